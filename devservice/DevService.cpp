@@ -146,6 +146,7 @@ void DevService::installCoreRoutes()
     routes::installAvatars(*this);
     routes::installAccount(*this);
     routes::installWebLogin(*this);
+    routes::installWebWorkflows(*this);
     routes::installChat(*this);
     routes::installClipboard(*this);
     routes::installCommands(*this);

@@ -16,6 +16,7 @@ void installTime(DevService &service);
 void installLists(DevService &service);
 void installPlaybooks(DevService &service);
 void installWebLogin(DevService &service); // the web sign-in page on the web port
+void installWebWorkflows(DevService &service); // the web workflow editor's pages on the web port
 void installUpdates(DevService &service); // the update feed and its archive (web origin)
 void installAvatars(DevService &service); // the avatar pictures (web origin, no authorisation)
 void installControl(DevService &service); // "/__control/...", only with testControl

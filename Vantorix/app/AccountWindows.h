@@ -26,6 +26,7 @@
 
 class AppTimeTracker;
 class DictationContacts;
+class DictationPasteController;
 class AvatarImageCache;
 class DesktopNavigation;
 class DesktopWindow;
@@ -81,6 +82,8 @@ public:
         // The dictation's contacts: a contact card's tap places the call
         // through them (none: a tap is not available).
         DictationContacts *contacts = nullptr;
+        // Types a text into the field the user was last in (none: the record page's paste is not available).
+        DictationPasteController *pasteController = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

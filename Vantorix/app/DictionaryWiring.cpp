@@ -1,39 +1,42 @@
 #include "app/DictionaryWiring.h"
 
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
 #include "app/Pages.h"
+
+#include "foundation/FoundationSettings.h"
 
 #include "pages/DictionaryPageModel.h"
 #include "pages/DictionaryRequest.h"
 #include "pages/views/DictionaryPage.h"
 
 #include <QPointer>
-#include <memory>
+#include <optional>
 
 namespace wiring {
 
 void addDictionaryPage(DesktopPages &pages, PageParts &parts)
 {
-    // Home is the window's: the page's own action reaches it once the page is made.
-    auto home = std::make_shared<std::function<void()>>();
-    auto *model = new DictionaryPageModel(
-        parts.dictionary, parts.suggestions,
-        [home] {
-            if (*home)
-                (*home)();
-        },
-        &parts.owner);
+    // The account's hint on the empty page: the identifier's first characters
+    // and whether a sign-in token is stored.
+    DictionaryPageModel::Sources sources;
+    UserDefaults *defaults = &parts.account.defaults();
+    AppServices *app = &parts.account.app();
+    sources.connectedUserId = [defaults] { return settings::read(*defaults, foundationsettings::kConnectedUserId); };
+    sources.tokenStored = [app] {
+        const std::optional<QString> token = app->credentials().loadAccessToken();
+        return token && !token->isEmpty();
+    };
+    auto *model = new DictionaryPageModel(parts.dictionary, parts.suggestions, std::move(sources), &parts.owner);
     QPointer<DictionaryPageModel> m(model);
     DesktopPage page;
-    page.make = [m, home](const PageActions &actions) -> QWidget * {
-        *home = actions.goHome;
-        return m ? new DictionaryPage(*m) : nullptr;
-    };
+    // Made at each showing: the composer, the edit form and the unfolded
+    // suggestions start afresh; the search and a waiting request are the model's.
+    page.make = [m](const PageActions &) -> QWidget * { return m ? new DictionaryPage(*m) : nullptr; };
     page.open = [m](const PageRequest &request) {
         if (const auto *r = request.as<DictionaryRequest>(); r && m)
             m->open(*r);
     };
-    // The view follows its model, so one view serves every showing of the tab.
-    page.kept = true;
     pages.add(AppTab::Dictionary, std::move(page));
 }
 

@@ -3,6 +3,7 @@
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
 #include "app/ContactsWiring.h"
+#include "app/DictionaryPagesWiring.h"
 #include "app/DictionaryWiring.h"
 #include "app/ListsWiring.h"
 #include "app/PlaybooksWiring.h"
@@ -22,9 +23,11 @@ DesktopPages applicationPages(PageParts &parts)
     addEmployeeChatPage(pages, parts);
     addListsPage(pages, parts);
     addPlaybooksPage(pages, parts);
+    addRecordPage(pages, parts);
     addSettingsPage(pages, parts);
     addShortcutsPage(pages, parts);
     addUpgradePage(pages, parts);
+    addWorkflowsPage(pages, parts);
     return pages;
 }
 

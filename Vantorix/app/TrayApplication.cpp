@@ -39,6 +39,7 @@
 #include "shell/UpdaterDelegate.h"
 #include "shell/UrlSchemeRegistration.h"
 
+#include "app/InsertionWiring.h"
 #include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "hotkeys/VoiceHotkeyStore.h"
@@ -225,6 +226,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.timeTracker = m_cores->timeTracker.get();
         windows.features = &m_delegate->features();
         windows.contacts = dictation->contacts.get();
+        windows.pasteController = &dictation->insertion->controller();
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);

@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 
 #include "app/AccountWiring.h"
+#include "app/DictionaryPagesWiring.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "app/FloatingBarWiring.h"
@@ -27,7 +28,6 @@
 #include "foundation/ToastType.h"
 #include "hotkeys/HotkeyHandler.h"
 #include "insertion/DictationPasteController.h"
-#include "pages/DictionaryVoiceTrigger.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TranscriptRouter.h"
 #include "transcription/WebSocketService.h"
@@ -399,18 +399,7 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
     ContentViewModel *vm = shell->viewModel.get();
     QObject::connect(&account->permissions(), &Permissions::changed, vm, [vm] { vm->refreshAccessibilityStatus(); });
     account->permissions().refresh();
-    // "Open dictionary", "add to my dictionary" …: the page opens (with the
-    // selection in front for an addition) and nothing is typed.
-    TranscriptRouter::Hooks &router = shell->router->hooks();
-    router.dictionaryTriggerAction = [](const QString &text) -> std::optional<int> {
-        if (const auto action = dictionaryvoicetrigger::action(text))
-            return int(*action);
-        return std::nullopt;
-    };
-    router.handleDictionaryTrigger = [delegate](int action) {
-        if (AppDelegate *d = delegate->get())
-            d->openDictionaryPage(AppDelegate::DictionaryAction(action));
-    };
+    connectDictionaryTriggers(shell->router->hooks(), running);
     return shell;
 }
 

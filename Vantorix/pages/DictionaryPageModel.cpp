@@ -1,30 +1,107 @@
 #include "pages/DictionaryPageModel.h"
 
-#include "desktop/DictionarySearch.h"
 #include "desktop/DictionarySync.h"
 #include "desktop/ShortcutSuggestionList.h"
+#include "foundation/DetachedTask.h"
+
+#include <QCoro/QCoroTask>
 
 #include <utility>
 
-DictionaryPageModel::DictionaryPageModel(DictionarySync &dictionary, ShortcutSuggestionList &suggestions,
-                                         std::function<void()> backToHome, QObject *parent)
-    : QObject(parent), m_dictionary(&dictionary), m_suggestions(&suggestions), m_backToHome(std::move(backToHome))
+namespace {
+
+// Only spaces and tabs: a line break the user typed is part of the text.
+QString withoutSpacesAndTabsAtEnds(const QString &text)
 {
-    connect(&dictionary, &DictionarySync::entriesChanged, this, [this] {
-        // The results follow the entries they were found in.
-        if (!m_searchText.isEmpty())
-            search();
-        Q_EMIT changed();
-    });
-    connect(&dictionary, &DictionarySync::loadingChanged, this, &DictionaryPageModel::changed);
-    connect(&suggestions, &ShortcutSuggestionList::suggestionsChanged, this, &DictionaryPageModel::changed);
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
 }
 
-QList<DictionaryWord> DictionaryPageModel::sortedEntries() const
+// The entry as the page compares lists: a change of any shown field counts.
+QString entrySignature(const DictionaryWord &entry)
+{
+    const QChar unit(0x1F);
+    return entry.id + unit + entry.word + unit + entry.definition + unit + entry.shortcut.value_or(QString());
+}
+
+QCoro::Task<void> addToDictionary(QPointer<DictionarySync> dictionary, QString word, std::optional<QString> replacement)
+{
+    if (!dictionary)
+        co_return;
+    QCoro::Task<bool> adding = dictionary->add(word, word, std::move(replacement));
+    co_await adding;
+}
+
+QCoro::Task<void> syncDictionary(QPointer<DictionarySync> dictionary, QPointer<ShortcutSuggestionList> list)
+{
+    if (!dictionary)
+        co_return;
+    QCoro::Task<void> loading = dictionary->load();
+    co_await loading;
+    if (dictionary && list)
+        list->refresh(dictionary->entries());
+}
+
+} // namespace
+
+DictionaryPageModel::DictionaryPageModel(DictionarySync &dictionary, ShortcutSuggestionList &suggestions,
+                                         Sources sources, QObject *parent)
+    : QObject(parent), m_dictionary(&dictionary), m_suggestionList(&suggestions), m_sources(std::move(sources))
+{
+    connect(&dictionary, &DictionarySync::entriesChanged, this, &DictionaryPageModel::dictionaryChanged);
+    connect(&dictionary, &DictionarySync::loadingChanged, this, &DictionaryPageModel::changed);
+    connect(&suggestions, &ShortcutSuggestionList::suggestionsChanged, this, [this] {
+        refreshFromHost();
+        Q_EMIT changed();
+    });
+    refreshFromHost();
+}
+
+void DictionaryPageModel::beginVisit()
+{
+    m_newWord.clear();
+    m_newReplacement.clear();
+    m_showsReplacement = false;
+    m_editingEntry.reset();
+    m_editWord.clear();
+    m_editDefinition.clear();
+    m_editShortcut.clear();
+    m_showAllSuggestions = false;
+    m_focus = Field::None;
+    refreshFromHost();
+    takePendingVoiceTrigger();
+    Q_EMIT composerChanged();
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::refreshFromHost()
 {
     QList<DictionaryWord> entries = m_dictionary ? m_dictionary->entries() : QList<DictionaryWord>();
     dictionaryword::sortByWord(entries);
-    return entries;
+    m_signatures.clear();
+    for (const DictionaryWord &entry : entries)
+        m_signatures << entrySignature(entry);
+    m_entries = std::move(entries);
+    m_suggestions = m_suggestionList ? m_suggestionList->suggestions() : QList<ShortcutSuggestion>();
+}
+
+void DictionaryPageModel::dictionaryChanged()
+{
+    QList<DictionaryWord> entries = m_dictionary ? m_dictionary->entries() : QList<DictionaryWord>();
+    dictionaryword::sortByWord(entries);
+    QStringList signatures;
+    for (const DictionaryWord &entry : entries)
+        signatures << entrySignature(entry);
+    if (signatures == m_signatures)
+        return;
+    refreshFromHost();
+    Q_EMIT changed();
 }
 
 bool DictionaryPageModel::isLoading() const
@@ -37,124 +114,237 @@ void DictionaryPageModel::setSearchText(const QString &text)
     if (text == m_searchText)
         return;
     m_searchText = text;
-    search();
     Q_EMIT changed();
 }
 
-void DictionaryPageModel::search()
+QString DictionaryPageModel::query() const
 {
-    if (m_searchText.isEmpty()) {
-        m_results.clear();
+    return withoutSpacesAndTabsAtEnds(m_searchText);
+}
+
+QList<DictionaryWord> DictionaryPageModel::filteredEntries() const
+{
+    const QString q = query().toLower();
+    if (q.isEmpty())
+        return m_entries;
+    QList<DictionaryWord> found;
+    for (const DictionaryWord &entry : m_entries) {
+        if (entry.word.toLower().contains(q) || entry.definition.toLower().contains(q)
+            || (entry.shortcut && entry.shortcut->toLower().contains(q)))
+            found << entry;
+    }
+    return found;
+}
+
+DictionaryPageModel::Body DictionaryPageModel::body() const
+{
+    if (m_entries.isEmpty())
+        return isLoading() ? Body::Loading : Body::Empty;
+    return filteredEntries().isEmpty() ? Body::NoMatch : Body::List;
+}
+
+QString DictionaryPageModel::subtitle() const
+{
+    const qsizetype n = m_entries.size();
+    if (n == 0)
+        return QStringLiteral("Names and words, spelled right on every device");
+    qsizetype phrases = 0;
+    for (const DictionaryWord &entry : m_entries)
+        if (entry.word.contains(QLatin1Char(' ')))
+            ++phrases;
+    const QString count = m_locale.toString(n);
+    if (phrases > 0 && phrases < n)
+        return count + QStringLiteral(" words and phrases");
+    if (phrases == n)
+        return count + (n == 1 ? QStringLiteral(" phrase") : QStringLiteral(" phrases"));
+    return count + (n == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
+}
+
+QString DictionaryPageModel::listTitle() const
+{
+    if (!isSearching())
+        return QStringLiteral("All words");
+    const qsizetype n = filteredEntries().size();
+    return m_locale.toString(n) + (n == 1 ? QStringLiteral(" match") : QStringLiteral(" matches"));
+}
+
+QString DictionaryPageModel::noMatchTitle() const
+{
+    return QStringLiteral("Nothing matches “") + query() + QStringLiteral("”");
+}
+
+QString DictionaryPageModel::accountDiagnostics() const
+{
+    const QString id = m_sources.connectedUserId ? m_sources.connectedUserId() : QString();
+    const bool token = m_sources.tokenStored && m_sources.tokenStored();
+    return QStringLiteral("Account ") + (id.isEmpty() ? QStringLiteral("None") : id.left(8))
+        + QStringLiteral("…, sign-in token ") + (token ? QStringLiteral("present") : QStringLiteral("missing"));
+}
+
+QList<ShortcutSuggestion> DictionaryPageModel::visibleSuggestions() const
+{
+    return m_showAllSuggestions ? m_suggestions : m_suggestions.mid(0, kCollapsedSuggestions);
+}
+
+void DictionaryPageModel::toggleShowAllSuggestions()
+{
+    m_showAllSuggestions = !m_showAllSuggestions;
+    Q_EMIT changed();
+}
+
+QString DictionaryPageModel::foldButtonText() const
+{
+    return m_showAllSuggestions ? QStringLiteral("Show less")
+                                : QStringLiteral("Show all ") + m_locale.toString(m_suggestions.size());
+}
+
+void DictionaryPageModel::acceptSuggestion(const ShortcutSuggestion &suggestion)
+{
+    if (m_suggestionList)
+        startDetached(m_suggestionList->accept(suggestion), QStringLiteral("[DictionaryPageModel] accept"));
+}
+
+void DictionaryPageModel::editSuggestionTrigger(const ShortcutSuggestion &suggestion, const QString &trigger)
+{
+    if (m_suggestionList)
+        m_suggestionList->edit(suggestion, trigger, std::nullopt);
+}
+
+void DictionaryPageModel::editSuggestionReplacement(const ShortcutSuggestion &suggestion, const QString &replacement)
+{
+    // A secret's text is never shown, so it is never edited either.
+    if (m_suggestionList && !suggestion.isSecret)
+        m_suggestionList->edit(suggestion, std::nullopt, replacement);
+}
+
+void DictionaryPageModel::dismissSuggestion(const ShortcutSuggestion &suggestion)
+{
+    if (m_suggestionList)
+        m_suggestionList->dismiss(suggestion);
+}
+
+void DictionaryPageModel::beginAdding(const std::optional<QString> &word, const std::optional<QString> &replacement,
+                                      bool showsReplacement)
+{
+    m_editingEntry.reset();
+    m_newWord = word.value_or(QString());
+    m_newReplacement = replacement.value_or(QString());
+    m_showsReplacement = showsReplacement;
+    Q_EMIT composerChanged();
+    Q_EMIT changed();
+    requestFocus(Field::NewWord);
+}
+
+void DictionaryPageModel::submitNewWord()
+{
+    const QString word = withoutSpacesAndTabsAtEnds(m_newWord);
+    if (word.isEmpty()) {
+        requestFocus(Field::NewWord);
         return;
     }
-    m_searching = true;
-    m_results = dictionarysearch::search(m_dictionary ? m_dictionary->entries() : QList<DictionaryWord>(),
-                                         m_searchText);
-    m_searching = false;
+    const QString replacement = withoutSpacesAndTabsAtEnds(m_newReplacement);
+    startDetached(
+        addToDictionary(m_dictionary, word, replacement.isEmpty() ? std::nullopt : std::optional(replacement)),
+        QStringLiteral("[DictionaryPageModel] add"));
+    m_newWord.clear();
+    m_newReplacement.clear();
+    m_showsReplacement = false;
+    Q_EMIT composerChanged();
+    Q_EMIT changed();
+    requestFocus(Field::NewWord);
 }
 
-QCoro::Task<void> DictionaryPageModel::add(QString word, QString definition, std::optional<QString> shortcut)
+void DictionaryPageModel::revealReplacement()
 {
-    if (word.isEmpty() || !m_dictionary)
-        co_return;
-    co_await m_dictionary->add(std::move(word), std::move(definition), std::move(shortcut));
+    m_showsReplacement = true;
+    Q_EMIT changed();
+    requestFocus(Field::NewReplacement);
 }
 
-QCoro::Task<void> DictionaryPageModel::addSearchText()
+void DictionaryPageModel::hideReplacement()
 {
-    const QString text = m_searchText.trimmed();
-    if (text.isEmpty())
-        co_return;
-    co_await add(text, text, std::nullopt);
+    m_newReplacement.clear();
+    m_showsReplacement = false;
+    Q_EMIT composerChanged();
+    Q_EMIT changed();
+    requestFocus(Field::NewWord);
 }
 
-QCoro::Task<void> DictionaryPageModel::edit(DictionaryWord entry, QString word, QString definition,
-                                            std::optional<QString> shortcut)
+bool DictionaryPageModel::canSaveEdit() const
 {
-    if (m_dictionary)
-        co_await m_dictionary->edit(std::move(entry), std::move(word), std::move(definition), std::move(shortcut));
+    return !withoutSpacesAndTabsAtEnds(m_editWord).isEmpty();
 }
 
-QCoro::Task<void> DictionaryPageModel::remove(DictionaryWord entry)
+void DictionaryPageModel::startEditing(const DictionaryWord &entry)
 {
-    if (m_dictionary)
-        co_await m_dictionary->remove(std::move(entry));
+    m_editWord = entry.word;
+    m_editDefinition = entry.definition == entry.word ? QString() : entry.definition;
+    m_editShortcut = entry.shortcut.value_or(QString());
+    m_editingEntry = entry;
+    Q_EMIT changed();
+    requestFocus(Field::EditWord);
 }
 
-QCoro::Task<void> DictionaryPageModel::retry()
+void DictionaryPageModel::saveEdit()
 {
-    QPointer<DictionaryPageModel> self(this);
-    if (m_dictionary)
-        co_await m_dictionary->load();
-    if (self && m_dictionary && m_suggestions)
-        m_suggestions->refresh(m_dictionary->entries());
-}
-
-void DictionaryPageModel::backToHome()
-{
-    if (m_backToHome)
-        m_backToHome();
-}
-
-QList<ShortcutSuggestion> DictionaryPageModel::shownSuggestions() const
-{
-    if (!m_suggestions)
-        return {};
-    const QList<ShortcutSuggestion> &all = m_suggestions->suggestions();
-    return m_unfolded ? all : all.mid(0, kFoldedSuggestions);
-}
-
-int DictionaryPageModel::suggestionCount() const
-{
-    return m_suggestions ? int(m_suggestions->suggestions().size()) : 0;
-}
-
-void DictionaryPageModel::setSuggestionsUnfolded(bool unfolded)
-{
-    if (unfolded == m_unfolded)
+    if (!m_editingEntry)
         return;
-    m_unfolded = unfolded;
+    const QString word = withoutSpacesAndTabsAtEnds(m_editWord);
+    if (word.isEmpty())
+        return;
+    const QString definition = withoutSpacesAndTabsAtEnds(m_editDefinition);
+    const QString replacement = withoutSpacesAndTabsAtEnds(m_editShortcut);
+    const DictionaryWord entry = *std::exchange(m_editingEntry, std::nullopt);
+    if (m_dictionary)
+        startDetached(m_dictionary->edit(entry, word, definition.isEmpty() ? word : definition,
+                                         replacement.isEmpty() ? std::nullopt : std::optional(replacement)),
+                      QStringLiteral("[DictionaryPageModel] edit"));
     Q_EMIT changed();
 }
 
-QCoro::Task<void> DictionaryPageModel::accept(ShortcutSuggestion suggestion)
+void DictionaryPageModel::cancelEdit()
 {
-    if (m_suggestions)
-        co_await m_suggestions->accept(std::move(suggestion));
+    m_editingEntry.reset();
+    Q_EMIT changed();
 }
 
-void DictionaryPageModel::editSuggestion(const ShortcutSuggestion &suggestion, const std::optional<QString> &trigger,
-                                         const std::optional<QString> &replacement)
+void DictionaryPageModel::remove(const DictionaryWord &entry)
 {
-    if (m_suggestions)
-        m_suggestions->edit(suggestion, trigger, replacement);
+    if (m_dictionary)
+        startDetached(m_dictionary->remove(entry), QStringLiteral("[DictionaryPageModel] remove"));
 }
 
-void DictionaryPageModel::dismiss(const ShortcutSuggestion &suggestion)
+void DictionaryPageModel::sync()
 {
-    if (m_suggestions)
-        m_suggestions->dismiss(suggestion);
+    startDetached(syncDictionary(m_dictionary, m_suggestionList), QStringLiteral("[DictionaryPageModel] sync"));
 }
 
 void DictionaryPageModel::open(const DictionaryRequest &request)
 {
-    const QString prefill = request.prefill.value_or(QString());
+    m_pending = request;
+}
+
+void DictionaryPageModel::takePendingVoiceTrigger()
+{
+    if (!m_pending)
+        return;
+    const DictionaryRequest request = *std::exchange(m_pending, std::nullopt);
     switch (request.action) {
     case DictionaryRequest::Action::Open:
         return;
     case DictionaryRequest::Action::Add:
-        m_draft = Draft{prefill, QString(), QString()};
-        break;
+        beginAdding(request.prefill, std::nullopt, false);
+        return;
     case DictionaryRequest::Action::AddShortcut:
-        m_draft = Draft{QString(), QString(), prefill};
-        break;
+        beginAdding(std::nullopt, request.prefill, true);
+        return;
     }
-    Q_EMIT addingBegun();
 }
 
-std::optional<DictionaryPageModel::Draft> DictionaryPageModel::takeDraft()
+void DictionaryPageModel::requestFocus(Field field)
 {
-    return std::exchange(m_draft, std::nullopt);
+    m_focus = field;
+    Q_EMIT focusRequested(field);
 }
 
 #include "moc_DictionaryPageModel.cpp"

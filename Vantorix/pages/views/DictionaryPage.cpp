@@ -1,64 +1,66 @@
 #include "pages/views/DictionaryPage.h"
 
-#include "pages/DictionaryPageModel.h"
 #include "desktop/views/DesktopPalette.h"
-#include "foundation/DetachedTask.h"
+#include "pages/views/DictionaryEntryRow.h"
+#include "pages/views/DictionarySuggestionRow.h"
+#include "pages/views/ReplacementSymbol.h"
+#include "settings/components/views/DesktopListCard.h"
+#include "settings/components/views/HeaderIconButton.h"
+#include "settings/components/views/RowIconButton.h"
+#include "settings/components/views/SearchIconField.h"
+#include "settings/views/DesktopPageHeader.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kNewWord = QStringLiteral("new");
-
-QLabel *textLabel(const QString &text, QWidget *parent, bool bold = false, bool secondary = false)
+QLabel *dictionaryText(const QString &text, double points, QFont::Weight weight, QColor colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setWordWrap(true);
-    if (bold) {
-        QFont f = label->font();
-        f.setWeight(QFont::DemiBold);
-        label->setFont(f);
-    }
-    if (secondary) {
+    label->setAlignment(Qt::AlignHCenter);
+    QFont f = label->font();
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    label->setFont(f);
+    if (colour.isValid()) {
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, desktoppalette::secondary(parent));
+        pal.setColor(QPalette::WindowText, colour);
         label->setPalette(pal);
     }
     return label;
 }
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+QLineEdit *plainField(const QString &placeholder, double points, QWidget *parent)
 {
-    QLabel *label = textLabel(text, parent, true);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() + 1);
-    label->setFont(f);
-    return label;
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setFrame(false);
+    QFont f = field->font();
+    f.setPointSizeF(points);
+    field->setFont(f);
+    return field;
 }
 
-QPushButton *textButton(const QString &text, QWidget *parent)
+// A centred column of state texts (loading, empty, no match), `above` points below what precedes it.
+QWidget *stateColumn(int above, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-// The first line of a text, at most 80 characters: a suggestion's replacement
-// can be a whole paragraph.
-QString oneLine(const QString &text)
-{
-    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (line.size() > 80 || line.size() < text.trimmed().size())
-        line = line.left(80) + QStringLiteral("…");
-    return line;
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, above, 0, 0);
+    layout->setSpacing(6);
+    return column;
 }
 
 } // namespace
@@ -66,76 +68,163 @@ QString oneLine(const QString &text)
 DictionaryPage::DictionaryPage(DictionaryPageModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("dictionary-page"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    QPushButton *home = textButton(QStringLiteral("‹ Home"), this);
-    home->setFlat(true);
-    connect(home, &QPushButton::clicked, this, [this] { m_model.backToHome(); });
-    header->addWidget(home);
-    QLabel *title = textLabel(QStringLiteral("Dictionary"), this, true);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
-    header->addWidget(title, 1);
-    QPushButton *reload = textButton(QStringLiteral("Reload"), this);
-    connect(reload, &QPushButton::clicked, this,
-            [this] { startDetached(m_model.retry(), QStringLiteral("[DictionaryPage] reload")); });
-    header->addWidget(reload);
-    column->addLayout(header);
+    // The header block: the header, then the composer.
+    auto *headerBlock = new QWidget(this);
+    auto *block = new QVBoxLayout(headerBlock);
+    block->setContentsMargins(24, 24, 24, 4);
+    block->setSpacing(16);
+    auto *trailing = new QWidget;
+    auto *controls = new QHBoxLayout(trailing);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(6);
+    m_search = new SearchIconField(QStringLiteral("Search words"), 220, trailing);
+    m_sync = new HeaderIconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Sync dictionary"), false,
+                                  trailing);
+    controls->addWidget(m_search);
+    controls->addWidget(m_sync);
+    m_header = new DesktopPageHeader({QStringLiteral("Dictionary"), m_model.subtitle(), std::nullopt, {}, trailing},
+                                     headerBlock);
+    block->addWidget(m_header);
 
-    auto *searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Search or add a word"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setText(m_model.searchText());
-    searchRow->addWidget(m_search, 1);
-    m_addSearch = textButton(QStringLiteral("Add to dictionary"), this);
-    searchRow->addWidget(m_addSearch);
-    column->addLayout(searchRow);
-    const auto addSearch = [this] {
-        if (m_model.searchText().trimmed().isEmpty())
-            return;
-        startDetached(m_model.addSearchText(), QStringLiteral("[DictionaryPage] add"));
-    };
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_model.setSearchText(text); });
-    connect(m_search, &QLineEdit::returnPressed, this, addSearch);
-    connect(m_addSearch, &QPushButton::clicked, this, addSearch);
+    m_composer = new QFrame(headerBlock);
+    m_composer->setObjectName(QStringLiteral("dictionary-composer"));
+    auto *composer = new QVBoxLayout(m_composer);
+    composer->setContentsMargins(1, 1, 1, 1);
+    composer->setSpacing(0);
+    auto *first = new QWidget(m_composer);
+    first->setFixedHeight(40);
+    auto *firstRow = new QHBoxLayout(first);
+    firstRow->setContentsMargins(14, 0, 6, 0);
+    firstRow->setSpacing(10);
+    m_wordField = plainField(QStringLiteral("Add a word or phrase"), 14, first);
+    m_wordField->setAccessibleName(QStringLiteral("Add a word or phrase"));
+    firstRow->addWidget(m_wordField, 1);
+    m_replaceButton = new QPushButton(QStringLiteral("Replace with…"), first);
+    m_replaceButton->setFlat(true);
+    m_replaceButton->setAutoDefault(false);
+    m_replaceButton->setFixedHeight(28);
+    m_replaceButton->setToolTip(QStringLiteral("Set the text Vantorix types when you say this"));
+    m_replaceButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 12pt; }")
+                                       .arg(desktoppalette::adaptiveAccentBlue(this).name()));
+    firstRow->addWidget(m_replaceButton);
+    m_addButton = new QPushButton(QStringLiteral("Add"), first);
+    m_addButton->setAutoDefault(false);
+    m_addButton->setFixedHeight(28);
+    m_addButton->setToolTip(QStringLiteral("Add to dictionary"));
+    m_addButton->setAccessibleName(QStringLiteral("Add to dictionary"));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: "
+                       "8px; padding: 0 12px; font-weight: 600; }")
+            .arg(desktoppalette::accentBlue().name()));
+    firstRow->addWidget(m_addButton);
+    composer->addWidget(first);
+    m_replacementDivider = new DesktopListDivider(14, m_composer);
+    composer->addWidget(m_replacementDivider);
+    m_replacementRow = new QWidget(m_composer);
+    m_replacementRow->setFixedHeight(38);
+    auto *second = new QHBoxLayout(m_replacementRow);
+    second->setContentsMargins(14, 0, 8, 0);
+    second->setSpacing(8);
+    second->addWidget(new ReplacementSymbol(QStringLiteral("arrow.right"), m_replacementRow));
+    m_replacementField = plainField(QStringLiteral("Text Vantorix types instead"), 14, m_replacementRow);
+    m_replacementField->setAccessibleName(QStringLiteral("Text Vantorix types instead"));
+    second->addWidget(m_replacementField, 1);
+    auto *hide = new RowIconButton(QStringLiteral("xmark"), QStringLiteral("Remove the replacement"), false,
+                                   m_replacementRow);
+    second->addWidget(hide);
+    composer->addWidget(m_replacementRow);
+    block->addWidget(m_composer);
+    page->addWidget(headerBlock);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_content = new QWidget(scroll);
     m_rows = new QVBoxLayout(m_content);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
+    m_rows->setContentsMargins(24, 0, 24, 32);
+    m_rows->setSpacing(0);
     scroll->setWidget(m_content);
-    column->addWidget(scroll, 1);
+    page->addWidget(scroll, 1);
+
+    connect(m_search, &SearchIconField::textChanged, this,
+            [this](const QString &text) { m_model.setSearchText(text); });
+    connect(m_sync, &HeaderIconButton::clicked, this, [this] { m_model.sync(); });
+    connect(m_wordField, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setNewWord(text); });
+    connect(m_replacementField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setNewReplacement(text); });
+    connect(m_wordField, &QLineEdit::returnPressed, this, [this] { m_model.submitNewWord(); });
+    connect(m_replacementField, &QLineEdit::returnPressed, this, [this] { m_model.submitNewWord(); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { m_model.submitNewWord(); });
+    connect(m_replaceButton, &QPushButton::clicked, this, [this] { m_model.revealReplacement(); });
+    connect(hide, &RowIconButton::clicked, this, [this] { m_model.hideReplacement(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_replacementField, nullptr, nullptr,
+                                 Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_model.hideReplacement(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { paintComposerOutline(); });
 
     connect(&m_model, &DictionaryPageModel::changed, this, &DictionaryPage::rebuild);
-    connect(&m_model, &DictionaryPageModel::addingBegun, this, &DictionaryPage::takeDraft);
+    connect(&m_model, &DictionaryPageModel::composerChanged, this, &DictionaryPage::applyComposer);
+    connect(&m_model, &DictionaryPageModel::focusRequested, this, [this](DictionaryPageModel::Field field) {
+        // After the fields the change made exist.
+        QTimer::singleShot(0, this, [this, field] { focusField(field); });
+    });
+
+    m_search->setText(m_model.searchText());
+    m_model.beginVisit();
+    applyComposer();
     rebuild();
-    takeDraft();
+    paintComposerOutline();
 }
 
-void DictionaryPage::takeDraft()
+void DictionaryPage::applyComposer()
 {
-    const std::optional<DictionaryPageModel::Draft> draft = m_model.takeDraft();
-    if (!draft)
-        return;
-    // The form shows below the words, not beside a search.
-    m_search->clear();
-    m_editing = kNewWord;
-    m_draft = QStringList{draft->word, draft->definition, draft->shortcut};
-    m_draftFocus = 0;
-    rebuild();
+    if (m_wordField->text() != m_model.newWord())
+        m_wordField->setText(m_model.newWord());
+    if (m_replacementField->text() != m_model.newReplacement())
+        m_replacementField->setText(m_model.newReplacement());
 }
 
-QWidget *DictionaryPage::newWordForm() const
+void DictionaryPage::paintComposerOutline()
 {
-    return m_content->findChild<QWidget *>(QStringLiteral("new-word-form"));
+    const bool focused = m_wordField->hasFocus() || m_replacementField->hasFocus();
+    QColor outline = desktoppalette::adaptiveAccentBlue(this);
+    outline.setAlphaF(focused ? 0.6f : 0.0f);
+    m_composer->setStyleSheet(
+        QStringLiteral("QFrame#dictionary-composer { border: 1px solid %1; border-radius: 12px; }")
+            .arg(outline.name(QColor::HexArgb)));
+}
+
+void DictionaryPage::focusField(DictionaryPageModel::Field field)
+{
+    using F = DictionaryPageModel::Field;
+    QLineEdit *target = nullptr;
+    switch (field) {
+    case F::NewWord:
+        target = m_wordField;
+        break;
+    case F::NewReplacement:
+        target = m_replacementField;
+        break;
+    case F::EditWord:
+        target = m_editFields[0];
+        break;
+    case F::EditDefinition:
+        target = m_editFields[1];
+        break;
+    case F::EditReplacement:
+        target = m_editFields[2];
+        break;
+    case F::None:
+        break;
+    }
+    if (target && target->isVisible())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *DictionaryPage::suggestionRow(const QString &id) const
@@ -148,244 +237,214 @@ QWidget *DictionaryPage::entryRow(const QString &id) const
     return m_content->findChild<QWidget *>(QStringLiteral("entry:") + id);
 }
 
+QWidget *DictionaryPage::editForm() const
+{
+    return m_content->findChild<QWidget *>(QStringLiteral("dictionary-edit-form"));
+}
+
+QStringList DictionaryPage::shownTexts() const
+{
+    QStringList texts;
+    for (QLabel *label : m_content->findChildren<QLabel *>()) {
+        if (label->property("dictionaryState").toBool())
+            texts << label->text();
+    }
+    return texts;
+}
+
 void DictionaryPage::rebuild()
 {
-    m_addSearch->setEnabled(!m_model.searchText().trimmed().isEmpty());
+    m_header->subtitleLabel()->setText(m_model.subtitle());
+    m_sync->setEnabled(!m_model.isLoading());
+    m_replaceButton->setVisible(!m_model.showsReplacement());
+    m_replacementDivider->setVisible(m_model.showsReplacement());
+    m_replacementRow->setVisible(m_model.showsReplacement());
+
     // Deleted later: the click that asked for this may come from one of them.
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
             w->setObjectName(QString());
+            for (QObject *child : w->findChildren<QObject *>()) {
+                child->setObjectName(QString());
+                child->setProperty("dictionaryState", false);
+            }
+            w->setProperty("dictionaryState", false);
             w->deleteLater();
         }
         delete item;
     }
+    for (QPointer<QLineEdit> &field : m_editFields)
+        field = nullptr;
 
-    if (m_model.isLoading())
-        m_rows->addWidget(textLabel(QStringLiteral("Loading your dictionary…"), m_content, false, true));
+    const auto stateText = [](QLabel *label) {
+        label->setProperty("dictionaryState", true);
+        return label;
+    };
+    const QColor secondary = desktoppalette::secondary(this);
 
-    const int suggestionCount = m_model.suggestionCount();
-    if (suggestionCount > 0) {
-        m_rows->addWidget(sectionTitle(QStringLiteral("Suggested from your clipboard"), m_content));
-        for (const ShortcutSuggestion &suggestion : m_model.shownSuggestions())
-            m_rows->addWidget(makeSuggestionRow(suggestion));
-        if (suggestionCount > DictionaryPageModel::kFoldedSuggestions) {
-            const bool unfolded = m_model.suggestionsUnfolded();
-            QPushButton *fold = textButton(unfolded ? QStringLiteral("Show fewer")
-                                                    : QStringLiteral("Show all %1").arg(suggestionCount),
-                                           m_content);
+    const bool suggestionsShown = m_model.showsSuggestions();
+    if (suggestionsShown) {
+        m_rows->addWidget(stateText(new DesktopListSectionTitle(QStringLiteral("Seen in what you copy"), m_content)));
+        auto *card = new DesktopListCard(m_content);
+        bool firstRow = true;
+        for (const ShortcutSuggestion &suggestion : m_model.visibleSuggestions()) {
+            if (!std::exchange(firstRow, false))
+                card->addRow(new DesktopListDivider(14, card));
+            auto *row = new DictionarySuggestionRow(suggestion, card);
+            connect(row, &DictionarySuggestionRow::accepted, this,
+                    [this, suggestion] { m_model.acceptSuggestion(suggestion); });
+            connect(row, &DictionarySuggestionRow::dismissed, this,
+                    [this, suggestion] { m_model.dismissSuggestion(suggestion); });
+            connect(row, &DictionarySuggestionRow::triggerEdited, this,
+                    [this, suggestion](const QString &text) { m_model.editSuggestionTrigger(suggestion, text); });
+            connect(row, &DictionarySuggestionRow::replacementEdited, this,
+                    [this, suggestion](const QString &text) { m_model.editSuggestionReplacement(suggestion, text); });
+            card->addRow(row);
+        }
+        if (m_model.hasFoldButton()) {
+            card->addRow(new DesktopListDivider(14, card));
+            auto *fold = new QPushButton(m_model.foldButtonText(), card);
             fold->setObjectName(QStringLiteral("suggestions-fold"));
             fold->setFlat(true);
-            connect(fold, &QPushButton::clicked, this, [this, unfolded] { m_model.setSuggestionsUnfolded(!unfolded); });
-            m_rows->addWidget(fold, 0, Qt::AlignLeft);
+            fold->setAutoDefault(false);
+            fold->setFixedHeight(34);
+            fold->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 0 "
+                                               "14px; font-weight: 500; }")
+                                    .arg(desktoppalette::adaptiveAccentBlue(this).name()));
+            connect(fold, &QPushButton::clicked, this, [this] { m_model.toggleShowAllSuggestions(); });
+            card->addRow(fold);
         }
+        m_rows->addWidget(card);
     }
 
-    if (!m_model.searchText().isEmpty()) {
-        m_rows->addWidget(sectionTitle(QStringLiteral("Results"), m_content));
-        const QList<DictionaryResult> &results = m_model.results();
-        if (results.isEmpty())
-            m_rows->addWidget(
-                textLabel(QStringLiteral("No word matches. Press Enter to add it."), m_content, false, true));
-        for (const DictionaryResult &result : results)
-            m_rows->addWidget(makeResultRow(result.word, result.definition));
-    } else {
-        auto *wordsHeader = new QWidget(m_content);
-        auto *wordsRow = new QHBoxLayout(wordsHeader);
-        wordsRow->setContentsMargins(0, 8, 0, 0);
-        wordsRow->addWidget(sectionTitle(QStringLiteral("Your words"), wordsHeader), 1);
-        m_newWord = textButton(QStringLiteral("New word"), wordsHeader);
-        m_newWord->setObjectName(QStringLiteral("new-word"));
-        connect(m_newWord, &QPushButton::clicked, this, [this] { openEditor(kNewWord); });
-        wordsRow->addWidget(m_newWord);
-        m_rows->addWidget(wordsHeader);
-        if (m_editing == kNewWord) {
-            QWidget *form = makeEditor({{QStringLiteral("Word or phrase"), QString()},
-                                        {QStringLiteral("Definition"), QString()},
-                                        {QStringLiteral("Shortcut: the text it expands to (optional)"), QString()}},
-                                       [this](QStringList texts) {
-                                           const QString word = texts.value(0).trimmed();
-                                           const QString definition = texts.value(1).trimmed();
-                                           const QString shortcut = texts.value(2);
-                                           startDetached(
-                                               m_model.add(word, definition.isEmpty() ? word : definition,
-                                                           shortcut.isEmpty() ? std::nullopt : std::optional(shortcut)),
-                                               QStringLiteral("[DictionaryPage] add"));
-                                       });
-            form->setObjectName(QStringLiteral("new-word-form"));
-            m_rows->addWidget(form);
+    switch (m_model.body()) {
+    case DictionaryPageModel::Body::Loading: {
+        QWidget *column = stateColumn(60, m_content);
+        column->layout()->addWidget(
+            stateText(dictionaryText(QStringLiteral("Loading dictionary…"), 13, QFont::Normal, secondary, column)));
+        m_rows->addWidget(column);
+        break;
+    }
+    case DictionaryPageModel::Body::Empty: {
+        QWidget *column = stateColumn(suggestionsShown ? 32 : 60, m_content);
+        column->layout()->addWidget(
+            stateText(dictionaryText(QStringLiteral("No words yet"), 14, QFont::DemiBold, QColor(), column)));
+        column->layout()->addWidget(stateText(dictionaryText(
+            QStringLiteral(
+                "Type a name or a word above and press Return.\nVantorix spells it that way on every device."),
+            13, QFont::Normal, secondary, column)));
+        QColor tertiary = secondary;
+        tertiary.setAlphaF(tertiary.alphaF() * 0.7f);
+        QLabel *hint = stateText(dictionaryText(QStringLiteral("If syncing keeps failing, sign out and reconnect."), 12,
+                                                QFont::Normal, tertiary, column));
+        hint->setObjectName(QStringLiteral("dictionary-sync-hint"));
+        hint->setToolTip(m_model.accountDiagnostics());
+        hint->setContentsMargins(0, 6, 0, 0);
+        column->layout()->addWidget(hint);
+        m_rows->addWidget(column);
+        break;
+    }
+    case DictionaryPageModel::Body::NoMatch: {
+        QWidget *column = stateColumn(60, m_content);
+        column->layout()->addWidget(
+            stateText(dictionaryText(m_model.noMatchTitle(), 14, QFont::DemiBold, QColor(), column)));
+        column->layout()->addWidget(
+            stateText(dictionaryText(QStringLiteral("Try fewer letters, or add it with the field above."), 13,
+                                     QFont::Normal, secondary, column)));
+        m_rows->addWidget(column);
+        break;
+    }
+    case DictionaryPageModel::Body::List: {
+        m_rows->addWidget(stateText(new DesktopListSectionTitle(m_model.listTitle(), m_content)));
+        auto *card = new DesktopListCard(m_content);
+        bool firstRow = true;
+        const std::optional<DictionaryWord> &editing = m_model.editingEntry();
+        for (const DictionaryWord &entry : m_model.filteredEntries()) {
+            if (!std::exchange(firstRow, false))
+                card->addRow(new DesktopListDivider(14, card));
+            if (editing && editing->id == entry.id) {
+                card->addRow(makeEditForm(entry, card));
+                continue;
+            }
+            auto *row = new DictionaryEntryRow(entry, card);
+            connect(row, &DictionaryEntryRow::editRequested, this, [this, entry] { m_model.startEditing(entry); });
+            connect(row, &DictionaryEntryRow::deleteRequested, this, [this, entry] { m_model.remove(entry); });
+            card->addRow(row);
         }
-        const QList<DictionaryWord> entries = m_model.sortedEntries();
-        if (entries.isEmpty() && !m_model.isLoading())
-            m_rows->addWidget(
-                textLabel(QStringLiteral("No words yet. Add one above, or add a suggestion."), m_content, false, true));
-        for (const DictionaryWord &entry : entries)
-            m_rows->addWidget(makeEntryRow(entry));
+        m_rows->addWidget(card);
+        break;
+    }
     }
     m_rows->addStretch(1);
 }
 
-void DictionaryPage::openEditor(const QString &key)
+QWidget *DictionaryPage::makeEditForm(const DictionaryWord &entry, QWidget *parent)
 {
-    m_editing = key;
-    m_draft.clear();
-    m_draftFocus = 0;
-    rebuild();
-}
-
-QWidget *DictionaryPage::makeSuggestionRow(const ShortcutSuggestion &suggestion)
-{
-    if (m_editing == QStringLiteral("suggestion:") + suggestion.id) {
-        const bool word = suggestion.kind == ShortcutSuggestion::Kind::Word;
-        QList<std::pair<QString, QString>> fields;
-        if (!word)
-            fields.append({QStringLiteral("Trigger phrase"), suggestion.triggerPhrase});
-        // A secret's text is never shown or edited here.
-        if (!suggestion.isSecret)
-            fields.append({word ? QStringLiteral("Word") : QStringLiteral("Expands to"), suggestion.replacementText});
-        QWidget *editor = makeEditor(fields, [this, suggestion, word](QStringList texts) {
-            std::optional<QString> trigger;
-            std::optional<QString> replacement;
-            if (!word && !texts.value(0).trimmed().isEmpty())
-                trigger = texts.value(0).trimmed();
-            const QString text = texts.value(word ? 0 : 1);
-            if (!suggestion.isSecret && !text.trimmed().isEmpty())
-                replacement = text;
-            m_model.editSuggestion(suggestion, trigger, replacement);
-        });
-        editor->setObjectName(QStringLiteral("suggestion:") + suggestion.id);
-        return editor;
-    }
-    auto *row = new QFrame(m_content);
-    row->setObjectName(QStringLiteral("suggestion:") + suggestion.id);
-    row->setFrameShape(QFrame::StyledPanel);
-    auto *line = new QHBoxLayout(row);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    const bool word = suggestion.kind == ShortcutSuggestion::Kind::Word;
-    texts->addWidget(textLabel(word ? suggestion.replacementText : suggestion.triggerPhrase, row, true));
-    const QString detail = word
-        ? QStringLiteral("A word you copied %1 times").arg(suggestion.copyCount)
-        : QStringLiteral("Expands to “%1”")
-              .arg(suggestion.isSecret ? QStringLiteral("••••••") : oneLine(suggestion.replacementText));
-    texts->addWidget(textLabel(detail, row, false, true));
-    line->addLayout(texts, 1);
-    QPushButton *add = textButton(QStringLiteral("Add"), row);
-    QPushButton *rename = textButton(word ? QStringLiteral("Edit") : QStringLiteral("Rename"), row);
-    QPushButton *dismiss = textButton(QStringLiteral("Dismiss"), row);
-    for (QPushButton *b : {add, rename, dismiss})
-        line->addWidget(b);
-    connect(add, &QPushButton::clicked, this, [this, suggestion] {
-        startDetached(m_model.accept(suggestion), QStringLiteral("[DictionaryPage] accept"));
-    });
-    connect(rename, &QPushButton::clicked, this,
-            [this, id = suggestion.id] { openEditor(QStringLiteral("suggestion:") + id); });
-    connect(dismiss, &QPushButton::clicked, this, [this, suggestion] { m_model.dismiss(suggestion); });
-    return row;
-}
-
-QWidget *DictionaryPage::makeEntryRow(const DictionaryWord &entry)
-{
-    if (m_editing == QStringLiteral("entry:") + entry.id) {
-        QWidget *editor = makeEditor({{QStringLiteral("Word or phrase"), entry.word},
-                                      {QStringLiteral("Definition"), entry.definition},
-                                      {QStringLiteral("Shortcut (optional)"), entry.shortcut.value_or(QString())}},
-                                     [this, entry](QStringList texts) {
-                                         const QString word = texts.value(0).trimmed();
-                                         if (word.isEmpty())
-                                             return;
-                                         const QString definition = texts.value(1).trimmed();
-                                         const QString shortcut = texts.value(2);
-                                         startDetached(
-                                             m_model.edit(entry, word, definition.isEmpty() ? word : definition,
-                                                          shortcut.isEmpty() ? std::nullopt : std::optional(shortcut)),
-                                             QStringLiteral("[DictionaryPage] edit"));
-                                     });
-        editor->setObjectName(QStringLiteral("entry:") + entry.id);
-        return editor;
-    }
-    auto *row = new QFrame(m_content);
-    row->setObjectName(QStringLiteral("entry:") + entry.id);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 4, 8, 4);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(textLabel(entry.word, row, true));
-    if (entry.shortcut)
-        texts->addWidget(textLabel(QStringLiteral("→ ") + oneLine(*entry.shortcut), row, false, true));
-    else if (entry.definition != entry.word)
-        texts->addWidget(textLabel(entry.definition, row, false, true));
-    line->addLayout(texts, 1);
-    QPushButton *edit = textButton(QStringLiteral("Edit"), row);
-    QPushButton *remove = textButton(QStringLiteral("Remove"), row);
-    line->addWidget(edit);
-    line->addWidget(remove);
-    connect(edit, &QPushButton::clicked, this, [this, id = entry.id] { openEditor(QStringLiteral("entry:") + id); });
-    connect(remove, &QPushButton::clicked, this,
-            [this, entry] { startDetached(m_model.remove(entry), QStringLiteral("[DictionaryPage] remove")); });
-    return row;
-}
-
-QWidget *DictionaryPage::makeResultRow(const QString &word, const QString &definition)
-{
-    auto *row = new QWidget(m_content);
-    auto *texts = new QVBoxLayout(row);
-    texts->setContentsMargins(8, 4, 8, 4);
-    texts->setSpacing(2);
-    texts->addWidget(textLabel(word, row, true));
-    if (definition != word)
-        texts->addWidget(textLabel(definition, row, false, true));
-    return row;
-}
-
-QWidget *DictionaryPage::makeEditor(const QList<std::pair<QString, QString>> &fields,
-                                    std::function<void(QStringList)> save)
-{
-    auto *editor = new QFrame(m_content);
-    editor->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(editor);
-    // The page is built again when the list changes under the editor (a
-    // suggestion named meanwhile): the typed texts and the focus are kept.
-    if (m_draft.size() != fields.size()) {
-        m_draft.clear();
-        for (const auto &field : fields)
-            m_draft << field.second;
-        m_draftFocus = 0;
-    }
-    QList<QLineEdit *> edits;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        auto *edit = new QLineEdit(m_draft.at(i), editor);
-        edit->setPlaceholderText(fields.at(i).first);
-        column->addWidget(edit);
-        edits << edit;
-        connect(edit, &QLineEdit::textEdited, this, [this, i](const QString &text) {
-            if (i < m_draft.size())
-                m_draft[i] = text;
-        });
-        connect(edit, &QLineEdit::cursorPositionChanged, this, [this, i] { m_draftFocus = int(i); });
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton *cancel = textButton(QStringLiteral("Cancel"), editor);
-    QPushButton *ok = textButton(QStringLiteral("Save"), editor);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
-    const auto close = [this] { openEditor(QString()); };
-    connect(cancel, &QPushButton::clicked, this, close);
-    const auto submit = [edits, save, close] {
-        QStringList texts;
-        for (QLineEdit *edit : edits)
-            texts << edit->text();
-        save(texts);
-        close();
+    auto *form = new QWidget(parent);
+    form->setObjectName(QStringLiteral("dictionary-edit-form"));
+    form->setAutoFillBackground(true);
+    QPalette wash = form->palette();
+    QColor washColour = desktoppalette::adaptiveAccentBlue(this);
+    washColour.setAlphaF(0.08f);
+    wash.setColor(QPalette::Window, washColour);
+    form->setPalette(wash);
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(10);
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(10);
+    struct Spec {
+        QString label;
+        QString placeholder;
+        QString text;
     };
-    connect(ok, &QPushButton::clicked, this, submit);
-    for (QLineEdit *edit : edits)
-        connect(edit, &QLineEdit::returnPressed, this, submit);
-    if (!edits.isEmpty())
-        edits.value(m_draftFocus, edits.first())->setFocus();
-    return editor;
+    const Spec specs[3] = {{QStringLiteral("Word or phrase"), QStringLiteral("Word or phrase"), m_model.editWord()},
+                           {QStringLiteral("Definition"), QStringLiteral("Optional"), m_model.editDefinition()},
+                           {QStringLiteral("Replace with"), QStringLiteral("Optional"), m_model.editShortcut()}};
+    for (int i = 0; i < 3; ++i) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(4);
+        QLabel *label = dictionaryText(specs[i].label, 12, QFont::Normal, desktoppalette::secondary(this), form);
+        label->setAlignment(Qt::AlignLeft);
+        box->addWidget(label);
+        auto *field = new QLineEdit(specs[i].text, form);
+        field->setPlaceholderText(specs[i].placeholder);
+        field->setFixedHeight(28);
+        box->addWidget(field);
+        fields->addLayout(box, 1);
+        m_editFields[i] = field;
+    }
+    column->addLayout(fields);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), form);
+    auto *save = new QPushButton(QStringLiteral("Save"), form);
+    for (QPushButton *b : {cancel, save})
+        b->setAutoDefault(false);
+    save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 6px; padding: 3px "
+                                       "12px; } QPushButton:disabled { background: %2; }")
+                            .arg(desktoppalette::accentBlue().name(), desktoppalette::secondary(this).name()));
+    save->setEnabled(m_model.canSaveEdit());
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+
+    connect(m_editFields[0], &QLineEdit::textEdited, this, [this, save](const QString &text) {
+        m_model.setEditWord(text);
+        save->setEnabled(m_model.canSaveEdit());
+    });
+    connect(m_editFields[1], &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setEditDefinition(text); });
+    connect(m_editFields[2], &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setEditShortcut(text); });
+    for (QLineEdit *field : m_editFields)
+        connect(field, &QLineEdit::returnPressed, this, [this] { m_model.saveEdit(); });
+    connect(save, &QPushButton::clicked, this, [this] { m_model.saveEdit(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { m_model.cancelEdit(); });
+    Q_UNUSED(entry);
+    return form;
 }
 
 #include "moc_DictionaryPage.cpp"

@@ -1,57 +1,69 @@
 #pragma once
-// The dictionary page: a search field that finds words as it is typed and adds
-// the typed text as a word, the clipboard's suggestions (three, or all when
-// unfolded) to add, rename or dismiss, and the user's words in order, each to
-// edit or remove. A form adds a word with its definition and an optional
-// shortcut, and opens with the addition a request began (its word in the
-// form). It only shows the model and passes the user's choices on.
+// The dictionary page: the header (title, the count of words and phrases, the
+// search and Sync), the composer ("Add a word or phrase", "Replace with…" and
+// its second row, Add), then in a scrolled column the clipboard's suggestions
+// ("Seen in what you copy", three until unfolded) and the words ("All words",
+// or the matches of a search), one of them replaced by its edit form while it
+// is edited. It only shows DictionaryPageModel and passes the user's choices
+// on; each making of the page begins a visit of the model.
 
-#include "desktop/DictionaryWord.h"
-#include "desktop/ShortcutSuggestion.h"
+#include "pages/DictionaryPageModel.h"
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <functional>
-#include <utility>
+#include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
-class DictionaryPageModel;
+class DesktopPageHeader;
+class HeaderIconButton;
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SearchIconField;
 
 class DictionaryPage : public QWidget {
     Q_OBJECT
 public:
     explicit DictionaryPage(DictionaryPageModel &model, QWidget *parent = nullptr);
 
-    QLineEdit *searchField() const { return m_search; }
+    SearchIconField *searchField() const { return m_search; }
+    HeaderIconButton *syncButton() const { return m_sync; }
+    DesktopPageHeader *header() const { return m_header; }
+    // The composer: its first field is the word, then the replacement's.
+    QWidget *newWordForm() const { return m_composer; }
+    QLineEdit *wordField() const { return m_wordField; }
+    QLineEdit *replacementField() const { return m_replacementField; }
+    QWidget *replacementRow() const { return m_replacementRow; }
+    QPushButton *replaceButton() const { return m_replaceButton; }
+    QPushButton *addButton() const { return m_addButton; }
     // The row of a suggestion or entry by its id (for tests); none when not shown.
     QWidget *suggestionRow(const QString &id) const;
     QWidget *entryRow(const QString &id) const;
-    // The form of a new word while it is open; none otherwise.
-    QWidget *newWordForm() const;
+    // The open edit form; none while no entry is edited.
+    QWidget *editForm() const;
+    // The scrolled column's section titles and state texts, top to bottom.
+    QStringList shownTexts() const;
 
 private:
     void rebuild();
-    // Opens the new word's form with the addition a request began, if any.
-    void takeDraft();
-    // Opens the editor of a row ("new", "entry:<id>", "suggestion:<id>"); empty: none.
-    void openEditor(const QString &key);
-    QWidget *makeSuggestionRow(const ShortcutSuggestion &suggestion);
-    QWidget *makeEntryRow(const DictionaryWord &entry);
-    QWidget *makeResultRow(const QString &word, const QString &definition);
-    // Fields (placeholder and first text) with Save and Cancel; Save hands the texts on.
-    QWidget *makeEditor(const QList<std::pair<QString, QString>> &fields, std::function<void(QStringList)> save);
+    void applyComposer();
+    void focusField(DictionaryPageModel::Field field);
+    QWidget *makeEditForm(const DictionaryWord &entry, QWidget *parent);
+    void paintComposerOutline();
 
     DictionaryPageModel &m_model;
-    QLineEdit *m_search = nullptr;
-    QPushButton *m_addSearch = nullptr;
-    QPushButton *m_newWord = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    QWidget *m_content = nullptr;
-    QString m_editing; // the row whose editor is open: "new", "entry:<id>" or "suggestion:<id>"
-    QStringList m_draft; // the open editor's texts
-    int m_draftFocus = 0;
+    DesktopPageHeader *m_header;
+    SearchIconField *m_search;
+    HeaderIconButton *m_sync;
+    QFrame *m_composer;
+    QLineEdit *m_wordField;
+    QPushButton *m_replaceButton;
+    QPushButton *m_addButton;
+    QWidget *m_replacementDivider;
+    QWidget *m_replacementRow;
+    QLineEdit *m_replacementField;
+    QWidget *m_content;
+    QVBoxLayout *m_rows;
+    QPointer<QLineEdit> m_editFields[3];
 };

@@ -1,309 +1,352 @@
-// The dictionary page over the window's own dictionary and suggestion list,
-// with the service and the clipboard tracker in memory: folding the
-// suggestions, adding, renaming and dismissing them, the search and adding
-// what was typed, editing and removing words, and editors that keep their
-// text while the list changes under them.
+// The dictionary page's widgets over the window's own dictionary and
+// suggestion list, with the service and the clipboard tracker in memory: the
+// composer and its replacement row, a request's prefill and focus, the folded
+// suggestions and their rows (a secret's lock and mask, edits handed on when
+// the field closes), the search's title and "Nothing matches", the entry rows'
+// kind and hover buttons, and the edit form in place of a row.
 
 #include "pages/views/DictionaryPage.h"
 
-#include "pages/DictionaryPageModel.h"
-#include "desktop/DictionarySync.h"
-#include "desktop/ShortcutSuggestionList.h"
+#include "pages/views/DictionaryEntryRow.h"
+#include "pages/views/DictionarySuggestionRow.h"
+#include "settings/InlineEditModel.h"
+#include "settings/components/views/HeaderIconButton.h"
+#include "settings/components/views/InlineEditableText.h"
+#include "settings/components/views/RowIconButton.h"
+#include "settings/components/views/SearchIconField.h"
+#include "settings/views/DesktopPageHeader.h"
+
+#include "Holdwell/store/core/ClipboardSecrets.h"
+#include "Vantorix/pages/DictionaryRig.h"
 #include "support/TestRunner.h"
 
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
-
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <stdexcept>
+#include <memory>
+
+using namespace dictionarytest;
 
 namespace {
 
-ShortcutSuggestion suggestion(const QString &id, const QString &trigger, const QString &text)
+QPushButton *buttonIn(QWidget *parent, const QString &text)
 {
-    ShortcutSuggestion s;
-    s.id = id;
-    s.triggerPhrase = trigger;
-    s.replacementText = text;
-    return s;
-}
-
-QPushButton *button(QWidget *row, const QString &text)
-{
-    for (QPushButton *b : row->findChildren<QPushButton *>())
+    for (QPushButton *b : parent->findChildren<QPushButton *>())
         if (b->text() == text)
             return b;
     return nullptr;
 }
 
-QStringList texts(QWidget *row)
-{
-    QStringList shown;
-    for (QLabel *label : row->findChildren<QLabel *>())
-        shown << label->text();
-    return shown;
-}
+struct PageRig : DictionaryRig {
+    DictionaryPageModel model{sync, list, {}};
+    std::unique_ptr<DictionaryPage> page;
 
-struct PageRig {
-    UserDefaults defaults;
-    ManualClock clock;
-    QList<DictionaryEntryResponse> words; // the service's dictionary
-    int nextId = 1;
-    QList<ShortcutSuggestion> tracker;
-    QStringList hidden;
-    int homes = 0;
-    DictionarySync sync{defaults, service()};
-    ShortcutSuggestionList list{clock, roles()};
-    DictionaryPageModel model{sync, list, [this] { ++homes; }};
-    DictionaryPage view{model};
+    PageRig() { model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    DictionarySync::Service service()
+    // A new showing of the page, as the window makes it.
+    DictionaryPage &show()
     {
-        DictionarySync::Service s;
-        s.fetchWords = [this]() -> QCoro::Task<QList<DictionaryEntryResponse>> {
-            // A copy: the task library moves from a non-const lvalue given to co_return.
-            const QList<DictionaryEntryResponse> copy = words;
-            co_return copy;
-        };
-        s.create = [this](QString w, QString d, std::optional<QString> sc) -> QCoro::Task<DictionaryEntryResponse> {
-            DictionaryEntryResponse r;
-            r.id = QString::number(nextId++);
-            r.word = w;
-            r.definition = d;
-            r.shortcut = sc;
-            words << r;
-            co_return r;
-        };
-        s.update = [this](QString id, QString w, QString d,
-                          std::optional<QString> sc) -> QCoro::Task<DictionaryEntryResponse> {
-            for (DictionaryEntryResponse &r : words)
-                if (r.id == id) {
-                    r.word = w;
-                    r.definition = d;
-                    r.shortcut = sc;
-                }
-            co_return DictionaryEntryResponse{};
-        };
-        s.remove = [this](QString id) -> QCoro::Task<void> {
-            words.removeIf([&id](const DictionaryEntryResponse &r) { return r.id == id; });
-            co_return;
-        };
-        s.accessToken = [] { return std::optional<QString>(QStringLiteral("tok")); };
-        return s;
-    }
-
-    ShortcutSuggestionList::Roles roles()
-    {
-        ShortcutSuggestionList::Roles r;
-        r.suggestions = [this](const QList<DictionaryPhrase> &, int limit) { return tracker.mid(0, limit); };
-        r.hide = [this](const QString &id) {
-            hidden << id;
-            tracker.removeIf([&id](const ShortcutSuggestion &s) { return s.id == id; });
-        };
-        r.askChat = [](QList<ChatRequestMessage>) -> QCoro::Task<QString> {
-            throw std::runtime_error("no chat model here");
-            co_return QString();
-        };
-        r.addEntry = [this](QString w, QString d, std::optional<QString> sc) { return sync.add(w, d, sc); };
-        return r;
-    }
-
-    void load()
-    {
-        QCoro::waitFor(sync.load());
-        list.refresh(sync.entries());
-        QCoreApplication::processEvents();
+        page = std::make_unique<DictionaryPage>(model);
+        page->resize(900, 700);
+        page->show();
+        return *page;
     }
 };
-
-DictionaryEntryResponse entry(const QString &id, const QString &word, const QString &definition)
-{
-    DictionaryEntryResponse r;
-    r.id = id;
-    r.word = word;
-    r.definition = definition;
-    return r;
-}
 
 } // namespace
 
 class DictionaryPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A request the navigation brings begins an addition: the new word's form
-    // opens with the word (Add) or with the text the shortcut types
-    // (AddShortcut), over a search the user left; Open only shows the page.
-    void requestBeginsAnAddition_data()
+    // A request waits for the next showing: Add puts the prefill in the word
+    // field with the replacement row closed, AddShortcut puts it in the
+    // replacement field and opens the row; the focus goes to the word field.
+    void requestOpensThePageWithItsPrefill_data()
     {
         QTest::addColumn<int>("action");
-        QTest::addColumn<QString>("prefill"); // "-": none
-        QTest::addColumn<QStringList>("form"); // empty: no form
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("rowShown");
         using A = DictionaryRequest::Action;
-        QTest::newRow("add a word") << int(A::Add) << "Zanzibar" << QStringList{"Zanzibar", "", ""};
-        QTest::newRow("add a shortcut") << int(A::AddShortcut) << "see you  at 9"
-                                        << QStringList{"", "", "see you  at 9"};
-        QTest::newRow("add without a selection") << int(A::Add) << "-" << QStringList{"", "", ""};
-        QTest::newRow("open only") << int(A::Open) << "Zanzibar" << QStringList{};
+        QTest::newRow("add") << int(A::Add) << "New York"
+                             << "" << false;
+        QTest::newRow("add a shortcut") << int(A::AddShortcut) << ""
+                                        << "New York" << true;
+        QTest::newRow("open") << int(A::Open) << ""
+                              << "" << false;
     }
-    void requestBeginsAnAddition()
+    void requestOpensThePageWithItsPrefill()
     {
         QFETCH(int, action);
-        QFETCH(QString, prefill);
-        QFETCH(QStringList, form);
+        QFETCH(QString, word);
+        QFETCH(QString, replacement);
+        QFETCH(bool, rowShown);
         PageRig rig;
-        rig.words = {entry("1", "Vantorix", "the voice app")};
         rig.load();
-        QTest::keyClicks(rig.view.searchField(), "van");
-        DictionaryRequest request{DictionaryRequest::Action(action),
-                                  prefill == QLatin1String("-") ? std::nullopt : std::optional(prefill)};
-        rig.model.open(request);
-        QVERIFY(!rig.model.hasDraft()); // the shown page took it
-        QWidget *shown = rig.view.newWordForm();
-        QCOMPARE(shown != nullptr, !form.isEmpty());
-        if (!shown) {
-            QCOMPARE(rig.view.searchField()->text(), QStringLiteral("van"));
-            return;
+        rig.model.open({DictionaryRequest::Action(action), QStringLiteral("New York")});
+        DictionaryPage &page = rig.show();
+        QCOMPARE(page.wordField()->text(), word);
+        QCOMPARE(page.replacementField()->text(), replacement);
+        QCOMPARE(page.replacementRow()->isVisible(), rowShown);
+        QCOMPARE(page.replaceButton()->isVisible(), !rowShown);
+        QCOMPARE(page.newWordForm()->findChildren<QLineEdit *>().value(0), page.wordField());
+        if (action != int(DictionaryRequest::Action::Open))
+            QTRY_COMPARE(page.focusWidget(), page.wordField());
+        // Return adds the word, and the replacement when there is one.
+        if (!word.isEmpty()) {
+            QTest::keyClick(page.wordField(), Qt::Key_Return);
+            QTRY_COMPARE(rig.calls, QStringList{"add|New York|New York|-"});
+            QCOMPARE(page.wordField()->text(), QString());
         }
-        QCOMPARE(rig.view.searchField()->text(), QString());
-        QStringList texts;
-        for (QLineEdit *field : shown->findChildren<QLineEdit *>())
-            texts << field->text();
-        QCOMPARE(texts, form);
-        // Saving adds what the form holds; a form without a word adds nothing.
-        button(shown, "Save")->click();
-        QTRY_COMPARE(rig.words.size(), form.first().isEmpty() ? 1 : 2);
     }
 
-    // A request made before the page exists waits in the model, once; a
-    // later one replaces it.
-    void requestWaitsForThePage()
+    // "Replace with…" opens the second row and focuses it; Escape closes it
+    // and empties it; Return in it adds the word with its replacement; an
+    // empty word adds nothing and keeps the focus in the word field.
+    void composerAddsWordsAndShortcuts()
     {
         PageRig rig;
         rig.load();
-        DictionaryPageModel model{rig.sync, rig.list, [] {}};
-        model.open({DictionaryRequest::Action::Add, QStringLiteral("first")});
-        model.open({DictionaryRequest::Action::Add, QStringLiteral("Tuvalu")});
-        QVERIFY(model.hasDraft());
-        DictionaryPage page(model);
-        QVERIFY(!model.hasDraft());
-        QVERIFY(page.newWordForm());
-        QCOMPARE(page.newWordForm()->findChildren<QLineEdit *>().value(0)->text(), QStringLiteral("Tuvalu"));
-        QCOMPARE(model.takeDraft(), std::nullopt);
+        DictionaryPage &page = rig.show();
+        QCOMPARE(page.wordField()->placeholderText(), QStringLiteral("Add a word or phrase"));
+        QVERIFY(!page.replacementRow()->isVisible());
+        page.replaceButton()->click();
+        QVERIFY(page.replacementRow()->isVisible());
+        QVERIFY(!page.replaceButton()->isVisible());
+        QTRY_COMPARE(page.focusWidget(), page.replacementField());
+        QTest::keyClicks(page.replacementField(), "Best");
+        QTest::keyClick(page.replacementField(), Qt::Key_Escape);
+        QVERIFY(!page.replacementRow()->isVisible());
+        QCOMPARE(page.replacementField()->text(), QString());
+        QTRY_COMPARE(page.focusWidget(), page.wordField());
+
+        QTest::keyClicks(page.wordField(), "  \t");
+        QTest::keyClick(page.wordField(), Qt::Key_Return);
+        QTest::qWait(0);
+        QVERIFY(rig.calls.isEmpty());
+        QCOMPARE(page.focusWidget(), page.wordField());
+
+        page.wordField()->clear();
+        QTest::keyClicks(page.wordField(), " sig ");
+        page.replaceButton()->click();
+        QTest::keyClicks(page.replacementField(), " Best, Ada ");
+        QTest::keyClick(page.replacementField(), Qt::Key_Return);
+        QTRY_COMPARE(rig.calls, QStringList{"add|sig|sig|Best, Ada"});
+        QVERIFY(!page.replacementRow()->isVisible());
+        QTRY_VERIFY(page.entryRow(QStringLiteral("100")));
+        auto *row = qobject_cast<DictionaryEntryRow *>(page.entryRow(QStringLiteral("100")));
+        QVERIFY(row);
+        QCOMPARE(row->kindLabel()->text(), QStringLiteral("Shortcut"));
+        QCOMPARE(row->replacementSymbol(), QStringLiteral("arrow.right"));
+        QCOMPARE(row->replacementLabel()->text(), QStringLiteral("Best, Ada"));
+        QCOMPARE(page.header()->subtitleLabel()->text(), QStringLiteral("1 word"));
     }
 
-    void suggestionsFoldToThreeAndAddOne()
+    void suggestionsFoldAndAreHandled()
     {
         PageRig rig;
         for (int i = 1; i <= 5; ++i)
             rig.tracker << suggestion(QStringLiteral("s%1").arg(i), QStringLiteral("phrase %1").arg(i),
                                       QStringLiteral("Text number %1").arg(i));
         rig.load();
-        QVERIFY(rig.view.suggestionRow("s3"));
-        QVERIFY(!rig.view.suggestionRow("s4"));
-        auto *fold = rig.view.findChild<QPushButton *>("suggestions-fold");
+        DictionaryPage &page = rig.show();
+        QVERIFY(page.shownTexts().contains(QStringLiteral("Seen in what you copy")));
+        QVERIFY(page.suggestionRow("s3"));
+        QVERIFY(!page.suggestionRow("s4"));
+        auto *fold = page.findChild<QPushButton *>("suggestions-fold");
         QVERIFY(fold);
         QCOMPARE(fold->text(), QStringLiteral("Show all 5"));
         fold->click();
-        QTRY_VERIFY(rig.view.suggestionRow("s5"));
-        QCOMPARE(rig.view.findChild<QPushButton *>("suggestions-fold")->text(), QStringLiteral("Show fewer"));
+        QTRY_VERIFY(page.suggestionRow("s5"));
+        QCOMPARE(page.findChild<QPushButton *>("suggestions-fold")->text(), QStringLiteral("Show less"));
 
-        button(rig.view.suggestionRow("s2"), "Add")->click();
-        QTRY_COMPARE(rig.words.size(), 1);
-        QCOMPARE(rig.words.first().word, QStringLiteral("phrase 2"));
-        QCOMPARE(rig.words.first().shortcut, std::optional<QString>("Text number 2"));
+        auto *row = qobject_cast<DictionarySuggestionRow *>(page.suggestionRow("s2"));
+        QVERIFY(row);
+        QCOMPARE(row->addButton()->toolTip(), QStringLiteral("Add shortcut"));
+        QCOMPARE(row->countLabel()->text(), QStringLiteral("2 copies"));
+        row->addButton()->click();
+        QTRY_COMPARE(rig.calls, QStringList{"add|phrase 2|Text number 2|Text number 2"});
+        QTRY_VERIFY(!page.suggestionRow("s2"));
         QCOMPARE(rig.hidden, QStringList{"s2"});
-        QTRY_VERIFY(rig.view.entryRow(rig.words.first().id));
-        QTRY_VERIFY(!rig.view.suggestionRow("s2"));
-        QVERIFY(texts(rig.view.entryRow(rig.words.first().id)).contains(QStringLiteral("→ Text number 2")));
 
-        button(rig.view.suggestionRow("s1"), "Dismiss")->click();
-        QTRY_VERIFY(!rig.view.suggestionRow("s1"));
+        qobject_cast<DictionarySuggestionRow *>(page.suggestionRow("s1"))->dismissButton()->click();
+        QTRY_VERIFY(!page.suggestionRow("s1"));
         QCOMPARE(rig.hidden, (QStringList{"s2", "s1"}));
-        QCOMPARE(rig.words.size(), 1); // dismissing adds nothing
+        QCOMPARE(rig.calls.size(), 1); // dismissing adds nothing
     }
 
-    void searchFindsWordsAndAddsWhatWasTyped()
+    // The trigger is edited in place and handed on when the field closes
+    // (Escape hands nothing on); a secret's replacement shows the lock and
+    // the mask and cannot be edited.
+    void secretSuggestionEditsOnlyItsTrigger()
     {
-        PageRig rig;
-        rig.words = {entry("1", "Vantorix", "the voice app"), entry("2", "Ada", "Ada")};
-        rig.load();
-        QLineEdit *search = rig.view.searchField();
-        QTest::keyClicks(search, "VOICE");
-        QCOMPARE(rig.model.results().size(), 1);
-        QCOMPARE(rig.model.results().first().word, QStringLiteral("Vantorix"));
-        QVERIFY(!rig.view.entryRow("2")); // the results replace the list
+        DictionarySuggestionRow row(suggestion("s1", "aws key", "AKIAABCDEFGHIJKLMNOP", true));
+        QSignalSpy triggers(&row, &DictionarySuggestionRow::triggerEdited);
+        QSignalSpy replacements(&row, &DictionarySuggestionRow::replacementEdited);
+        QCOMPARE(row.replacementSymbol(), QStringLiteral("lock.fill"));
+        QCOMPARE(row.replacementText()->label()->text(), ClipboardSecrets::masked("AKIAABCDEFGHIJKLMNOP"));
+        QVERIFY(!row.replacementText()->model().isEditable());
+        row.replacementText()->model().beginEditing();
+        QVERIFY(!row.replacementText()->model().isEditing());
 
-        search->clear();
-        QTest::keyClicks(search, "   ");
-        QTest::keyClick(search, Qt::Key_Return);
-        QTest::qWait(0);
-        QCOMPARE(rig.words.size(), 2); // blank: nothing added
-
-        search->setText(QStringLiteral("Grace Hopper"));
-        QVERIFY(rig.model.results().isEmpty());
-        QTest::keyClick(search, Qt::Key_Return);
-        QTRY_COMPARE(rig.words.size(), 3);
-        QCOMPARE(rig.words.last().word, QStringLiteral("Grace Hopper"));
-        QCOMPARE(rig.words.last().definition, std::optional<QString>("Grace Hopper"));
-        // The results follow the reload the add made.
-        QTRY_COMPARE(rig.model.results().size(), 1);
-
-        // What is added is trimmed; the search itself is not.
-        search->setText(QStringLiteral("  Ada Lovelace "));
-        button(&rig.view, "Add to dictionary")->click();
-        QTRY_COMPARE(rig.words.size(), 4);
-        QCOMPARE(rig.words.last().word, QStringLiteral("Ada Lovelace"));
-        QVERIFY(rig.model.results().isEmpty());
-
-        search->clear();
-        QTRY_VERIFY(rig.view.entryRow("2"));
-        QCOMPARE(rig.model.sortedEntries().first().word, QStringLiteral("Ada"));
+        InlineEditModel &trigger = row.triggerText()->model();
+        trigger.beginEditing();
+        trigger.setDraft(QStringLiteral("cloud"));
+        trigger.cancelEditing();
+        QVERIFY(triggers.isEmpty());
+        trigger.beginEditing();
+        trigger.setDraft(QStringLiteral("cloud"));
+        trigger.setDraft(QStringLiteral("cloud key"));
+        QVERIFY(triggers.isEmpty()); // nothing while the field is open
+        trigger.endEditing();
+        QCOMPARE(triggers.size(), 1);
+        QCOMPARE(triggers.first().first().toString(), QStringLiteral("cloud key"));
+        QVERIFY(replacements.isEmpty());
     }
 
-    void editorsKeepTheirTextAndSave()
+    // Through the page: an edited trigger reaches the window's list, the text stays.
+    void suggestionTriggerIsRenamedInPlace()
     {
         PageRig rig;
-        rig.words = {entry("1", "sig", "signature")};
         rig.tracker << suggestion("s1", "wiki", "Quarterly planning wiki page");
         rig.load();
-
-        button(rig.view.suggestionRow("s1"), "Rename")->click();
-        QTRY_VERIFY(rig.view.suggestionRow("s1")->findChild<QLineEdit *>());
-        QLineEdit *trigger = rig.view.suggestionRow("s1")->findChild<QLineEdit *>();
-        trigger->selectAll();
-        QTest::keyClicks(trigger, "planning wiki");
-        // The list changes under the open editor: the typed text stays.
-        rig.list.refresh(rig.sync.entries());
-        QCoreApplication::processEvents();
-        QTRY_COMPARE(rig.view.suggestionRow("s1")->findChild<QLineEdit *>()->text(), QStringLiteral("planning wiki"));
-        button(rig.view.suggestionRow("s1"), "Save")->click();
+        DictionaryPage &page = rig.show();
+        auto *row = qobject_cast<DictionarySuggestionRow *>(page.suggestionRow("s1"));
+        QVERIFY(row);
+        QCOMPARE(row->replacementSymbol(), QStringLiteral("arrow.right"));
+        InlineEditModel &trigger = row->triggerText()->model();
+        trigger.beginEditing();
+        trigger.setDraft(QStringLiteral("planning wiki"));
+        trigger.endEditing();
         QTRY_COMPARE(rig.list.suggestions().first().triggerPhrase, QStringLiteral("planning wiki"));
         QCOMPARE(rig.list.suggestions().first().replacementText, QStringLiteral("Quarterly planning wiki page"));
-        QTRY_VERIFY(button(rig.view.suggestionRow("s1"), "Add"));
-
-        button(rig.view.entryRow("1"), "Edit")->click();
-        QTRY_VERIFY(rig.view.entryRow("1")->findChild<QLineEdit *>());
-        const QList<QLineEdit *> fields = rig.view.entryRow("1")->findChildren<QLineEdit *>();
-        QCOMPARE(fields.size(), 3);
-        fields.at(2)->setText(QStringLiteral("Best, Ada"));
-        QTest::keyClick(fields.at(2), Qt::Key_Return);
-        QTRY_COMPARE(rig.words.first().shortcut, std::optional<QString>("Best, Ada"));
-        QCOMPARE(rig.words.first().definition, std::optional<QString>("signature"));
-
-        QTRY_VERIFY(button(rig.view.entryRow("1"), "Remove"));
-        button(rig.view.entryRow("1"), "Remove")->click();
-        QTRY_VERIFY(rig.words.isEmpty());
-        QTRY_VERIFY(!rig.view.entryRow("1"));
     }
 
-    void homeLeavesThePage()
+    void searchTitlesAndNoMatch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("all") << "" << QStringList{"Seen in what you copy", "All words"} << QStringList{"1", "2"};
+        QTest::newRow("spaces") << "   " << QStringList{"Seen in what you copy", "All words"} << QStringList{"1", "2"};
+        QTest::newRow("one match") << "  york " << QStringList{"1 match"} << QStringList{"1"};
+        QTest::newRow("none") << "Zurich"
+                              << QStringList{"Nothing matches “Zurich”",
+                                             "Try fewer letters, or add it with the field above."}
+                              << QStringList{};
+    }
+    void searchTitlesAndNoMatch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, rows);
+        PageRig rig;
+        rig.words = {entry("1", "New York", "New York"), entry("2", "Oslo", "Oslo")};
+        rig.tracker << suggestion("s1", "wiki", "Planning wiki");
+        rig.load();
+        DictionaryPage &page = rig.show();
+        page.searchField()->setText(search);
+        QCOMPARE(page.shownTexts(), texts);
+        for (const QString &id : {QStringLiteral("1"), QStringLiteral("2")})
+            QCOMPARE(page.entryRow(id) != nullptr, rows.contains(id));
+        QCOMPARE(page.header()->subtitleLabel()->text(), QStringLiteral("2 words and phrases"));
+    }
+
+    void emptyPageHintsAtTheAccount()
     {
         PageRig rig;
-        button(&rig.view, "‹ Home")->click();
-        QCOMPARE(rig.homes, 1);
+        DictionaryPageModel model{
+            rig.sync, rig.list, {[] { return QStringLiteral("0123456789"); }, [] { return true; }}};
+        DictionaryPage page(model);
+        QCOMPARE(page.shownTexts().value(0), QStringLiteral("No words yet"));
+        auto *hint = page.findChild<QLabel *>("dictionary-sync-hint");
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), QStringLiteral("If syncing keeps failing, sign out and reconnect."));
+        QCOMPARE(hint->toolTip(), QStringLiteral("Account 01234567…, sign-in token present"));
+        QCOMPARE(page.header()->subtitleLabel()->text(),
+                 QStringLiteral("Names and words, spelled right on every device"));
+    }
+
+    // The kind gives way to the buttons under the pointer; a click edits in
+    // place; Save is off for a blank word; Return saves; Delete goes at once.
+    void entryRowsEditInPlace()
+    {
+        PageRig rig;
+        rig.words = {entry("1", "New York", "New York"),
+                     entry("2", "aws", "aws", QStringLiteral("AKIAABCDEFGHIJKLMNOP"))};
+        rig.load();
+        DictionaryPage &page = rig.show();
+        auto *secret = qobject_cast<DictionaryEntryRow *>(page.entryRow("2"));
+        QVERIFY(secret);
+        QCOMPARE(secret->replacementSymbol(), QStringLiteral("lock.fill"));
+        QCOMPARE(secret->replacementLabel()->text(), ClipboardSecrets::masked("AKIAABCDEFGHIJKLMNOP"));
+
+        auto *row = qobject_cast<DictionaryEntryRow *>(page.entryRow("1"));
+        QVERIFY(row);
+        QCOMPARE(row->kindLabel()->text(), QStringLiteral("Phrase"));
+        QVERIFY(!row->definitionLabel());
+        QVERIFY(row->kindLabel()->isVisible());
+        QVERIFY(!row->editButton()->isVisible());
+        row->setHovered(true);
+        QVERIFY(!row->kindLabel()->isVisible());
+        QVERIFY(row->editButton()->isVisible() && row->deleteButton()->isVisible());
+        row->setHovered(false);
+
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 10));
+        QTRY_VERIFY(page.editForm());
+        QVERIFY(!page.entryRow("1"));
+        const QList<QLineEdit *> fields = page.editForm()->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields.at(0)->text(), QStringLiteral("New York"));
+        QCOMPARE(fields.at(1)->text(), QString()); // equal to the word
+        QTRY_COMPARE(page.focusWidget(), fields.at(0));
+        QPushButton *save = buttonIn(page.editForm(), QStringLiteral("Save"));
+        QVERIFY(save);
+        fields.at(0)->selectAll();
+        QTest::keyClicks(fields.at(0), "  ");
+        QVERIFY(!save->isEnabled());
+        QTest::keyClick(fields.at(0), Qt::Key_Return);
+        QVERIFY(page.editForm()); // a blank word keeps the form
+        fields.at(0)->selectAll();
+        QTest::keyClicks(fields.at(0), "NYC");
+        QVERIFY(save->isEnabled());
+        QTest::keyClicks(fields.at(2), "New York City");
+        QTest::keyClick(fields.at(2), Qt::Key_Return);
+        QTRY_COMPARE(rig.calls, QStringList{"edit|1|NYC|NYC|New York City"});
+        QTRY_VERIFY(page.entryRow("1"));
+        QVERIFY(!page.editForm());
+
+        qobject_cast<DictionaryEntryRow *>(page.entryRow("2"))->deleteButton()->click();
+        QTRY_COMPARE(rig.calls.last(), QStringLiteral("remove|2"));
+        QTRY_VERIFY(!page.entryRow("2"));
+    }
+
+    // A new showing starts afresh: the composer, the form and the unfolded
+    // suggestions do not carry over; the search does.
+    void aNewShowingStartsAfresh()
+    {
+        PageRig rig;
+        rig.words = {entry("1", "Oslo", "Oslo")};
+        for (int i = 1; i <= 4; ++i)
+            rig.tracker << suggestion(QStringLiteral("s%1").arg(i), QStringLiteral("p%1").arg(i), QStringLiteral("t"));
+        rig.load();
+        DictionaryPage &first = rig.show();
+        QTest::keyClicks(first.wordField(), "draft");
+        first.replaceButton()->click();
+        first.findChild<QPushButton *>("suggestions-fold")->click();
+        rig.model.startEditing(rig.model.entries().first());
+        first.searchField()->setText(QStringLiteral("os"));
+        DictionaryPage &second = rig.show();
+        QCOMPARE(second.wordField()->text(), QString());
+        QVERIFY(!second.replacementRow()->isVisible());
+        QVERIFY(!second.editForm());
+        QCOMPARE(second.searchField()->text(), QStringLiteral("os"));
+        second.searchField()->setText(QString());
+        QCOMPARE(second.findChild<QPushButton *>("suggestions-fold")->text(), QStringLiteral("Show all 4"));
+        QVERIFY(second.syncButton()->isEnabled());
     }
 };
 

@@ -1,0 +1,187 @@
+#include "pages/views/WorkflowsPage.h"
+
+#include "desktop/views/DesktopPalette.h"
+#include "pages/WorkflowBrowserStore.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QToolButton *toolbarButton(const QString &text, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+WorkflowsPage::WorkflowsPage(WorkflowBrowserStore &store, std::function<std::optional<QString>()> userEmail,
+                             QWidget *parent)
+    : QWidget(parent), m_store(&store), m_userEmail(std::move(userEmail))
+{
+    setObjectName(QStringLiteral("workflow-workspace"));
+    setAccessibleName(QStringLiteral("workflow-workspace"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *toolbar = new QWidget(this);
+    toolbar->setFixedHeight(44);
+    auto *row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(14);
+    m_back = toolbarButton(QStringLiteral("‹"), QStringLiteral("Back"), toolbar);
+    m_forward = toolbarButton(QStringLiteral("›"), QStringLiteral("Forward"), toolbar);
+    auto *title = new QPushButton(QStringLiteral("Workflows"), toolbar);
+    title->setFlat(true);
+    title->setAutoDefault(false);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(13);
+    titleFont.setWeight(QFont::Medium);
+    title->setFont(titleFont);
+    m_spinner = new QProgressBar(toolbar);
+    m_spinner->setRange(0, 0);
+    m_spinner->setFixedSize(60, 6);
+    m_spinner->setTextVisible(false);
+    m_reload = toolbarButton(QStringLiteral("⟳"), QStringLiteral("Reload editor"), toolbar);
+    m_browser = toolbarButton(QStringLiteral("↗"), QStringLiteral("Open in browser"), toolbar);
+    row->addWidget(m_back);
+    row->addWidget(m_forward);
+    row->addWidget(title);
+    row->addStretch(1);
+    row->addWidget(m_spinner);
+    row->addWidget(m_reload);
+    row->addWidget(m_browser);
+    column->addWidget(toolbar);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    m_area = new QWidget(this);
+    m_stack = new QStackedLayout(m_area);
+    m_stack->setStackingMode(QStackedLayout::StackAll);
+    m_blank = new QWidget(m_area);
+    m_stack->addWidget(m_blank);
+    m_errorState = new QWidget(m_area);
+    m_errorState->setAutoFillBackground(true);
+    auto *error = new QVBoxLayout(m_errorState);
+    error->setSpacing(14);
+    error->addStretch(1);
+    auto *headline = new QLabel(QStringLiteral("Couldn’t load workflows"), m_errorState);
+    QFont headlineFont = headline->font();
+    headlineFont.setWeight(QFont::DemiBold);
+    headlineFont.setPointSizeF(headlineFont.pointSizeF() * 1.2);
+    headline->setFont(headlineFont);
+    headline->setAlignment(Qt::AlignCenter);
+    error->addWidget(headline);
+    m_message = new QLabel(m_errorState);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setMaximumWidth(420);
+    QPalette pal = m_message->palette();
+    pal.setColor(QPalette::WindowText, desktoppalette::secondary(this));
+    m_message->setPalette(pal);
+    error->addWidget(m_message, 0, Qt::AlignHCenter);
+    m_tryAgain = new QPushButton(QStringLiteral("Try again"), m_errorState);
+    m_tryAgain->setAutoDefault(false);
+    error->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    error->addStretch(1);
+    m_stack->addWidget(m_errorState);
+    column->addWidget(m_area, 1);
+
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (m_store)
+            m_store->goBack();
+    });
+    connect(m_forward, &QToolButton::clicked, this, [this] {
+        if (m_store)
+            m_store->goForward();
+    });
+    connect(title, &QPushButton::clicked, this, [this] {
+        if (m_store)
+            m_store->loadWorkflows();
+    });
+    connect(m_reload, &QToolButton::clicked, this, [this] {
+        if (m_store)
+            m_store->reloadEditor();
+    });
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] {
+        if (m_store)
+            m_store->reloadEditor();
+    });
+    connect(m_browser, &QToolButton::clicked, this, [this] {
+        if (m_store)
+            m_store->openInBrowser();
+    });
+    connect(&store, &WorkflowBrowserStore::changed, this, &WorkflowsPage::refresh);
+    connect(&store, &WorkflowBrowserStore::windowChanged, this, &WorkflowsPage::embed);
+    if (store.windowId() != 0)
+        embed(store.windowId());
+    refresh();
+}
+
+void WorkflowsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    configure();
+}
+
+void WorkflowsPage::configure()
+{
+    if (m_store)
+        m_store->configure(m_userEmail ? m_userEmail() : std::nullopt);
+}
+
+void WorkflowsPage::embed(quint64 windowId)
+{
+    if (m_container) {
+        m_stack->removeWidget(m_container);
+        // The foreign window is the editor's: it goes with the editor, not with this page.
+        if (QWindow *window = m_container->findChild<QWindow *>())
+            window->setParent(nullptr);
+        m_container->deleteLater();
+        m_container = nullptr;
+    }
+    if (windowId == 0 || !m_store)
+        return;
+    QWindow *foreign = QWindow::fromWinId(WId(windowId));
+    if (!foreign)
+        return;
+    m_container = QWidget::createWindowContainer(foreign, m_area);
+    m_container->setObjectName(QStringLiteral("workflow-editor"));
+    m_stack->insertWidget(0, m_container);
+    m_stack->setCurrentWidget(m_container);
+    m_errorState->raise();
+    m_store->showEditor();
+    refresh();
+}
+
+void WorkflowsPage::refresh()
+{
+    if (!m_store)
+        return;
+    m_back->setEnabled(m_store->canGoBack());
+    m_forward->setEnabled(m_store->canGoForward());
+    m_spinner->setVisible(m_store->isLoading());
+    const std::optional<QString> error = m_store->errorMessage();
+    m_errorState->setVisible(error.has_value());
+    m_message->setText(error.value_or(QString()));
+    if (error)
+        m_errorState->raise();
+}
+
+#include "moc_WorkflowsPage.cpp"

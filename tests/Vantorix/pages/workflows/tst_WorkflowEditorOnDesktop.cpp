@@ -1,0 +1,169 @@
+// The workflows page with the real editor program on a private desktop,
+// against the stand-in's web pages: the editor's window is embedded and the
+// workspace's sidebar hidden; a link to another site leaves the editor where
+// it was and opens once outside, and so do a mail link and a window opened for
+// another site, while file: and custom links go nowhere; the same account and
+// origin keep the same editor, another account has another web store (no
+// cookie crosses), signing out empties the account's store (its folders go);
+// an editor that ends says so and "Try again" starts it again.
+
+#include "pages/WorkflowBrowserStore.h"
+#include "pages/views/WorkflowsPage.h"
+
+#include "devservice/DevService.h"
+#include "support/TestRunner.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QString kStopped = QStringLiteral("The workflow editor stopped responding. Reload to continue.");
+
+struct EditorRig {
+    devservice::DevService service;
+    UserDefaults defaults;
+    QTemporaryDir folders;
+    QList<QUrl> opened;
+    std::optional<QString> email = QStringLiteral(" Dee@Example.com ");
+    std::unique_ptr<WorkflowBrowserStore> store;
+    std::unique_ptr<WorkflowsPage> page;
+    int scripts = 0;
+
+    bool start()
+    {
+        if (!service.start())
+            return false;
+        const QUrl origin = service.webBaseUrl();
+        WorkflowBrowserStore::Sources s;
+        s.editorPath = QStringLiteral(VANTORIX_WORKFLOW_EDITOR_PATH);
+        s.dataRoot = folders.filePath(QStringLiteral("data"));
+        s.cacheRoot = folders.filePath(QStringLiteral("cache"));
+        s.origin = [origin] { return origin; };
+        s.origins = [origin] { return QList<QUrl>{origin}; };
+        s.openOutside = [this](const QUrl &url) { opened << url; };
+        s.environment = {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
+                         QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")};
+        store = std::make_unique<WorkflowBrowserStore>(defaults, s);
+        page = std::make_unique<WorkflowsPage>(*store, [this] { return email; });
+        page->resize(900, 640);
+        page->show();
+        return true;
+    }
+
+    bool workflowsShown()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return store->windowId() != 0 && !store->isLoading()
+                    && store->currentUrl().path() == QLatin1String("/vantorix/dashboard/workflows");
+            },
+            30000);
+    }
+
+    QVariant run(const QString &script)
+    {
+        const QString id = QString::number(++scripts);
+        QSignalSpy results(store.get(), &WorkflowBrowserStore::scriptResult);
+        store->runScript(id, script);
+        for (int i = 0; i < 100; ++i) {
+            for (const QList<QVariant> &result : results)
+                if (result.value(0).toString() == id)
+                    return result.value(1);
+            results.wait(100);
+        }
+        return QStringLiteral("(no answer)");
+    }
+};
+
+} // namespace
+
+class WorkflowEditorOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void editorKeepsToItsOriginAndAccount()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs a private desktop (scripts/with-desktop)");
+        EditorRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.workflowsShown());
+        QVERIFY(rig.page->editorContainer());
+        QVERIFY(!rig.store->errorMessage());
+        QCOMPARE(
+            rig.run(QStringLiteral("getComputedStyle(document.querySelector('.vantorix-workspace > aside')).display"))
+                .toString(),
+            QStringLiteral("none"));
+        const QString cookie = rig.run(QStringLiteral("document.cookie")).toString();
+        QVERIFY2(cookie.startsWith(QStringLiteral("workspace=")), qPrintable(cookie));
+
+        // Links: another site and a mail address open outside, once; file: and a custom scheme go nowhere.
+        // Links clicked by script: the engine hands a mail link out only on
+        // a user's gesture, so here the web links and the window openings
+        // count (the mail link's decision is the policy's table).
+        const QUrl workflows = rig.store->currentUrl();
+        for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("file"), QStringLiteral("custom"),
+                                    QStringLiteral("open-foreign")})
+            rig.run(QStringLiteral("document.getElementById('%1').click(); true").arg(link));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 20000);
+        QTest::qWait(1000);
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
+        QVERIFY(rig.store->currentUrl().query().isEmpty());
+        rig.run(QStringLiteral("document.getElementById('open-own').click(); true"));
+        QCOMPARE(rig.opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.example/")),
+                              QUrl(QStringLiteral("https://elsewhere.example/opened"))}));
+        // The window opened for its own origin loaded in the editor itself.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->currentUrl().query(), QStringLiteral("opened=1"), 10000);
+        QVERIFY(rig.workflowsShown());
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
+
+        // The same account (written differently) keeps the editor; another has its own store.
+        const qint64 pid = rig.store->editorPid();
+        rig.store->configure(QStringLiteral("dee@example.com"));
+        QCOMPARE(rig.store->editorPid(), pid);
+        rig.store->configure(QStringLiteral("other@example.com"));
+        QVERIFY(rig.workflowsShown());
+        QVERIFY(rig.store->editorPid() != pid);
+        QVERIFY(rig.run(QStringLiteral("document.cookie")).toString() != cookie);
+        rig.store->configure(QStringLiteral("dee@example.com"));
+        QVERIFY(rig.workflowsShown());
+        QCOMPARE(rig.run(QStringLiteral("document.cookie")).toString(), cookie);
+
+        // Signing out empties that account's store: its folders go, the other account's stay.
+        const QStringList deeFolders = rig.store->storeFolders(rig.service.webBaseUrl(),
+                                                               QStringLiteral("dee@example.com"));
+        const QStringList otherFolders = rig.store->storeFolders(rig.service.webBaseUrl(),
+                                                                 QStringLiteral("other@example.com"));
+        QCOMPARE(deeFolders.size(), 2);
+        QVERIFY(QDir(deeFolders.first()).exists());
+        QCoro::waitFor(rig.store->clearWebsiteData(QStringLiteral("Dee@example.com")));
+        QVERIFY(!rig.store->hasEditor());
+        for (const QString &folder : deeFolders)
+            QVERIFY2(!QDir(folder).exists(), qPrintable(folder));
+        QVERIFY(QDir(otherFolders.first()).exists());
+        rig.page->configure();
+        QVERIFY(rig.workflowsShown());
+        QVERIFY(rig.run(QStringLiteral("document.cookie")).toString() != cookie);
+
+        // The editor ending says so; "Try again" starts it again.
+        ::kill(pid_t(rig.store->editorPid()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->errorMessage().value_or(QString()), kStopped, 10000);
+        QVERIFY(rig.page->errorState()->isVisible());
+        QCOMPARE(rig.page->errorMessage()->text(), kStopped);
+        rig.page->tryAgainButton()->click();
+        QVERIFY(rig.workflowsShown());
+        QVERIFY(!rig.page->errorState()->isVisible());
+    }
+};
+
+VANTORIX_TEST(WorkflowEditorOnDesktop)
+#include "tst_WorkflowEditorOnDesktop.moc"
