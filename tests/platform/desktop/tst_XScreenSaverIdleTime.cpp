@@ -23,9 +23,9 @@ enum class IdleServer { NoneNamed, Unserved, WithoutExtension, WithExtension };
 // out when asked. Its name (":N") once it listens, else empty.
 QByteArray startOwnServer(QProcess &server, bool withExtension)
 {
-    QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("320x240x24")};
+    QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1"),         QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"),        QStringLiteral("-noreset"),  QStringLiteral("-screen"),
+                     QStringLiteral("0"),          QStringLiteral("320x240x24")};
     if (!withExtension)
         args << QStringLiteral("-extension") << QStringLiteral("MIT-SCREEN-SAVER");
     server.setProcessChannelMode(QProcess::SeparateChannels);
@@ -103,8 +103,8 @@ private Q_SLOTS:
 
         const XScreenSaverIdleTime idle(server == IdleServer::Unserved ? name : QByteArray());
         QCOMPARE(idle.isAvailable(), available);
-        QCOMPARE(idle.unavailableReason(), reason.contains(QLatin1String("%1")) ? reason.arg(QString::fromLatin1(name))
-                                                                                 : reason);
+        QCOMPARE(idle.unavailableReason(),
+                 reason.contains(QLatin1String("%1")) ? reason.arg(QString::fromLatin1(name)) : reason);
         // An unavailable reading gives no time; an available one a time.
         QCOMPARE(idle.secondsSinceInput().has_value(), available);
         if (available)
