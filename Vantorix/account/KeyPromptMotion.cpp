@@ -59,6 +59,14 @@ KeyLook lookFor(double press, std::optional<double> ripple)
     return k;
 }
 
+double reachBeyond(double side)
+{
+    constexpr double kLargestRingScale = 1.4;
+    constexpr double kRingLine = 2;
+    constexpr double kGlowReach = 15;
+    return std::max(side * (kLargestRingScale - 1) / 2 + kRingLine / 2, kGlowReach);
+}
+
 double keyWidth(double labelWidth)
 {
     return std::max(kMinimumKeySide, labelWidth + 52);

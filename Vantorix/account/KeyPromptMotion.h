@@ -38,5 +38,9 @@ struct KeyLook {
 KeyLook lookFor(double press, std::optional<double> ripple);
 // The key's width for a label of this text width (28-point type, 26 points each side).
 double keyWidth(double labelWidth);
+// How far past a key's face of this side (its width or height) anything of
+// it is drawn at most: the ring, which grows to 1.4 times the face with a
+// 2-point line, or the glow of a held key, 15 points round it.
+double reachBeyond(double side);
 
 } // namespace keyprompt

@@ -27,6 +27,7 @@
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/FloatingBarHaptics.h"
+#include "floatingbar/FloatingBarPlacement.h"
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/WindowlessSurfaces.h"
@@ -170,6 +171,11 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     if (m_windows)
         outlines = std::make_unique<DrawnOutlines>(*surfaces);
     ScreenProvider *scr = screens;
+    // On a desktop of screens without a notch the Island shows as Floating:
+    // a first start stores that, so the pickers show the design that shows.
+    if (m_windows && QGuiApplication::platformName() == QLatin1String("xcb")
+        && floatingbarplacement::storeShownDefault(defaults, *scr))
+        verboseLog(QStringLiteral("[FloatingBarWiring] bar design: Floating, the one these screens show"));
     if (m_windows)
         motion = std::make_unique<GnomeMotionPreference>();
     else

@@ -203,17 +203,21 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
     };
     auto *desktop = new TrackedDesktop;
     const bool simulated = app.desktop() == AppServices::Desktop::Simulated;
+    QString noIdleReason = QStringLiteral("a simulated desktop");
     if (!simulated) {
         auto idle = std::make_unique<XScreenSaverIdleTime>();
         if (idle->isAvailable())
             desktop->idle = std::move(idle);
+        else
+            noIdleReason = idle->unavailableReason();
         desktop->activeWindow = new XActiveWindowEvents({}, desktop);
         desktop->session = new DBusSessionEvents(desktop);
     }
     if (!desktop->idle) {
         desktop->idle = std::make_unique<NoIdleTime>();
-        verboseLog(QStringLiteral("[TimeTrackingWiring] idle time: not available (no screen-saver extension); "
-                                  "sessions are not ended by idleness"));
+        verboseLog(QStringLiteral("[TimeTrackingWiring] idle time: not available (%1); "
+                                  "sessions are not ended by idleness")
+                       .arg(noIdleReason));
     }
     IdleTime *idle = desktop->idle.get();
     s.idleSeconds = [idle] { return idle->secondsSinceInput(); };

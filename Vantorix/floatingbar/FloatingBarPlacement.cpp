@@ -1,6 +1,7 @@
 #include "floatingbar/FloatingBarPlacement.h"
 
 #include "floatingbar/FloatingBarSettings.h"
+#include "floatingbar/NotchGeometry.h"
 
 #include "platform/UserDefaults.h"
 
@@ -40,6 +41,14 @@ FloatingBarPlacement current(const UserDefaults &defaults)
     if (stored.typeId() != QMetaType::QString)
         return FloatingBarPlacement::Notch;
     return fromRawValue(stored.toString());
+}
+
+bool storeShownDefault(UserDefaults &defaults, const ScreenProvider &screens)
+{
+    if (settings::contains(defaults, floatingbarsettings::kPlacement) || NotchGeometry::current(screens))
+        return false;
+    settings::write(defaults, floatingbarsettings::kPlacement, rawValue(FloatingBarPlacement::Bottom));
+    return true;
 }
 
 } // namespace floatingbarplacement

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QFont keyFont(const QFont &base)
 {
@@ -17,7 +20,14 @@ QFont keyFont(const QFont &base)
     f.setWeight(QFont::DemiBold);
     return f;
 }
+
+// The space kept left of the first key and right of the last: 20 points, or
+// more where a wide key's ring reaches further.
+double sideMargin(double keyWidth)
+{
+    return std::max(20.0, std::ceil(keyprompt::reachBeyond(keyWidth)) + 1);
 }
+} // namespace
 
 OnboardingKeyPrompt::OnboardingKeyPrompt(QWidget *parent) : QWidget(parent)
 {
@@ -77,7 +87,11 @@ QSize OnboardingKeyPrompt::sizeHint() const
     double w = 0;
     for (int i = 0; i < m_keys.size(); ++i)
         w += keyprompt::keyWidth(fm.horizontalAdvance(m_keys.at(i))) + (i ? 12 + 14 + 12 : 0);
-    return QSize(int(w) + 40, 92 + 7 + 12 + 40);
+    double margins = 40;
+    if (!m_keys.isEmpty())
+        margins = sideMargin(keyprompt::keyWidth(fm.horizontalAdvance(m_keys.first())))
+            + sideMargin(keyprompt::keyWidth(fm.horizontalAdvance(m_keys.last())));
+    return QSize(int(std::ceil(w + margins)), 92 + 7 + 12 + 40);
 }
 
 // The press is the control's own: passed on, it would reach a window's drag
@@ -102,7 +116,7 @@ void OnboardingKeyPrompt::paintEvent(QPaintEvent *)
     const keyprompt::KeyLook look = keyprompt::lookFor(frame.press, frame.ripple);
     const QFont font = keyFont(this->font());
     const QFontMetricsF fm(font);
-    double x = 20;
+    double x = m_keys.isEmpty() ? 20 : sideMargin(keyprompt::keyWidth(fm.horizontalAdvance(m_keys.first())));
     const double top = 6 + 20;
     for (int i = 0; i < m_keys.size(); ++i) {
         if (i > 0) {

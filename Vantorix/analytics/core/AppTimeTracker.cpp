@@ -374,7 +374,7 @@ void AppTimeTracker::poll()
 {
     if (!m_isRecording)
         return;
-    // Unknown idle time (no screen-saver extension) leaves the idle rule off.
+    // Unknown idle time (no display, or no screen-saver extension) leaves the idle rule off.
     const std::optional<double> idleRead = m_s.idleSeconds ? m_s.idleSeconds() : std::nullopt;
     const bool idleKnown = idleRead.has_value();
     const double idle = idleRead.value_or(0.0);

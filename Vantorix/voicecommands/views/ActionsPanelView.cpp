@@ -23,21 +23,16 @@ QColor secondaryColour(const QWidget *w)
     return w->palette().color(QPalette::PlaceholderText);
 }
 
-// One line of text, cut with "…" to the width it gets.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
+// A section's title or a row: its whole text, on as many lines as the
+// panel's width needs (a row cut short hid what can be said).
+QLabel *wholeText(const QString &text, const QString &name)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
 } // namespace
 
 ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *parent)
@@ -59,6 +54,7 @@ ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *
     QFont headline = font();
     headline.setBold(true);
     m_heading->setFont(headline);
+    m_heading->setWordWrap(true);
     header->addWidget(m_heading, 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("close"));
@@ -128,23 +124,20 @@ void ActionsPanelView::rebuild()
         auto *lines = new QVBoxLayout(section);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(4);
-        auto *title = new ElidedLabel(group.title);
-        title->setObjectName(QStringLiteral("title"));
+        auto *title = wholeText(group.title, QStringLiteral("title"));
         title->setFont(captionBold);
         title->setPalette(secondary);
         lines->addWidget(title);
         for (const ActionsPanelController::Row &row : group.rows) {
             auto *line = new QHBoxLayout;
             line->setSpacing(8);
-            auto *text = new ElidedLabel(row.text);
-            text->setObjectName(QStringLiteral("row"));
-            line->addWidget(text, 1);
+            line->addWidget(wholeText(row.text, QStringLiteral("row")), 1);
             if (!row.hint.isEmpty()) {
                 auto *hint = new QLabel(row.hint);
                 hint->setObjectName(QStringLiteral("hint"));
                 hint->setFont(mono);
                 hint->setPalette(secondary);
-                line->addWidget(hint);
+                line->addWidget(hint, 0, Qt::AlignTop);
             }
             lines->addLayout(line);
         }

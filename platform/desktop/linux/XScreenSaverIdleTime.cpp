@@ -6,19 +6,30 @@
 XScreenSaverIdleTime::XScreenSaverIdleTime(const QByteArray &displayName)
 {
     const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
-    if (!name && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (!name && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        m_unavailableReason = QStringLiteral("no X11 display");
         return;
+    }
+    const QString shownName = name ? QString::fromLocal8Bit(name) : qEnvironmentVariable("DISPLAY");
     Display *display = XOpenDisplay(name);
-    if (!display)
+    if (!display) {
+        m_unavailableReason = QStringLiteral("the X11 display %1 could not be opened").arg(shownName);
         return;
+    }
     int eventBase = 0;
     int errorBase = 0;
     if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
         XCloseDisplay(display);
+        m_unavailableReason = QStringLiteral("no screen-saver extension on the X11 display %1").arg(shownName);
         return;
     }
     m_display = display;
     m_info = XScreenSaverAllocInfo();
+    if (!m_info) {
+        XCloseDisplay(display);
+        m_display = nullptr;
+        m_unavailableReason = QStringLiteral("no memory for the screen-saver extension's answers");
+    }
 }
 
 XScreenSaverIdleTime::~XScreenSaverIdleTime()

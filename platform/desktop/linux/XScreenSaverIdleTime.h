@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QString>
 
 // The idle time the X server keeps for its screen saver (MIT-SCREEN-SAVER),
 // over a connection of its own. Not available without a display or without
@@ -17,9 +18,14 @@ public:
 
     bool isAvailable() const override;
     std::optional<double> secondsSinceInput() const override;
+    // Why the idle time is not available, in a few words for the log ("no X11
+    // display", "no screen-saver extension on the X11 display :1"); empty when
+    // it is.
+    QString unavailableReason() const { return m_unavailableReason; }
 
 private:
     mutable QMutex m_mutex;
     void *m_display = nullptr; // Display *
     void *m_info = nullptr; // XScreenSaverInfo *
+    QString m_unavailableReason;
 };

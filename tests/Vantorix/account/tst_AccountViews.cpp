@@ -136,6 +136,8 @@ private Q_SLOTS:
     void keycaps_data();
     void keycaps();
     void keyPromptKeepsItsPress();
+    void keyRingsStayInside_data();
+    void keyRingsStayInside();
     void upgradePage_data();
     void upgradePage();
     void helpPanel();
@@ -456,6 +458,57 @@ void AccountViewsTest::keycaps()
     keys.setKeys({"⌃", "⌥", "Space"});
     keys.setFixedPhase(phase);
     checkRender(keys, name, keys.sizeHint());
+}
+
+// Whatever the keys, the rings round them (growing to 1.4 times a key) and
+// the glow of held keys are drawn whole inside the size the prompt asks for:
+// nothing drawn touches its edges at any phase.
+void AccountViewsTest::keyRingsStayInside_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("one narrow key") << QStringList{"Fn"};
+    QTest::newRow("one wide key") << QStringList{"Right Ctrl"};
+    QTest::newRow("narrow then wide") << QStringList{"Ctrl", "Space"};
+    QTest::newRow("wide then narrow") << QStringList{"Right Ctrl", "X"};
+    QTest::newRow("three keys") << QStringList{"Super", "Shift", "Scroll Lock"};
+}
+
+void AccountViewsTest::keyRingsStayInside()
+{
+    QFETCH(QStringList, keys);
+    OnboardingKeyPrompt prompt;
+    prompt.setKeys(keys);
+    const QSize needed = prompt.sizeHint();
+    prompt.resize(needed);
+    // Every ring phase (the first second of each two), then held.
+    QList<std::optional<double>> phases;
+    for (int i = 0; i < 20; ++i)
+        phases << i / 20.0;
+    phases << std::nullopt;
+    for (const std::optional<double> &phase : phases) {
+        prompt.setHeld(!phase);
+        prompt.setFixedPhase(phase.value_or(0));
+        QImage picture(needed, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        prompt.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 0)
+                    drawn |= QRect(x, y, 1, 1);
+        const QString at = phase ? QStringLiteral("phase %1").arg(*phase) : QStringLiteral("held");
+        QVERIFY2(!drawn.isEmpty(), qPrintable(at));
+        // Inside by at least a pixel on every side: nothing was cut.
+        QVERIFY2(QRect(QPoint(1, 1), needed - QSize(2, 2)).contains(drawn),
+                 qPrintable(QStringLiteral("%1: drawn %2,%3 %4x%5 in %6x%7")
+                                .arg(at)
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+    }
 }
 
 // A press on the prompt is its own (a click toggles a take); passed on, it

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryHapticPerformer.h"
+#include "platform/memory/MemoryScreenProvider.h"
 
 #include <QTest>
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void animationGroups();
     void placement_data();
     void placement();
+    void shownDefault_data();
+    void shownDefault();
     void standsAside_data();
     void standsAside();
     void haptics_data();
@@ -143,6 +146,44 @@ void tst_BarDisplayMode::placement()
     UserDefaults defaults;
     defaults.set(floatingbarsettings::kPlacement.name, stored);
     QCOMPARE(floatingbarplacement::rawValue(floatingbarplacement::current(defaults)), expected);
+}
+
+// The design nobody chose is the one the screens show: Floating where no
+// screen has a notch; a stored choice stays whatever the screens.
+void tst_BarDisplayMode::shownDefault_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("notched");
+    QTest::addColumn<bool>("stores");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none chosen, no notch") << QVariant() << false << true << "bottom";
+    QTest::newRow("none chosen, a notched screen") << QVariant() << true << false << "notch";
+    QTest::newRow("Island chosen, no notch") << QVariant(QStringLiteral("notch")) << false << false << "notch";
+    QTest::newRow("Glow chosen, no notch") << QVariant(QStringLiteral("glow")) << false << false << "glow";
+    QTest::newRow("Floating chosen, a notched screen")
+        << QVariant(QStringLiteral("bottom")) << true << false << "bottom";
+}
+
+void tst_BarDisplayMode::shownDefault()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, notched);
+    QFETCH(bool, stores);
+    QFETCH(QString, shown);
+    UserDefaults defaults;
+    if (stored.isValid())
+        defaults.set(floatingbarsettings::kPlacement.name, stored);
+    MemoryScreenProvider screens;
+    // The built-in screen (the main one) and a plain one beside it.
+    QList<ScreenInfo> list{MemoryScreenProvider::plainScreen("External", QRectF(1512, 0, 1920, 1080))};
+    list.prepend(notched ? MemoryScreenProvider::notchedScreen("Built-in", QRectF(0, 0, 1512, 982), 185, 32)
+                         : MemoryScreenProvider::plainScreen("Built-in", QRectF(0, 0, 1512, 982)));
+    screens.setScreens(list);
+    QCOMPARE(floatingbarplacement::storeShownDefault(defaults, screens), stores);
+    QCOMPARE(floatingbarplacement::rawValue(floatingbarplacement::current(defaults)), shown);
+    QCOMPARE(defaults.contains(floatingbarsettings::kPlacement.name), stored.isValid() || stores);
+    // Asked again, nothing more is stored.
+    QVERIFY(!floatingbarplacement::storeShownDefault(defaults, screens));
 }
 
 void tst_BarDisplayMode::standsAside_data()

@@ -22,6 +22,7 @@
 #include "account/BrowserSignIn.h"
 #include "account/OnboardingFlow.h"
 #include "account/SignInCallback.h"
+#include "account/views/OnboardingKeyPrompt.h"
 #include "account/views/OnboardingTryStepView.h"
 #include "account/views/OnboardingView.h"
 #include "account/TryStepModel.h"
@@ -609,6 +610,19 @@ private Q_SLOTS:
         const QStringList keys = d.hotkeys->store->dictation().keycapLabels();
         QVERIFY(!keys.isEmpty());
         QCOMPARE(tryStep->model().keycapLabels(), keys);
+        // The keys and their rings are shown whole: the prompt gets the size
+        // it asks for, and nothing round it clips it.
+        auto *prompt = tryStep->findChild<OnboardingKeyPrompt *>();
+        QVERIFY(prompt);
+        QTRY_VERIFY(prompt->isVisible());
+        const QSize needed = prompt->sizeHint();
+        QVERIFY2(prompt->width() >= needed.width() && prompt->height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1x%2 given, %3x%4 needed")
+                                .arg(prompt->width())
+                                .arg(prompt->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        QCOMPARE(prompt->visibleRegion().boundingRect(), prompt->rect());
         tryStep->model().toggleKeyEditor();
         QTRY_VERIFY(tryStep->findChild<ShortcutKeyEditor *>());
     }

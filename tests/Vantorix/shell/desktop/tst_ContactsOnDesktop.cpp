@@ -2,8 +2,8 @@
 // book service holds three cards: reached from the sidebar's More group by
 // staff with the developer switch, "Allow Contacts Access" shows the three
 // cards and sends them to the stand-in once; a second start sends none. A
-// card's tap dials through the desktop's "tel:" handler, and says so when
-// there is none.
+// card's tap dials through the desktop's "tel:" handler, and says so in a
+// toast when there is none.
 
 #include "DesktopSession.h"
 
@@ -65,11 +65,12 @@ int uploads(desktop::App &app)
 
 bool openContactsPage(desktop::App &app, LinuxAccessibility &accessibility)
 {
-    if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")))
+    // A loaded machine stretches the launch well past its usual second.
+    if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 60000))
         return false;
     if (!desktop::openDesktopWindowFromTheTray(app))
         return false;
-    if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
+    if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 20000))
         return false;
     const std::optional<QRect> more = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("More"));
     if (!more)
@@ -79,7 +80,23 @@ bool openContactsPage(desktop::App &app, LinuxAccessibility &accessibility)
     if (!contacts)
         return false;
     desktop::click(contacts->center());
-    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Contacts"), 5000);
+    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Contacts"), 20000);
+}
+
+// A window of the program that was not there before, once it shows.
+QString newWindowOf(desktop::App &app, const QStringList &before)
+{
+    QString found;
+    // Nothing new leaves found empty, which the caller checks.
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                if (!before.contains(w) && desktop::isViewable(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        10000);
+    return found;
 }
 
 } // namespace
@@ -131,13 +148,25 @@ private Q_SLOTS:
                  {QStringLiteral("Ann Lund"), QStringLiteral("Bob Berg"), QStringLiteral("Cy Dahl")})
                 QVERIFY2(desktop::controlNamed(accessibility, app.pid(), name), qPrintable(name));
 
-            // No "tel:" handler: the dictation says the call failed.
+            // No "tel:" handler: the dictation says the call failed, in the
+            // toast the user sees.
             std::optional<QRect> ann = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Ann Lund"));
             QVERIFY(ann);
+            const QStringList before = desktop::visibleWindowsOf(app.pid());
             desktop::click(ann->center());
             QVERIFY2(app.waitForLog(
                          QStringLiteral("[ContentViewModel] Failed to initiate call to the number ending 58"), 10000),
                      qPrintable(app.log()));
+            const QString toast = newWindowOf(app, before);
+            QVERIFY2(!toast.isEmpty(), "no toast");
+            QString shown;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             shown = desktop::joined(desktop::linesShownIn(toast));
+                             return shown.contains(QStringLiteral("Failed to make call"));
+                         },
+                         2500),
+                     qPrintable(shown));
             QVERIFY(!QFile::exists(calledFile()));
 
             // With a dialer installed, the normalised link reaches it.

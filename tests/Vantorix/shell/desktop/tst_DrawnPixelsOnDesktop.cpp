@@ -7,12 +7,16 @@
 // (and the popover once the other way round). The composited screenshot is
 // what the program draws: its transparent pixels show the root there. Without
 // the compositing manager no pixel outside that may differ from the root (a
-// window that shows pixels it did not draw shows them black).
+// window that shows pixels it did not draw shows them black). A first start
+// on these screens (no notch) stores the Floating design, the one that shows;
+// the bar is checked started with the compositing manager and without it,
+// and with the manager gone after the start.
 
 #include "DesktopSession.h"
 
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "clipboard/core/ClipboardSettings.h"
+#include "floatingbar/FloatingBarSettings.h"
 #include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/Platform.h"
@@ -25,6 +29,7 @@
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
 #include <QScopeGuard>
@@ -36,6 +41,10 @@
 namespace {
 
 constexpr int kStepMs = 20000;
+// How long the program may take to give its windows their outlines once the
+// compositing manager has gone (its note of the change, then a shape each).
+constexpr int kReshapeMs = 5000;
+const QString kFloatingStored = QStringLiteral("[FloatingBarWiring] bar design: Floating, the one these screens show");
 // The root's colour: one no surface of the program draws.
 const QColor kRootColour(0x2e, 0x8b, 0x57);
 
@@ -106,6 +115,8 @@ void prepareSettings(bool on)
 {
     platform::installLinuxServices(); // the settings file the program reads
     UserDefaults &d = UserDefaults::standard();
+    // The design is the program's to choose at this first start.
+    settings::remove(d, floatingbarsettings::kPlacement);
     if (on) {
         settings::write(d, clipboardsettings::kHistoryEnabled, true);
         settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
@@ -152,6 +163,12 @@ QString newWindowOf(desktop::App &app, const QStringList &before, int timeoutMs 
         QVERIFY2(stray.isEmpty(), qPrintable(stray));                                                                  \
     } while (false)
 
+#define VERIFY_DRAWN_WITHOUT_COMPOSITOR(surface)                                                                       \
+    do {                                                                                                               \
+        const QString stray = strayShownWithoutCompositor(surface);                                                    \
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));                                                                  \
+    } while (false)
+
 class DrawnPixelsOnDesktop : public QObject {
     Q_OBJECT
 
@@ -182,12 +199,30 @@ class DrawnPixelsOnDesktop : public QObject {
         QTest::qWait(800); // shown, its entrance eased in
         const QImage composited = desktop::screenshot();
         stopCompositor();
-        const QImage plain = desktop::screenshot();
+        const QImage plain = plainShotOnceShaped(composited);
         if (thenComposited && !startCompositor())
             return QStringLiteral("xcompmgr did not start again");
         if (plain.isNull() || composited.isNull())
             return QStringLiteral("no screenshot");
         return compare(surface, plain, composited);
+    }
+    // The screen without the compositing manager once the program has had
+    // its time to shape its windows: the first screenshot that shows no
+    // stray pixel, else the last one of kReshapeMs. (Between the manager's
+    // end and the program's new outlines the X server shows the windows
+    // unshaped; a slab that stays is what this finds.)
+    static QImage plainShotOnceShaped(const QImage &composited)
+    {
+        QImage plain;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            plain = desktop::screenshot();
+            if (!plain.isNull() && !composited.isNull() && strayPixels(plain, composited).first == 0)
+                break;
+            QTest::qWait(100);
+        } while (waited.elapsed() < kReshapeMs);
+        return plain;
     }
     // The same for a surface shown without a compositing manager: plain
     // first, then composited.
@@ -245,6 +280,8 @@ private Q_SLOTS:
                  qPrintable(app.log()));
         QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kStepMs), qPrintable(app.log()));
         QVERIFY(!desktop::waitForTrayIcon().isEmpty());
+        QVERIFY2(app.log().contains(kFloatingStored), qPrintable(app.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("^Vantorix bar$")).isEmpty(), kStepMs);
 
         VERIFY_DRAWN(QStringLiteral("the bar at rest"));
 
@@ -320,6 +357,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), kStepMs);
         const QString stray = strayShownWithoutCompositor(QStringLiteral("the popover without a compositor"));
         QVERIFY2(stray.isEmpty(), qPrintable(stray));
+        app.stop();
+    }
+
+    // The Floating bar of a program started on a desktop without a
+    // compositing manager: plain, then once a manager has come, then once it
+    // has gone again after the start.
+    void floatingBarStartedWithoutCompositor()
+    {
+        if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty())
+            QSKIP("needs scripts/with-desktop, xcompmgr and xsetroot");
+        paintRoot(kRootColour);
+        prepareSettings(false);
+        const auto restore = qScopeGuard([this] {
+            prepareSettings(false);
+            m_compositor.terminate();
+            m_compositor.waitForFinished(5000);
+        });
+        QVERIFY(!compositorRuns());
+        desktop::App app;
+        QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        QVERIFY2(app.log().contains(kFloatingStored), qPrintable(app.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("^Vantorix bar$")).isEmpty(), kStepMs);
+
+        // Started plain, then composited: the composited screenshot shows
+        // what it draws.
+        VERIFY_DRAWN_WITHOUT_COMPOSITOR(QStringLiteral("the Floating bar started without a compositor"));
+        // The manager goes after the start.
+        VERIFY_DRAWN(QStringLiteral("the Floating bar once the compositor went"), false);
         app.stop();
     }
 };

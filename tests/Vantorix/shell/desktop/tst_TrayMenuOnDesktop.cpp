@@ -69,6 +69,10 @@ private Q_SLOTS:
         QVERIFY2(panelText.contains(QStringLiteral("Say it in vantorix_menu_helper")), qPrintable(panelText));
         QVERIFY2(panelText.contains(QStringLiteral("vantorix_menu_helper > Edit")), qPrintable(panelText));
         QVERIFY2(!panelText.contains(QStringLiteral("About")), qPrintable(panelText)); // the Help menu is skipped
+        // Each row whole, the longest built-in one to its last words (on
+        // two lines where the panel's width needs).
+        QVERIFY2(panelText.simplified().contains(QStringLiteral("lock my screen, take a screenshot, dark mode")),
+                 qPrintable(panelText));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
 
         // "Command Mode (hands-free)": command mode starts and its card shows.
