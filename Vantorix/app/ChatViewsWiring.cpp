@@ -54,7 +54,7 @@ constexpr qint64 kModelsMaxBytes = 256 * 1024;
 constexpr qint64 kModelsDeadlineMs = 30000;
 
 QCoro::Task<ChatModelPicker::FetchResult> fetchChatModels(QNetworkAccessManager &network, QString base,
-                                                         Scheduler &scheduler)
+                                                          Scheduler &scheduler)
 {
     ChatModelPicker::FetchResult result;
     const std::optional<QUrl> url = chatmodels::modelsURL(base);
@@ -160,8 +160,7 @@ void showNewEmployeeSheet(EmployeeChatStore &store, AvatarImageCache &avatars, c
 {
     if (!haveWidgets())
         return;
-    auto *sheet = new NewEmployeeSheet(employeeorder::sortedForDisplay(store.employees()), avatars, avatarBase,
-                                       parent);
+    auto *sheet = new NewEmployeeSheet(employeeorder::sortedForDisplay(store.employees()), avatars, avatarBase, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EmployeeChatStore> s(&store);
     QObject::connect(sheet, &NewEmployeeSheet::cancelled, sheet, [sheet] { sheet->close(); });
@@ -263,8 +262,8 @@ void addChatPage(DesktopPages &pages, PageParts &parts)
     pages.add(AppTab::Chat, std::move(page));
 }
 
-std::function<ChatHubView *(std::function<void()> onClose, WindowSurfaces *surfaces)>
-chatHubContent(AppServices &app, ChatServices &chat)
+std::function<ChatHubView *(std::function<void()> onClose, WindowSurfaces *surfaces)> chatHubContent(AppServices &app,
+                                                                                                     ChatServices &chat)
 {
     return [&app, &chat](std::function<void()> onClose, WindowSurfaces *surfaces) {
         ChatHubView::Deps d;

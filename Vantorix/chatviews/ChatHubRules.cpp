@@ -109,8 +109,7 @@ QString statusText(const AIEmployee &employee)
 
 bool showsActivity(EmployeeStatus status)
 {
-    return status == EmployeeStatus::Typing || status == EmployeeStatus::Listening
-        || status == EmployeeStatus::Working;
+    return status == EmployeeStatus::Typing || status == EmployeeStatus::Listening || status == EmployeeStatus::Working;
 }
 
 } // namespace employeerow

@@ -7,8 +7,7 @@
 
 ChatModelPicker::ChatModelPicker(Kind kind, Fetch fetch, QObject *parent)
     : QObject(parent), m_kind(kind), m_fetch(std::move(fetch))
-{
-}
+{}
 
 chatmodels::ModelList ChatModelPicker::shownModels() const
 {

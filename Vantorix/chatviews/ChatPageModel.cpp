@@ -16,7 +16,8 @@ const QList<Suggestion> &suggestions()
         {QStringLiteral("Explain a concept"), QStringLiteral("Explain quantum computing in simple terms")},
         {QStringLiteral("Help me write"),
          QStringLiteral("Help me write a professional email to my team about a project update")},
-        {QStringLiteral("Brainstorm ideas"), QStringLiteral("Brainstorm 5 creative marketing strategies for a tech startup")},
+        {QStringLiteral("Brainstorm ideas"),
+         QStringLiteral("Brainstorm 5 creative marketing strategies for a tech startup")},
         {QStringLiteral("Debug code"), QStringLiteral("Help me debug this code and explain what's wrong")},
     };
     return chips;
@@ -25,8 +26,7 @@ const QList<Suggestion> &suggestions()
 } // namespace chatpage
 
 ChatPageModel::ChatPageModel(Sources sources, QObject *parent)
-    : QObject(parent),
-      m_sources(std::move(sources)),
+    : QObject(parent), m_sources(std::move(sources)),
       m_models(new ChatModelPicker(ChatModelPicker::Kind::Page, m_sources.fetchModels, this))
 {
     connect(m_models, &ChatModelPicker::changed, this, &ChatPageModel::changed);
@@ -130,7 +130,8 @@ bool ChatPageModel::send(const QString &text)
     const QString model = m_models->selected();
     if (model == EmployeeTextChat::kOnDeviceModelId && m_sources.onDeviceReply) {
         syncHistory();
-        const QList<ChatMessage> history = EmployeeTextChat::onDeviceHistoryOf(m_messages.mid(0, m_messages.size() - 1));
+        const QList<ChatMessage> history = EmployeeTextChat::onDeviceHistoryOf(
+            m_messages.mid(0, m_messages.size() - 1));
         const QUuid replyId = appendAssistantMessage(QString());
         m_running.insert(replyId);
         startDetached(runOnDevice(prompt, replyId, history), QStringLiteral("[ChatPageView] on-device answer"));

@@ -18,12 +18,12 @@ const QList<Option> &accentOptions()
 const QList<Option> &avatarSeedOptions()
 {
     static const QList<Option> options{
-        {QStringLiteral("nova"), QStringLiteral("Nova")},   {QStringLiteral("sofia"), QStringLiteral("Sofia")},
-        {QStringLiteral("leo"), QStringLiteral("Leo")},     {QStringLiteral("aria"), QStringLiteral("Aria")},
-        {QStringLiteral("iris"), QStringLiteral("Iris")},   {QStringLiteral("kai"), QStringLiteral("Kai")},
-        {QStringLiteral("luna"), QStringLiteral("Luna")},   {QStringLiteral("atlas"), QStringLiteral("Atlas")},
-        {QStringLiteral("milo"), QStringLiteral("Milo")},   {QStringLiteral("zara"), QStringLiteral("Zara")},
-        {QStringLiteral("ezra"), QStringLiteral("Ezra")},   {QStringLiteral("ivy"), QStringLiteral("Ivy")},
+        {QStringLiteral("nova"), QStringLiteral("Nova")}, {QStringLiteral("sofia"), QStringLiteral("Sofia")},
+        {QStringLiteral("leo"), QStringLiteral("Leo")},   {QStringLiteral("aria"), QStringLiteral("Aria")},
+        {QStringLiteral("iris"), QStringLiteral("Iris")}, {QStringLiteral("kai"), QStringLiteral("Kai")},
+        {QStringLiteral("luna"), QStringLiteral("Luna")}, {QStringLiteral("atlas"), QStringLiteral("Atlas")},
+        {QStringLiteral("milo"), QStringLiteral("Milo")}, {QStringLiteral("zara"), QStringLiteral("Zara")},
+        {QStringLiteral("ezra"), QStringLiteral("Ezra")}, {QStringLiteral("ivy"), QStringLiteral("Ivy")},
     };
     return options;
 }

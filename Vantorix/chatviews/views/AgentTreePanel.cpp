@@ -106,7 +106,8 @@ void AgentTreePanel::rebuild()
         status->setForegroundRole(QPalette::PlaceholderText);
         line->addWidget(status, 1);
         if (agenttree::hasDetails(node))
-            line->addWidget(treeLabel(m_expanded.contains(node.id) ? QStringLiteral("˄") : QStringLiteral("˅"), button));
+            line->addWidget(
+                treeLabel(m_expanded.contains(node.id) ? QStringLiteral("˄") : QStringLiteral("˅"), button));
         button->setMinimumHeight(role->sizeHint().height() + 4);
         const QString id = node.id;
         connect(button, &QPushButton::clicked, this, [this, id] { toggle(id); });

@@ -157,6 +157,7 @@ ChatHubView::ChatHubView(Deps deps, QWidget *parent)
     m_search = new QLineEdit(m_sidebar);
     m_search->setObjectName(QStringLiteral("hubSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search teammates"));
+    m_search->setAccessibleName(QStringLiteral("Search teammates"));
     sidebar->addWidget(m_search);
     auto *scroll = new QScrollArea(m_sidebar);
     scroll->setWidgetResizable(true);

@@ -237,7 +237,8 @@ void ChatPage::refresh()
         m_listLayout->addWidget(typing);
     }
     m_listLayout->addStretch(1);
-    QTimer::singleShot(0, this, [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
+    QTimer::singleShot(0, this,
+                       [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
     updateComposer();
 }
 

@@ -1,5 +1,7 @@
 #include "chatviews/views/FloatingChatWidget.h"
 
+#include "foundation/FileLog.h"
+
 #include "floatingbar/FloatingChatController.h"
 #include "floatingbar/views/RestoreFocusFilter.h"
 #include "floatingbar/views/WindowDragArea.h"
@@ -118,6 +120,7 @@ void FloatingChatWidget::setConversation(QWidget *conversation)
         column->removeItem(stretch);
     m_input->hide();
     column->insertWidget(column->indexOf(m_input), conversation, 1);
+    verboseLog(QStringLiteral("[FloatingChatWidget] Conversation shown"));
 }
 
 void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeId)

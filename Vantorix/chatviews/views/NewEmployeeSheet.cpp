@@ -102,9 +102,10 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     section(QStringLiteral("ROLE"), m_role);
     m_prompt = new QPlainTextEdit(body);
     m_prompt->setMinimumHeight(110);
-    m_prompt->setPlaceholderText(QStringLiteral("How should this employee behave? e.g. \"You are %1, a friendly support "
-                                                "specialist who answers concisely.\"")
-                                     .arg(kExampleName));
+    m_prompt->setPlaceholderText(
+        QStringLiteral("How should this employee behave? e.g. \"You are %1, a friendly support "
+                       "specialist who answers concisely.\"")
+            .arg(kExampleName));
     section(QStringLiteral("SYSTEM PROMPT"), m_prompt);
     m_refersTo = new QComboBox(body);
     m_refersTo->addItem(QStringLiteral("No one (independent)"), QString());
@@ -226,9 +227,9 @@ void NewEmployeeSheet::refresh()
     for (QPushButton *swatch : m_swatches) {
         const QString hex = swatch->property("hex").toString();
         const bool selected = hex.compare(m_state.selectedAccentHex, Qt::CaseInsensitive) == 0;
-        swatch->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 14px; border: 2px solid %2; }")
-                                  .arg(accentOf(hex), selected ? QStringLiteral("palette(text)")
-                                                               : QStringLiteral("transparent")));
+        swatch->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border-radius: 14px; border: 2px solid %2; }")
+                .arg(accentOf(hex), selected ? QStringLiteral("palette(text)") : QStringLiteral("transparent")));
     }
     for (QPushButton *seed : m_seeds)
         seed->setChecked(seed->property("seed").toString() == m_state.selectedSeed);

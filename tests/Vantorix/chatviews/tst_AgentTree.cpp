@@ -22,7 +22,8 @@ QList<AgentActivityNode> nodesOf(const QStringList &specs)
             n.parentId = head.section('>', 1, 1);
         const QString st = spec.section(':', 1, 1);
         n.status = st == "r" ? AgentActivityNode::Status::Running
-                             : st == "f" ? AgentActivityNode::Status::Failed : AgentActivityNode::Status::Completed;
+            : st == "f"      ? AgentActivityNode::Status::Failed
+                             : AgentActivityNode::Status::Completed;
         n.role = n.id;
         nodes.append(n);
     }
@@ -95,9 +96,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("notes");
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("line");
-        QTest::newRow("running with notes") << "r" << QStringList{"one", "two"} << "task" << "two";
-        QTest::newRow("completed with notes") << "c" << QStringList{"one"} << "task" << "task";
-        QTest::newRow("running, nothing") << "r" << QStringList{} << "" << "";
+        QTest::newRow("running with notes") << "r" << QStringList{"one", "two"} << "task"
+                                            << "two";
+        QTest::newRow("completed with notes") << "c" << QStringList{"one"} << "task"
+                                              << "task";
+        QTest::newRow("running, nothing") << "r" << QStringList{} << ""
+                                          << "";
     }
     void statusLine()
     {

@@ -69,10 +69,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selectedBefore");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("title");
-        QTest::newRow("not loaded") << false << "all" << "" << "All companies";
-        QTest::newRow("active c2 over all") << true << "all" << "c2" << "Beta";
-        QTest::newRow("active unknown") << true << "all" << "c9" << "Company";
-        QTest::newRow("no active keeps choice") << true << "c1" << "" << "Alpha";
+        QTest::newRow("not loaded") << false << "all"
+                                    << ""
+                                    << "All companies";
+        QTest::newRow("active c2 over all") << true << "all"
+                                            << "c2"
+                                            << "Beta";
+        QTest::newRow("active unknown") << true << "all"
+                                        << "c9"
+                                        << "Company";
+        QTest::newRow("no active keeps choice") << true << "c1"
+                                                << ""
+                                                << "Alpha";
     }
     void companyTitle()
     {

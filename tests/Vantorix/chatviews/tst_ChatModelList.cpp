@@ -37,8 +37,7 @@ struct ModelPickerRig {
               r.error = QStringLiteral("offline");
               co_return r;
           })
-    {
-    }
+    {}
 };
 
 const QByteArray kTwoModels = R"({"chat":[{"code":"a","name":"A"},{"code":"b","name":"B","default":true}]})";
@@ -80,7 +79,8 @@ private Q_SLOTS:
 
     void theOnDeviceEntryIsListedOnceAndLast()
     {
-        const ModelList list = withOnDeviceModel({{"local-gemma-4-e2b", "Mine"}, {"a", "A"}, {"local-gemma-4-e2b", "X"}});
+        const ModelList list = withOnDeviceModel(
+            {{"local-gemma-4-e2b", "Mine"}, {"a", "A"}, {"local-gemma-4-e2b", "X"}});
         QCOMPARE(list, (ModelList{{"a", "A"}, {"local-gemma-4-e2b", "Gemma 4 E2B (local)"}}));
         QCOMPARE(withOnDeviceModel({}), (ModelList{{"local-gemma-4-e2b", "Gemma 4 E2B (local)"}}));
     }
@@ -94,14 +94,17 @@ private Q_SLOTS:
         QTest::newRow("empty list") << QByteArray(R"({"chat":[]})") << "gpt-x"
                                     << "local-gemma-4-e2b=Gemma 4 E2B (local) | "
                                     << "local-gemma-4-e2b=Gemma 4 E2B (local) | local-gemma-4-e2b";
-        QTest::newRow("several defaults, employee's model listed")
-            << QByteArray(R"({"chat":[{"code":"a","name":"A"},{"code":"b","name":"B","default":true},{"code":"c","name":"C","default":true}]})")
-            << "c"
-            << "a=A,b=B,c=C,local-gemma-4-e2b=Gemma 4 E2B (local) | b"
-            << "a=A,b=B,c=C,local-gemma-4-e2b=Gemma 4 E2B (local) | c";
+        QTest::newRow("several defaults, employee's model listed") << QByteArray(
+            R"({"chat":[{"code":"a","name":"A"},{"code":"b","name":"B","default":true},{"code":"c","name":"C","default":true}]})")
+                                                                   << "c"
+                                                                   << "a=A,b=B,c=C,local-gemma-4-e2b=Gemma 4 E2B "
+                                                                      "(local) | b"
+                                                                   << "a=A,b=B,c=C,local-gemma-4-e2b=Gemma 4 E2B "
+                                                                      "(local) | c";
         QTest::newRow("no default, employee's model not listed")
             << QByteArray(R"({"chat":[{"code":"a","name":"A"},{"code":"local-gemma-4-e2b","name":"Other"}]})") << "zz"
-            << "a=A,local-gemma-4-e2b=Gemma 4 E2B (local) | a" << "a=A,local-gemma-4-e2b=Gemma 4 E2B (local) | a";
+            << "a=A,local-gemma-4-e2b=Gemma 4 E2B (local) | a"
+            << "a=A,local-gemma-4-e2b=Gemma 4 E2B (local) | a";
     }
     void selectionAfterAFetch()
     {
@@ -129,13 +132,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("url");
-        QTest::newRow("hosted") << "https://api.example.org" << "https://api.example.org/vantorix/models";
-        QTest::newRow("localhost") << "http://localhost:1001" << "http://localhost:1001/vantorix/models";
-        QTest::newRow("loopback v4") << "http://127.0.0.1:8" << "http://127.0.0.1:8/vantorix/models";
-        QTest::newRow("loopback v6") << "http://[::1]:8" << "http://[::1]:8/vantorix/models";
-        QTest::newRow("http elsewhere") << "http://10.0.0.5:1001" << "";
-        QTest::newRow("not an address") << "::nonsense" << "";
-        QTest::newRow("file") << "file:///etc" << "";
+        QTest::newRow("hosted") << "https://api.example.org"
+                                << "https://api.example.org/vantorix/models";
+        QTest::newRow("localhost") << "http://localhost:1001"
+                                   << "http://localhost:1001/vantorix/models";
+        QTest::newRow("loopback v4") << "http://127.0.0.1:8"
+                                     << "http://127.0.0.1:8/vantorix/models";
+        QTest::newRow("loopback v6") << "http://[::1]:8"
+                                     << "http://[::1]:8/vantorix/models";
+        QTest::newRow("http elsewhere") << "http://10.0.0.5:1001"
+                                        << "";
+        QTest::newRow("not an address") << "::nonsense"
+                                        << "";
+        QTest::newRow("file") << "file:///etc"
+                              << "";
     }
     void plainHttpOnlyToThisComputer()
     {

@@ -178,8 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("before text") << "" << false << QStringList{"user: q", "assistant: Something went wrong: boom"};
         QTest::newRow("after text") << "Part" << false << QStringList{"user: q", "assistant: Part"};
-        QTest::newRow("after a new conversation") << "" << true
-                                                  << QStringList{"assistant: Something went wrong: boom"};
+        QTest::newRow("after a new conversation") << "" << true << QStringList{"assistant: Something went wrong: boom"};
     }
     void failures()
     {

@@ -20,9 +20,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("can");
         QTest::addColumn<QString>("previewName");
         QTest::addColumn<QString>("previewRole");
-        QTest::newRow("both") << " Ada " << "Sales" << true << "Ada" << "Sales";
-        QTest::newRow("name of spaces") << "   " << "Sales" << false << "New" << "Sales";
-        QTest::newRow("no role") << "Ada" << "\n" << false << "Ada" << "Assistant";
+        QTest::newRow("both") << " Ada "
+                              << "Sales" << true << "Ada"
+                              << "Sales";
+        QTest::newRow("name of spaces") << "   "
+                                        << "Sales" << false << "New"
+                                        << "Sales";
+        QTest::newRow("no role") << "Ada"
+                                 << "\n"
+                                 << false << "Ada"
+                                 << "Assistant";
     }
     void canCreate()
     {
@@ -56,7 +63,9 @@ private Q_SLOTS:
         QCOMPARE(e->defaultModel, QStringLiteral("gpt-5.6-luna"));
         QCOMPARE(e->voicePersona, VoicePersona::Warm);
         QVERIFY(!e->refersToId);
-        QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(e->id).hasMatch());
+        QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(e->id)
+                    .hasMatch());
         QVERIFY(newemployee::createEmployee(s)->id != e->id);
     }
 

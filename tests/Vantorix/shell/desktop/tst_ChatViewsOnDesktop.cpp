@@ -46,16 +46,19 @@ devservice::AgentStandIn::Script agentReplyWithAToolAndTwoSubAgents()
 {
     using Step = devservice::AgentStandIn::Step;
     devservice::AgentStandIn::Script s;
-    s.steps = {Step::event("tool", {{"name", "read_file"}, {"toolUseId", "tool-1"}, {"input", QJsonObject{{"path", "/tmp/notes.txt"}}}}),
-               Step::event("tool_end", {{"toolUseId", "tool-1"}, {"ok", true}, {"result", "three notes"}}),
-               Step::event("agent", {{"agentId", "a1"}, {"role", "researcher"}, {"task", "read the notes"}}),
-               Step::event("agent", {{"agentId", "a2"}, {"parentId", "a1"}, {"role", "summariser"}}),
-               Step::event("agent_end", {{"agentId", "a2"}, {"summary", "short"}}),
-               Step::event("agent_end", {{"agentId", "a1"}}),
-               Step::event("delta", {{"text", "Hello "}}),
-               Step::pause(300),
-               Step::event("delta", {{"text", "from the agent"}}),
-               Step::event("done")};
+    s.steps = {
+        Step::event(
+            "tool",
+            {{"name", "read_file"}, {"toolUseId", "tool-1"}, {"input", QJsonObject{{"path", "/tmp/notes.txt"}}}}),
+        Step::event("tool_end", {{"toolUseId", "tool-1"}, {"ok", true}, {"result", "three notes"}}),
+        Step::event("agent", {{"agentId", "a1"}, {"role", "researcher"}, {"task", "read the notes"}}),
+        Step::event("agent", {{"agentId", "a2"}, {"parentId", "a1"}, {"role", "summariser"}}),
+        Step::event("agent_end", {{"agentId", "a2"}, {"summary", "short"}}),
+        Step::event("agent_end", {{"agentId", "a1"}}),
+        Step::event("delta", {{"text", "Hello "}}),
+        Step::pause(300),
+        Step::event("delta", {{"text", "from the agent"}}),
+        Step::event("done")};
     return s;
 }
 
@@ -68,6 +71,9 @@ private Q_SLOTS:
     {
         if (!desktop::haveDesktop())
             QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
         platform::installLinuxServices();
         settings::write(UserDefaults::standard(), settingspagessettings::kShowChat, true);
         UserDefaults::standard().synchronize();
@@ -89,10 +95,12 @@ private Q_SLOTS:
             QTest::qWait(800);
 
             // The conversation's composer has the focus: a question and Return.
-            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                     QStringLiteral("20"), QStringLiteral("hello")});
+            desktop::run(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("hello")});
             desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-            QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
+            QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000),
+                     qPrintable(app.log()));
             QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeChatView] Tool card: "), 10000), qPrintable(app.log()));
             const auto asked = app.service().state().requestsTo(QStringLiteral("POST"),
                                                                 QStringLiteral("/vantorix/team-agent/stream"));
@@ -100,10 +108,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Hello from the agent")), 10000);
             QVERIFY(keptThreads().contains(QStringLiteral("\"hello\"")));
 
-            // The search field, under the header: one teammate of the roster.
-            desktop::click(frame.topLeft() + QPoint(120, 84));
-            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                     QStringLiteral("20"), QStringLiteral("sof")});
+            // The search field: one teammate of the roster.
+            const std::optional<QRect> search = desktop::controlNamed(accessibility, app.pid(),
+                                                                      QStringLiteral("Search teammates"));
+            QVERIFY(search);
+            desktop::click(search->center());
+            desktop::run(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("sof")});
             QVERIFY2(app.waitForLog(QStringLiteral("[ChatHubView] Search \"sof\": 1 teammates"), 5000),
                      qPrintable(app.log()));
 
@@ -113,9 +125,9 @@ private Q_SLOTS:
                          {QStringLiteral("mousemove"), QString::number(handle.x()), QString::number(handle.y()),
                           QStringLiteral("mousedown"), QStringLiteral("1")});
             for (int step = 1; step <= 5; ++step) {
-                desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
-                                                         QString::number(handle.x() + 100 * step),
-                                                         QString::number(handle.y())});
+                desktop::run(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(handle.x() + 100 * step),
+                              QString::number(handle.y())});
                 QTest::qWait(50);
             }
             desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -157,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(chat);
         desktop::click(chat->center());
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Chat"), 5000), qPrintable(app.log()));
-        const std::optional<QRect> chip =
-            desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Explain a concept"));
+        const std::optional<QRect> chip = desktop::controlNamed(accessibility, app.pid(),
+                                                                QStringLiteral("Explain a concept"));
         QVERIFY(chip);
         desktop::click(chip->center());
         QVERIFY2(app.waitForLog(QStringLiteral("[ChatPageView] Agent run (0 messages before)"), 10000),

@@ -11,6 +11,7 @@
 #include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/Paths.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
@@ -105,6 +106,18 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QTest::qWait(300);
         employeePageSnapshot(QStringLiteral("employee-chat-on-desktop"));
+        // "Pop out": the floating chat with the same employee's conversation.
+        LinuxAccessibility accessibility;
+        if (accessibility.waitForProbe(10000)) {
+            const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(),
+                                                                      QStringLiteral("Pop out"));
+            QVERIFY(popOut);
+            desktop::click(popOut->center());
+            QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
+                     qPrintable(app.log()));
+            QVERIFY(QTest::qWaitFor(
+                [] { return !desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar")).isEmpty(); }, 5000));
+        }
         app.stop();
         // The thread was written by the time the program quit.
         const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
