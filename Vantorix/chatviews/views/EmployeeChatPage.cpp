@@ -300,11 +300,7 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
     wanted.reserve(thread.size());
     for (const ChatMessage &m : thread) {
         // A reply's row is made again when its text or its tool calls change.
-        QString shown = m.content;
-        for (const AgentToolCall &call : m_model->toolCalls(m.id))
-            shown +=
-                QStringLiteral("\x1f%1%2%3").arg(call.id).arg(int(call.status)).arg(call.result.value_or(QString()));
-        wanted.append({m.id, shown});
+        wanted.append({m.id, m.content + toolSignature(m.id)});
     }
     const bool typing = m_deps.chat->waiting(employee.id) > 0;
     const bool changed = wanted != m_shown || typing == m_typingRow->isHidden();
@@ -313,14 +309,27 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
         qsizetype kept = 0;
         while (kept < m_shown.size() && kept < wanted.size() && m_shown[kept] == wanted[kept])
             ++kept;
+        // A reply that only grew (no tool call changed) takes its new text in place.
+        const qsizetype last = wanted.size() - 1;
+        if (kept == last && m_shown.size() == wanted.size() && m_shown[last].first == wanted[last].first
+            && m_toolSignatures.value(last) == toolSignature(thread[last].id) && !thread[last].content.isEmpty()
+            && m_markdownViews.value(last)) {
+            m_markdownViews[last]->setContent(thread[last].content);
+            m_shown = wanted;
+            kept = wanted.size();
+        }
         for (qsizetype i = m_rows.size() - 1; i >= kept; --i)
             delete m_rows.takeAt(i);
         m_bubbles = m_bubbles.mid(0, kept);
+        m_markdownViews = m_markdownViews.mid(0, kept);
+        m_toolSignatures = m_toolSignatures.mid(0, kept);
         for (qsizetype i = kept; i < thread.size(); ++i) {
             QWidget *row = messageRow(thread[i].role, thread[i].content, thread[i].id);
             m_columnLayout->insertWidget(m_columnLayout->indexOf(m_typingRow), row);
             row->show();
             m_rows.append(row);
+            m_markdownViews.append(row->findChild<MarkdownContentView *>());
+            m_toolSignatures.append(toolSignature(thread[i].id));
         }
         m_shown = wanted;
     }
@@ -333,6 +342,15 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
             m_followBottom = false;
         });
     }
+}
+
+QString EmployeeChatPage::toolSignature(const QUuid &messageId) const
+{
+    QString signature;
+    for (const AgentToolCall &call : m_model->toolCalls(messageId))
+        signature +=
+            QStringLiteral("\x1f%1%2%3").arg(call.id).arg(int(call.status)).arg(call.result.value_or(QString()));
+    return signature;
 }
 
 QList<ToolCallCard *> EmployeeChatPage::toolCards() const

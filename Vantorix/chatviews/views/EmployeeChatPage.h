@@ -21,6 +21,7 @@ class AvatarImageCache;
 class EmployeeAvatarView;
 class EmployeeChatStore;
 class EmployeeTextChat;
+class MarkdownContentView;
 class QComboBox;
 class QLabel;
 class ToolCallCard;
@@ -86,6 +87,8 @@ private:
     void updateComposer();
     QWidget *messageRow(const QString &role, const QString &content, const QUuid &id = {});
     void refreshModels();
+    // What a message's tool calls show, to notice their changes.
+    QString toolSignature(const QUuid &messageId) const;
 
     Deps m_deps;
     EmployeeChatPageModel *m_model = nullptr;
@@ -96,6 +99,9 @@ private:
     QList<QPair<QUuid, QString>> m_shown;
     QList<QWidget *> m_rows;
     QList<QWidget *> m_bubbles;
+    // Per row: its markdown text (none for a plain one) and its tool calls as shown.
+    QList<MarkdownContentView *> m_markdownViews;
+    QStringList m_toolSignatures;
 
     EmployeeAvatarView *m_avatar = nullptr;
     QLabel *m_name = nullptr;

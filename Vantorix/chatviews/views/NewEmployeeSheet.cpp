@@ -183,6 +183,7 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
         refresh();
     });
     refresh();
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 void NewEmployeeSheet::chooseAccent(const QString &hex)

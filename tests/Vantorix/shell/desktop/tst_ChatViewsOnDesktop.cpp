@@ -185,6 +185,53 @@ private Q_SLOTS:
         QVERIFY(!app.service().state().requestsTo(QStringLiteral("GET"), QStringLiteral("/vantorix/models")).isEmpty());
         app.stop();
     }
+
+    // "New agent" in the sidebar's Agents opens the form; a name, a role and
+    // Return add the employee, whose row the sidebar then lists.
+    void newAgentFormAddsAnEmployee()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        platform::installLinuxServices();
+        settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
+        UserDefaults::standard().synchronize();
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
+        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
+        // The sidebar's picker and its second entry, Agents.
+        desktop::click(frame.topLeft() + QPoint(61, 117));
+        QTest::qWait(300);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QTest::qWait(500);
+        const std::optional<QRect> add = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("New agent"));
+        QVERIFY(add);
+        desktop::click(add->center());
+        QVERIFY(QTest::qWaitFor(
+            [] { return !desktop::visibleWindowsNamed(QStringLiteral("New AI Employee")).isEmpty(); }, 5000));
+        const QString sheet = desktop::visibleWindowsNamed(QStringLiteral("New AI Employee")).first();
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), sheet});
+        desktop::run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Quentin")});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
+        desktop::run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Support")});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[ChatViewsWiring] New employee "), 5000), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        app.stop();
+        QFile employees(Paths::applicationSupport() + QStringLiteral("/employees.json"));
+        QVERIFY(employees.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(employees.readAll()).contains(QStringLiteral("Quentin")));
+    }
 };
 
 VANTORIX_TEST(ChatViewsOnDesktop)
