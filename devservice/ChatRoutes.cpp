@@ -82,6 +82,10 @@ void installChat(DevService &service)
     using Auth = DevService::Auth;
     QObject *context = &service;
 
+    // The chat views' model list: no authorisation, the scripted body and status.
+    service.addRoute("GET", "/vantorix/models", Auth::None,
+                     [&state](Call &) { return Reply::raw(state.modelsStatus, state.modelsBody); });
+
     service.addStreamRoute(
         "POST", "/vantorix/chat", Auth::Bearer, [&state, context](Call &call, QHttpServerResponder &&responder) {
             auto writeReply = [&responder, &state, &call](const Reply &r) {

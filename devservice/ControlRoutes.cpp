@@ -225,6 +225,16 @@ void installControl(DevService &service)
         return done();
     });
 
+    // The model list's next answers: {"status": 500, "body": "<any text>"}.
+    service.addRoute("POST", "/__control/models", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body))
+            return badBody();
+        state.modelsStatus = body.value(QStringLiteral("status")).toInt(200);
+        state.modelsBody = body.value(QStringLiteral("body")).toString().toUtf8();
+        return done();
+    });
+
     service.addRoute("POST", "/__control/transcription-script", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))

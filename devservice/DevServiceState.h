@@ -166,6 +166,11 @@ public:
 
     // Scripts
     void scriptChat(const ChatScript &script);
+    // GET /vantorix/models answers this body with this status (any body: a test scripts it).
+    QByteArray modelsBody = QByteArrayLiteral(
+        "{\"chat\":[{\"code\":\"gpt-5.6-luna\",\"name\":\"Luna\",\"default\":true},"
+        "{\"code\":\"gpt-5.6-sol\",\"name\":\"Sol\"}]}");
+    int modelsStatus = 200;
     ChatScript nextChat(const QString &message);
     void scriptTranscription(const QString &text);
     QString nextTranscription();

@@ -1,6 +1,7 @@
 #include "app/ChatWiring.h"
 
 #include "app/AccountWiring.h"
+#include "app/AgentWiring.h"
 #include "app/AppServices.h"
 #include "app/Pages.h"
 #include "app/RecordingModesWiring.h"
@@ -13,6 +14,7 @@
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
 #include "chat/TextChat.h"
+#include "agent/AgentLoopService.h"
 #include "chat/VoiceChatOverHTTP.h"
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/EmployeeChatRequest.h"
@@ -170,6 +172,7 @@ void ChatServices::attach(ContentViewModel &viewModel)
             turns.append({m.role, m.content});
         return app.localChatModel().generate(std::move(prompt), std::move(turns), maxTokens, std::move(piece));
     };
+    employeeSources.agent = &app.voiceAgent().turns();
     employeeChat = std::make_unique<EmployeeTextChat>(*store, std::move(employeeSources));
     textChat = std::make_unique<TextChat>(viewModel, std::move(sources));
 }
@@ -196,37 +199,6 @@ private:
 std::unique_ptr<Feature> chatFeature(TrayDictation &dictation)
 {
     return std::make_unique<ChatFeature>(dictation);
-}
-
-void addEmployeeChatPage(DesktopPages &pages, PageParts &parts)
-{
-    AccountShell *a = &parts.account;
-    EmployeeChatStore *employees = parts.options.employees;
-    EmployeeTextChat *employeeChat = parts.options.employeeChat;
-    AvatarImageCache *avatars = parts.options.employeeAvatars;
-    QPointer<EmployeeChatPageModel> model;
-    if (employees && employeeChat)
-        model = new EmployeeChatPageModel(*employees, *employeeChat, &parts.owner);
-    DesktopPage page;
-    page.make = [a, employees, employeeChat, avatars, model](const PageActions &) -> QWidget * {
-        if (!model || !model->hasEmployees())
-            return new EmployeeEmptyState({});
-        if (!avatars)
-            return nullptr;
-        EmployeeChatPage::Deps d;
-        d.store = employees;
-        d.chat = employeeChat;
-        d.model = model;
-        d.avatars = avatars;
-        d.avatarBase = a->api().webOrigin();
-        d.openLink = [a](const QUrl &url) { a->opener().open(url); };
-        return new EmployeeChatPage(std::move(d));
-    };
-    page.open = [model](const PageRequest &request) {
-        if (const auto *r = request.as<EmployeeChatRequest>(); r && model)
-            model->open(*r);
-    };
-    pages.add(AppTab::AIEmployee, std::move(page));
 }
 
 } // namespace wiring

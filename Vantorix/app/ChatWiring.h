@@ -63,9 +63,4 @@ private:
 // Writes the store's waiting changes at quit.
 std::unique_ptr<Feature> chatFeature(TrayDictation &dictation);
 
-struct PageParts;
-// The AI Employee page: the empty state while there is no employee, else the
-// written conversation with the selected one; it takes EmployeeChatRequest.
-void addEmployeeChatPage(DesktopPages &pages, PageParts &parts);
-
 } // namespace wiring

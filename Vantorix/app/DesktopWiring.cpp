@@ -4,6 +4,7 @@
 #include "foundation/FileLog.h"
 
 #include "app/AccountWiring.h"
+#include "app/ChatViewsWiring.h"
 #include "app/AppServices.h"
 #include "app/Pages.h"
 
@@ -34,6 +35,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/desktop/WindowSurfaces.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -277,6 +279,10 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
             a->opener().open(url);
     };
     deps.chatStore = options.employees;
+    if (options.employees && options.employeeAvatars)
+        deps.addEmployee = [a, s = options.employees, av = options.employeeAvatars, n = options.navigation] {
+            showNewEmployeeSheet(*s, *av, a->api().webOrigin(), n, QApplication::activeWindow());
+        };
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
     // The pages, each added by its feature (app/Pages.cpp); the models the

@@ -6,6 +6,7 @@
 #include "app/ContactsWiring.h"
 #include "app/AgentWiring.h"
 #include "app/ChatWiring.h"
+#include "app/ChatViewsWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
 #include "app/LocalModelsWiring.h"
@@ -51,6 +52,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
         .add(L::None, Q::AfterTheTake, chatFeature(dictation))
+        .add(L::AfterSessionCheck, Q::None, chatViewsFeature(dictation))
         .add(L::AfterViewModelCallbacks, Q::None, screenContextFeature(app, dictation));
     if (parts.updates)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));

@@ -249,10 +249,11 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     if (m_windows) {
         WindowSurfaces *wsurf = surfaces;
         NotificationCenter *center = &NotificationCenter::defaultCenter();
-        wms.makeChatHub = [scr, wsurf, &defaults](const QRectF &,
-                                                  std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
+        wms.makeChatHub = [this, scr, wsurf,
+                           &defaults](const QRectF &, std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
             // The hub's content on the HUD material, 22 points round.
-            auto *hub = new ChatHubView(defaults, std::move(onClose), wsurf);
+            auto *hub = m_hooks.makeChatHubContent ? m_hooks.makeChatHubContent(std::move(onClose), wsurf)
+                                                   : new ChatHubView(defaults, std::move(onClose), wsurf);
             auto *window = new MaterialBackground(hub, *wsurf, 22);
             window->setWindowTitle(hub->windowTitle());
             return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->hasCompositingManager());
@@ -262,6 +263,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
             auto panel = laterDeleted(new FloatingChatWindow(*scr, *wsurf));
             auto *widget = new FloatingChatWidget(std::move(a), *center, *inputs, clock, scheduler);
             panel->setContent(widget);
+            if (m_hooks.makeFloatingConversation)
+                widget->setConversation(m_hooks.makeFloatingConversation());
             ::WindowManager *manager = windowManager.get();
             QObject::connect(panel.get(), &FloatingChatWindow::modeShown, widget, [widget, manager](bool expanded) {
                 widget->setMode(expanded ? FloatingChatMode::Expanded : FloatingChatMode::Collapsed, false);

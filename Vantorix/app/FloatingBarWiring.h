@@ -37,6 +37,7 @@ class MotionPreference;
 class NotchIslandController;
 class RecordingWindow;
 class ScreenGlowController;
+class ChatHubView;
 class ScreenProvider;
 class ToastCardPresenter;
 class WindowManager;
@@ -65,6 +66,9 @@ struct FloatingSurfaceHooks {
     // The cards' panels where no widget application runs (not owned; none:
     // panels that keep only their state).
     CardSurfaceFactory *windowlessCards = nullptr;
+    // The Chat Hub's content and the floating chat's conversation (none: the hub lists nobody, the chat has no thread).
+    std::function<ChatHubView *(std::function<void()> onClose, WindowSurfaces *surfaces)> makeChatHubContent;
+    std::function<QWidget *()> makeFloatingConversation;
 };
 
 class FloatingSurfaces {

@@ -1,7 +1,7 @@
 #include "app/Pages.h"
 
 #include "app/AccountWiring.h"
-#include "app/ChatWiring.h"
+#include "app/ChatViewsWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/DictionaryPagesWiring.h"
 #include "app/DictionaryWiring.h"
@@ -18,6 +18,7 @@ DesktopPages applicationPages(PageParts &parts)
 {
     DesktopPages pages;
     addAnalyticsPage(pages, parts);
+    addChatPage(pages, parts);
     addContactsPage(pages, parts);
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);

@@ -11,6 +11,7 @@
 #include "desktop/DesktopNavigation.h"
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
+#include "app/ChatViewsWiring.h"
 #include "app/RecordingModesWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/LoggingWiring.h"
@@ -227,6 +228,8 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     account = std::make_unique<AccountShell>(*viewModel, app);
     surfaceHooks.permissions = m_permissions.get();
     surfaceHooks.employees = chat->selection.get();
+    surfaceHooks.makeChatHubContent = chatHubContent(app, *chat);
+    surfaceHooks.makeFloatingConversation = floatingConversation(app, *chat);
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, app, std::move(surfaceHooks));
     // The bar's prompts follow the permissions' answers, the first one too.
     if (permissions)

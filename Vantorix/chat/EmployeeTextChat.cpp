@@ -3,6 +3,8 @@
 #include "chat/EmployeeChatStore.h"
 #include "chat/VoiceChatForm.h"
 
+#include "agent/core/AgentTurnRunner.h"
+
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
@@ -36,6 +38,8 @@ EmployeeTextChat::EmployeeTextChat(EmployeeChatStore &store, Sources sources, QO
     for (const QString &id : stale)
         m_store.setStatus(EmployeeStatus::Idle, id);
 }
+
+EmployeeTextChat::~EmployeeTextChat() = default;
 
 std::optional<QString> EmployeeTextChat::failure(const QString &employeeId) const
 {
@@ -89,18 +93,7 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
         return false;
     const QString model = employee->defaultModel.isEmpty() ? m_sources.chat.defaultChatModel() : employee->defaultModel;
     if (model == kOnDeviceModelId && m_sources.onDeviceReply) {
-        // Answered on this computer: no sign-in, no request.
-        m_failures.remove(employeeId);
-        QList<ChatMessage> thread = m_store.messages(employeeId);
-        const QList<ChatMessage> history = onDeviceHistoryOf(thread);
-        thread.append(ChatMessage(QStringLiteral("user"), message));
-        const ChatMessage reply(QStringLiteral("assistant"), QString());
-        thread.append(reply);
-        m_store.setMessages(thread, employeeId);
-        m_store.setStatus(EmployeeStatus::Typing, employeeId);
-        Q_EMIT stateChanged(employeeId);
-        startDetached(answerOnDevice(employeeId, message, history, reply.id),
-                      QStringLiteral("[EmployeeTextChat] on-device answer"));
+        sendOnDevice(employeeId, message);
         return true;
     }
     if (!m_sources.chat.isSignedIn()) {
@@ -109,6 +102,139 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
         Q_EMIT stateChanged(employeeId);
         return false;
     }
+    return sendToService(employeeId, message, *employee, model);
+}
+
+bool EmployeeTextChat::send(const QString &employeeId, const QString &text, const Route &route)
+{
+    const QString message = text.trimmed();
+    if (message.isEmpty())
+        return false;
+    const std::optional<AIEmployee> employee = employeeNamed(m_store, employeeId);
+    if (!employee)
+        return false;
+    if (route.floating) {
+        startAgentReply(employeeId, message, employee->defaultModel, EmployeeStatus::Typing);
+        return true;
+    }
+    if (route.model == kOnDeviceModelId && m_sources.onDeviceReply) {
+        sendOnDevice(employeeId, message);
+        return true;
+    }
+    if (!m_sources.chat.isSignedIn()) {
+        // The message stays with the reply that says why nothing answers it.
+        verboseLog(QStringLiteral("[EmployeeTextChat] ❌ User not authenticated, cannot send chat message"));
+        m_failures.remove(employeeId);
+        QList<ChatMessage> thread = m_store.messages(employeeId);
+        thread.append(ChatMessage(QStringLiteral("user"), message));
+        thread.append(ChatMessage(QStringLiteral("assistant"), QStringLiteral("Sign in to use chat.")));
+        m_store.setMessages(thread, employeeId);
+        Q_EMIT stateChanged(employeeId);
+        return true;
+    }
+    if (route.agentMode && m_sources.agent) {
+        startAgentReply(employeeId, message, route.model, EmployeeStatus::Working);
+        return true;
+    }
+    const QString model = route.model.isEmpty() ? m_sources.chat.defaultChatModel() : route.model;
+    return sendToService(employeeId, message, *employee, model);
+}
+
+QList<ChatMessage> EmployeeTextChat::agentHistoryOf(const QList<ChatMessage> &threadWithReply)
+{
+    return threadWithReply.mid(0, qMax<qsizetype>(0, threadWithReply.size() - 2));
+}
+
+void EmployeeTextChat::sendOnDevice(const QString &employeeId, const QString &message)
+{
+    // Answered on this computer: no sign-in, no request.
+    m_failures.remove(employeeId);
+    QList<ChatMessage> thread = m_store.messages(employeeId);
+    const QList<ChatMessage> history = onDeviceHistoryOf(thread);
+    thread.append(ChatMessage(QStringLiteral("user"), message));
+    const ChatMessage reply(QStringLiteral("assistant"), QString());
+    thread.append(reply);
+    m_store.setMessages(thread, employeeId);
+    m_store.setStatus(EmployeeStatus::Typing, employeeId);
+    Q_EMIT stateChanged(employeeId);
+    startDetached(answerOnDevice(employeeId, message, history, reply.id),
+                  QStringLiteral("[EmployeeTextChat] on-device answer"));
+}
+
+void EmployeeTextChat::startAgentReply(const QString &employeeId, const QString &message, const QString &model,
+                                       EmployeeStatus working)
+{
+    m_failures.remove(employeeId);
+    QList<ChatMessage> thread = m_store.messages(employeeId);
+    thread.append(ChatMessage(QStringLiteral("user"), message));
+    const ChatMessage reply(QStringLiteral("assistant"), QString());
+    thread.append(reply);
+    m_store.setMessages(thread, employeeId);
+    const QUuid replyId = reply.id;
+    m_toolCalls.insert(replyId, {});
+    m_store.setStatus(working, employeeId);
+    Q_EMIT stateChanged(employeeId);
+    const QList<ChatMessage> history = agentHistoryOf(m_store.messages(employeeId));
+    verboseLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for %1 (%2 messages of the thread)")
+                   .arg(employeeId)
+                   .arg(history.size()));
+
+    QPointer<EmployeeTextChat> self(this);
+    AgentTurnHandlers h;
+    h.onDelta = [self, employeeId, replyId](const QString &text) {
+        if (self)
+            self->appendToReply(employeeId, replyId, text);
+    };
+    h.onToolStart = [self, employeeId, replyId](const AgentToolCall &call) {
+        if (!self)
+            return;
+        self->m_toolCalls[replyId].append(call);
+        Q_EMIT self->toolCallsChanged(employeeId, replyId);
+    };
+    h.onToolStatus = [self, employeeId, replyId](const QString &id, AgentToolCall::Status status,
+                                                 const std::optional<QString> &result) {
+        if (!self)
+            return;
+        const auto calls = self->m_toolCalls.find(replyId);
+        if (calls == self->m_toolCalls.end())
+            return;
+        for (AgentToolCall &call : *calls) {
+            if (call.id == id) {
+                call.status = status;
+                call.result = result;
+                Q_EMIT self->toolCallsChanged(employeeId, replyId);
+                return;
+            }
+        }
+    };
+    // The employee chat shows no tree of sub-agents.
+    h.onAgentEvent = [](const AgentEvent &) {};
+    h.onDone = [self, employeeId] {
+        if (!self)
+            return;
+        self->m_store.setStatus(EmployeeStatus::Idle, employeeId);
+        Q_EMIT self->stateChanged(employeeId);
+    };
+    h.onError = [self, employeeId, replyId](const QString &failure) {
+        if (!self)
+            return;
+        verboseLog(QStringLiteral("[EmployeeTextChat] ❌ Agent run failed: %1").arg(failure));
+        self->setEmptyReplyText(employeeId, replyId, QStringLiteral("Something went wrong: ") + failure);
+        self->m_store.setStatus(EmployeeStatus::Error, employeeId);
+        Q_EMIT self->stateChanged(employeeId);
+    };
+    AgentTurnRunner *agent = m_sources.agent;
+    if (!agent) {
+        if (!m_noAgent)
+            m_noAgent = std::make_unique<UnavailableAgentTurnRunner>();
+        agent = m_noAgent.get();
+    }
+    agent->run(message, history, model, QString::fromLatin1(kAgentFramework), std::move(h));
+}
+
+bool EmployeeTextChat::sendToService(const QString &employeeId, const QString &message, const AIEmployee &employee,
+                                     const QString &model)
+{
     m_failures.remove(employeeId);
     QList<ChatMessage> thread = m_store.messages(employeeId);
     thread.append(ChatMessage(QStringLiteral("user"), message));
@@ -127,7 +253,7 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
     request.setRawHeader("X-Vantorix-Request-Id", requestId.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(60000);
-    const QString prompt = systemPromptFor(employee->systemPrompt, m_sources.customPrompt());
+    const QString prompt = systemPromptFor(employee.systemPrompt, m_sources.customPrompt());
     const QJsonObject body = TextChat::requestBody(message, m_sources.chat.deviceID(), requestId, prompt,
                                                    historyOf(thread), model, m_sources.enableFunctions());
     verboseLog(QStringLiteral("[EmployeeTextChat] 🤖 Sending a message to %1 (%2 messages of the thread)")

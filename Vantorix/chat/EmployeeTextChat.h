@@ -13,17 +13,28 @@
 // is answered on this computer instead, signed in or not: an empty answer
 // joins the thread at once and grows piece by piece; a failure becomes its
 // text ("Couldn't run the on-device model: " and why) unless some text came.
+//
+// The chat views send through send(id, text, Route): the on-device model
+// when chosen; else, signed out, the reply "Sign in to use chat."; else an
+// agent run when the view is in agent mode (an empty reply grows with the
+// run's text, its tool calls are kept for the view under the reply's id,
+// the employee works until the run ends); else the service's chat.
 
 #include "chat/TextChat.h"
 
+#include "agent/core/AgentToolCall.h"
+
+#include "chat/AIEmployee.h"
 #include "foundation/ChatMessage.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AgentTurnRunner;
 class EmployeeChatStore;
 
 class EmployeeTextChat : public QObject {
@@ -52,17 +63,42 @@ public:
         std::function<bool()> enableFunctions;
         // Unset: the on-device model is not in this program.
         OnDeviceReply onDeviceReply;
+        // The program's agent runs; none: the agent route is not available
+        // and a send in agent mode goes to the service's chat.
+        AgentTurnRunner *agent = nullptr;
+    };
+    static constexpr const char *kAgentFramework = "pi";
+
+    // How a chat view sends: the model chosen in its picker and its agent switch.
+    struct Route {
+        QString model;
+        bool agentMode = true;
+        // The floating chat: always an agent run with the employee's own
+        // model, no sign-in check of its own (the run reports its failure),
+        // the employee typing until it ends.
+        bool floating = false;
     };
 
     // An employee stored as typing (an answer awaited when the last run
     // ended) is idle again.
     EmployeeTextChat(EmployeeChatStore &store, Sources sources, QObject *parent = nullptr);
+    ~EmployeeTextChat() override;
 
     // The text, without white space at either end, as the user's message to
     // the employee. False, with nothing stored or sent, when that leaves
     // nothing, the employee is unknown or nobody is signed in (then failure()
     // says so): the composer keeps its text.
     bool send(const QString &employeeId, const QString &text);
+    // The chat views' send: false, with nothing stored, for text of white
+    // space only or an unknown employee; else the message joins the thread
+    // and the reply follows by the route's rule.
+    bool send(const QString &employeeId, const QString &text, const Route &route);
+
+    // The tool calls an agent reply started, in order (its message's id).
+    QList<AgentToolCall> toolCalls(const QUuid &replyId) const { return m_toolCalls.value(replyId); }
+    // What an agent run is given before its prompt: the thread without the
+    // new message and its reply.
+    static QList<ChatMessage> agentHistoryOf(const QList<ChatMessage> &threadWithReply);
 
     // Answers still awaited for the employee.
     int waiting(const QString &employeeId) const { return m_waiting.value(employeeId); }
@@ -82,8 +118,15 @@ public:
 Q_SIGNALS:
     // waiting() or failure() of the employee changed.
     void stateChanged(const QString &employeeId);
+    // The tool calls of an agent reply changed.
+    void toolCallsChanged(const QString &employeeId, const QUuid &replyId);
 
 private:
+    bool sendToService(const QString &employeeId, const QString &message, const AIEmployee &employee,
+                       const QString &model);
+    void sendOnDevice(const QString &employeeId, const QString &message);
+    void startAgentReply(const QString &employeeId, const QString &message, const QString &model,
+                         EmployeeStatus working);
     QCoro::Task<> request(QString employeeId, QNetworkRequest request, QByteArray body);
     QCoro::Task<> answerOnDevice(QString employeeId, QString prompt, QList<ChatMessage> history, QUuid replyId);
     // The text joins the thread's message `replyId`, or becomes its text
@@ -96,4 +139,6 @@ private:
     Sources m_sources;
     QHash<QString, int> m_waiting;
     QHash<QString, QString> m_failures;
+    QHash<QUuid, QList<AgentToolCall>> m_toolCalls;
+    std::unique_ptr<AgentTurnRunner> m_noAgent;
 };

@@ -43,13 +43,45 @@ int composerHeight(int lines, int lineHeight)
 
 } // namespace employeechat
 
-EmployeeChatPageModel::EmployeeChatPageModel(EmployeeChatStore &store, EmployeeTextChat &chat, QObject *parent)
-    : QObject(parent), m_store(&store), m_chat(&chat)
+EmployeeChatPageModel::EmployeeChatPageModel(EmployeeChatStore &store, EmployeeTextChat &chat, QObject *parent,
+                                             ChatModelPicker::Fetch fetchModels)
+    : QObject(parent), m_store(&store),
+      m_models(new ChatModelPicker(ChatModelPicker::Kind::Employee, std::move(fetchModels), this)), m_chat(&chat)
 {
+    if (const std::optional<AIEmployee> shown = employee())
+        m_shownEmployeeId = shown->id;
+    connect(&store, &EmployeeChatStore::employeesChanged, this, &EmployeeChatPageModel::followEmployee);
+    connect(&store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &EmployeeChatPageModel::followEmployee);
+    connect(m_models, &ChatModelPicker::changed, this, &EmployeeChatPageModel::changed);
+    connect(&chat, &EmployeeTextChat::toolCallsChanged, this, &EmployeeChatPageModel::changed);
     connect(&store, &EmployeeChatStore::employeesChanged, this, &EmployeeChatPageModel::changed);
     connect(&store, &EmployeeChatStore::threadsChanged, this, &EmployeeChatPageModel::changed);
     connect(&store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &EmployeeChatPageModel::changed);
     connect(&chat, &EmployeeTextChat::stateChanged, this, &EmployeeChatPageModel::changed);
+}
+
+void EmployeeChatPageModel::followEmployee()
+{
+    const std::optional<AIEmployee> shown = employee();
+    const QString id = shown ? shown->id : QString();
+    if (id == m_shownEmployeeId)
+        return;
+    m_shownEmployeeId = id;
+    if (shown)
+        m_models->employeeChanged(shown->defaultModel);
+}
+
+void EmployeeChatPageModel::viewShown()
+{
+    if (m_floating)
+        return; // no picker
+    const std::optional<AIEmployee> shown = employee();
+    m_models->viewShown(shown ? shown->defaultModel : QString());
+}
+
+QList<AgentToolCall> EmployeeChatPageModel::toolCalls(const QUuid &replyId) const
+{
+    return m_chat ? m_chat->toolCalls(replyId) : QList<AgentToolCall>();
 }
 
 bool EmployeeChatPageModel::hasEmployees() const
@@ -93,7 +125,12 @@ bool EmployeeChatPageModel::canSend(const QString &text) const
 bool EmployeeChatPageModel::send(const QString &text)
 {
     const std::optional<AIEmployee> shown = employee();
-    return shown && m_chat && m_chat->send(shown->id, text);
+    if (!shown || !m_chat)
+        return false;
+    if (m_floating)
+        return m_chat->send(shown->id, text, EmployeeTextChat::Route{shown->defaultModel, true, true});
+    const QString model = m_models->selected().isEmpty() ? shown->defaultModel : m_models->selected();
+    return m_chat->send(shown->id, text, EmployeeTextChat::Route{model, true});
 }
 
 #include "moc_EmployeeChatPageModel.cpp"

@@ -6,7 +6,10 @@
 // the selection and the chat's waiting and failures.
 
 #include "chat/AIEmployee.h"
+#include "chatviews/ChatModelPicker.h"
 #include "chatviews/EmployeeChatRequest.h"
+
+#include "agent/core/AgentToolCall.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,7 +33,19 @@ int composerHeight(int lines, int lineHeight);
 class EmployeeChatPageModel : public QObject {
     Q_OBJECT
 public:
-    EmployeeChatPageModel(EmployeeChatStore &store, EmployeeTextChat &chat, QObject *parent = nullptr);
+    // fetchModels: the service's model list (none: the picker offers the
+    // fallback and the on-device model).
+    EmployeeChatPageModel(EmployeeChatStore &store, EmployeeTextChat &chat, QObject *parent = nullptr,
+                          ChatModelPicker::Fetch fetchModels = {});
+
+    // The picker's list and selection; it follows the employee shown.
+    ChatModelPicker &models() { return *m_models; }
+    // The floating chat's sends: always an agent run with the employee's own model.
+    void setFloating(bool floating) { m_floating = floating; }
+    // The page came on screen: the picker's list is fetched once.
+    void viewShown();
+    // The tool calls of an agent reply of the shown thread.
+    QList<AgentToolCall> toolCalls(const QUuid &replyId) const;
 
     bool hasEmployees() const;
     // The employee shown; none without employees.
@@ -43,13 +58,20 @@ public:
     std::optional<QString> failure() const;
     // Sendable text to a shown employee while no answer is awaited.
     bool canSend(const QString &text) const;
-    // True when the chat took the message (the composer then empties).
+    // True when the chat took the message (the composer then empties): an
+    // agent run with the picker's model (the employee's own while none is
+    // chosen), or the on-device model when that is chosen.
     bool send(const QString &text);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void followEmployee();
+
     QPointer<EmployeeChatStore> m_store;
+    ChatModelPicker *m_models = nullptr;
+    QString m_shownEmployeeId;
+    bool m_floating = false;
     QPointer<EmployeeTextChat> m_chat;
 };

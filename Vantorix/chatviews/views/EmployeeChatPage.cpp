@@ -6,7 +6,11 @@
 #include "chat/EmployeeTextChat.h"
 #include "chatviews/views/EmployeeAvatarView.h"
 #include "chatviews/views/MarkdownContentView.h"
+#include "chatviews/views/ToolCallCard.h"
 
+#include "foundation/FileLog.h"
+
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -84,6 +88,32 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     titles->addWidget(m_status);
     headerLayout->addLayout(titles);
     headerLayout->addStretch(1);
+    m_models = new QComboBox(header);
+    m_models->setObjectName(QStringLiteral("modelPicker"));
+    m_models->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    headerLayout->addWidget(m_models);
+    connect(m_models, &QComboBox::activated, this,
+            [this](int index) { m_model->models().setSelected(m_models->itemData(index).toString()); });
+    if (m_deps.onPopOut) {
+        m_popOut = new QToolButton(header);
+        m_popOut->setObjectName(QStringLiteral("popOutButton"));
+        m_popOut->setText(QStringLiteral("Pop out"));
+        m_popOut->setToolTip(QStringLiteral("Open in floating chat"));
+        connect(m_popOut, &QToolButton::clicked, this, [this] {
+            if (m_employeeId)
+                m_deps.onPopOut(*m_employeeId);
+        });
+        headerLayout->addWidget(m_popOut);
+    }
+    if (m_deps.onStartVoice) {
+        m_voice = new QToolButton(header);
+        m_voice->setText(QStringLiteral("Voice call"));
+        connect(m_voice, &QToolButton::clicked, this, [this] {
+            if (m_employeeId)
+                m_deps.onStartVoice(*m_employeeId);
+        });
+        headerLayout->addWidget(m_voice);
+    }
     outer->addWidget(header);
     outer->addWidget(divider(this));
 
@@ -152,6 +182,14 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     connect(m_send, &QToolButton::clicked, this, &EmployeeChatPage::sendMessage);
     connect(m_composer, &QPlainTextEdit::textChanged, this, &EmployeeChatPage::updateComposer);
 
+    if (m_deps.transparentBackground)
+        setAttribute(Qt::WA_TranslucentBackground);
+    if (m_deps.floating) {
+        m_model->setFloating(true);
+        m_models->hide();
+        headerLayout->setContentsMargins(12, 8, 12, 8);
+        composerLayout->setContentsMargins(12, 8, 12, 8);
+    }
     connect(m_model, &EmployeeChatPageModel::changed, this, &EmployeeChatPage::scheduleRefresh);
     connect(m_deps.store, &EmployeeChatStore::selectedEmployeeIdChanged, this, [this] {
         scheduleRefresh();
@@ -197,6 +235,7 @@ bool EmployeeChatPage::eventFilter(QObject *watched, QEvent *event)
 void EmployeeChatPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_model->viewShown();
     if (m_employeeId)
         m_deps.store->markRead(*m_employeeId);
     focusComposerLater();
@@ -247,6 +286,7 @@ void EmployeeChatPage::refresh()
     m_emptyRole->setText(employee->role);
     m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
     refreshThread(*employee);
+    refreshModels();
     const std::optional<QString> failure = m_model->failure();
     m_failure->setText(failure.value_or(QString()));
     m_failure->setVisible(failure.has_value());
@@ -258,8 +298,10 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
     const QList<ChatMessage> thread = m_deps.store->messages(employee.id);
     QList<QPair<QUuid, QString>> wanted;
     wanted.reserve(thread.size());
-    for (const ChatMessage &m : thread)
-        wanted.append({m.id, m.content});
+    for (const ChatMessage &m : thread) {
+        // A reply's row is made again when its text or its tool calls change.
+        wanted.append({m.id, m.content + toolSignature(m.id)});
+    }
     const bool typing = m_deps.chat->waiting(employee.id) > 0;
     const bool changed = wanted != m_shown || typing == m_typingRow->isHidden();
     if (wanted != m_shown) {
@@ -267,14 +309,27 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
         qsizetype kept = 0;
         while (kept < m_shown.size() && kept < wanted.size() && m_shown[kept] == wanted[kept])
             ++kept;
+        // A reply that only grew (no tool call changed) takes its new text in place.
+        const qsizetype last = wanted.size() - 1;
+        if (kept == last && m_shown.size() == wanted.size() && m_shown[last].first == wanted[last].first
+            && m_toolSignatures.value(last) == toolSignature(thread[last].id) && !thread[last].content.isEmpty()
+            && m_markdownViews.value(last)) {
+            m_markdownViews[last]->setContent(thread[last].content);
+            m_shown = wanted;
+            kept = wanted.size();
+        }
         for (qsizetype i = m_rows.size() - 1; i >= kept; --i)
             delete m_rows.takeAt(i);
         m_bubbles = m_bubbles.mid(0, kept);
+        m_markdownViews = m_markdownViews.mid(0, kept);
+        m_toolSignatures = m_toolSignatures.mid(0, kept);
         for (qsizetype i = kept; i < thread.size(); ++i) {
-            QWidget *row = messageRow(thread[i].role, thread[i].content);
+            QWidget *row = messageRow(thread[i].role, thread[i].content, thread[i].id);
             m_columnLayout->insertWidget(m_columnLayout->indexOf(m_typingRow), row);
             row->show();
             m_rows.append(row);
+            m_markdownViews.append(row->findChild<MarkdownContentView *>());
+            m_toolSignatures.append(toolSignature(thread[i].id));
         }
         m_shown = wanted;
     }
@@ -289,7 +344,40 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
     }
 }
 
-QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &content)
+QString EmployeeChatPage::toolSignature(const QUuid &messageId) const
+{
+    QString signature;
+    for (const AgentToolCall &call : m_model->toolCalls(messageId))
+        signature +=
+            QStringLiteral("\x1f%1%2%3").arg(call.id).arg(int(call.status)).arg(call.result.value_or(QString()));
+    return signature;
+}
+
+QList<ToolCallCard *> EmployeeChatPage::toolCards() const
+{
+    QList<ToolCallCard *> cards;
+    for (QWidget *row : m_rows)
+        cards += row->findChildren<ToolCallCard *>();
+    return cards;
+}
+
+void EmployeeChatPage::refreshModels()
+{
+    const chatmodels::ModelList models = m_model->models().shownModels();
+    const QString selected = m_model->models().selected();
+    QList<QPair<QString, QString>> listed;
+    for (int i = 0; i < m_models->count(); ++i)
+        listed.append({m_models->itemData(i).toString(), m_models->itemText(i)});
+    if (listed != models) {
+        m_models->clear();
+        for (const auto &entry : models)
+            m_models->addItem(entry.second, entry.first);
+    }
+    m_models->setCurrentIndex(m_models->findData(selected));
+    m_models->setVisible(!models.isEmpty() && !m_deps.floating);
+}
+
+QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &content, const QUuid &id)
 {
     const bool user = role == QLatin1String("user");
     auto *row = new QWidget(m_column);
@@ -331,7 +419,22 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
         layout->addStretch(1);
         layout->addWidget(bubble, 0, Qt::AlignTop);
     } else {
-        layout->addWidget(bubble, 0, Qt::AlignTop);
+        // An agent reply's tool calls, above its text.
+        const QList<AgentToolCall> calls = id.isNull() ? QList<AgentToolCall>() : m_model->toolCalls(id);
+        if (calls.isEmpty()) {
+            layout->addWidget(bubble, 0, Qt::AlignTop);
+        } else {
+            auto *stack = new QVBoxLayout;
+            stack->setSpacing(6);
+            for (const AgentToolCall &call : calls) {
+                stack->addWidget(new ToolCallCard(call, row));
+                verboseLog(QStringLiteral("[EmployeeChatView] Tool card: %1").arg(call.actionLabel()));
+            }
+            if (content.isEmpty())
+                bubble->hide();
+            stack->addWidget(bubble);
+            layout->addLayout(stack);
+        }
         layout->addStretch(1);
         layout->addSpacing(80);
     }

@@ -21,7 +21,10 @@ class AvatarImageCache;
 class EmployeeAvatarView;
 class EmployeeChatStore;
 class EmployeeTextChat;
+class MarkdownContentView;
+class QComboBox;
 class QLabel;
+class ToolCallCard;
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
@@ -41,6 +44,14 @@ public:
         // The page's model, kept by the window; none: the page makes its own
         // over store and chat.
         EmployeeChatPageModel *model = nullptr;
+        // The header's "Pop out" and "Voice call" actions for the shown
+        // employee; unset: the button is not shown (the Chat Hub has neither).
+        std::function<void(const QString &employeeId)> onPopOut;
+        std::function<void(const QString &employeeId)> onStartVoice;
+        // The page lies on the window's own background (the Chat Hub, the floating chat).
+        bool transparentBackground = false;
+        // The floating chat's narrow form: no model picker, every message an agent run.
+        bool floating = false;
     };
 
     explicit EmployeeChatPage(Deps deps, QWidget *parent = nullptr);
@@ -51,6 +62,10 @@ public:
     QToolButton *sendButton() const { return m_send; }
     QLabel *statusLine() const { return m_status; }
     QLabel *failureLine() const { return m_failure; }
+    QComboBox *modelPicker() const { return m_models; }
+    QToolButton *popOutButton() const { return m_popOut; }
+    // The tool cards of the shown thread, oldest first.
+    QList<ToolCallCard *> toolCards() const;
     bool showsTypingRow() const;
     bool showsEmptyState() const;
     // The bubbles of the shown thread, oldest first.
@@ -70,7 +85,10 @@ private:
     void refresh();
     void refreshThread(const AIEmployee &employee);
     void updateComposer();
-    QWidget *messageRow(const QString &role, const QString &content);
+    QWidget *messageRow(const QString &role, const QString &content, const QUuid &id = {});
+    void refreshModels();
+    // What a message's tool calls show, to notice their changes.
+    QString toolSignature(const QUuid &messageId) const;
 
     Deps m_deps;
     EmployeeChatPageModel *m_model = nullptr;
@@ -81,6 +99,9 @@ private:
     QList<QPair<QUuid, QString>> m_shown;
     QList<QWidget *> m_rows;
     QList<QWidget *> m_bubbles;
+    // Per row: its markdown text (none for a plain one) and its tool calls as shown.
+    QList<MarkdownContentView *> m_markdownViews;
+    QStringList m_toolSignatures;
 
     EmployeeAvatarView *m_avatar = nullptr;
     QLabel *m_name = nullptr;
@@ -95,4 +116,7 @@ private:
     QLabel *m_failure = nullptr;
     QPlainTextEdit *m_composer = nullptr;
     QToolButton *m_send = nullptr;
+    QComboBox *m_models = nullptr;
+    QToolButton *m_popOut = nullptr;
+    QToolButton *m_voice = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "chatviews/views/FloatingChatWidget.h"
 
+#include "foundation/FileLog.h"
+
 #include "floatingbar/FloatingChatController.h"
 #include "floatingbar/views/RestoreFocusFilter.h"
 #include "floatingbar/views/WindowDragArea.h"
@@ -81,7 +83,8 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     m_input = new QLineEdit(m_expanded);
     m_input->setObjectName(QStringLiteral("floatingChatInput"));
     m_input->setReadOnly(true);
-    m_input->setPlaceholderText(QStringLiteral("Chatting with employees is not available yet"));
+    m_input->setEnabled(false);
+    m_input->setPlaceholderText(QStringLiteral("Message…"));
     column->addWidget(m_input);
     new RestoreFocusFilter(m_input, QStringLiteral("floatingChat"), focusedInputs, clock, scheduler);
     m_stack->addWidget(m_expanded);
@@ -101,6 +104,23 @@ void FloatingChatWidget::setMode(FloatingChatMode mode, bool byUser)
     m_stack->setCurrentWidget(mode == FloatingChatMode::Expanded ? m_expanded : static_cast<QWidget *>(m_bubble));
     if (byUser && changed && m_actions.onModeChange)
         m_actions.onModeChange(mode);
+}
+
+void FloatingChatWidget::setConversation(QWidget *conversation)
+{
+    auto *column = qobject_cast<QVBoxLayout *>(m_expanded->layout());
+    if (!column || !conversation)
+        return;
+    if (m_conversation)
+        m_conversation->deleteLater();
+    m_conversation = conversation;
+    conversation->setParent(m_expanded);
+    // The conversation takes the stretch and the input's place.
+    if (QLayoutItem *stretch = column->itemAt(column->count() - 2); stretch && stretch->spacerItem())
+        column->removeItem(stretch);
+    m_input->hide();
+    column->insertWidget(column->indexOf(m_input), conversation, 1);
+    verboseLog(QStringLiteral("[FloatingChatWidget] Conversation shown"));
 }
 
 void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeId)

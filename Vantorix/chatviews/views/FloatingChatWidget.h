@@ -5,8 +5,9 @@
 // and expands again on a double-click. FloatingChatController::kExpandDesktopChat
 // expands it.
 //
-// Conversations with employees are not part of this build: the input says so
-// and takes no messages.
+// The conversation itself (the selected employee's thread and the composer)
+// is given by the owner with setConversation(); until then the input is an
+// empty, disabled field.
 
 #include "floatingbar/FloatingChatActions.h"
 #include "floatingbar/FloatingChatMode.h"
@@ -38,6 +39,9 @@ public:
     void setEmployee(const std::optional<QString> &employeeId);
 
     QLineEdit *input() const { return m_input; }
+    // The conversation shown between the header and the bottom (it replaces the input).
+    void setConversation(QWidget *conversation);
+    QWidget *conversation() const { return m_conversation; }
     WindowDragArea *bubble() const { return m_bubble; }
 
 private:
@@ -48,4 +52,5 @@ private:
     WindowDragArea *m_bubble = nullptr;
     QLabel *m_title = nullptr;
     QLineEdit *m_input = nullptr;
+    QWidget *m_conversation = nullptr;
 };

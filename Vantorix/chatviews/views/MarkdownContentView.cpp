@@ -42,6 +42,17 @@ MarkdownContentView::MarkdownContentView(const QString &content, bool isUserMess
 
 MarkdownContentView::~MarkdownContentView() = default;
 
+void MarkdownContentView::setContent(const QString &content)
+{
+    m_blocks = chatblocks::parseBlocks(content);
+    m_layout.reset();
+    m_selection = {};
+    m_anchor = -1;
+    m_pressedLink.clear();
+    updateGeometry();
+    update();
+}
+
 MarkdownMessageLayout &MarkdownContentView::layout() const
 {
     if (!m_layout) {

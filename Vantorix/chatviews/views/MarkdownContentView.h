@@ -22,6 +22,9 @@ public:
     MarkdownContentView(const QString &content, bool isUserMessage, QWidget *parent = nullptr);
     ~MarkdownContentView() override;
 
+    // New text for the same message (a reply that grows): parsed and laid out anew, the selection cleared.
+    void setContent(const QString &content);
+
     const QList<ChatMessageBlock> &blocks() const { return m_blocks; }
     // Where each block is drawn at the current width, in block order; an
     // empty rectangle for a block that draws nothing (a table of one row).

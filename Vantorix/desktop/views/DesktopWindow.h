@@ -53,6 +53,7 @@ public:
         AccountProfileStore *profile = nullptr;
         VoiceHotkeyStore *hotkeys = nullptr;
         EmployeeChatStore *chatStore = nullptr; // the AI employees; none: no employees
+        std::function<void()> addEmployee; // the sidebar's "New agent"; none: not available
         WindowSurfaces *surfaces = nullptr; // hands background drags to the window manager
         std::function<std::optional<QString>()> accessToken;
         // The shell's work with the service; userEmail and accessToken are

@@ -5,6 +5,8 @@
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
 
+#include "agent/core/AgentTurnRunner.h"
+
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -36,7 +38,28 @@ HTTPAnswerInput answerWith(int status, const QByteArray &body)
     return a;
 }
 
+// The agent's runs as the chat starts them; a test drives their handlers.
+struct RecordingAgentRuns : AgentTurnRunner {
+    struct Run {
+        QString prompt;
+        QStringList history;
+        QString model;
+        QString framework;
+        AgentTurnHandlers handlers;
+    };
+    QList<Run> runs;
+    void run(const QString &prompt, const QList<ChatMessage> &history, const QString &model, const QString &framework,
+             AgentTurnHandlers handlers) override
+    {
+        QStringList turns;
+        for (const ChatMessage &m : history)
+            turns << m.role + ": " + m.content;
+        runs.append({prompt, turns, model, framework, std::move(handlers)});
+    }
+};
+
 struct EmployeeChatRig {
+    RecordingAgentRuns agent;
     ManualClock clock;
     EmployeeChatStore store{QString(), clock, clock};
     bool signedIn = true;
@@ -68,6 +91,7 @@ struct EmployeeChatRig {
                                  std::function<void(const QString &)> piece) {
             return answerOnDevice(std::move(prompt), std::move(history), maxTokens, std::move(piece));
         };
+        s.agent = &agent;
         chat = std::make_unique<EmployeeTextChat>(store, std::move(s));
     }
     // The on-device model: what it was asked, the pieces it gives (the rest
@@ -397,6 +421,151 @@ private Q_SLOTS:
         EmployeeTextChat chat(store, {});
         QCOMPARE(store.employees().at(0).status, EmployeeStatus::Idle);
         QCOMPARE(store.employees().at(1).status, EmployeeStatus::NeedsHuman);
+    }
+
+    // The chat views' send: which route answers, by the picker's model, the
+    // agent switch and the sign-in.
+    void viewSendChoosesItsRoute_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("agentMode");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("agentRuns");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("localAsks");
+        QTest::addColumn<QStringList>("thread");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("agent") << "gpt-x" << true << true << 1 << 0 << 0 << QStringList{"user: hi", "assistant: "}
+                               << "working";
+        QTest::newRow("on-device, signed out") << EmployeeTextChat::kOnDeviceModelId << true << false << 0 << 0 << 1
+                                               << QStringList{"user: hi", "assistant: "} << "idle";
+        QTest::newRow("signed out") << "gpt-x" << true << false << 0 << 0 << 0
+                                    << QStringList{"user: hi", "assistant: Sign in to use chat."} << "idle";
+        QTest::newRow("agent off") << "gpt-x" << false << true << 0 << 1 << 0 << QStringList{"user: hi"} << "typing";
+    }
+    void viewSendChoosesItsRoute()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, agentMode);
+        QFETCH(bool, signedIn);
+        QFETCH(int, agentRuns);
+        QFETCH(int, requests);
+        QFETCH(int, localAsks);
+        QFETCH(QStringList, thread);
+        QFETCH(QString, status);
+        EmployeeChatRig rig;
+        rig.held = true;
+        rig.signedIn = signedIn;
+        QVERIFY(rig.chat->send("a", "  hi \n", EmployeeTextChat::Route{model, agentMode}));
+        QCOMPARE(rig.agent.runs.size(), agentRuns);
+        QCOMPARE(rig.sent.size(), requests);
+        QCOMPARE(rig.localAsks.size(), localAsks);
+        if (localAsks == 0)
+            QCOMPARE(rig.thread("a"), thread);
+        if (localAsks == 0)
+            QCOMPARE(employeeStatusName(rig.status("a")), status);
+        if (agentRuns) {
+            QCOMPARE(rig.agent.runs.first().prompt, QStringLiteral("hi"));
+            QCOMPARE(rig.agent.runs.first().model, model);
+            QCOMPARE(rig.agent.runs.first().framework, QStringLiteral("pi"));
+        }
+        rig.release();
+    }
+
+    void blankTextIsNotSent()
+    {
+        EmployeeChatRig rig;
+        QVERIFY(!rig.chat->send("a", " \n\t ", EmployeeTextChat::Route{"gpt-x", true}));
+        QVERIFY(rig.agent.runs.isEmpty());
+        QVERIFY(rig.store.threads().value("a").isEmpty());
+    }
+
+    // The agent's reply grows in place; a failure shows only while no text came.
+    void agentReplyGrowsAndFails_data()
+    {
+        QTest::addColumn<QStringList>("deltas");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("text then done") << QStringList{"Hel", "lo"} << false << "Hello"
+                                        << "idle";
+        QTest::newRow("done without text") << QStringList{} << false << ""
+                                           << "idle";
+        QTest::newRow("fails before text") << QStringList{} << true << "Something went wrong: boom"
+                                           << "error";
+        QTest::newRow("fails after text") << QStringList{"Part"} << true << "Part"
+                                          << "error";
+    }
+    void agentReplyGrowsAndFails()
+    {
+        QFETCH(QStringList, deltas);
+        QFETCH(bool, fails);
+        QFETCH(QString, reply);
+        QFETCH(QString, status);
+        EmployeeChatRig rig;
+        QVERIFY(rig.chat->send("a", "question", EmployeeTextChat::Route{"gpt-x", true}));
+        const AgentTurnHandlers &h = rig.agent.runs.first().handlers;
+        for (const QString &d : deltas)
+            h.onDelta(d);
+        if (fails)
+            h.onError(QStringLiteral("boom"));
+        else
+            h.onDone();
+        QCOMPARE(rig.thread("a"), (QStringList{"user: question", "assistant: " + reply}));
+        QCOMPARE(employeeStatusName(rig.status("a")), status);
+    }
+
+    // The agent is given the thread without the new message and its reply,
+    // and a full thread keeps both of them among its newest fifty.
+    void agentHistoryAndTheFiftyMessageCut()
+    {
+        EmployeeChatRig rig;
+        QList<ChatMessage> full;
+        for (int i = 0; i < 50; ++i)
+            full.append(ChatMessage(i % 2 ? "assistant" : "user", QString::number(i)));
+        rig.store.setMessages(full, "a");
+        QVERIFY(rig.chat->send("a", "new", EmployeeTextChat::Route{"gpt-x", true}));
+        const QStringList thread = rig.thread("a");
+        QCOMPARE(thread.size(), 50);
+        QCOMPARE(thread.mid(48), (QStringList{"user: new", "assistant: "}));
+        QCOMPARE(rig.agent.runs.first().history, thread.mid(0, 48));
+        QCOMPARE(EmployeeTextChat::agentHistoryOf({ChatMessage("user", "x"), ChatMessage("assistant", "")}).size(), 0);
+    }
+
+    // Tool calls are filed under their reply; an end for an unknown call changes nothing.
+    void toolCallsAreFiledUnderTheirReply()
+    {
+        EmployeeChatRig rig;
+        QVERIFY(rig.chat->send("a", "q", EmployeeTextChat::Route{"gpt-x", true}));
+        const QUuid replyId = rig.store.messages("a").last().id;
+        const AgentTurnHandlers &h = rig.agent.runs.first().handlers;
+        AgentToolCall call;
+        call.id = "t1";
+        call.name = "read_file";
+        call.status = AgentToolCall::Status::Executing;
+        h.onToolStart(call);
+        h.onToolStatus("zz", AgentToolCall::Status::Failed, QStringLiteral("nope"));
+        QCOMPARE(rig.chat->toolCalls(replyId).first().status, AgentToolCall::Status::Executing);
+        h.onToolStatus("t1", AgentToolCall::Status::Completed, QStringLiteral("done"));
+        QCOMPARE(rig.chat->toolCalls(replyId).size(), 1);
+        QCOMPARE(rig.chat->toolCalls(replyId).first().status, AgentToolCall::Status::Completed);
+        QCOMPARE(rig.chat->toolCalls(replyId).first().result, std::optional<QString>("done"));
+    }
+
+    // Two replies at once each grow their own message; one for an employee no
+    // longer shown still lands in that employee's thread.
+    void overlappingRepliesKeepTheirOwnText()
+    {
+        EmployeeChatRig rig;
+        QVERIFY(rig.chat->send("a", "one", EmployeeTextChat::Route{"gpt-x", true}));
+        QVERIFY(rig.chat->send("a", "two", EmployeeTextChat::Route{"gpt-x", true}));
+        rig.store.setSelectedEmployeeId("b");
+        rig.agent.runs[1].handlers.onDelta("B");
+        rig.agent.runs[0].handlers.onDelta("A");
+        rig.agent.runs[0].handlers.onDone();
+        rig.agent.runs[1].handlers.onDone();
+        QCOMPARE(rig.thread("a"), (QStringList{"user: one", "assistant: A", "user: two", "assistant: B"}));
+        QVERIFY(rig.thread("b").isEmpty());
     }
 };
 

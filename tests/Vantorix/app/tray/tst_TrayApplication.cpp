@@ -48,6 +48,7 @@
 #include "chatviews/views/EmployeeChatPage.h"
 #include "app/ChatWiring.h"
 #include "devservice/DevService.h"
+#include "devservice/agent/AgentStandIn.h"
 #include "devservice/DevServiceState.h"
 #include "devservice/modelhub/ModelHubStandIn.h"
 #include "localmodels/LocalLLMService.h"
@@ -96,6 +97,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -1063,6 +1065,7 @@ private Q_SLOTS:
     void employeeChatThroughTheDesktopWindow()
     {
         RunningTray app(*services);
+        devservice::AgentStandIn::install(app.service);
         const auto switcherOff = signedInWithTheWorkspaceSwitcher(app);
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
@@ -1081,41 +1084,24 @@ private Q_SLOTS:
         QTRY_VERIFY((page = qobject_cast<EmployeeChatPage *>(window.currentPage())));
         QTRY_COMPARE(page->employeeId().value_or(QString()), employee.id);
 
-        devservice::ChatScript script;
-        script.reply = QStringLiteral("Three steps:\n\n1. **Plan**\n2. Build\n3. Ship");
-        app.service.state().scriptChat(script);
+        // The employee's page answers with an agent run with the employee's
+        // model: the message and the reply that grows from it join the thread
+        // (the answer's text itself is checked on the desktop, where the
+        // program's agent reaches the stand-in: tst_ChatViewsOnDesktop).
         QTest::keyClicks(page->composer(), QStringLiteral("How do we launch?"));
         QTest::keyClick(page->composer(), Qt::Key_Return);
+        QTRY_COMPARE(store.messages(employee.id).size(), 2);
+        QCOMPARE(store.messages(employee.id).first().content, QStringLiteral("How do we launch?"));
+        QCOMPARE(store.messages(employee.id).last().role, QStringLiteral("assistant"));
+        QVERIFY(page->composer()->toPlainText().isEmpty());
+        QTRY_VERIFY(store.selectedEmployee()->status != EmployeeStatus::Working);
         QTRY_COMPARE(page->bubbles().size(), 2);
-        auto *answer = qobject_cast<MarkdownContentView *>(static_cast<ChatBubble *>(page->bubbles().at(1))->content());
-        QVERIFY(answer);
-        QVERIFY(answer->drawnTexts().join(' ').contains(QStringLiteral("Plan")));
-        // Sent once more only when refused while showing the window renewed the token.
-        const auto asked = app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat"));
-        QVERIFY(!asked.isEmpty() && asked.size() <= 2);
-        QCOMPARE(asked.last().status, 200);
-        if (asked.size() == 2)
-            QCOMPARE(asked.first().status, 401);
-        const QJsonObject body = QJsonDocument::fromJson(asked.last().body).object();
-        QCOMPARE(body.value("message").toString(), QStringLiteral("How do we launch?"));
-        QCOMPARE(body.value("model").toString(), employee.defaultModel);
         // The thread is on disk when the program quits.
         store.flush();
         QFile thread(store.threadFilePath(employee.id));
         QVERIFY(thread.open(QIODevice::ReadOnly));
         const QByteArray kept = thread.readAll();
-        QVERIFY2(kept.contains("How do we launch?") && kept.contains("Three steps"), kept.constData());
-
-        // A refusal of the service is shown under the thread.
-        devservice::ChatScript refused;
-        refused.status = 429;
-        refused.detail = QStringLiteral("Chat limit reached");
-        app.service.state().scriptChat(refused);
-        QTest::keyClicks(page->composer(), QStringLiteral("And then?"));
-        QTest::keyClick(page->composer(), Qt::Key_Return);
-        QTRY_VERIFY(page->failureLine()->isVisibleTo(page));
-        QCOMPARE(page->failureLine()->text(), QStringLiteral("Error: Chat limit reached"));
-        QCOMPARE(page->bubbles().size(), 3);
+        QVERIFY2(kept.contains("How do we launch?"), kept.constData());
     }
 
     // Rows of engines that cannot run here, as the running program shows them:

@@ -1,15 +1,17 @@
 // The AI Employee page in the real program on a private desktop: with the
 // workspace switcher on, the sidebar's picker opens the Agents list, a click
 // on an employee opens the conversation, a question typed into the composer
-// and Return go to the stand-in's chat, and the answer is kept in the
+// and Return run an agent turn on the stand-in, and the answer is kept in the
 // employee's thread on disk when the program quits.
 
 #include "DesktopSession.h"
 
 #include "devservice/DevServiceState.h"
+#include "devservice/agent/AgentStandIn.h"
 #include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/Paths.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
@@ -49,9 +51,12 @@ private Q_SLOTS:
         settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
         UserDefaults::standard().synchronize();
         desktop::App app;
-        devservice::ChatScript script;
-        script.reply = QStringLiteral("Launch on **Monday**.");
-        app.service().state().scriptChat(script);
+        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
+        using Step = devservice::AgentStandIn::Step;
+        devservice::AgentStandIn::Script script;
+        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Launch on **Monday**.")}}),
+                        Step::event("done")};
+        agent->scriptTurn(script);
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
         const QRect icon = desktop::waitForTrayIcon();
@@ -86,15 +91,33 @@ private Q_SLOTS:
                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                       QStringLiteral("When do we launch?")});
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Chat completion successful"), 10000),
-                 qPrintable(app.log()));
-        const auto asked = app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat"));
-        QVERIFY(!asked.isEmpty());
-        QCOMPARE(asked.last().status, 200);
-        QCOMPARE(QJsonDocument::fromJson(asked.last().body).object().value("message").toString(),
-                 QStringLiteral("When do we launch?"));
+        QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
+        QVERIFY(QTest::qWaitFor(
+            [&app] {
+                return !app.service()
+                            .state()
+                            .requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/team-agent/stream"))
+                            .isEmpty();
+            },
+            10000));
+        const auto asked = app.service().state().requestsTo(QStringLiteral("POST"),
+                                                            QStringLiteral("/vantorix/team-agent/stream"));
+        QVERIFY(QString::fromUtf8(asked.last().body).contains(QStringLiteral("When do we launch?")));
+        QTest::qWait(1000);
         QTest::qWait(300);
         employeePageSnapshot(QStringLiteral("employee-chat-on-desktop"));
+        // "Pop out": the floating chat with the same employee's conversation.
+        LinuxAccessibility accessibility;
+        if (accessibility.waitForProbe(10000)) {
+            const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(),
+                                                                      QStringLiteral("Pop out"));
+            QVERIFY(popOut);
+            desktop::click(popOut->center());
+            QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
+                     qPrintable(app.log()));
+            QVERIFY(QTest::qWaitFor(
+                [] { return !desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar")).isEmpty(); }, 5000));
+        }
         app.stop();
         // The thread was written by the time the program quit.
         const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));

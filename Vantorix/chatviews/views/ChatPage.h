@@ -1,0 +1,54 @@
+#pragma once
+// The desktop window's chat page: "Chat" with the model picker, the agent
+// switch and a new conversation; four suggestion chips while the thread is
+// empty, else its messages with each agent reply's sub-agent tree and tool
+// cards; and a composer of one to six lines. Return sends (also while a
+// reply is awaited); the send button waits for text and for the reply to
+// begin. Its decisions are ChatPageModel's.
+
+#include <QWidget>
+
+class ChatPageModel;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+class ChatPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatPage(ChatPageModel &model, QWidget *parent = nullptr);
+
+    QPlainTextEdit *composer() const { return m_composer; }
+    QToolButton *sendButton() const { return m_send; }
+    QComboBox *modelPicker() const { return m_models; }
+    QPushButton *agentSwitch() const { return m_agent; }
+    QList<QPushButton *> chips() const { return m_chips; }
+    bool showsEmptyState() const;
+    QWidget *messageList() const { return m_list; }
+    void sendMessage();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRefresh();
+    void refresh();
+    void updateComposer();
+
+    ChatPageModel &m_model;
+    bool m_refreshQueued = false;
+    QComboBox *m_models = nullptr;
+    QPushButton *m_agent = nullptr;
+    QWidget *m_empty = nullptr;
+    QList<QPushButton *> m_chips;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QPlainTextEdit *m_composer = nullptr;
+    QToolButton *m_send = nullptr;
+};

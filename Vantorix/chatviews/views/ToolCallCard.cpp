@@ -1,0 +1,125 @@
+#include "chatviews/views/ToolCallCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString toolMark(AgentToolCall::Status status)
+{
+    switch (status) {
+    case AgentToolCall::Status::Pending:
+        return QStringLiteral("○");
+    case AgentToolCall::Status::Executing:
+        return QStringLiteral("◌");
+    case AgentToolCall::Status::Completed:
+        return QStringLiteral("✓");
+    case AgentToolCall::Status::Failed:
+    case AgentToolCall::Status::Unfinished:
+        return QStringLiteral("!");
+    }
+    return {};
+}
+
+QString toolBorder(AgentToolCall::Status status)
+{
+    switch (status) {
+    case AgentToolCall::Status::Failed:
+        return QStringLiteral("rgba(255, 59, 48, 77)");
+    case AgentToolCall::Status::Executing:
+        return QStringLiteral("rgba(36, 115, 242, 102)");
+    default:
+        return QStringLiteral("rgba(178, 217, 255, 31)");
+    }
+}
+
+QLabel *plainLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+ToolCallCard::ToolCallCard(const AgentToolCall &call, QWidget *parent) : QFrame(parent), m_call(call)
+{
+    setObjectName(QStringLiteral("toolCallCard"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(8);
+    m_mark = plainLabel(header);
+    m_title = plainLabel(header);
+    QFont bold = m_title->font();
+    bold.setPointSizeF(9);
+    bold.setWeight(QFont::DemiBold);
+    m_title->setFont(bold);
+    m_detail = plainLabel(header);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(8.5);
+    m_detail->setFont(mono);
+    m_detail->setForegroundRole(QPalette::PlaceholderText);
+    m_chevron = plainLabel(header);
+    row->addWidget(m_mark);
+    row->addWidget(m_title);
+    row->addWidget(m_detail, 1);
+    row->addStretch(0);
+    row->addWidget(m_chevron);
+    column->addWidget(header);
+    m_result = new QPlainTextEdit(this);
+    m_result->setReadOnly(true);
+    m_result->setFont(mono);
+    m_result->setMaximumHeight(180);
+    m_result->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_result);
+    refresh();
+}
+
+void ToolCallCard::setToolCall(const AgentToolCall &call)
+{
+    if (call == m_call)
+        return;
+    m_call = call;
+    refresh();
+}
+
+void ToolCallCard::toggle()
+{
+    m_expanded = !m_expanded;
+    refresh();
+}
+
+void ToolCallCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() < m_result->y())
+        toggle();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ToolCallCard::refresh()
+{
+    m_mark->setText(toolMark(m_call.status));
+    m_title->setText(m_call.actionLabel());
+    const QString detail = m_call.detail();
+    m_detail->setVisible(!detail.isEmpty());
+    m_detail->setText(m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, 320));
+    m_chevron->setVisible(m_call.result.has_value());
+    m_chevron->setText(m_expanded ? QStringLiteral("˄") : QStringLiteral("˅"));
+    const bool showResult = m_expanded && m_call.result.has_value();
+    if (showResult && m_result->toPlainText() != *m_call.result)
+        m_result->setPlainText(*m_call.result);
+    m_result->setVisible(showResult);
+    setStyleSheet(QStringLiteral("QFrame#toolCallCard { background: palette(base); border: 1px solid %1; "
+                                 "border-radius: 8px; }")
+                      .arg(toolBorder(m_call.status)));
+}
+
+#include "moc_ToolCallCard.cpp"

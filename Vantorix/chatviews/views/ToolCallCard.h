@@ -1,0 +1,43 @@
+#pragma once
+// One tool call of an agent reply: its status mark, the action's label and
+// its main argument; a click opens its result (at most 180 tall, scrolling).
+// The caller updates the card as the call's status and result change; the
+// card keeps whether it is open.
+
+#include "agent/core/AgentToolCall.h"
+
+#include <QFrame>
+
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+class ToolCallCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit ToolCallCard(const AgentToolCall &call, QWidget *parent = nullptr);
+
+    void setToolCall(const AgentToolCall &call);
+    const AgentToolCall &toolCall() const { return m_call; }
+    bool isExpanded() const { return m_expanded; }
+    void toggle();
+
+    QLabel *title() const { return m_title; }
+    QLabel *detail() const { return m_detail; }
+    QLabel *chevron() const { return m_chevron; }
+    QPlainTextEdit *resultView() const { return m_result; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void refresh();
+
+    AgentToolCall m_call;
+    bool m_expanded = false;
+    QLabel *m_mark = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_detail = nullptr;
+    QLabel *m_chevron = nullptr;
+    QPlainTextEdit *m_result = nullptr;
+};

@@ -1,0 +1,189 @@
+// The chat views' widgets offscreen: the Chat Hub's search, resize handle and
+// rows; the new-employee form's keys; the chat page's chips and send button;
+// the floating chat's conversation in place of its input.
+
+#include "chatviews/ChatPageModel.h"
+#include "chatviews/views/ChatHubView.h"
+#include "chatviews/views/ChatPage.h"
+#include "chatviews/views/EmployeeRowButton.h"
+#include "chatviews/views/NewEmployeeSheet.h"
+
+#include "agent/core/AgentTurnRunner.h"
+#include "chat/AvatarImageCache.h"
+#include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
+#include "chatviews/ChatViewsSettings.h"
+
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include "support/TestRunner.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct CountingAgentRuns : AgentTurnRunner {
+    QStringList prompts;
+    void run(const QString &prompt, const QList<ChatMessage> &, const QString &, const QString &,
+             AgentTurnHandlers) override
+    {
+        prompts << prompt;
+    }
+};
+
+struct HubRig {
+    ManualClock clock;
+    EmployeeChatStore store{QString(), clock, clock};
+    AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+    UserDefaults defaults; // in memory
+    std::unique_ptr<EmployeeTextChat> chat;
+    HubRig()
+    {
+        store.setEmployees(AIEmployee::defaultRoster());
+        EmployeeTextChat::Sources s;
+        s.chat.isSignedIn = [] { return true; };
+        chat = std::make_unique<EmployeeTextChat>(store, std::move(s));
+    }
+    std::unique_ptr<ChatHubView> hub()
+    {
+        ChatHubView::Deps d;
+        d.defaults = &defaults;
+        d.store = &store;
+        d.chat = chat.get();
+        d.avatars = &avatars;
+        return std::make_unique<ChatHubView>(std::move(d));
+    }
+};
+
+} // namespace
+
+class ChatViewsWidgetsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hubSidebarWidthIsDraggedAndKept_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("width");
+        QTest::newRow("right 500") << 500.0 << 520.0;
+        QTest::newRow("left 200") << -200.0 << 220.0;
+    }
+    void hubSidebarWidthIsDraggedAndKept()
+    {
+        QFETCH(double, dx);
+        QFETCH(double, width);
+        HubRig rig;
+        {
+            auto hub = rig.hub();
+            QCOMPARE(hub->sidebarWidth(), 300.0);
+            hub->dragSidebar(0);
+            hub->dragSidebar(dx / 2);
+            hub->dragSidebar(dx);
+            hub->endSidebarDrag();
+            QCOMPARE(hub->sidebarWidth(), width);
+        }
+        QCOMPARE(rig.hub()->sidebarWidth(), width);
+    }
+
+    void hubSearchFiltersTheRows()
+    {
+        HubRig rig;
+        auto hub = rig.hub();
+        const int all = int(rig.store.employees().size());
+        QCOMPARE(hub->rows().size(), all);
+        const QString name = rig.store.employees().last().name;
+        hub->searchField()->setText(name.left(3).toUpper());
+        QVERIFY(hub->rows().size() >= 1 && hub->rows().size() < all);
+        hub->searchField()->setText(QStringLiteral("zzzz"));
+        QVERIFY(hub->rows().isEmpty());
+        QCOMPARE(hub->emptyListLabel()->text(), QStringLiteral("No matches"));
+        for (QLabel *label : hub->findChildren<QLabel *>())
+            QVERIFY(!label->text().contains(QStringLiteral("not available yet")));
+    }
+
+    // A row's click selects its employee and marks it read.
+    void hubRowSelectsAndMarksRead()
+    {
+        HubRig rig;
+        QList<AIEmployee> employees = rig.store.employees();
+        employees.last().unreadCount = 7;
+        rig.store.setEmployees(employees);
+        auto hub = rig.hub();
+        EmployeeRowButton *row = nullptr;
+        for (EmployeeRowButton *r : hub->rows())
+            if (r->employee().id == employees.last().id)
+                row = r;
+        QVERIFY(row);
+        QCOMPARE(row->badge()->text(), QStringLiteral("7"));
+        Q_EMIT row->tapped();
+        QCOMPARE(rig.store.selectedEmployeeId(), std::optional<QString>(employees.last().id));
+        QCOMPARE(rig.store.employees().last().unreadCount, 0);
+    }
+
+    void hubPickersShowTheLoadedContexts()
+    {
+        HubRig rig;
+        auto hub = rig.hub();
+        QCOMPARE(hub->companyPicker()->currentText(), QStringLiteral("All companies"));
+        VantorixContexts c;
+        c.companies = {VantorixCompany{"c1", "Alpha", {}, {}}, VantorixCompany{"c2", "Beta", {}, {}}};
+        c.active_company_id = QStringLiteral("c2");
+        hub->applyContexts(c);
+        QCOMPARE(hub->companyPicker()->currentText(), QStringLiteral("Beta"));
+        QCOMPARE(hub->workspacePicker()->currentText(), QStringLiteral("Personal"));
+    }
+
+    void newEmployeeFormKeys()
+    {
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        NewEmployeeSheet sheet({}, avatars, QString());
+        QList<AIEmployee> created;
+        connect(&sheet, &NewEmployeeSheet::created, this, [&created](const AIEmployee &e) { created << e; });
+        QSignalSpy cancelled(&sheet, &NewEmployeeSheet::cancelled);
+        QVERIFY(!sheet.createButton()->isEnabled());
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        QCOMPARE(created.size(), 0);
+        sheet.nameField()->setText(QStringLiteral("  Maya "));
+        sheet.roleField()->setText(QStringLiteral("Support"));
+        QVERIFY(sheet.createButton()->isEnabled());
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(created.size(), 0);
+        sheet.createButton()->click();
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.first().name, QStringLiteral("Maya"));
+    }
+
+    void chatPageChipsAndSendButton()
+    {
+        CountingAgentRuns agent;
+        ChatPageModel::Sources s;
+        s.isSignedIn = [] { return true; };
+        s.agent = &agent;
+        ChatPageModel model(std::move(s));
+        ChatPage page(model);
+        QVERIFY(page.showsEmptyState());
+        QCOMPARE(page.chips().size(), 4);
+        QVERIFY(!page.sendButton()->isEnabled());
+        page.composer()->setPlainText(QStringLiteral("   "));
+        QVERIFY(!page.sendButton()->isEnabled());
+        page.chips().first()->click();
+        QCOMPARE(agent.prompts, QStringList{QStringLiteral("Explain quantum computing in simple terms")});
+        QVERIFY(page.composer()->toPlainText().isEmpty());
+        QTRY_VERIFY(!page.showsEmptyState());
+        // Return sends while a reply still grows.
+        page.composer()->setPlainText(QStringLiteral("more"));
+        QTest::keyClick(page.composer(), Qt::Key_Return);
+        QCOMPARE(agent.prompts.size(), 2);
+    }
+};
+
+VANTORIX_TEST(ChatViewsWidgetsTest)
+#include "tst_ChatViewsWidgets.moc"
