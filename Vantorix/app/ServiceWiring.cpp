@@ -227,6 +227,8 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     account = std::make_unique<AccountShell>(*viewModel, app);
     surfaceHooks.permissions = m_permissions.get();
     surfaceHooks.employees = chat->selection.get();
+    if (!surfaceHooks.stopActiveRecordingMode)
+        surfaceHooks.stopActiveRecordingMode = chat->recordingModes->stopActiveRecordingMode();
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, app, std::move(surfaceHooks));
     // The bar's prompts follow the permissions' answers, the first one too.
     if (permissions)
