@@ -36,7 +36,7 @@ class CallAudioCapture : public std::enable_shared_from_this<CallAudioCapture> {
 public:
     static constexpr double kStaleSeconds = 4;
     static constexpr float kLoudPeak = 0.01f;
-    static constexpr int kResamplerQuality = 5;
+    static constexpr int kResamplerQuality = 3;
 
     struct Status {
         double seconds = 0;

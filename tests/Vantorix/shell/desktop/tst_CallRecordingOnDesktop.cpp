@@ -56,8 +56,9 @@ private Q_SLOTS:
         // (A microphone is a source of its own, not a sink's monitor: the remap makes one.)
         QString sink, mic;
         QVERIFY(runTool("pactl", {"load-module", "module-null-sink", "sink_name=localvoice", "rate=48000"}, &sink));
-        QVERIFY(runTool("pactl", {"load-module", "module-remap-source", "master=localvoice.monitor",
-                                  "source_name=localmic", "channels=1", "rate=48000"},
+        QVERIFY(runTool("pactl",
+                        {"load-module", "module-remap-source", "master=localvoice.monitor", "source_name=localmic",
+                         "channels=1", "rate=48000"},
                         &mic));
         QVERIFY(runTool("pactl", {"set-default-source", "localmic"}));
         auto unload = qScopeGuard([&] {
@@ -68,10 +69,12 @@ private Q_SLOTS:
         // Turns of 2.5 s: the other side, then the user, for a minute.
         QVERIFY(runTool("flite", {"-t", "this is the remote voice talking on the call", "-o", dir.filePath("r.wav")}));
         QVERIFY(runTool("flite", {"-t", "and this is the local voice answering here", "-o", dir.filePath("l.wav")}));
-        QVERIFY(runTool("sox", {dir.filePath("r.wav"), "-r", "48000", dir.filePath("remote.wav"), "trim", "0", "2.5",
-                                "pad", "0", "2.5", "repeat", "12"}));
-        QVERIFY(runTool("sox", {dir.filePath("l.wav"), "-r", "48000", dir.filePath("local.wav"), "trim", "0", "2.5",
-                                "pad", "2.5", "0", "repeat", "12"}));
+        QVERIFY(runTool("sox",
+                        {dir.filePath("r.wav"), "-r", "48000", dir.filePath("remote.wav"), "trim", "0", "2.5", "pad",
+                         "0", "2.5", "repeat", "12"}));
+        QVERIFY(runTool("sox",
+                        {dir.filePath("l.wav"), "-r", "48000", dir.filePath("local.wav"), "trim", "0", "2.5", "pad",
+                         "2.5", "0", "repeat", "12"}));
         const QString zoom = dir.filePath("zoom");
         QVERIFY(QFile::copy(QStandardPaths::findExecutable("pacat"), zoom));
         QFile::setPermissions(zoom, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -105,7 +108,8 @@ private Q_SLOTS:
                          // Along the recognised line, as far as the words "Record here" are into it.
                          for (const auto &[text, where] : lines)
                              if (const qsizetype at = text.indexOf(QStringLiteral("Record")); at >= 0)
-                                 record = QPoint(where.left() + int(where.width() * (double(at) + 5.5) / double(text.size())),
+                                 record = QPoint(where.left()
+                                                     + int(where.width() * (double(at) + 5.5) / double(text.size())),
                                                  where.center().y());
                          return record.has_value();
                      },
