@@ -5,6 +5,9 @@
 #include "foundation/FileLog.h"
 
 #include "app/AppServices.h"
+#include "app/FloatingBarWiring.h"
+
+#include "floatingbar/CompactNotificationController.h"
 
 #include <QPointer>
 
@@ -21,6 +24,25 @@ ActiveRecordingMode::Sources activeRecordingSources(AppServices &app, const Cont
 ProgramRecordingModes::ProgramRecordingModes(VoiceChatOverHTTP &voiceChat, ActiveRecordingMode::Sources calls)
     : m_voiceChat(voiceChat), m_calls(std::make_unique<ActiveRecordingMode>(std::move(calls)))
 {}
+
+std::function<void(const QString &, std::function<void()>)> recordingOfferOnCards(FloatingSurfaces &surfaces)
+{
+    FloatingSurfaces *shown = &surfaces;
+    return [shown](const QString &title, std::function<void()> accept) {
+        CompactNotificationController *cards = shown->cards.get();
+        if (!cards) {
+            verboseLog(QStringLiteral("[RecordingModesWiring] notification cards: not available (%1)").arg(title));
+            return;
+        }
+        CompactNotificationController::Request request;
+        request.message = QStringLiteral("Record \u201c%1\u201d?").arg(title);
+        request.icon = cards->appIcon();
+        request.actionTitle = QStringLiteral("Record");
+        request.action = std::move(accept);
+        request.duration = 20;
+        cards->post(std::move(request));
+    };
+}
 
 std::function<void()> ProgramRecordingModes::stopActiveRecordingMode()
 {

@@ -17,6 +17,12 @@ class VoiceChatOverHTTP;
 
 namespace wiring {
 
+class FloatingSurfaces;
+
+// The offer of a recording a reply's text asked for: a card whose "Record" starts it.
+std::function<void(const QString &title, std::function<void()> accept)>
+recordingOfferOnCards(FloatingSurfaces &surfaces);
+
 // The active recording's collaborators: the device id and the upload over
 // the program's network manager with the pipeline's authorized requests.
 ActiveRecordingMode::Sources activeRecordingSources(AppServices &app, const ContentViewModel::Services &services);
