@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QCoroTask>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -245,6 +247,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.store->sending());
         QVERIFY(!rig.store->recording(r.id));
         QCOMPARE(rig.service.calls, QStringList{QStringLiteral("delete ") + r.id});
+    }
+
+    // Only https targets, or http to this computer; a file: target sends nothing.
+    void uploadTargets_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://store.example/put?sig=1" << true;
+        QTest::newRow("http to loopback") << "http://127.0.0.1:9000/put" << true;
+        QTest::newRow("http to localhost") << "http://localhost:9000/put" << true;
+        QTest::newRow("plain http elsewhere") << "http://store.example/put" << false;
+        QTest::newRow("file") << "file:///home/dee/.bashrc" << false;
+        QTest::newRow("ftp") << "ftp://store.example/put" << false;
+        QTest::newRow("not a URL") << "::" << false;
+    }
+    void uploadTargets()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(NetworkMeetingRecordingService::isAllowedTarget(QUrl(url)), allowed);
+    }
+
+    void fileTargetSendsNothing()
+    {
+        platform::MemoryServices platform;
+        QNetworkAccessManager network;
+        QTemporaryDir dir;
+        const QString victim = dir.filePath("victim.txt");
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+        f.close();
+        const QString audio = dir.filePath("a.aac");
+        QFile a(audio);
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write("audio");
+        a.close();
+        NetworkMeetingRecordingService service(network, platform.clock(),
+                                               [](const QString &, const QString &) { return QNetworkRequest(); });
+        auto task = service.putFile(audio,
+                                    QJsonObject{{"url", QUrl::fromLocalFile(victim).toString()}, {"method", "PUT"}});
+        const MeetingsAnswer answer = QCoro::waitFor(std::move(task));
+        QVERIFY(!answer.ok);
+        QVERIFY(!answer.refusal); // not the service's answer: tried again later as "could not reach"
+        QFile check(victim);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("keep me"));
     }
 
     void nothingIsSentWhileSignedOut()
