@@ -55,6 +55,7 @@ struct UserData {
     QHash<QString, QByteArray> transcriptionAudio; // id -> WAV bytes
     QHash<QString, QString> mediaSignatures; // id -> secret of its audio address
     QList<QJsonObject> contacts;
+    QHash<QString, QByteArray> recordings; // active recordings: recording id -> audio
     QList<QJsonObject> timeSessions; // {"app","start","end","site"?,"title"?} with epoch ms in "s_ms"/"e_ms"
     QString timeZone = QStringLiteral("UTC");
     QJsonObject timeSettings; // TimeSettingsResponse

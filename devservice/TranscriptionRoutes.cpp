@@ -128,6 +128,30 @@ void installTranscriptions(DevService &service)
         return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
     });
 
+    // An active recording, uploaded whole: the fields and the audio are kept
+    // by recording id.
+    service.addRoute("POST", "/vantorix/recordings/upload", Auth::Bearer, [&state](Call &call) {
+        const auto parts = parseMultipart(call.request->value("Content-Type"), call.body);
+        if (!parts)
+            return Reply::error(400, QStringLiteral("Expected a multipart/form-data body"));
+        QMap<QString, QString> fields;
+        QByteArray audio;
+        for (const MultipartPart &part : *parts) {
+            if (part.name == QLatin1String("audio_file"))
+                audio = part.data;
+            else if (part.filename.isEmpty())
+                fields.insert(part.name, QString::fromUtf8(part.data));
+        }
+        for (const char *required : {"device_id", "recording_id", "title", "duration_seconds"})
+            if (fields.value(QString::fromLatin1(required)).isEmpty())
+                return Reply::error(400, QStringLiteral("\"%1\" is required").arg(QString::fromLatin1(required)));
+        if (audio.isEmpty())
+            return Reply::error(400, QStringLiteral("\"audio_file\" is required"));
+        const QString id = fields.value(QStringLiteral("recording_id"));
+        state.data(call.session->userId).recordings.insert(id, audio);
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("recording_id"), id}});
+    });
+
     service.addDeferredRoute(
         "POST", "/vantorix/transcribe", Auth::Bearer, [&state](Call &call, DevService::Answer answer) {
             const auto parts = parseMultipart(call.request->value("Content-Type"), call.body);

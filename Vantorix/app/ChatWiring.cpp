@@ -136,7 +136,7 @@ ChatServices::ChatServices(AppServices &app, const ContentViewModel::Services &s
     sources.frontmostApplicationName = services.frontmostApplicationName;
     sources.post = services.post;
     voiceChat = std::make_unique<VoiceChatOverHTTP>(std::move(sources));
-    recordingModes = std::make_unique<ProgramRecordingModes>(*voiceChat);
+    recordingModes = std::make_unique<ProgramRecordingModes>(*voiceChat, activeRecordingSources(app, services));
     std::weak_ptr<int> alive = m_alive;
     avatars = std::make_unique<AvatarImageCache>(
         [&app, alive](const QUrl &url, std::function<void(const QByteArray &)> done) {
@@ -149,6 +149,7 @@ ChatServices::~ChatServices() = default;
 void ChatServices::attach(ContentViewModel &viewModel)
 {
     voiceChat->attach(viewModel);
+    recordingModes->attach(viewModel);
     AppServices &app = m_app;
     TextChat::Sources sources;
     sources.isSignedIn = [&app] { return app.api().hasConnectedSession(); };

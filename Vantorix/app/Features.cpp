@@ -5,6 +5,7 @@
 #include "app/ClipboardStoreWiring.h"
 #include "app/ContactsWiring.h"
 #include "app/AgentWiring.h"
+#include "app/CallsWiring.h"
 #include "app/ChatWiring.h"
 #include "app/ChatViewsWiring.h"
 #include "app/FeatureCoresWiring.h"
@@ -30,6 +31,7 @@ FeatureList applicationFeatures(FeatureParts parts)
     TrayDictation &dictation = parts.dictation;
     AppServices &app = parts.cores.app;
     FeatureList list;
+    std::shared_ptr<CallsParts> calls = makeCallsParts(app, dictation);
     list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature(app))
         .add(L::BeforeStatusItem, Q::None, notificationServiceFeature(parts.cores))
         .add(L::BeforeStatusItem, Q::None, clipboardPackageFeature(app));
@@ -49,7 +51,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::BeforeTheTake, browserBridgeFeature(dictation))
         .add(L::WithViewModel, Q::None, audioEngineFeature(dictation))
         .add(L::None, Q::TheTake, unsentRecordingsFeature(dictation))
-        .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
+        .add(L::None, Q::AfterTheTake, callRecordingFeature(calls))
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
         .add(L::None, Q::AfterTheTake, chatFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, chatViewsFeature(dictation))
@@ -67,6 +69,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
+        .add(L::AfterSessionCheck, Q::None, meetingDetectorFeature(calls))
         .add(L::None, Q::None, playbooksFeature())
         .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(dictation))
         .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))

@@ -230,7 +230,10 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     surfaceHooks.employees = chat->selection.get();
     surfaceHooks.makeChatHubContent = chatHubContent(app, *chat);
     surfaceHooks.makeFloatingConversation = floatingConversation(app, *chat);
+    if (!surfaceHooks.stopActiveRecordingMode)
+        surfaceHooks.stopActiveRecordingMode = chat->recordingModes->stopActiveRecordingMode();
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, app, std::move(surfaceHooks));
+    chat->recordingModes->activeRecording().setAskToRecord(recordingOfferOnCards(*surfaces));
     // The bar's prompts follow the permissions' answers, the first one too.
     if (permissions)
         QObject::connect(permissions, &Permissions::changed, surfaces->status.get(), &FloatingBarStatus::refresh);

@@ -1,5 +1,7 @@
 #include "app/TrayApplication.h"
 
+#include "app/CallsWiring.h"
+
 #include "shell/views/AppDeactivationMonitor.h"
 #include "shell/views/MenuBarView.h"
 #include "shell/views/PopoverWindow.h"
@@ -292,6 +294,10 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         m_statusMenu->updatesOffReason = [self]() -> std::optional<QString> {
             return self ? self->m_updates->offReason() : std::nullopt;
         };
+        if (auto *calls = m_delegate->features().find<wiring::CallRecordingControl>()) {
+            m_statusMenu->callSeconds = [calls] { return calls->callSeconds(); };
+            m_statusMenu->stopCallRecording = [calls] { calls->stopCallRecording(); };
+        }
         m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
         return dictation;
     });

@@ -572,6 +572,18 @@ void ContentViewModel::beginActiveRecording(const QString &id, const QString &ti
 {
     m_lifecycle->beginActiveRecording(id, title, quality);
 }
+void ContentViewModel::stopActiveRecordingForUpload()
+{
+    m_lifecycle->stopActiveRecordingForUpload();
+}
+void ContentViewModel::clearActiveRecordingMode()
+{
+    m_lifecycle->clearActiveRecordingMode();
+}
+void ContentViewModel::endActiveRecordingUpload()
+{
+    m_lifecycle->endActiveRecordingUpload();
+}
 bool ContentViewModel::hasTailFallback() const
 {
     return m_lifecycle->hasTailFallback();

@@ -281,6 +281,13 @@ public:
     // The microphone's status line ("Ready to record", "Microphone access restricted" …).
     void showMicrophoneStatus(const QString &message);
     void beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality);
+    // The active recording's take ends and its file goes to the recording
+    // modes' upload (the take's file, not a transcription).
+    void stopActiveRecordingForUpload();
+    // The active recording mode is off (no id, title or quality).
+    void clearActiveRecordingMode();
+    // The active recording's upload answered: the take is no longer transcribing.
+    void endActiveRecordingUpload();
     bool hasTailFallback() const;
     bool hasStartWatch() const;
     // A take whose microphone opens after the input device has settled.

@@ -785,4 +785,25 @@ void TakeLifecycle::beginActiveRecording(const QString &id, const QString &title
     verboseLog(QStringLiteral("[TakeLifecycle] ✅ Active recording mode started - ID: %1").arg(id));
 }
 
+void TakeLifecycle::stopActiveRecordingForUpload()
+{
+    m_p.take.shouldUploadRecording = true;
+    stopRecordingAndTranscribe();
+}
+
+void TakeLifecycle::clearActiveRecordingMode()
+{
+    m_p.take.activeRecordingId.reset();
+    m_p.take.activeRecordingTitle.reset();
+    m_p.take.activeRecordingQuality.reset();
+    m_p.take.shouldUploadRecording = false;
+    m_p.status.setIsActiveRecordingMode(false);
+}
+
+void TakeLifecycle::endActiveRecordingUpload()
+{
+    m_p.status.setIsTranscribing(false);
+    m_p.pending.syncTranscribingWatchdog();
+}
+
 #include "moc_TakeLifecycle.cpp"

@@ -82,6 +82,13 @@ public:
     bool keepAwaitedTakeOnQuit();
     void releaseCapture();
     void beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality);
+    // The active recording's take ends and its file goes to the recording
+    // modes' upload instead of a transcription.
+    void stopActiveRecordingForUpload();
+    // The active recording mode is off: its id, title and quality forgotten.
+    void clearActiveRecordingMode();
+    // The active recording's upload has answered: nothing is transcribing.
+    void endActiveRecordingUpload();
     // The socket's start message is no longer awaited.
     void cancelStartWatch() { m_startTimeoutTimer.cancel(); }
 

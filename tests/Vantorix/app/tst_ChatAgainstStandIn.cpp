@@ -47,7 +47,6 @@ private Q_SLOTS:
                                                       {"arguments", QJsonObject{{"day", "today"}}},
                                                       {"result", "2 events"},
                                                       {"status", "completed"}}};
-        script.recordingCommand = QJsonObject{{"recording_id", "rec-7"}, {"title", "Standup"}};
         rig->state().scriptChat(script);
         const QString file = chatTake();
         QVERIFY(!file.isEmpty());
@@ -61,14 +60,35 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
         QVERIFY(rig->clientEventNames().contains("vantorix.client.response.received"));
         QCOMPARE(rig->vm().permissionStatusMessage(), QStringLiteral("Chat with functions complete"));
-        const wiring::ProgramRecordingModes &modes = *rig->shell->chat->recordingModes;
-        QCOMPARE(modes.recordingModeRequests(), 1);
-        QCOMPARE(modes.lastRecordingModeData().value("recording_command").toMap().value("recording_id"),
-                 QVariant("rec-7"));
+        QCOMPARE(rig->shell->chat->recordingModes->recordingModeRequests(), 1);
         QTRY_VERIFY(rig->vm().toastMessage().endsWith(QStringLiteral(": 2 events")));
         const QList<ChatMessage> history = rig->vm().conversationHistory();
         QCOMPARE(history.size(), 2);
         QCOMPARE(history.first().content, QStringLiteral("what is on my calendar"));
+    }
+
+    // The answer's recording command reaches the recording modes and, once the
+    // answer is typed, starts the active recording mode's take.
+    void recordingCommandStartsTheRecordingModeAfterTheAnswer()
+    {
+        rig->state().scriptTranscription(QStringLiteral("record the standup"));
+        ChatScript script;
+        script.reply = QStringLiteral("Recording the standup.");
+        script.recordingCommand = QJsonObject{{"recording_id", "rec-7"}, {"title", "Standup"}};
+        rig->state().scriptChat(script);
+        const QString file = chatTake();
+        QVERIFY(!file.isEmpty());
+        // The recording is a take of its own, named by the (hand-driven) clock.
+        rig->clock().advance(1);
+        QTRY_COMPARE(rig->pasted(), QStringList{"Recording the standup."});
+        const wiring::ProgramRecordingModes &modes = *rig->shell->chat->recordingModes;
+        QCOMPARE(modes.recordingModeRequests(), 1);
+        QCOMPARE(modes.lastRecordingModeData().value("recording_command").toMap().value("recording_id"),
+                 QVariant("rec-7"));
+        QTRY_VERIFY(rig->vm().isActiveRecordingMode());
+        QTRY_VERIFY(rig->vm().isRecording());
+        QCOMPARE(rig->vm().take().activeRecordingTitle, std::optional<QString>("Standup"));
+        QVERIFY(!QFile::exists(file));
     }
 
     void silentSocketRetriesOverHTTP()

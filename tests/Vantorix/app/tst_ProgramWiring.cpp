@@ -118,13 +118,13 @@ private Q_SLOTS:
         // The command line has no desktop window: a spoken dictionary phrase is dictation there.
         const QStringList routerMayBeUnset{"dictionaryTriggerAction", "handleDictionaryTrigger", "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "recording modes"};
+        const QStringList viewModelMayBeUnset{"permissions"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
             QVERIFY2(viewModelMayBeUnset.contains(hook), qPrintable("view model hook left unset: " + hook));
         // The take modes' role is set: its chat side sends voice chat, its
-        // call recording side is the part still "not available".
+        // call recording side runs the active recording mode.
         QVERIFY(!viewModel.contains(QStringLiteral("recording modes")));
         QVERIFY(rig->shell->chat && rig->shell->chat->recordingModes);
     }

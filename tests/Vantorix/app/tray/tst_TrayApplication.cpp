@@ -486,7 +486,7 @@ private Q_SLOTS:
             verboseLines(),
             {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
              "[AppDelegate] Quit: browser bridge", "[AppDelegate] Quit: unsent recordings",
-             "[AppDelegate] call recording: not available", "[AppDelegate] Quit: transcription socket",
+             "[AppDelegate] Quit: call recording", "[AppDelegate] Quit: transcription socket",
              "[AppDelegate] Quit: clipboard AI chat", "[AppDelegate] Quit: clipboard hotkeys",
              "HotkeyHandler: Stopped listening", "[AppDelegate] Quit: clipboard monitor",
              "[AppDelegate] ✅ Cleanup completed"});

@@ -1,0 +1,450 @@
+#include "platform/audio/linux/PulseCallAudio.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kTapRate = 48000;
+constexpr int kTapBlock = 960; // 20 ms at the tap's rate
+constexpr int kConnectTimeoutUs = 2000000;
+
+struct LoopLock {
+    explicit LoopLock(pa_threaded_mainloop *m) : m(m) { pa_threaded_mainloop_lock(m); }
+    ~LoopLock() { pa_threaded_mainloop_unlock(m); }
+    pa_threaded_mainloop *m;
+};
+
+QString pulseProperty(pa_proplist *list, const char *key)
+{
+    const char *value = list ? pa_proplist_gets(list, key) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+} // namespace
+
+struct PulseCallAudio::Loop {
+    QByteArray name;
+    pa_threaded_mainloop *mainloop = nullptr;
+    pa_context *context = nullptr;
+
+    ~Loop()
+    {
+        if (mainloop)
+            pa_threaded_mainloop_stop(mainloop);
+        if (context) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        if (mainloop)
+            pa_threaded_mainloop_free(mainloop);
+    }
+
+    // Connects when not yet connected; call with the loop locked.
+    bool ready()
+    {
+        if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
+            return true;
+        if (context) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        context = pa_context_new(pa_threaded_mainloop_get_api(mainloop), name.constData());
+        if (!context)
+            return false;
+        pa_context_set_state_callback(
+            context,
+            [](pa_context *, void *m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(m), 0); },
+            mainloop);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return false;
+        const pa_usec_t deadline = pa_rtclock_now() + kConnectTimeoutUs;
+        while (true) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY)
+                return true;
+            if (!PA_CONTEXT_IS_GOOD(state) || pa_rtclock_now() > deadline)
+                return false;
+            // Woken by the state callback; a short timed wake keeps the deadline.
+            pa_threaded_mainloop_unlock(mainloop);
+            usleep(5000);
+            pa_threaded_mainloop_lock(mainloop);
+        }
+    }
+
+    // Waits for an operation; call with the loop locked.
+    void wait(pa_operation *op)
+    {
+        if (!op)
+            return;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(mainloop);
+        pa_operation_unref(op);
+    }
+};
+
+namespace {
+
+// One record stream into a block queue.
+struct PulseRecord {
+    pa_stream *stream = nullptr;
+    std::vector<float> held;
+};
+
+// A microphone or a tap: its record streams, summed when there are several.
+class PulseInput : public CallAudio::Input {
+public:
+    PulseInput(std::shared_ptr<PulseCallAudio::Loop> loop, double rate, QString device, CallAudio::DataThread data,
+               CallAudio::Samples samples)
+        : m_loop(std::move(loop)), m_rate(rate), m_device(std::move(device)), m_data(std::move(data)),
+          m_samples(std::move(samples))
+    {}
+    ~PulseInput() override
+    {
+        LoopLock lock(m_loop->mainloop);
+        for (auto &r : m_records) {
+            pa_stream_set_read_callback(r->stream, nullptr, nullptr);
+            pa_stream_disconnect(r->stream);
+            pa_stream_unref(r->stream);
+        }
+    }
+    double rate() const override { return m_rate; }
+    int channels() const override { return 1; }
+    QString device() const override { return m_device; }
+
+    // Adds a record stream of `source` (for one sink input when `monitorOf` is set); loop locked.
+    int add(const QByteArray &source, std::optional<quint32> monitorOf)
+    {
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), 1};
+        auto record = std::make_unique<PulseRecord>();
+        record->stream = pa_stream_new(m_loop->context, "Vantorix call recording", &spec, nullptr);
+        if (!record->stream)
+            return pa_context_errno(m_loop->context);
+        if (monitorOf)
+            pa_stream_set_monitor_stream(record->stream, *monitorOf);
+        pa_stream_set_read_callback(
+            record->stream, [](pa_stream *s, size_t, void *self) { static_cast<PulseInput *>(self)->readable(s); },
+            this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(m_rate / 50 * sizeof(float));
+        const int flags = PA_STREAM_ADJUST_LATENCY | (monitorOf ? PA_STREAM_DONT_MOVE : 0);
+        if (pa_stream_connect_record(record->stream, source.isEmpty() ? nullptr : source.constData(), &attr,
+                                     pa_stream_flags_t(flags))
+            < 0) {
+            const int status = pa_context_errno(m_loop->context);
+            pa_stream_unref(record->stream);
+            return status ? status : -1;
+        }
+        m_records.push_back(std::move(record));
+        return 0;
+    }
+
+private:
+    void readable(pa_stream *s)
+    {
+        PulseRecord *record = nullptr;
+        for (auto &r : m_records)
+            if (r->stream == s)
+                record = r.get();
+        const void *data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0) {
+            if (record) {
+                const auto *f = static_cast<const float *>(data);
+                const size_t n = bytes / sizeof(float);
+                if (data)
+                    record->held.insert(record->held.end(), f, f + n);
+                else
+                    record->held.insert(record->held.end(), n, 0.0f); // a hole
+            }
+            pa_stream_drop(s);
+        }
+        deliver();
+    }
+
+    // Hands out sums of kTapBlock frames while some stream holds that many
+    // (a single stream: everything it holds).
+    void deliver()
+    {
+        if (m_records.size() == 1) {
+            auto &held = m_records.front()->held;
+            if (held.empty())
+                return;
+            hand(std::move(held));
+            held.clear();
+            return;
+        }
+        while (true) {
+            size_t most = 0;
+            for (auto &r : m_records)
+                most = std::max(most, r->held.size());
+            if (most < size_t(kTapBlock))
+                return;
+            std::vector<float> sum(size_t(kTapBlock), 0.0f);
+            for (auto &r : m_records) {
+                const size_t n = std::min(r->held.size(), size_t(kTapBlock));
+                for (size_t i = 0; i < n; ++i)
+                    sum[i] += r->held[i];
+                r->held.erase(r->held.begin(), r->held.begin() + qsizetype(n));
+            }
+            hand(std::move(sum));
+        }
+    }
+
+    void hand(std::vector<float> block)
+    {
+        CallAudio::Samples samples = m_samples;
+        m_data([samples, block = std::move(block)] { samples(block.data(), int(block.size())); });
+    }
+
+    std::shared_ptr<PulseCallAudio::Loop> m_loop;
+    double m_rate;
+    QString m_device;
+    CallAudio::DataThread m_data;
+    CallAudio::Samples m_samples;
+    std::vector<std::unique_ptr<PulseRecord>> m_records;
+};
+
+struct SinkInputInfo {
+    quint32 index = 0;
+    quint32 sink = 0;
+    qint64 pid = -1;
+    QString identity;
+    bool corked = true;
+};
+
+struct SourceOutputInfo {
+    quint32 source = 0;
+    qint64 pid = -1;
+    QString identity;
+    bool corked = true;
+};
+
+struct ServerLists {
+    QList<SinkInputInfo> sinkInputs;
+    QList<SourceOutputInfo> sourceOutputs;
+    QHash<quint32, QByteArray> sinkMonitors; // sink index -> its monitor source's name
+    QHash<quint32, bool> sourceIsMonitor;
+    QByteArray defaultSource;
+    QByteArray defaultSinkMonitor;
+    double defaultSourceRate = 0;
+};
+
+QString identityOf(pa_proplist *props)
+{
+    QString id = pulseProperty(props, PA_PROP_APPLICATION_ID);
+    if (id.isEmpty())
+        id = pulseProperty(props, PA_PROP_APPLICATION_PROCESS_BINARY);
+    return id;
+}
+
+qint64 pidOf(pa_proplist *props)
+{
+    bool ok = false;
+    const qint64 pid = pulseProperty(props, PA_PROP_APPLICATION_PROCESS_ID).toLongLong(&ok);
+    return ok ? pid : -1;
+}
+
+struct ListsRequest {
+    PulseCallAudio::Loop *loop;
+    ServerLists lists;
+    QByteArray defaultSink;
+};
+
+// Reads what the sound server has now; loop locked.
+ServerLists readLists(PulseCallAudio::Loop &loop)
+{
+    ListsRequest req{&loop, {}, {}};
+    pa_context *c = loop.context;
+    loop.wait(pa_context_get_server_info(
+        c,
+        [](pa_context *, const pa_server_info *info, void *p) {
+            auto *r = static_cast<ListsRequest *>(p);
+            if (info) {
+                r->lists.defaultSource = info->default_source_name ? info->default_source_name : "";
+                r->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+            }
+            pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+        },
+        &req));
+    loop.wait(pa_context_get_sink_info_list(
+        c,
+        [](pa_context *, const pa_sink_info *info, int eol, void *p) {
+            auto *r = static_cast<ListsRequest *>(p);
+            if (eol || !info) {
+                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                return;
+            }
+            const QByteArray monitor = info->monitor_source_name ? info->monitor_source_name : "";
+            r->lists.sinkMonitors.insert(info->index, monitor);
+            if (r->defaultSink == info->name)
+                r->lists.defaultSinkMonitor = monitor;
+        },
+        &req));
+    loop.wait(pa_context_get_source_info_list(
+        c,
+        [](pa_context *, const pa_source_info *info, int eol, void *p) {
+            auto *r = static_cast<ListsRequest *>(p);
+            if (eol || !info) {
+                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                return;
+            }
+            r->lists.sourceIsMonitor.insert(info->index, info->monitor_of_sink != PA_INVALID_INDEX);
+            if (r->lists.defaultSource == info->name)
+                r->lists.defaultSourceRate = info->sample_spec.rate;
+        },
+        &req));
+    loop.wait(pa_context_get_sink_input_info_list(
+        c,
+        [](pa_context *, const pa_sink_input_info *info, int eol, void *p) {
+            auto *r = static_cast<ListsRequest *>(p);
+            if (eol || !info) {
+                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                return;
+            }
+            r->lists.sinkInputs.append(
+                {info->index, info->sink, pidOf(info->proplist), identityOf(info->proplist), info->corked != 0});
+        },
+        &req));
+    loop.wait(pa_context_get_source_output_info_list(
+        c,
+        [](pa_context *, const pa_source_output_info *info, int eol, void *p) {
+            auto *r = static_cast<ListsRequest *>(p);
+            if (eol || !info) {
+                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                return;
+            }
+            r->lists.sourceOutputs.append(
+                {info->source, pidOf(info->proplist), identityOf(info->proplist), info->corked != 0});
+        },
+        &req));
+    return req.lists;
+}
+
+} // namespace
+
+PulseCallAudio::PulseCallAudio(const QString &name) : m_loop(std::make_shared<Loop>())
+{
+    m_loop->name = name.toUtf8();
+    m_loop->mainloop = pa_threaded_mainloop_new();
+    if (m_loop->mainloop) {
+        pa_threaded_mainloop_set_name(m_loop->mainloop, "call audio");
+        if (pa_threaded_mainloop_start(m_loop->mainloop) < 0) {
+            pa_threaded_mainloop_free(m_loop->mainloop);
+            m_loop->mainloop = nullptr;
+        }
+    }
+}
+
+PulseCallAudio::~PulseCallAudio() = default;
+
+bool PulseCallAudio::connected()
+{
+    if (!m_loop->mainloop)
+        return false;
+    LoopLock lock(m_loop->mainloop);
+    return m_loop->ready();
+}
+
+QList<CallAudio::Process> PulseCallAudio::processes()
+{
+    if (!m_loop->mainloop)
+        return {};
+    LoopLock lock(m_loop->mainloop);
+    if (!m_loop->ready())
+        return {};
+    const ServerLists lists = readLists(*m_loop);
+    QList<Process> out;
+    auto entry = [&out](qint64 pid, const QString &identity) -> Process & {
+        for (auto &p : out)
+            if (p.pid == pid && (pid >= 0 || p.identity == identity))
+                return p;
+        out.append(Process{pid, identity, false, false, {}});
+        return out.last();
+    };
+    for (const auto &s : lists.sinkInputs) {
+        Process &p = entry(s.pid, s.identity);
+        p.streams.append(s.index);
+        p.runningOutput = p.runningOutput || !s.corked;
+    }
+    for (const auto &s : lists.sourceOutputs) {
+        if (lists.sourceIsMonitor.value(s.source, false))
+            continue; // reads what is played, not a microphone
+        Process &p = entry(s.pid, s.identity);
+        p.runningInput = p.runningInput || !s.corked;
+    }
+    return out;
+}
+
+std::optional<CallAudio::Device> PulseCallAudio::defaultInput()
+{
+    if (!m_loop->mainloop)
+        return std::nullopt;
+    LoopLock lock(m_loop->mainloop);
+    if (!m_loop->ready())
+        return std::nullopt;
+    const ServerLists lists = readLists(*m_loop);
+    if (lists.defaultSource.isEmpty())
+        return std::nullopt;
+    return Device{QString::fromUtf8(lists.defaultSource), lists.defaultSourceRate};
+}
+
+double PulseCallAudio::nominalRate(const QString &device)
+{
+    const auto input = defaultInput();
+    return input && input->id == device ? input->rate : 0;
+}
+
+CallAudio::Opened PulseCallAudio::openMicrophone(const Device &device, DataThread data, Samples samples)
+{
+    if (!m_loop->mainloop)
+        return {nullptr, PA_ERR_CONNECTIONREFUSED};
+    LoopLock lock(m_loop->mainloop);
+    if (!m_loop->ready())
+        return {nullptr, PA_ERR_CONNECTIONREFUSED};
+    auto input = std::make_unique<PulseInput>(m_loop, device.rate, device.id, std::move(data), std::move(samples));
+    if (const int status = input->add(device.id.toUtf8(), std::nullopt))
+        return {nullptr, status};
+    return {std::move(input), 0};
+}
+
+CallAudio::Opened PulseCallAudio::openTap(const QList<quint32> &streams, const QList<qint64> &excludedPids,
+                                          bool onDefaultOutput, DataThread data, Samples samples)
+{
+    if (!m_loop->mainloop)
+        return {nullptr, PA_ERR_CONNECTIONREFUSED};
+    LoopLock lock(m_loop->mainloop);
+    if (!m_loop->ready())
+        return {nullptr, PA_ERR_CONNECTIONREFUSED};
+    const ServerLists lists = readLists(*m_loop);
+    auto input = std::make_unique<PulseInput>(m_loop, kTapRate, QString(), std::move(data), std::move(samples));
+    if (onDefaultOutput) {
+        if (lists.defaultSinkMonitor.isEmpty())
+            return {nullptr, PA_ERR_NOENTITY};
+        if (const int status = input->add(lists.defaultSinkMonitor, std::nullopt))
+            return {nullptr, status};
+        return {std::move(input), 0};
+    }
+    int added = 0;
+    for (const auto &s : lists.sinkInputs) {
+        const bool wanted = streams.isEmpty() ? !excludedPids.contains(s.pid) : streams.contains(s.index);
+        if (!wanted || !lists.sinkMonitors.contains(s.sink))
+            continue;
+        if (const int status = input->add(lists.sinkMonitors.value(s.sink), s.index))
+            return {nullptr, status};
+        ++added;
+    }
+    if (added == 0)
+        return {nullptr, PA_ERR_NOENTITY};
+    return {std::move(input), 0};
+}
