@@ -155,6 +155,7 @@ void DevService::installCoreRoutes()
     routes::installTime(*this);
     routes::installLists(*this);
     routes::installPlaybooks(*this);
+    routes::installMeetings(*this);
 }
 
 bool DevService::start(QString *error)
