@@ -31,7 +31,8 @@ QJsonObject defaultMeetingSettings()
          QJsonObject{{QStringLiteral("summary"), true},
                      {QStringLiteral("next_steps"), true},
                      {QStringLiteral("auto_send"), QStringLiteral("off")}}},
-        {QStringLiteral("chat"), QJsonObject{{QStringLiteral("assistant"), false}, {QStringLiteral("triggers"), QJsonArray()}}},
+        {QStringLiteral("chat"),
+         QJsonObject{{QStringLiteral("assistant"), false}, {QStringLiteral("triggers"), QJsonArray()}}},
     };
 }
 
@@ -170,7 +171,7 @@ void installMeetings(DevService &service)
     };
     // Every meetings route answers the account's refusal first.
     const auto route = [&service, meetingsOf](const char *method, const QString &path,
-                                             std::function<Reply(Call &, MeetingsData &)> handler) {
+                                              std::function<Reply(Call &, MeetingsData &)> handler) {
         service.addRoute(QString::fromLatin1(method), path, Auth::Bearer, [meetingsOf, handler](Call &call) {
             MeetingsData &m = meetingsOf(call);
             if (auto refused = refusal(m))
@@ -301,9 +302,10 @@ void installMeetings(DevService &service)
             body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("content_type")).toString();
         const QString url = service.apiBaseUrl().toString() + QStringLiteral("/__uploads/meetings/")
             + QString::fromLatin1(QUrl::toPercentEncoding(call.args[0]));
-        const QJsonObject target{{QStringLiteral("url"), url},
-                                 {QStringLiteral("method"), QStringLiteral("PUT")},
-                                 {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), contentType}}}};
+        const QJsonObject target{
+            {QStringLiteral("url"), url},
+            {QStringLiteral("method"), QStringLiteral("PUT")},
+            {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), contentType}}}};
         return Reply::json(QJsonObject{{QStringLiteral("success"), true},
                                        {QStringLiteral("upload"), QJsonObject{{QStringLiteral("audio"), target}}}});
     });

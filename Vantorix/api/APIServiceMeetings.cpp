@@ -55,7 +55,8 @@ MeetingsAPIError APIService::meetingsRefusal(int status, const QByteArray &body,
         detail = top->value(QStringLiteral("detail")).toObject();
     const std::optional<QString> error = json::stringMember(top, QStringLiteral("error"));
 
-    if (status == 404 && error == QStringLiteral("Not found") && path.split(QLatin1Char('/'), Qt::SkipEmptyParts).size() < 2)
+    if (status == 404 && error == QStringLiteral("Not found")
+        && path.split(QLatin1Char('/'), Qt::SkipEmptyParts).size() < 2)
         return MeetingsAPIError(404, kNotOffered);
     if (status == 502)
         return MeetingsAPIError(502, kNotOffered);
@@ -122,8 +123,8 @@ QCoro::Task<VantorixUpcomingMeetings> APIService::upcomingMeetings(std::optional
 
 QCoro::Task<QList<VantorixMeeting>> APIService::listMeetings(int limit)
 {
-    const QByteArray body =
-        co_await meetingsRequest(QStringLiteral("?limit=") + QString::number(limit), QStringLiteral("GET"));
+    const QByteArray body = co_await meetingsRequest(QStringLiteral("?limit=") + QString::number(limit),
+                                                     QStringLiteral("GET"));
     co_return json::Reader(json::parseObject(body)).records<VantorixMeeting>(QStringLiteral("meetings"));
 }
 

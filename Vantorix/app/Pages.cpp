@@ -5,6 +5,7 @@
 #include "app/ContactsWiring.h"
 #include "app/DictionaryWiring.h"
 #include "app/ListsWiring.h"
+#include "app/MeetingsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/TimeTrackingWiring.h"
@@ -21,6 +22,7 @@ DesktopPages applicationPages(PageParts &parts)
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
     addListsPage(pages, parts);
+    addMeetingsPage(pages, parts);
     addPlaybooksPage(pages, parts);
     addSettingsPage(pages, parts);
     addShortcutsPage(pages, parts);

@@ -15,8 +15,7 @@
 
 namespace {
 
-const QStringList kActiveStatuses{QStringLiteral("joining"), QStringLiteral("recording"),
-                                  QStringLiteral("processing")};
+const QStringList kActiveStatuses{QStringLiteral("joining"), QStringLiteral("recording"), QStringLiteral("processing")};
 
 } // namespace
 
@@ -63,8 +62,7 @@ MeetingsStore::Notice MeetingsStore::noticeFor(const std::exception_ptr &error)
     } catch (const APIError &e) {
         if (e.kind() == APIError::Kind::authenticationRequired)
             return {kSignInText, std::nullopt};
-    } catch (...) {
-    }
+    } catch (...) {}
     return {kUnreachableText, std::nullopt};
 }
 

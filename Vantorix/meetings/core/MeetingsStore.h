@@ -57,8 +57,8 @@ public:
     static constexpr qint64 kQuietPollMs = 60 * 1000;
     static constexpr int kListLimit = 50;
     static inline const QString kSignInText = QStringLiteral("Sign in to Vantorix to record meetings.");
-    static inline const QString kUnreachableText =
-        QStringLiteral("Vantorix could not reach the server. Check your connection and try again.");
+    static inline const QString kUnreachableText = QStringLiteral(
+        "Vantorix could not reach the server. Check your connection and try again.");
 
     explicit MeetingsStore(Services services, QObject *parent = nullptr);
     ~MeetingsStore() override;

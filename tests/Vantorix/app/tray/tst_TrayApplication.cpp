@@ -306,12 +306,12 @@ private Q_SLOTS:
         RunningTray app(*services);
         QVERIFY(app.start());
         // The steps that wait for the event loop (and the session check) have run.
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: meetings")));
         // The shelf of copied images is wired: it is launched, never "not available".
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: recent media shelf")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"screen reader", "meetings"};
+        const QStringList missing{"screen reader"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
@@ -410,7 +410,7 @@ private Q_SLOTS:
             HoldwellConfig::reset();
         };
         QVERIFY(app.start());
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: meetings")));
         const QString launch = missingInOrder(verboseLines(),
                                               {"[AppDelegate] Application launching...",
                                                "[AppDelegate] Launch: purge old takes",
