@@ -40,10 +40,9 @@ UserDefaults &meetingsDefaults()
 void showInFileManager(const QString &path)
 {
     const QUrl file = QUrl::fromLocalFile(path);
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{file.toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage)
@@ -85,8 +84,9 @@ MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)
 // The notetaker card's model, made with each showing of the pane.
 struct SettingsCardParts : QObject {
     explicit SettingsCardParts(AppServices &app)
-        : model(app.meetings(), meetingsDefaults,
-                [] { return TranscriptionModel::loadCachedCatalog(meetingsDefaults()); }, this)
+        : model(
+            app.meetings(), meetingsDefaults, [] { return TranscriptionModel::loadCachedCatalog(meetingsDefaults()); },
+            this)
     {}
     MeetingSettingsModel model;
 };

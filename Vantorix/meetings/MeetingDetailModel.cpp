@@ -22,7 +22,8 @@ MeetingDetailModel::~MeetingDetailModel()
 
 QString MeetingDetailModel::facts() const
 {
-    return meetingrules::detailFacts(meeting(), m_s.labels(), m_s.catalogue ? m_s.catalogue() : QList<TranscriptionModel>());
+    return meetingrules::detailFacts(meeting(), m_s.labels(),
+                                     m_s.catalogue ? m_s.catalogue() : QList<TranscriptionModel>());
 }
 
 MeetingDetailModel::Transcript MeetingDetailModel::transcript() const

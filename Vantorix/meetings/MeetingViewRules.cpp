@@ -42,7 +42,8 @@ bool isRecordingHere(const VantorixMeeting &meeting, const std::optional<CallRec
 StatusAppearance statusAppearance(const VantorixMeeting &meeting, const std::optional<CallRecordingSession> &session)
 {
     const QString &s = meeting.status;
-    if (s == QLatin1String("recording") && meeting.source == QLatin1String("device") && !isRecordingHere(meeting, session))
+    if (s == QLatin1String("recording") && meeting.source == QLatin1String("device")
+        && !isRecordingHere(meeting, session))
         return {QStringLiteral("Uploading"), QStringLiteral("arrow.up.circle"), StatusColour::Accent};
     if (s == QLatin1String("scheduled"))
         return {QStringLiteral("Notetaker scheduled"), QStringLiteral("clock"), StatusColour::Secondary};
@@ -72,7 +73,8 @@ std::optional<QString> cardSubtitle(const VantorixMeeting &meeting, bool recordi
         return meeting.status_detail;
     const QString &s = meeting.status;
     if (meeting.source == QLatin1String("device") && s == QLatin1String("recording"))
-        return recordingHere ? QStringLiteral("Recording on this computer.") : QStringLiteral("Uploading the recording.");
+        return recordingHere ? QStringLiteral("Recording on this computer.")
+                             : QStringLiteral("Uploading the recording.");
     if (s == QLatin1String("scheduled"))
         return QStringLiteral("The notetaker joins when the meeting starts.");
     if (s == QLatin1String("joining"))
@@ -104,8 +106,9 @@ std::optional<QString> cardStopTitle(const VantorixMeeting &meeting, bool record
 
 QString upcomingDetails(const VantorixUpcomingMeeting &event, const LabelContext &context)
 {
-    const QString people =
-        event.attendees.size() >= 2 ? QString::number(event.attendees.size()) + QStringLiteral(" people") : QString();
+    const QString people = event.attendees.size() >= 2
+        ? QString::number(event.attendees.size()) + QStringLiteral(" people")
+        : QString();
     return joinFilled({dateLabel(parseMeetingTimestamp(event.starts_at), context), event.platform_name, people},
                       QStringLiteral(" \u00b7 "));
 }
@@ -236,7 +239,8 @@ QString qualityCaption(const VantorixMeetingEffectiveSettings &settings, const Q
         return QStringLiteral("Your workspace transcribes every meeting with MAI-Transcribe 2");
     if (settings.quality == QLatin1String("best"))
         return QStringLiteral("Meetings are always transcribed with MAI-Transcribe 2");
-    const QString name = modelDisplayName(settings.model.model, catalogue).value_or(QStringLiteral("your transcription model"));
+    const QString name =
+        modelDisplayName(settings.model.model, catalogue).value_or(QStringLiteral("your transcription model"));
     return QStringLiteral("Off: meetings use the model you picked under Model & Language (") + name + QLatin1Char(')');
 }
 

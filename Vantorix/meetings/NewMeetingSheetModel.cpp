@@ -33,7 +33,8 @@ bool NewMeetingSheetModel::canSend() const
 QString NewMeetingSheetModel::linkHint() const
 {
     if (m_askedCall == QLatin1String("Zoom"))
-        return QStringLiteral("Paste your Zoom call's invite link. In Zoom, open Meeting information and copy the link.");
+        return QStringLiteral(
+            "Paste your Zoom call's invite link. In Zoom, open Meeting information and copy the link.");
     if (!m_askedCall.isEmpty())
         return QStringLiteral("Paste your ") + m_askedCall + QStringLiteral(" call's invite link.");
     if (m_prefilled && *m_prefilled == m_link.trimmed())
@@ -114,8 +115,8 @@ void NewMeetingSheetModel::toggleRecording()
     // The recorder says why when it has a reason (signed out …); without a
     // recorder the user learns that nothing records here.
     if (dynamic_cast<NoCallRecordings *>(&recordings))
-        m_s.store.setNotice(MeetingsStore::Notice{QStringLiteral("Call recording is not available on this computer."),
-                                                  std::nullopt});
+        m_s.store.setNotice(
+            MeetingsStore::Notice{QStringLiteral("Call recording is not available on this computer."), std::nullopt});
 }
 
 void NewMeetingSheetModel::openCalendarIntegrations()

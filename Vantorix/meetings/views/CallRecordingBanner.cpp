@@ -45,8 +45,8 @@ CallRecordingBanner::CallRecordingBanner(CallRecordingBannerModel::Services serv
     m_warning->setPalette(orange);
     sessionColumn->addWidget(m_warning);
     sessionColumn->addWidget(meetingwidgets::text(
-        QStringLiteral("Vantorix doesn\u2019t tell the others the call is recorded. Let them know."), 11,
-        QFont::Normal, true, m_session));
+        QStringLiteral("Vantorix doesn\u2019t tell the others the call is recorded. Let them know."), 11, QFont::Normal,
+        true, m_session));
     column->addWidget(m_session);
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(10);

@@ -61,10 +61,9 @@ void fillTranscript(QPlainTextEdit *edit, const QList<VantorixMeetingSegment> &s
 
 MeetingDetailView::MeetingDetailView(const MeetingsViewServices &services, const VantorixMeeting &summary,
                                      QWidget *parent)
-    : QDialog(parent), m_s(services),
-      m_model({services.store, services.api, services.scheduler, services.copyText, services.catalogue,
-               services.labels},
-              summary, this)
+    : QDialog(parent), m_s(services), m_model({services.store, services.api, services.scheduler, services.copyText,
+                                               services.catalogue, services.labels},
+                                              summary, this)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(summary.displayTitle());
@@ -253,9 +252,9 @@ void MeetingDetailView::refresh()
     else if (transcript == MeetingDetailModel::Transcript::Error)
         m_transcriptNote->setText(m_model.loadError().value_or(QString()));
     QPalette notePal = m_transcriptNote->palette();
-    notePal.setColor(QPalette::WindowText, transcript == MeetingDetailModel::Transcript::Error
-                                               ? QColor(255, 149, 0)
-                                               : desktoppalette::secondary(palette()));
+    notePal.setColor(QPalette::WindowText,
+                     transcript == MeetingDetailModel::Transcript::Error ? QColor(255, 149, 0)
+                                                                         : desktoppalette::secondary(palette()));
     m_transcriptNote->setPalette(notePal);
 
     m_copyNotes->setEnabled(meetingrules::canCopyNotes(m));

@@ -59,8 +59,8 @@ MeetingSettingsSection::MeetingSettingsSection(MeetingSettingsModel &model, std:
                                               QStringLiteral("off"), m_block);
     m_chat = new SettingsRow(QStringLiteral("Answer in the meeting chat"), QString(), false, m_block);
     m_triggers = new MeetingTriggersEditor(m_model.triggers(), m_block);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_quality, m_autoJoin, m_summary, m_nextSteps, m_email, m_chat,
-                                                       m_triggers})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_quality, m_autoJoin, m_summary, m_nextSteps, m_email, m_chat, m_triggers})
         block->addWidget(w);
     block->addWidget(meetingwidgets::text(QStringLiteral("The notetaker hears a call live in English. Other languages "
                                                          "reach it minutes late, so replies to them come late too."),

@@ -54,12 +54,12 @@ MeetingsPage::MeetingsPage(MeetingsPageModel &model, const MeetingsViewServices 
                                         "padding: 0 12px; }")
                              .arg(desktoppalette::accent().name()));
     controls->addWidget(m_new);
-    column->addWidget(new DesktopPageHeader({QStringLiteral("Meetings"), QString(), std::nullopt, {}, trailing}, content));
+    column->addWidget(
+        new DesktopPageHeader({QStringLiteral("Meetings"), QString(), std::nullopt, {}, trailing}, content));
     column->addSpacing(18);
 
-    m_banner = new CallRecordingBanner({services.store, services.signedInEmail, services.labels, services.openUrl,
-                                        services.showFile},
-                                       content);
+    m_banner = new CallRecordingBanner(
+        {services.store, services.signedInEmail, services.labels, services.openUrl, services.showFile}, content);
     column->addWidget(m_banner);
     column->addSpacing(14);
 
@@ -162,8 +162,8 @@ void MeetingsPage::refresh()
     m_emptyMessage->setText(m_model.emptyMessage());
 
     // Cards are kept by meeting and made only for meetings new to the list.
-    const QList<VantorixMeeting> meetings =
-        state == MeetingsPageModel::State::List ? m_model.filtered() : QList<VantorixMeeting>();
+    const QList<VantorixMeeting> meetings = state == MeetingsPageModel::State::List ? m_model.filtered()
+                                                                                    : QList<VantorixMeeting>();
     QList<MeetingHistoryCard *> next;
     for (const VantorixMeeting &m : meetings) {
         MeetingHistoryCard *card = nullptr;

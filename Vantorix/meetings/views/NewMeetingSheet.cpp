@@ -67,7 +67,8 @@ NewMeetingSheet::NewMeetingSheet(const MeetingsViewServices &services, const QSt
     column->addWidget(m_send);
     m_record = sheetButton(QStringLiteral("Record on this computer"), QStringLiteral("record-here-button"), this);
     m_record->setAutoDefault(false);
-    m_record->setToolTip(QStringLiteral("Record the call\u2019s sound and your microphone here, with no notetaker joining"));
+    m_record->setToolTip(
+        QStringLiteral("Record the call\u2019s sound and your microphone here, with no notetaker joining"));
     column->addWidget(m_record);
     column->addWidget(meetingwidgets::text(
         QStringLiteral("Vantorix doesn\u2019t tell the others the call is recorded. Let them know."), 11, QFont::Normal,

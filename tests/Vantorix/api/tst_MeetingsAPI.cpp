@@ -50,34 +50,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("upgrade");
 
-        QTest::newRow("404 on the list: not offered") << "list" << 404 << QByteArray(R"({"error":"Not found"})")
-                                                      << kNotOffered << "";
+        QTest::newRow("404 on the list: not offered")
+            << "list" << 404 << QByteArray(R"({"error":"Not found"})") << kNotOffered << "";
         QTest::newRow("404 on the settings: not offered")
             << "settings" << 404 << QByteArray(R"({"error":"Not found"})") << kNotOffered << "";
         QTest::newRow("404 on a stop: the service's text")
-            << "stop" << 404 << QByteArray(R"({"error":"Not found"})") << "Not found" << "";
-        QTest::newRow("404 with another error") << "list" << 404 << QByteArray(R"({"error":"Gone fishing"})")
-                                                << "Gone fishing" << "";
+            << "stop" << 404 << QByteArray(R"({"error":"Not found"})") << "Not found"
+            << "";
+        QTest::newRow("404 with another error")
+            << "list" << 404 << QByteArray(R"({"error":"Gone fishing"})") << "Gone fishing"
+            << "";
         QTest::newRow("502 whatever it holds")
             << "stop" << 502 << QByteArray(R"({"detail":{"message":"busy"}})") << kNotOffered << "";
         QTest::newRow("detail.message beats error")
-            << "stop" << 409 << QByteArray(R"({"error":"top","detail":{"message":"inner"}})") << "inner" << "";
+            << "stop" << 409 << QByteArray(R"({"error":"top","detail":{"message":"inner"}})") << "inner"
+            << "";
         QTest::newRow("detail as text: the error")
-            << "stop" << 400 << QByteArray(R"({"error":"top","detail":"text"})") << "top" << "";
+            << "stop" << 400 << QByteArray(R"({"error":"top","detail":"text"})") << "top"
+            << "";
         QTest::newRow("top-level message is not read")
-            << "stop" << 400 << QByteArray(R"({"message":"no"})") << "Something went wrong (400)." << "";
+            << "stop" << 400 << QByteArray(R"({"message":"no"})") << "Something went wrong (400)."
+            << "";
         QTest::newRow("402 with an upgrade page")
             << "list" << 402
-            << QByteArray(R"({"detail":{"message":"Upgrade to record more.","upgrade_url":"https:\/\/vantorix.app\/up"}})")
-            << "Upgrade to record more." << "https://vantorix.app/up";
+            << QByteArray(
+                   R"({"detail":{"message":"Upgrade to record more.","upgrade_url":"https:\/\/vantorix.app\/up"}})")
+            << "Upgrade to record more."
+            << "https://vantorix.app/up";
         QTest::newRow("402 with a bad upgrade page")
             << "list" << 402 << QByteArray(R"({"detail":{"message":"Upgrade.","upgrade_url":"not a url"}})")
-            << "Upgrade." << "";
+            << "Upgrade."
+            << "";
         QTest::newRow("402 with a page that is no web page")
-            << "list" << 402 << QByteArray(R"({"detail":{"message":"Upgrade.","upgrade_url":"file:\/\/\/etc\/passwd"}})")
-            << "Upgrade." << "";
-        QTest::newRow("empty 500") << "list" << 500 << QByteArray() << "Something went wrong (500)." << "";
-        QTest::newRow("500 not JSON") << "list" << 500 << QByteArray("<html>") << "Something went wrong (500)." << "";
+            << "list" << 402
+            << QByteArray(R"({"detail":{"message":"Upgrade.","upgrade_url":"file:\/\/\/etc\/passwd"}})") << "Upgrade."
+            << "";
+        QTest::newRow("empty 500") << "list" << 500 << QByteArray() << "Something went wrong (500)."
+                                   << "";
+        QTest::newRow("500 not JSON") << "list" << 500 << QByteArray("<html>") << "Something went wrong (500)."
+                                      << "";
     }
     void refusalsReadAsTheUserSeesThem()
     {
@@ -122,7 +133,7 @@ private Q_SLOTS:
             f.state().failRenewals(-1);
         const auto out = run(f.api->listMeetings(50));
         QCOMPARE(f.count("GET", "/vantorix/meetings"), requests);
-        QCOMPARE(f.state().renewalCount(), 1);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
         if (status == 0) {
             QVERIFY2(!out.error, qPrintable(describeError(out.error)));
             return;
@@ -144,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("Forbidden"));
         QCOMPARE(f.count("GET", "/vantorix/meetings"), 1);
-        QCOMPARE(f.state().renewalCount(), 0);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 0);
     }
 
     void twoRefusedRequestsShareOneReconnection()
@@ -155,16 +166,18 @@ private Q_SLOTS:
         f.answer("GET", "/vantorix/meetings", 401, R"({"error":"Unauthorized"})", {}, 1);
         f.answer("GET", "/vantorix/meetings/settings", 401, R"({"error":"Unauthorized"})", {}, 1);
         bool firstDone = false, secondDone = false;
-        auto first = [&]() -> QCoro::Task<void> {
+        auto firstBody = [&]() -> QCoro::Task<void> {
             co_await f.api->listMeetings(50);
             firstDone = true;
-        }();
-        auto second = [&]() -> QCoro::Task<void> {
+        };
+        auto first = firstBody();
+        auto secondBody = [&]() -> QCoro::Task<void> {
             co_await f.api->meetingSettings(std::nullopt);
             secondDone = true;
-        }();
+        };
+        auto second = secondBody();
         QTRY_VERIFY(firstDone && secondDone);
-        QCOMPARE(f.state().renewalCount(), 1);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
     }
 
     void anAnswerWithoutItsEnvelopeIsADecodingError()
@@ -194,36 +207,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("path"); // as received, query included
         QTest::addColumn<QJsonObject>("body");
-        QTest::newRow("upcoming without model or languages") << "upcoming-none" << "/vantorix/meetings/upcoming"
-                                                             << QJsonObject();
+        QTest::newRow("upcoming without model or languages") << "upcoming-none"
+                                                             << "/vantorix/meetings/upcoming" << QJsonObject();
         QTest::newRow("upcoming en,de and a model with +")
-            << "upcoming-en-de" << "/vantorix/meetings/upcoming?languages=en%2Cde&model=a%2Bb" << QJsonObject();
-        QTest::newRow("list asks right behind the base") << "list" << "/vantorix/meetings?limit=50" << QJsonObject();
-        QTest::newRow("settings without model") << "settings" << "/vantorix/meetings/settings" << QJsonObject();
+            << "upcoming-en-de"
+            << "/vantorix/meetings/upcoming?languages=en%2Cde&model=a%2Bb" << QJsonObject();
+        QTest::newRow("list asks right behind the base") << "list"
+                                                         << "/vantorix/meetings?limit=50" << QJsonObject();
+        QTest::newRow("settings without model") << "settings"
+                                                << "/vantorix/meetings/settings" << QJsonObject();
         QTest::newRow("create: empty languages, empty model")
-            << "create-bare" << "/vantorix/meetings"
-            << QJsonObject{{"meeting_url", "https://zoom.us/j/1"}, {"languages", ""}};
+            << "create-bare"
+            << "/vantorix/meetings" << QJsonObject{{"meeting_url", "https://zoom.us/j/1"}, {"languages", ""}};
         QTest::newRow("create: languages joined, model, event")
-            << "create-event" << "/vantorix/meetings"
+            << "create-event"
+            << "/vantorix/meetings"
             << QJsonObject{{"meeting_url", "https://meet.google.com/abc"},
                            {"languages", "en,de"},
                            {"model", "m"},
                            {"calendar_provider", "google"},
                            {"calendar_event_id", "e:1"}};
         QTest::newRow("uploaded: no length of 0, channels beside audio")
-            << "uploaded-zero" << "/vantorix/meetings/r1/uploaded"
+            << "uploaded-zero"
+            << "/vantorix/meetings/r1/uploaded"
             << QJsonObject{{"audio", QJsonObject{{"content_type", "audio/aac"}}}, {"channels", "me_others"}};
-        QTest::newRow("uploaded: length and end")
-            << "uploaded-full" << "/vantorix/meetings/r1/uploaded"
-            << QJsonObject{{"audio", QJsonObject{{"content_type", "audio/aac"}}},
-                           {"channels", "me_others"},
-                           {"duration_seconds", 61.5},
-                           {"ended_at", "2026-01-01T10:00:00Z"}};
+        QTest::newRow("uploaded: length and end") << "uploaded-full"
+                                                  << "/vantorix/meetings/r1/uploaded"
+                                                  << QJsonObject{{"audio", QJsonObject{{"content_type", "audio/aac"}}},
+                                                                 {"channels", "me_others"},
+                                                                 {"duration_seconds", 61.5},
+                                                                 {"ended_at", "2026-01-01T10:00:00Z"}};
         QTest::newRow("register: calendar provider alone, empty title left out")
-            << "register" << "/vantorix/meetings/recordings"
+            << "register"
+            << "/vantorix/meetings/recordings"
             << QJsonObject{{"id", "r2"}, {"platform", "zoom"}, {"started_at", "2026-01-01T09:00:00Z"}};
-        QTest::newRow("upload target") << "upload" << "/vantorix/meetings/r1/upload"
-                                       << QJsonObject{{"audio", QJsonObject{{"content_type", "audio/aac"}, {"bytes", 1234}}}};
+        QTest::newRow("upload target") << "upload"
+                                       << "/vantorix/meetings/r1/upload"
+                                       << QJsonObject{
+                                              {"audio", QJsonObject{{"content_type", "audio/aac"}, {"bytes", 1234}}}};
     }
     void queriesAndBodies()
     {
@@ -234,7 +255,8 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.signIn();
         // A recording to report on.
-        QVERIFY(!run(f.api->createMeetingRecording({"r1", {}, "zoom", {}, {}, {}, "2026-01-01T09:00:00Z", {}, {}})).error);
+        QVERIFY(
+            !run(f.api->createMeetingRecording({"r1", {}, "zoom", {}, {}, {}, "2026-01-01T09:00:00Z", {}, {}})).error);
         f.state().clearRequests();
         VantorixUpcomingMeeting event;
         event.calendar_provider = "google";
@@ -256,10 +278,18 @@ private Q_SLOTS:
         else if (call == "uploaded-zero")
             error = run(f.api->markMeetingUploaded("r1", "audio/aac", 0.0, std::nullopt)).error;
         else if (call == "uploaded-full")
-            error = run(f.api->markMeetingUploaded("r1", "audio/aac", 61.5, QStringLiteral("2026-01-01T10:00:00Z"))).error;
+            error =
+                run(f.api->markMeetingUploaded("r1", "audio/aac", 61.5, QStringLiteral("2026-01-01T10:00:00Z"))).error;
         else if (call == "register")
-            error = run(f.api->createMeetingRecording(
-                            {"r2", QString(), "zoom", QString(), QStringLiteral("google"), {}, "2026-01-01T09:00:00Z", {}, {}}))
+            error = run(f.api->createMeetingRecording({"r2",
+                                                       QString(),
+                                                       "zoom",
+                                                       QString(),
+                                                       QStringLiteral("google"),
+                                                       {},
+                                                       "2026-01-01T09:00:00Z",
+                                                       {},
+                                                       {}}))
                         .error;
         else if (call == "upload") {
             const auto target = run(f.api->requestMeetingUpload("r1", "audio/aac", 1234));
@@ -280,11 +310,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path"); // empty: refused, nothing sent
-        QTest::newRow("slash and question mark") << "a/b?c" << "/vantorix/meetings/a%2Fb%3Fc/stop";
-        QTest::newRow("plus and hash") << "a+b#c" << "/vantorix/meetings/a%2Bb%23c/stop";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("slash and question mark") << "a/b?c"
+                                                 << "/vantorix/meetings/a%2Fb%3Fc/stop";
+        QTest::newRow("plus and hash") << "a+b#c"
+                                       << "/vantorix/meetings/a%2Bb%23c/stop";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
     }
     void identifiersStayOneSegment()
     {
@@ -323,8 +358,8 @@ private Q_SLOTS:
         // The settings merge deeply: one automation changes, the others stay.
         const auto before = run(f.api->meetingSettings(std::nullopt));
         QVERIFY(!before.error);
-        const auto after =
-            run(f.api->updateMeetingSettings(QJsonObject{{"automations", QJsonObject{{"next_steps", false}}}}));
+        const auto after = run(
+            f.api->updateMeetingSettings(QJsonObject{{"automations", QJsonObject{{"next_steps", false}}}}));
         QVERIFY(!after.error);
         QCOMPARE(after.value->effective.automations.next_steps, false);
         QCOMPARE(after.value->effective.automations.summary, before.value->effective.automations.summary);

@@ -94,9 +94,9 @@ private Q_SLOTS:
             << "en_US" << now << berlin(2026, 5, 10, 9, 5) << QString::fromUtf8("Sun, May 10 9:05\u202fAM");
         QTest::newRow("31 December seen on 2 January, de")
             << "de_DE" << berlin(2026, 1, 2, 10, 0) << berlin(2025, 12, 31, 20, 15) << "31. Dez. 2025 20:15";
-        QTest::newRow("31 December seen on 2 January, en") << "en_US" << berlin(2026, 1, 2, 10, 0)
-                                                           << berlin(2025, 12, 31, 20, 15)
-                                                           << QString::fromUtf8("31 Dec 2025 8:15\u202fPM");
+        QTest::newRow("31 December seen on 2 January, en")
+            << "en_US" << berlin(2026, 1, 2, 10, 0) << berlin(2025, 12, 31, 20, 15)
+            << QString::fromUtf8("Dec 31, 2025 8:15\u202fPM");
     }
     void dayAndTime()
     {

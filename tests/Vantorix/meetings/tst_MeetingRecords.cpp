@@ -76,15 +76,16 @@ private Q_SLOTS:
     {
         const QJsonObject upcoming{
             {"meetings",
-             QJsonArray{QJsonObject{{"calendar_provider", "google"},
-                                    {"event_id", "e1"},
-                                    {"title", "Stand-up"},
-                                    {"starts_at", "2026-01-05T10:00:00Z"},
-                                    {"meeting_url", "https://meet.google.com/a"},
-                                    {"platform", "google_meet"},
-                                    {"platform_name", "Google Meet"},
-                                    {"attendees", QJsonArray()},
-                                    {"meeting", with(meetingJson(), "key_points", QJsonValue(QJsonValue::Undefined))}}}},
+             QJsonArray{
+                 QJsonObject{{"calendar_provider", "google"},
+                             {"event_id", "e1"},
+                             {"title", "Stand-up"},
+                             {"starts_at", "2026-01-05T10:00:00Z"},
+                             {"meeting_url", "https://meet.google.com/a"},
+                             {"platform", "google_meet"},
+                             {"platform_name", "Google Meet"},
+                             {"attendees", QJsonArray()},
+                             {"meeting", with(meetingJson(), "key_points", QJsonValue(QJsonValue::Undefined))}}}},
             {"connected", QJsonObject{{"google", true}, {"outlook", false}}},
             {"auto_join", false}};
         QVERIFY_THROWS_EXCEPTION(json::DecodingError, VantorixUpcomingMeetings::fromJson(upcoming));
@@ -128,19 +129,24 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("startsAt");
         QTest::addColumn<QString>("createdAt");
         QTest::addColumn<QString>("date"); // ISO, empty: none
-        QTest::newRow("start") << QJsonValue("2026-01-06T08:00:00Z") << "2026-01-05T10:00:00Z" << "2026-01-06T08:00:00Z";
+        QTest::newRow("start") << QJsonValue("2026-01-06T08:00:00Z") << "2026-01-05T10:00:00Z"
+                               << "2026-01-06T08:00:00Z";
         QTest::newRow("no start") << QJsonValue(QJsonValue::Undefined) << "2026-01-05T10:00:00Z"
                                   << "2026-01-05T10:00:00Z";
-        QTest::newRow("empty start") << QJsonValue("") << "2026-01-05T10:00:00Z" << "2026-01-05T10:00:00Z";
-        QTest::newRow("unreadable start") << QJsonValue("soon") << "2026-01-05T10:00:00Z" << "2026-01-05T10:00:00Z";
-        QTest::newRow("neither") << QJsonValue("soon") << "2026-01-05" << "";
+        QTest::newRow("empty start") << QJsonValue("") << "2026-01-05T10:00:00Z"
+                                     << "2026-01-05T10:00:00Z";
+        QTest::newRow("unreadable start") << QJsonValue("soon") << "2026-01-05T10:00:00Z"
+                                          << "2026-01-05T10:00:00Z";
+        QTest::newRow("neither") << QJsonValue("soon") << "2026-01-05"
+                                 << "";
     }
     void dateFallsBackToCreation()
     {
         QFETCH(QJsonValue, startsAt);
         QFETCH(QString, createdAt);
         QFETCH(QString, date);
-        const auto m = VantorixMeeting::fromJson(with(with(meetingJson(), "starts_at", startsAt), "created_at", createdAt));
+        const auto m = VantorixMeeting::fromJson(
+            with(with(meetingJson(), "starts_at", startsAt), "created_at", createdAt));
         QCOMPARE(m.date().has_value(), !date.isEmpty());
         if (!date.isEmpty())
             QCOMPARE(m.date()->toString(Qt::ISODate), date);
@@ -150,17 +156,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utc"); // empty: no point in time
-        QTest::newRow("Z") << "2026-05-01T10:20:30Z" << "2026-05-01T10:20:30.000Z";
-        QTest::newRow("fraction") << "2026-05-01T10:20:30.123456Z" << "2026-05-01T10:20:30.123Z";
-        QTest::newRow("offset") << "2026-05-01T12:20:30+02:00" << "2026-05-01T10:20:30.000Z";
-        QTest::newRow("negative offset") << "2026-05-01T05:20:30.5-05:00" << "2026-05-01T10:20:30.500Z";
-        QTest::newRow("date only") << "2025-05-01" << "";
-        QTest::newRow("no zone") << "2026-05-01T10:20:30" << "";
-        QTest::newRow("space for T") << "2026-05-01 10:20:30Z" << "";
-        QTest::newRow("no seconds") << "2026-05-01T10:20Z" << "";
-        QTest::newRow("month 13") << "2026-13-01T10:20:30Z" << "";
-        QTest::newRow("hour 24") << "2026-05-01T24:00:00Z" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Z") << "2026-05-01T10:20:30Z"
+                           << "2026-05-01T10:20:30.000Z";
+        QTest::newRow("fraction") << "2026-05-01T10:20:30.123456Z"
+                                  << "2026-05-01T10:20:30.123Z";
+        QTest::newRow("offset") << "2026-05-01T12:20:30+02:00"
+                                << "2026-05-01T10:20:30.000Z";
+        QTest::newRow("negative offset") << "2026-05-01T05:20:30.5-05:00"
+                                         << "2026-05-01T10:20:30.500Z";
+        QTest::newRow("date only") << "2025-05-01"
+                                   << "";
+        QTest::newRow("no zone") << "2026-05-01T10:20:30"
+                                 << "";
+        QTest::newRow("space for T") << "2026-05-01 10:20:30Z"
+                                     << "";
+        QTest::newRow("no seconds") << "2026-05-01T10:20Z"
+                                    << "";
+        QTest::newRow("month 13") << "2026-13-01T10:20:30Z"
+                                  << "";
+        QTest::newRow("hour 24") << "2026-05-01T24:00:00Z"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void timestamps()
     {
@@ -176,10 +193,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("botName");
         QTest::addColumn<QString>("wakeWord");
-        QTest::newRow("two words, extra spaces") << "  Ada  Bot" << "Ada";
-        QTest::newRow("empty") << "" << "Vantorix";
-        QTest::newRow("spaces only") << "   " << "Vantorix";
-        QTest::newRow("a tab is no separator") << "Ada\tBot" << "Ada\tBot";
+        QTest::newRow("two words, extra spaces") << "  Ada  Bot"
+                                                 << "Ada";
+        QTest::newRow("empty") << ""
+                               << "Vantorix";
+        QTest::newRow("spaces only") << "   "
+                                     << "Vantorix";
+        QTest::newRow("a tab is no separator") << "Ada\tBot"
+                                               << "Ada\tBot";
     }
     void identifiersAndWakeWords()
     {

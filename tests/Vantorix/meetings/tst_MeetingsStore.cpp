@@ -33,8 +33,10 @@ private Q_SLOTS:
         QTest::newRow("no answer") << true << 0 << QByteArray() << MeetingsStore::kUnreachableText << "";
         QTest::newRow("the service's own words")
             << true << 402
-            << QByteArray(R"({"detail":{"message":"Upgrade to send the notetaker.","upgrade_url":"https:\/\/vantorix.app\/up"}})")
-            << "Upgrade to send the notetaker." << "https://vantorix.app/up";
+            << QByteArray(
+                   R"({"detail":{"message":"Upgrade to send the notetaker.","upgrade_url":"https:\/\/vantorix.app\/up"}})")
+            << "Upgrade to send the notetaker."
+            << "https://vantorix.app/up";
     }
     void actionFailuresBecomeOneNotice()
     {
@@ -53,7 +55,11 @@ private Q_SLOTS:
         rule.action = status == 0 ? devservice::FailureAction::Drop : devservice::FailureAction::Respond;
         rule.status = status;
         rule.body = body;
-        rig.f.state().addFailure(rule);
+        // The network layer sends a request again once when its connection
+        // closes unanswered: drop both.
+        rule.times = status == 0 ? 2 : 1;
+        if (signedIn)
+            rig.f.state().addFailure(rule);
         const auto sent = rig.run(rig.store->sendNotetaker("https://zoom.us/j/1"));
         QCOMPARE(sent.value, std::optional<bool>(false));
         QVERIFY(rig.store->notice());
@@ -81,7 +87,10 @@ private Q_SLOTS:
         slow.delayMs = 300;
         rig.f.state().addFailure(slow);
         std::optional<bool> first;
-        auto running = [&]() -> QCoro::Task<void> { first = co_await rig.store->sendNotetaker("https://zoom.us/j/1"); }();
+        auto runningBody = [&]() -> QCoro::Task<void> {
+            first = co_await rig.store->sendNotetaker("https://zoom.us/j/1");
+        };
+        auto running = runningBody();
         QVERIFY(rig.store->isBusy(MeetingsStore::kLinkKey));
         // Another link while the first runs: the key is "link", not the link.
         const auto second = rig.run(rig.store->sendNotetaker("https://zoom.us/j/2"));
@@ -108,7 +117,8 @@ private Q_SLOTS:
         slow.delayMs = 300;
         rig.f.state().addFailure(slow);
         std::optional<bool> removed;
-        auto deleting = [&]() -> QCoro::Task<void> { removed = co_await rig.store->remove(meeting); }();
+        auto deletingBody = [&]() -> QCoro::Task<void> { removed = co_await rig.store->remove(meeting); };
+        auto deleting = deletingBody();
         rig.run(rig.store->stop(meeting));
         QTRY_VERIFY(removed.has_value());
         QVERIFY(*removed);
@@ -134,10 +144,11 @@ private Q_SLOTS:
         slow.delayMs = 400;
         rig.f.state().addFailure(slow);
         bool listed = false;
-        auto listing = [&]() -> QCoro::Task<void> {
+        auto listingBody = [&]() -> QCoro::Task<void> {
             co_await rig.store->refreshMeetings();
             listed = true;
-        }();
+        };
+        auto listing = listingBody();
         QTRY_COMPARE(rig.requests("GET", "/vantorix/meetings"), 2);
         const auto removed = rig.run(rig.store->remove(rig.store->meetings().first()));
         QCOMPARE(removed.value, std::optional<bool>(true));
@@ -199,10 +210,11 @@ private Q_SLOTS:
         slow.delayMs = 300;
         rig.f.state().addFailure(slow);
         bool firstDone = false;
-        auto first = [&]() -> QCoro::Task<void> {
+        auto firstBody = [&]() -> QCoro::Task<void> {
             co_await rig.store->refreshUpcoming();
             firstDone = true;
-        }();
+        };
+        auto first = firstBody();
         QVERIFY(rig.store->isLoadingUpcoming());
         // An event arrives at the service while the first answer is on its way.
         rig.served().events = {QJsonObject{{"calendar_provider", "google"},
@@ -234,11 +246,12 @@ private Q_SLOTS:
         StoreRig rig;
         QVERIFY(rig.f.started);
         rig.signIn();
-        rig.served().settings = QJsonObject{{"quality", "selected"},
-                                            {"model", QJsonObject{{"model", "m"}, {"reason", "r"}}},
-                                            {"auto_join", autoJoin},
-                                            {"bot_name", "Ada"},
-                                            {"automations", QJsonObject{{"summary", true}, {"next_steps", true}, {"auto_send", "off"}}}};
+        rig.served().settings = QJsonObject{
+            {"quality", "selected"},
+            {"model", QJsonObject{{"model", "m"}, {"reason", "r"}}},
+            {"auto_join", autoJoin},
+            {"bot_name", "Ada"},
+            {"automations", QJsonObject{{"summary", true}, {"next_steps", true}, {"auto_send", "off"}}}};
         rig.store->startBackgroundRefresh();
         rig.store->startBackgroundRefresh();
         QTRY_COMPARE(rig.requests("GET", "/vantorix/meetings/upcoming"), 1);
