@@ -45,6 +45,7 @@ MeetingsPage::MeetingsPage(MeetingsPageModel &model, const MeetingsViewServices 
     m_new = new QPushButton(QStringLiteral("+  New meeting"), trailing);
     m_new->setObjectName(QStringLiteral("new-meeting-button"));
     m_new->setToolTip(QStringLiteral("Send the notetaker to a call"));
+    m_new->setAccessibleName(QStringLiteral("New meeting"));
     m_new->setMinimumHeight(28);
     QFont nf = m_new->font();
     nf.setPixelSize(13);

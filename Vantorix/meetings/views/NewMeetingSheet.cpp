@@ -55,6 +55,7 @@ NewMeetingSheet::NewMeetingSheet(const MeetingsViewServices &services, const QSt
     m_link = new QLineEdit(this);
     m_link->setObjectName(QStringLiteral("meeting-link-field"));
     m_link->setPlaceholderText(QStringLiteral("Paste the meeting link"));
+    m_link->setAccessibleName(QStringLiteral("Paste the meeting link"));
     m_link->setMinimumHeight(40);
     column->addWidget(m_link);
     m_hint = meetingwidgets::text(QString(), 12, QFont::Normal, true, this);

@@ -43,7 +43,10 @@ public:
         setSession(std::nullopt);
     }
     void tryNow(const QString &id) override { tried << id; }
-    QString audioFile(const QString &id) const override { return QStringLiteral("/tmp/") + id + QStringLiteral(".aac"); }
+    QString audioFile(const QString &id) const override
+    {
+        return QStringLiteral("/tmp/") + id + QStringLiteral(".aac");
+    }
     void setSession(std::optional<CallRecordingSession> s)
     {
         current = s;

@@ -50,18 +50,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("recordingHere"); // the session's id, empty: none
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("done") << "done" << "notetaker" << "" << "Done" << "checkmark.circle";
-        QTest::newRow("unknown") << "archived" << "notetaker" << "" << "Done" << "checkmark.circle";
-        QTest::newRow("empty") << "" << "notetaker" << "" << "Done" << "checkmark.circle";
-        QTest::newRow("Scheduled, capitalised") << "Scheduled" << "notetaker" << "" << "Done" << "checkmark.circle";
-        QTest::newRow("scheduled") << "scheduled" << "notetaker" << "" << "Notetaker scheduled" << "clock";
-        QTest::newRow("processing: a spinner") << "processing" << "notetaker" << "" << "Transcribing" << "";
-        QTest::newRow("device, nothing recorded here") << "recording" << "device" << "" << "Uploading"
+        QTest::newRow("done") << "done"
+                              << "notetaker"
+                              << ""
+                              << "Done"
+                              << "checkmark.circle";
+        QTest::newRow("unknown") << "archived"
+                                 << "notetaker"
+                                 << ""
+                                 << "Done"
+                                 << "checkmark.circle";
+        QTest::newRow("empty") << ""
+                               << "notetaker"
+                               << ""
+                               << "Done"
+                               << "checkmark.circle";
+        QTest::newRow("Scheduled, capitalised") << "Scheduled"
+                                                << "notetaker"
+                                                << ""
+                                                << "Done"
+                                                << "checkmark.circle";
+        QTest::newRow("scheduled") << "scheduled"
+                                   << "notetaker"
+                                   << ""
+                                   << "Notetaker scheduled"
+                                   << "clock";
+        QTest::newRow("processing: a spinner") << "processing"
+                                               << "notetaker"
+                                               << ""
+                                               << "Transcribing"
+                                               << "";
+        QTest::newRow("device, nothing recorded here") << "recording"
+                                                       << "device"
+                                                       << ""
+                                                       << "Uploading"
                                                        << "arrow.up.circle";
-        QTest::newRow("device, another recorded here")
-            << "recording" << "device" << "other" << "Uploading" << "arrow.up.circle";
-        QTest::newRow("device, recorded here") << "recording" << "device" << "m1" << "Recording" << "record.circle";
-        QTest::newRow("notetaker recording") << "recording" << "notetaker" << "" << "Recording" << "record.circle";
+        QTest::newRow("device, another recorded here") << "recording"
+                                                       << "device"
+                                                       << "other"
+                                                       << "Uploading"
+                                                       << "arrow.up.circle";
+        QTest::newRow("device, recorded here") << "recording"
+                                               << "device"
+                                               << "m1"
+                                               << "Recording"
+                                               << "record.circle";
+        QTest::newRow("notetaker recording") << "recording"
+                                             << "notetaker"
+                                             << ""
+                                             << "Recording"
+                                             << "record.circle";
     }
     void statusWords()
     {
@@ -87,21 +125,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail"); // "-": absent
         QTest::addColumn<QString>("subtitle"); // "-": none
         QTest::addColumn<QString>("button"); // "-": none
-        QTest::newRow("summary beats detail") << "done" << "notetaker" << false << "Agreed." << "Busy" << "Agreed."
+        QTest::newRow("summary beats detail") << "done"
+                                              << "notetaker" << false << "Agreed."
+                                              << "Busy"
+                                              << "Agreed."
                                               << "-";
-        QTest::newRow("empty summary: detail") << "done" << "notetaker" << false << "" << "Busy" << "Busy" << "-";
-        QTest::newRow("done, nothing") << "done" << "notetaker" << false << "-" << "-" << "-" << "-";
-        QTest::newRow("scheduled") << "scheduled" << "notetaker" << false << "-" << "-"
-                                   << "The notetaker joins when the meeting starts." << "Cancel notetaker";
-        QTest::newRow("joining") << "joining" << "notetaker" << false << "-" << "-"
-                                 << "The notetaker is joining the call." << "Stop recording";
-        QTest::newRow("device, recorded here") << "recording" << "device" << true << "-" << "-"
-                                               << "Recording on this computer." << "Stop recording";
-        QTest::newRow("device, no longer here") << "recording" << "device" << false << "-" << "-"
-                                                << "Uploading the recording." << "-";
-        QTest::newRow("processing") << "processing" << "notetaker" << false << "-" << "-"
-                                    << "Transcribing the recording." << "-";
-        QTest::newRow("failed") << "failed" << "notetaker" << false << "-" << "-" << "-" << "-";
+        QTest::newRow("empty summary: detail") << "done"
+                                               << "notetaker" << false << ""
+                                               << "Busy"
+                                               << "Busy"
+                                               << "-";
+        QTest::newRow("done, nothing") << "done"
+                                       << "notetaker" << false << "-"
+                                       << "-"
+                                       << "-"
+                                       << "-";
+        QTest::newRow("scheduled") << "scheduled"
+                                   << "notetaker" << false << "-"
+                                   << "-"
+                                   << "The notetaker joins when the meeting starts."
+                                   << "Cancel notetaker";
+        QTest::newRow("joining") << "joining"
+                                 << "notetaker" << false << "-"
+                                 << "-"
+                                 << "The notetaker is joining the call."
+                                 << "Stop recording";
+        QTest::newRow("device, recorded here") << "recording"
+                                               << "device" << true << "-"
+                                               << "-"
+                                               << "Recording on this computer."
+                                               << "Stop recording";
+        QTest::newRow("device, no longer here") << "recording"
+                                                << "device" << false << "-"
+                                                << "-"
+                                                << "Uploading the recording."
+                                                << "-";
+        QTest::newRow("processing") << "processing"
+                                    << "notetaker" << false << "-"
+                                    << "-"
+                                    << "Transcribing the recording."
+                                    << "-";
+        QTest::newRow("failed") << "failed"
+                                << "notetaker" << false << "-"
+                                << "-"
+                                << "-"
+                                << "-";
     }
     void cardLines()
     {
@@ -126,9 +194,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("startsAt"); // "-": absent
         QTest::addColumn<QString>("createdAt");
         QTest::addColumn<QString>("line");
-        QTest::newRow("start today") << "2026-05-13T16:30:00Z" << "2026-05-01T08:00:00Z" << "Today 18:30 \u2022 Zoom";
-        QTest::newRow("no start: creation") << "-" << "2026-05-12T08:00:00Z" << "Yesterday 10:00 \u2022 Zoom";
-        QTest::newRow("neither: platform only") << "soon" << "2026-05-12" << "Zoom";
+        QTest::newRow("start today") << "2026-05-13T16:30:00Z"
+                                     << "2026-05-01T08:00:00Z"
+                                     << "Today 18:30 \u2022 Zoom";
+        QTest::newRow("no start: creation") << "-"
+                                            << "2026-05-12T08:00:00Z"
+                                            << "Yesterday 10:00 \u2022 Zoom";
+        QTest::newRow("neither: platform only") << "soon"
+                                                << "2026-05-12"
+                                                << "Zoom";
     }
     void cardDateLineFallsBack()
     {
@@ -190,10 +264,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<int>("people");
         QTest::addColumn<QString>("details");
-        QTest::newRow("all three") << "2026-05-13T16:30:00Z" << "Zoom" << 3 << "Today 18:30 \u00b7 Zoom \u00b7 3 people";
-        QTest::newRow("one attendee, no count") << "2026-05-13T16:30:00Z" << "Zoom" << 1 << "Today 18:30 \u00b7 Zoom";
-        QTest::newRow("no start: no leading separator") << "" << "Zoom" << 2 << "Zoom \u00b7 2 people";
-        QTest::newRow("nothing at all") << "later" << "" << 1 << "";
+        QTest::newRow("all three") << "2026-05-13T16:30:00Z"
+                                   << "Zoom" << 3 << "Today 18:30 \u00b7 Zoom \u00b7 3 people";
+        QTest::newRow("one attendee, no count") << "2026-05-13T16:30:00Z"
+                                                << "Zoom" << 1 << "Today 18:30 \u00b7 Zoom";
+        QTest::newRow("no start: no leading separator") << ""
+                                                        << "Zoom" << 2 << "Zoom \u00b7 2 people";
+        QTest::newRow("nothing at all") << "later"
+                                        << "" << 1 << "";
     }
     void calendarDetails()
     {
@@ -236,9 +314,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("owner"); // "-": absent
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("line");
-        QTest::newRow("owner and due") << "O" << "D" << "T (O, D)";
-        QTest::newRow("due only") << "-" << "D" << "T (D)";
-        QTest::newRow("empty owner, no due") << "" << "-" << "T";
+        QTest::newRow("owner and due") << "O"
+                                       << "D"
+                                       << "T (O, D)";
+        QTest::newRow("due only") << "-"
+                                  << "D"
+                                  << "T (D)";
+        QTest::newRow("empty owner, no due") << ""
+                                             << "-"
+                                             << "T";
     }
     void nextStepLines()
     {
@@ -254,11 +338,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code"); // "-": absent
         QTest::addColumn<QString>("name"); // "-": none
-        QTest::newRow("short name") << "a" << "A";
-        QTest::newRow("name without a short one") << "b" << "Bravo model";
-        QTest::newRow("not in the catalogue") << "zz" << "zz";
-        QTest::newRow("empty code") << "" << "-";
-        QTest::newRow("no code") << "-" << "-";
+        QTest::newRow("short name") << "a"
+                                    << "A";
+        QTest::newRow("name without a short one") << "b"
+                                                  << "Bravo model";
+        QTest::newRow("not in the catalogue") << "zz"
+                                              << "zz";
+        QTest::newRow("empty code") << ""
+                                    << "-";
+        QTest::newRow("no code") << "-"
+                                 << "-";
     }
     void modelNames()
     {
@@ -274,7 +363,8 @@ private Q_SLOTS:
         m.model = code == "-" ? std::nullopt : std::optional<QString>(code);
         m.duration_seconds = 90;
         QCOMPARE(detailFacts(m, fixedLabels(), catalogue),
-                 name == "-" ? QStringLiteral("Zoom \u00b7 2 min") : QStringLiteral("Zoom \u00b7 2 min \u00b7 ") + name);
+                 name == "-" ? QStringLiteral("Zoom \u00b7 2 min")
+                             : QStringLiteral("Zoom \u00b7 2 min \u00b7 ") + name);
         m.status = "processing";
         QCOMPARE(detailFacts(m, fixedLabels(), catalogue), QStringLiteral("Zoom \u00b7 2 min"));
     }
@@ -285,10 +375,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("failed");
-        QTest::newRow("two addresses") << QStringList{"a@x", "b@x"} << "" << "Notes emailed to a@x, b@x" << false;
-        QTest::newRow("both set: the addresses") << QStringList{"a@x"} << "bounced" << "Notes emailed to a@x" << false;
-        QTest::newRow("error alone") << QStringList{} << "bounced" << "The notes could not be emailed." << true;
-        QTest::newRow("nothing") << QStringList{} << "" << "" << false;
+        QTest::newRow("two addresses") << QStringList{"a@x", "b@x"} << ""
+                                       << "Notes emailed to a@x, b@x" << false;
+        QTest::newRow("both set: the addresses") << QStringList{"a@x"} << "bounced"
+                                                 << "Notes emailed to a@x" << false;
+        QTest::newRow("error alone") << QStringList{} << "bounced"
+                                     << "The notes could not be emailed." << true;
+        QTest::newRow("nothing") << QStringList{} << ""
+                                 << "" << false;
     }
     void emailLines()
     {
@@ -341,12 +435,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("caption");
         QTest::newRow("workspace, whatever the quality")
-            << "selected" << "workspace" << "a" << "Your workspace transcribes every meeting with MAI-Transcribe 2";
-        QTest::newRow("best") << "best" << "" << "a" << "Meetings are always transcribed with MAI-Transcribe 2";
-        QTest::newRow("selected, a model")
-            << "selected" << "" << "a" << "Off: meetings use the model you picked under Model & Language (A)";
+            << "selected"
+            << "workspace"
+            << "a"
+            << "Your workspace transcribes every meeting with MAI-Transcribe 2";
+        QTest::newRow("best") << "best"
+                              << ""
+                              << "a"
+                              << "Meetings are always transcribed with MAI-Transcribe 2";
+        QTest::newRow("selected, a model") << "selected"
+                                           << ""
+                                           << "a"
+                                           << "Off: meetings use the model you picked under Model & Language (A)";
         QTest::newRow("selected, no model")
-            << "selected" << "" << ""
+            << "selected"
+            << ""
+            << ""
             << "Off: meetings use the model you picked under Model & Language (your transcription model)";
     }
     void qualityCaptions()
@@ -385,10 +489,12 @@ private Q_SLOTS:
             r.ready = ready;
             return r;
         };
-        const QList<StoredCallRecording> stored{
-            rec("mine", QStringLiteral("ann@example.com"), true), rec("still recording", std::nullopt, false),
-            rec("nobody's", std::nullopt, true), rec("other", QStringLiteral("bob@example.com"), true),
-            rec("upper", QStringLiteral("ANN@EXAMPLE.COM"), true), rec("empty owner", QString(), true)};
+        const QList<StoredCallRecording> stored{rec("mine", QStringLiteral("ann@example.com"), true),
+                                                rec("still recording", std::nullopt, false),
+                                                rec("nobody's", std::nullopt, true),
+                                                rec("other", QStringLiteral("bob@example.com"), true),
+                                                rec("upper", QStringLiteral("ANN@EXAMPLE.COM"), true),
+                                                rec("empty owner", QString(), true)};
         QStringList ids;
         for (const StoredCallRecording &r : waitingRecordings(stored, email))
             ids << r.id;

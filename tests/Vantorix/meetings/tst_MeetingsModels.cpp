@@ -62,14 +62,13 @@ struct DetailRig {
             if (m.id == id)
                 summary = m;
         return std::make_unique<MeetingDetailModel>(
-            MeetingDetailModel::Services{*rig.store, *rig.f.api, rig.clock,
-                                         [this](const QString &t) { copiedTexts << t; },
-                                         [] { return QList<TranscriptionModel>(); },
-                                         [] {
-                                             return meetingrules::LabelContext{
-                                                 QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC), QLocale("de_DE"),
-                                                 QTimeZone("UTC")};
-                                         }},
+            MeetingDetailModel::Services{
+                *rig.store, *rig.f.api, rig.clock, [this](const QString &t) { copiedTexts << t; },
+                [] { return QList<TranscriptionModel>(); },
+                [] {
+                    return meetingrules::LabelContext{QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC),
+                                                      QLocale("de_DE"), QTimeZone("UTC")};
+                }},
             summary);
     }
     int fetches(const QString &id) { return rig.requests("GET", "/vantorix/meetings/" + id); }
@@ -188,21 +187,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("hint");
         QTest::newRow("Zoom asked: clipboard not read")
-            << "Zoom" << "https://zoom.us/wc/123" << "-" << ""
+            << "Zoom"
+            << "https://zoom.us/wc/123"
+            << "-"
+            << ""
             << "Paste your Zoom call's invite link. In Zoom, open Meeting information and copy the link.";
-        QTest::newRow("zoom in small letters is another name")
-            << "zoom" << "-" << "-" << "" << "Paste your zoom call's invite link.";
-        QTest::newRow("Webex asked") << "Webex" << "-" << "-" << "" << "Paste your Webex call's invite link.";
-        QTest::newRow("clipboard web client, normalised")
-            << "" << "https://zoom.us/wc/123" << "-" << "https://zoom.us/j/123" << "From your clipboard.";
-        QTest::newRow("clipboard link with spaces typed around")
-            << "" << "https://meet.google.com/abc" << "  https://meet.google.com/abc \n" << "  https://meet.google.com/abc \n"
-            << "From your clipboard.";
-        QTest::newRow("changed after the clipboard")
-            << "" << "https://meet.google.com/abc" << "https://meet.google.com/abd" << "https://meet.google.com/abd"
-            << "Google Meet, Zoom, Teams or Webex.";
-        QTest::newRow("clipboard without a link") << "" << "hello" << "-" << "" << "Google Meet, Zoom, Teams or Webex.";
-        QTest::newRow("empty clipboard") << "" << "-" << "-" << "" << "Google Meet, Zoom, Teams or Webex.";
+        QTest::newRow("zoom in small letters is another name") << "zoom"
+                                                               << "-"
+                                                               << "-"
+                                                               << ""
+                                                               << "Paste your zoom call's invite link.";
+        QTest::newRow("Webex asked") << "Webex"
+                                     << "-"
+                                     << "-"
+                                     << ""
+                                     << "Paste your Webex call's invite link.";
+        QTest::newRow("clipboard web client, normalised") << ""
+                                                          << "https://zoom.us/wc/123"
+                                                          << "-"
+                                                          << "https://zoom.us/j/123"
+                                                          << "From your clipboard.";
+        QTest::newRow("clipboard link with spaces typed around") << ""
+                                                                 << "https://meet.google.com/abc"
+                                                                 << "  https://meet.google.com/abc \n"
+                                                                 << "  https://meet.google.com/abc \n"
+                                                                 << "From your clipboard.";
+        QTest::newRow("changed after the clipboard") << ""
+                                                     << "https://meet.google.com/abc"
+                                                     << "https://meet.google.com/abd"
+                                                     << "https://meet.google.com/abd"
+                                                     << "Google Meet, Zoom, Teams or Webex.";
+        QTest::newRow("clipboard without a link") << ""
+                                                  << "hello"
+                                                  << "-"
+                                                  << ""
+                                                  << "Google Meet, Zoom, Teams or Webex.";
+        QTest::newRow("empty clipboard") << ""
+                                         << "-"
+                                         << "-"
+                                         << ""
+                                         << "Google Meet, Zoom, Teams or Webex.";
     }
     void sheetHints()
     {
@@ -265,8 +289,8 @@ private Q_SLOTS:
         QTest::newRow("not loaded yet") << 0 << false << false << int(NewMeetingSheetModel::CalendarForm::Nothing) << 0;
         QTest::newRow("none connected") << 0 << false << true << int(NewMeetingSheetModel::CalendarForm::Connect) << 0;
         QTest::newRow("connected, empty") << 0 << true << true << int(NewMeetingSheetModel::CalendarForm::Nothing) << 0;
-        QTest::newRow("five events, four rows") << 5 << true << true << int(NewMeetingSheetModel::CalendarForm::Rows)
-                                                << 4;
+        QTest::newRow("five events, four rows")
+            << 5 << true << true << int(NewMeetingSheetModel::CalendarForm::Rows) << 4;
     }
     void theCalendarPart()
     {
@@ -428,7 +452,9 @@ private Q_SLOTS:
         QTest::newRow("chat") << "chat" << QJsonObject{{"chat", QJsonObject{{"assistant", true}}}};
         QTest::newRow("phrases")
             << "phrases"
-            << QJsonObject{{"chat", QJsonObject{{"triggers", QJsonArray{QJsonObject{{"hear", "budget"}, {"send", "See the sheet"}}}}}}};
+            << QJsonObject{
+                   {"chat",
+                    QJsonObject{{"triggers", QJsonArray{QJsonObject{{"hear", "budget"}, {"send", "See the sheet"}}}}}}};
     }
     void eachSettingSendsExactlyItsBody()
     {
@@ -482,18 +508,20 @@ private Q_SLOTS:
         StoreRig rig;
         QVERIFY(rig.f.started);
         rig.signIn();
-        rig.served().settings = QJsonObject{{"quality", "selected"},
-                                            {"quality_source", "workspace"},
-                                            {"model", QJsonObject{{"model", ""}, {"reason", "r"}}},
-                                            {"auto_join", false},
-                                            {"bot_name", "   "},
-                                            {"automations", QJsonObject{{"summary", false}, {"next_steps", false}, {"auto_send", "me"}}}};
+        rig.served().settings = QJsonObject{
+            {"quality", "selected"},
+            {"quality_source", "workspace"},
+            {"model", QJsonObject{{"model", ""}, {"reason", "r"}}},
+            {"auto_join", false},
+            {"bot_name", "   "},
+            {"automations", QJsonObject{{"summary", false}, {"next_steps", false}, {"auto_send", "me"}}}};
         auto defaults = std::make_shared<UserDefaults>();
         MeetingSettingsModel card(*rig.store, [defaults]() -> UserDefaults & { return *defaults; }, {});
         rig.run(rig.store->refreshSettings());
         QVERIFY(card.emailLocked());
         QVERIFY(card.qualityLocked());
-        QCOMPARE(card.qualityCaption(), QStringLiteral("Your workspace transcribes every meeting with MAI-Transcribe 2"));
+        QCOMPARE(card.qualityCaption(),
+                 QStringLiteral("Your workspace transcribes every meeting with MAI-Transcribe 2"));
         QVERIFY(card.chatSubtitle().contains("\"Vantorix\""));
         // No chat at the service: no phrases.
         QVERIFY(card.triggers().rows().isEmpty());
@@ -574,7 +602,11 @@ private Q_SLOTS:
         QList<QUrl> opened;
         QStringList shownFiles;
         CallRecordingBannerModel banner({*rig.store, [] { return QStringLiteral("ann@example.com"); },
-                                         [] { return meetingrules::LabelContext{QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC), QLocale("de_DE"), QTimeZone("UTC")}; },
+                                         [] {
+                                             return meetingrules::LabelContext{
+                                                 QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC), QLocale("de_DE"),
+                                                 QTimeZone("UTC")};
+                                         },
                                          [&opened](const QUrl &u) {
                                              opened << u;
                                              return true;
