@@ -30,7 +30,8 @@ bool clickMeetingsControl(LinuxAccessibility &accessibility, desktop::App &app, 
 
 // Whether any node of the program's windows reads `text` (a label's text or
 // a control's name); with `where`, every such node's place on screen.
-bool meetingsTextShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where = nullptr)
+bool meetingsTextShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text,
+                       QList<QRect> *where = nullptr)
 {
     bool shown = false;
     QThreadPool reader;
@@ -71,8 +72,8 @@ devservice::MeetingsData &servedMeetings(desktop::App &app)
 
 QString clipboardText()
 {
-    return desktop::run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                   QStringLiteral("clipboard")});
+    return desktop::run(QStringLiteral("xclip"),
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
 }
 
 } // namespace
@@ -96,14 +97,16 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         QVERIFY(clickMeetingsControl(accessibility, app, QStringLiteral("Meetings")));
         QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Meetings"), 5000));
-        QVERIFY2(waitForMeetingsText(accessibility, app.pid(), QStringLiteral("No meetings yet")), qPrintable(app.log()));
+        QVERIFY2(waitForMeetingsText(accessibility, app.pid(), QStringLiteral("No meetings yet")),
+                 qPrintable(app.log()));
 
         // The new meeting sheet: a link and Return send the notetaker.
         QVERIFY(clickMeetingsControl(accessibility, app, QStringLiteral("New meeting")));
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Paste the meeting link")));
         QTest::qWait(200);
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                                                 QStringLiteral("https://zoom.us/j/4155550100")});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                      QStringLiteral("https://zoom.us/j/4155550100")});
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(app.service().state().requestsTo("POST", "/vantorix/meetings").size(), 1, 10000);
         QCOMPARE(app.service().state().requestsTo("POST", "/vantorix/meetings").first().json().value("meeting_url"),
@@ -150,8 +153,8 @@ private Q_SLOTS:
         QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log()));
         LinuxAccessibility accessibility;
         QVERIFY(clickMeetingsControl(accessibility, app, QStringLiteral("Meetings")));
-        const std::optional<QRect> toggle =
-            desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Record every meeting"));
+        const std::optional<QRect> toggle = desktop::controlNamed(accessibility, app.pid(),
+                                                                  QStringLiteral("Record every meeting"));
         QVERIFY2(toggle, qPrintable(app.log()));
         QTRY_COMPARE_WITH_TIMEOUT(app.service().state().requestsTo("GET", "/vantorix/meetings/settings").size() > 0,
                                   true, 10000);
@@ -160,8 +163,7 @@ private Q_SLOTS:
                                   10000);
         QCOMPARE(app.service().state().requestsTo("PUT", "/vantorix/meetings/settings").first().json(),
                  QJsonObject({{"auto_join", true}}));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            servedMeetings(app).settings.value("auto_join").toBool(), true, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(servedMeetings(app).settings.value("auto_join").toBool(), true, 5000);
         app.stop();
     }
 };
