@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace meetinglabels {
@@ -40,8 +41,8 @@ QString format(UDateFormat *formatter, const QDateTime &at)
     return fromIcu(buffer, length);
 }
 
-DateFormat openFormat(UDateFormatStyle time, UDateFormatStyle date, const QByteArray &locale, const QTimeZone &zone,
-                      const QString &pattern = {})
+DateFormat openFormatUncached(UDateFormatStyle time, UDateFormatStyle date, const QByteArray &locale,
+                              const QTimeZone &zone, const QString &pattern)
 {
     const QString zoneId = QString::fromUtf8(zone.id());
     UErrorCode status = U_ZERO_ERROR;
@@ -57,8 +58,34 @@ DateFormat openFormat(UDateFormatStyle time, UDateFormatStyle date, const QByteA
     return DateFormat(f);
 }
 
-// The locale's pattern for a skeleton of date fields.
+// Opening a formatter reads the locale's data: each one is made once per
+// thread for its locale, zone and pattern.
+UDateFormat *openFormat(UDateFormatStyle time, UDateFormatStyle date, const QByteArray &locale, const QTimeZone &zone,
+                        const QString &pattern = {})
+{
+    thread_local std::map<QString, DateFormat> formats;
+    const QString key = QString::fromUtf8(locale) + QLatin1Char('|') + QString::fromUtf8(zone.id()) + QLatin1Char('|')
+        + QString::number(int(time)) + QLatin1Char('|') + pattern;
+    auto it = formats.find(key);
+    if (it == formats.end())
+        it = formats.emplace(key, openFormatUncached(time, date, locale, zone, pattern)).first;
+    return it->second.get();
+}
+
+QString bestPatternUncached(const QByteArray &locale, const QString &skeleton);
+
+// The locale's pattern for a skeleton of date fields (found once per locale).
 QString bestPattern(const QByteArray &locale, const QString &skeleton)
+{
+    thread_local std::map<QString, QString> patterns;
+    const QString key = QString::fromUtf8(locale) + QLatin1Char('|') + skeleton;
+    auto it = patterns.find(key);
+    if (it == patterns.end())
+        it = patterns.emplace(key, bestPatternUncached(locale, skeleton)).first;
+    return it->second;
+}
+
+QString bestPatternUncached(const QByteArray &locale, const QString &skeleton)
 {
     UErrorCode status = U_ZERO_ERROR;
     UDateTimePatternGenerator *generator = udatpg_open(locale.constData(), &status);
@@ -81,7 +108,7 @@ QString formatMeetingDate(const std::optional<QDateTime> &at, const QDateTime &n
     if (!at || !at->isValid())
         return {};
     const QByteArray id = icuLocale(locale);
-    const QString time = format(openFormat(UDAT_SHORT, UDAT_NONE, id, zone).get(), *at);
+    const QString time = format(openFormat(UDAT_SHORT, UDAT_NONE, id, zone), *at);
     const QDate day = at->toTimeZone(zone).date();
     const QDate today = now.toTimeZone(zone).date();
     if (day == today)
@@ -92,7 +119,7 @@ QString formatMeetingDate(const std::optional<QDateTime> &at, const QDateTime &n
         return QStringLiteral("Yesterday ") + time;
     const QString skeleton = day.year() == today.year() ? QStringLiteral("EEEdMMM") : QStringLiteral("dMMMyyyy");
     const QString pattern = bestPattern(id, skeleton);
-    const QString date = format(openFormat(UDAT_PATTERN, UDAT_PATTERN, id, zone, pattern).get(), *at);
+    const QString date = format(openFormat(UDAT_PATTERN, UDAT_PATTERN, id, zone, pattern), *at);
     return date + QLatin1Char(' ') + time;
 }
 

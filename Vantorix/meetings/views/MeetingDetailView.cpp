@@ -12,8 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,35 +26,48 @@ QFrame *detailDivider(QWidget *parent)
     return line;
 }
 
-// The transcript as one document: per segment a line with the speaker and
-// the start time, then the words. One document keeps a two-hour meeting's
-// thousands of segments to a single widget.
-void fillTranscript(QPlainTextEdit *edit, const QList<VantorixMeetingSegment> &segments)
-{
-    QTextDocument *doc = edit->document();
-    doc->clear();
-    QTextCursor cursor(doc);
-    QTextCharFormat speaker;
-    speaker.setFontWeight(QFont::DemiBold);
-    QTextCharFormat time;
-    time.setForeground(desktoppalette::secondary(edit->palette()));
-    time.setFontFixedPitch(true);
-    QTextCharFormat words;
-    bool first = true;
-    cursor.beginEditBlock();
-    for (const VantorixMeetingSegment &s : segments) {
-        if (!first)
-            cursor.insertBlock();
-        first = false;
-        if (s.speaker && !s.speaker->isEmpty()) {
-            cursor.insertText(*s.speaker, speaker);
-            cursor.insertText(QStringLiteral("  "), words);
-        }
-        cursor.insertText(meetinglabels::formatCallDuration(s.start), time);
-        cursor.insertBlock();
-        cursor.insertText(s.text, words);
+// Each segment is two blocks of one plain text: its speaker and start time,
+// then its words. Setting the text whole and drawing the first line's
+// speaker bold and its time dimmed as the blocks are laid out keeps a
+// two-hour meeting's thousands of segments as quick to show as plain text.
+class TranscriptLines : public QSyntaxHighlighter {
+public:
+    TranscriptLines(QTextDocument *document, QColor dimmed) : QSyntaxHighlighter(document), m_dimmed(dimmed) {}
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        if (currentBlock().blockNumber() % 2 != 0)
+            return;
+        const qsizetype timeStart = text.lastIndexOf(QLatin1Char(' ')) + 1;
+        QTextCharFormat speaker;
+        speaker.setFontWeight(QFont::DemiBold);
+        if (timeStart > 2)
+            setFormat(0, int(timeStart - 2), speaker);
+        QTextCharFormat time;
+        time.setForeground(m_dimmed);
+        time.setFontFixedPitch(true);
+        setFormat(int(timeStart), int(text.size() - timeStart), time);
     }
-    cursor.endEditBlock();
+
+private:
+    QColor m_dimmed;
+};
+
+QString joinedTranscript(const QList<VantorixMeetingSegment> &segments)
+{
+    QString text;
+    for (const VantorixMeetingSegment &s : segments) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        if (s.speaker && !s.speaker->isEmpty())
+            text += QString(*s.speaker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("  ");
+        text += meetinglabels::formatCallDuration(s.start);
+        text += QLatin1Char('\n');
+        // A line break inside the words stays inside its block.
+        text += QString(s.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    }
+    return text;
 }
 
 } // namespace
@@ -119,6 +132,7 @@ MeetingDetailView::MeetingDetailView(const MeetingsViewServices &services, const
     m_transcript->setReadOnly(true);
     m_transcript->setFrameShape(QFrame::NoFrame);
     m_transcript->setMinimumHeight(320);
+    new TranscriptLines(m_transcript->document(), desktoppalette::secondary(palette()));
     bodyLayout->addWidget(m_transcript, 1);
     m_transcriptNote = meetingwidgets::text(QString(), 12, QFont::Normal, true, body);
     m_transcriptNote->setObjectName(QStringLiteral("meeting-transcript-note"));
@@ -243,7 +257,7 @@ void MeetingDetailView::refresh()
     m_transcript->setVisible(segments);
     if (segments && m.segments != m_shownSegments) {
         m_shownSegments = m.segments;
-        fillTranscript(m_transcript, *m.segments);
+        m_transcript->setPlainText(joinedTranscript(*m.segments));
     }
     m_transcriptNote->setVisible(transcript == MeetingDetailModel::Transcript::Loading
                                  || transcript == MeetingDetailModel::Transcript::Error);
