@@ -42,8 +42,8 @@ VantorixMeeting twoHourMeeting()
                     QStringLiteral("Review the budget in March")};
     m.next_steps = {VantorixMeetingNextStep{QStringLiteral("Write the plan"), QStringLiteral("Ann"), std::nullopt}};
     const QStringList speakers{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Chen")};
-    const QStringList vocabulary{QStringLiteral("we"),      QStringLiteral("should"), QStringLiteral("ship"),
-                                 QStringLiteral("the"),     QStringLiteral("client"), QStringLiteral("before"),
+    const QStringList vocabulary{QStringLiteral("we"),       QStringLiteral("should"), QStringLiteral("ship"),
+                                 QStringLiteral("the"),      QStringLiteral("client"), QStringLiteral("before"),
                                  QStringLiteral("planning"), QStringLiteral("budget"), QStringLiteral("review")};
     QList<VantorixMeetingSegment> segments;
     int word = 0;
