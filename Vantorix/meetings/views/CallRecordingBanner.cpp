@@ -1,5 +1,7 @@
 #include "meetings/views/CallRecordingBanner.h"
 
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "settings/views/DesktopPalette.h"
 

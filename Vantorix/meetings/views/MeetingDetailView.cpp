@@ -2,6 +2,8 @@
 
 #include "meetings/core/MeetingLabels.h"
 #include "meetings/core/MeetingsStore.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "settings/views/DesktopPalette.h"
 

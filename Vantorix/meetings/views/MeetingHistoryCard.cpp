@@ -3,6 +3,8 @@
 #include "foundation/DetachedTask.h"
 #include "meetings/core/MeetingLabels.h"
 #include "meetings/core/MeetingsStore.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "settings/views/DesktopPalette.h"
 

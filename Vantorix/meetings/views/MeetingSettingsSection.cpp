@@ -2,6 +2,8 @@
 
 #include "meetings/core/MeetingsStore.h"
 #include "meetings/views/MeetingTriggersEditor.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "settings/views/SettingsPickerRowWithLabels.h"
 #include "settings/views/SettingsRow.h"

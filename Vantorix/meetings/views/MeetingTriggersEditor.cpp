@@ -1,5 +1,7 @@
 #include "meetings/views/MeetingTriggersEditor.h"
 
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 
 #include <QHBoxLayout>

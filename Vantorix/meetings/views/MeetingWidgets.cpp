@@ -1,3 +1,5 @@
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 
 #include "settings/views/DesktopPalette.h"
@@ -5,9 +7,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QTimerEvent>
-#include <QToolButton>
 
 namespace meetingwidgets {
 
@@ -101,110 +100,3 @@ void paintSymbol(QPainter &p, const QRectF &box, const QString &symbol, const QC
 }
 
 } // namespace meetingwidgets
-
-// ---- Status label ------------------------------------------------------------------------
-
-MeetingStatusLabel::MeetingStatusLabel(QWidget *parent) : QWidget(parent)
-{
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::Medium);
-    setFont(f);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void MeetingStatusLabel::setAppearance(const meetingrules::StatusAppearance &appearance)
-{
-    if (appearance == m_appearance)
-        return;
-    m_appearance = appearance;
-    setAccessibleName(appearance.text);
-    // Only a transcribing meeting ticks (its spinner), only while shown.
-    if (appearance.symbol.isEmpty() && !m_spinTimer)
-        m_spinTimer = startTimer(80);
-    else if (!appearance.symbol.isEmpty() && m_spinTimer) {
-        killTimer(m_spinTimer);
-        m_spinTimer = 0;
-    }
-    updateGeometry();
-    update();
-}
-
-QSize MeetingStatusLabel::sizeHint() const
-{
-    return {12 + 5 + fontMetrics().horizontalAdvance(m_appearance.text) + 2, std::max(14, fontMetrics().height())};
-}
-
-void MeetingStatusLabel::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_spinTimer || !isVisible())
-        return;
-    m_angle = (m_angle + 30) % 360;
-    update();
-}
-
-void MeetingStatusLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = meetingwidgets::statusColour(m_appearance.colour, palette());
-    const QRectF box(0, (height() - 12) / 2.0, 12, 12);
-    if (m_appearance.symbol.isEmpty()) {
-        QPen pen(colour, 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(box.adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
-    } else {
-        meetingwidgets::paintSymbol(p, box, m_appearance.symbol, colour);
-    }
-    p.setPen(colour);
-    p.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignVCenter | Qt::AlignLeft, m_appearance.text);
-}
-
-// ---- Notice row ------------------------------------------------------------------------------
-
-MeetingNoticeRow::MeetingNoticeRow(std::function<bool(const QUrl &)> openUrl, QWidget *parent)
-    : QWidget(parent), m_openUrl(std::move(openUrl))
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor(255, 149, 0));
-    setPalette(pal);
-    auto *mark = meetingwidgets::text(QStringLiteral("\u24d8"), 12, QFont::Normal, false, this, false);
-    mark->setAlignment(Qt::AlignTop);
-    row->addWidget(mark, 0, Qt::AlignTop);
-    m_message = meetingwidgets::text(QString(), 12, QFont::Normal, false, this);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_message->setObjectName(QStringLiteral("meeting-notice-message"));
-    row->addWidget(m_message, 1);
-    row->addSpacing(8);
-    m_upgrade = new QPushButton(QStringLiteral("Upgrade"), this);
-    m_upgrade->setObjectName(QStringLiteral("meeting-notice-upgrade"));
-    row->addWidget(m_upgrade, 0, Qt::AlignTop);
-    m_dismiss = new QToolButton(this);
-    m_dismiss->setText(QStringLiteral("\u2715"));
-    m_dismiss->setAutoRaise(true);
-    m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
-    m_dismiss->setToolTip(QStringLiteral("Dismiss"));
-    row->addWidget(m_dismiss, 0, Qt::AlignTop);
-    connect(m_upgrade, &QPushButton::clicked, this, [this] {
-        if (m_url && m_openUrl)
-            m_openUrl(*m_url);
-    });
-    connect(m_dismiss, &QToolButton::clicked, this, &MeetingNoticeRow::dismissed);
-    setVisible(false);
-}
-
-void MeetingNoticeRow::setNotice(const std::optional<MeetingsStore::Notice> &notice)
-{
-    setVisible(notice.has_value());
-    if (!notice)
-        return;
-    m_message->setText(notice->message);
-    m_url = notice->upgradeURL ? meetingrules::webLink(notice->upgradeURL->toString()) : std::nullopt;
-    m_upgrade->setVisible(m_url.has_value());
-}
-
-#include "moc_MeetingWidgets.cpp"

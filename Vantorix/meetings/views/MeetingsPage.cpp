@@ -4,6 +4,8 @@
 #include "meetings/views/CallRecordingBanner.h"
 #include "meetings/views/MeetingDetailView.h"
 #include "meetings/views/MeetingHistoryCard.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "meetings/views/NewMeetingSheet.h"
 #include "settings/components/views/HeaderIconButton.h"

@@ -1,6 +1,8 @@
 #include "meetings/views/NewMeetingSheet.h"
 
 #include "meetings/core/MeetingsStore.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "meetings/views/UpcomingMeetingRow.h"
 #include "settings/views/DesktopPalette.h"

@@ -2,6 +2,8 @@
 
 #include "foundation/DetachedTask.h"
 #include "meetings/core/MeetingsStore.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 
 #include <QHBoxLayout>

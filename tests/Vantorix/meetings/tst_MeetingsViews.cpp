@@ -12,6 +12,8 @@
 #include "meetings/views/MeetingHistoryCard.h"
 #include "meetings/views/MeetingSettingsSection.h"
 #include "meetings/views/MeetingTriggersEditor.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
 #include "meetings/views/MeetingsPage.h"
 #include "meetings/views/NewMeetingSheet.h"
@@ -102,8 +104,9 @@ private Q_SLOTS:
         v.rig.signIn();
         QJsonObject done = meetingJson("d", "done");
         done.insert("summary", "We agreed.");
-        done.insert("segments", QJsonArray{QJsonObject{{"speaker", "Ann"}, {"start", 0}, {"end", 2}, {"text", "Let us agree."}},
-                                           QJsonObject{{"start", 3725}, {"end", 3726}, {"text", "Yes."}}});
+        done.insert("segments",
+                    QJsonArray{QJsonObject{{"speaker", "Ann"}, {"start", 0}, {"end", 2}, {"text", "Let us agree."}},
+                               QJsonObject{{"start", 3725}, {"end", 3726}, {"text", "Yes."}}});
         v.rig.served().meetings << done;
         MeetingsPageModel model(*v.rig.store, v.services.toast);
         MeetingsPage page(model, v.services);
