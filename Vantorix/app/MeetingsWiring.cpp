@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -44,12 +45,18 @@ void showInFileManager(const QString &path)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{file.toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    verboseLog(QStringLiteral("[MeetingsWiring] the file manager did not show the recording (%1); opening its folder")
-                   .arg(reply.errorName()));
-    UrlOpener::shared().open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    // Asked without waiting: the answer (or its absence) arrives later.
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
+    const QString folder = QFileInfo(path).absolutePath();
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+        watcher->deleteLater();
+        if (!watcher->isError())
+            return;
+        verboseLog(QStringLiteral("[MeetingsWiring] the file manager did not show the recording (%1); opening its "
+                                  "folder")
+                       .arg(watcher->error().name()));
+        UrlOpener::shared().open(QUrl::fromLocalFile(folder));
+    });
 }
 
 MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)

@@ -51,5 +51,4 @@ void MeetingNoticeRow::setNotice(const std::optional<MeetingsStore::Notice> &not
     m_upgrade->setVisible(m_url.has_value());
 }
 
-
 #include "moc_MeetingNoticeRow.cpp"

@@ -62,5 +62,4 @@ void MeetingStatusLabel::paintEvent(QPaintEvent *)
     p.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignVCenter | Qt::AlignLeft, m_appearance.text);
 }
 
-
 #include "moc_MeetingStatusLabel.cpp"
