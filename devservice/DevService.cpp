@@ -156,6 +156,7 @@ void DevService::installCoreRoutes()
     routes::installTime(*this);
     routes::installLists(*this);
     routes::installPlaybooks(*this);
+    routes::installMeetings(*this);
 }
 
 bool DevService::start(QString *error)

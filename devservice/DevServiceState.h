@@ -39,6 +39,19 @@ struct User {
     bool isAcademic = false;
 };
 
+// One account's meetings (MeetingRoutes.cpp): meetings, calendar events, the
+// notetaker settings, and a refusal every meetings route gives ("not_offered":
+// 404 {"error":"Not found"}; "payment": 402 with detail.message/upgrade_url).
+struct MeetingsData {
+    QList<QJsonObject> meetings; // newest first
+    QList<QJsonObject> events; // upcoming calendar events, without "meeting"
+    QJsonObject calendars{{QStringLiteral("google"), false}, {QStringLiteral("outlook"), false}};
+    QJsonObject settings; // the effective settings; empty: the defaults
+    QString refusal;
+    QJsonObject refusalDetail;
+    QHash<QString, qint64> uploadedBytes; // meeting id -> audio bytes received
+};
+
 // The data of one account. Resources are kept in the JSON form they are served in.
 struct UserData {
     QList<QJsonObject> commands;
@@ -65,6 +78,7 @@ struct UserData {
     QJsonObject subscription; // VantorixSubscription
     std::optional<QJsonObject> usage; // a usage status set by a control, served as it is
     std::optional<QJsonArray> plans; // this account's price list, set by a control
+    MeetingsData meetings;
 };
 
 struct RecordedRequest {

@@ -15,6 +15,7 @@ void installTranscriptions(DevService &service); // history, audio address, dele
 void installTime(DevService &service);
 void installLists(DevService &service);
 void installPlaybooks(DevService &service);
+void installMeetings(DevService &service); // "/vantorix/meetings/..." and, with testControl, "/__control/meetings"
 void installWebLogin(DevService &service); // the web sign-in page on the web port
 void installWebWorkflows(DevService &service); // the web workflow editor's pages on the web port
 void installUpdates(DevService &service); // the update feed and its archive (web origin)

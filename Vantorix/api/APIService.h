@@ -17,6 +17,8 @@
 #include "api/ContextRecords.h"
 #include "api/DictionaryRecords.h"
 #include "api/ListRecords.h"
+#include "api/MeetingRecords.h"
+#include "api/MeetingsAPIError.h"
 #include "api/PlanRecords.h"
 #include "api/PlaybookRecords.h"
 #include "api/SignInRecords.h"
@@ -33,6 +35,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
@@ -260,6 +263,39 @@ public:
                                                                std::optional<QString> input = std::nullopt,
                                                                std::optional<QString> output = std::nullopt);
     QCoro::Task<void> deletePlaybookExample(QString playbookID, QString exampleID);
+
+    // ---- Meetings ("/vantorix/meetings") ------------------------------------------------------
+    // One request below "/vantorix/meetings" (path already holds its query),
+    // 30 s for the whole answer; the body of a 2xx answer. A 401 leads to one
+    // device reconnection (shared with every other renewal under way) and one
+    // repeat; any other refusal throws MeetingsAPIError. No session:
+    // APIError::authenticationRequired, nothing sent.
+    QCoro::Task<QByteArray> meetingsRequest(QString path, QString method,
+                                            std::optional<QJsonObject> body = std::nullopt, bool retried = false);
+    // The refusal of a meetings request as the user is told it; path is the
+    // part below "/vantorix/meetings".
+    static MeetingsAPIError meetingsRefusal(int status, const QByteArray &body, const QString &path);
+    // "?" and the encoded pairs that have a value, or "" when none has.
+    static QString meetingsQueryString(const QList<QPair<QString, std::optional<QString>>> &pairs);
+    static constexpr int kMeetingsTimeoutMs = 30000;
+
+    QCoro::Task<VantorixUpcomingMeetings> upcomingMeetings(std::optional<QString> model, QStringList languages);
+    QCoro::Task<QList<VantorixMeeting>> listMeetings(int limit);
+    QCoro::Task<VantorixMeeting> meeting(QString id);
+    QCoro::Task<VantorixMeeting> createMeeting(QString link, std::optional<VantorixUpcomingMeeting> event,
+                                               std::optional<QString> model, QStringList languages);
+    QCoro::Task<VantorixMeeting> stopMeeting(QString id);
+    QCoro::Task<VantorixMeeting> retryMeeting(QString id);
+    QCoro::Task<void> deleteMeeting(QString id);
+    QCoro::Task<VantorixMeetingSettings> meetingSettings(std::optional<QString> model);
+    QCoro::Task<VantorixMeetingSettings> updateMeetingSettings(QJsonObject changes);
+    // The three steps of a recording made here: register it, ask where its
+    // audio goes, report the finished upload.
+    QCoro::Task<VantorixMeeting> createMeetingRecording(MeetingRecordingRegistration recording);
+    QCoro::Task<RecordingUploadTarget> requestMeetingUpload(QString meetingID, QString contentType, qint64 bytes);
+    QCoro::Task<VantorixMeeting> markMeetingUploaded(QString meetingID, QString contentType,
+                                                     std::optional<double> durationSeconds,
+                                                     std::optional<QString> endedAt);
 
     // ---- Internals shared with the chat stream ------------------------------------------------
     // An HTTP answer; status -1 when the answer was not HTTP.

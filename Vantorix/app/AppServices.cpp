@@ -22,6 +22,9 @@
 #include "settings/core/AccountProfileStore.h"
 #include "home/core/SiteFavicon.h"
 #include "localmodels/LocalLLMService.h"
+#include "meetings/core/MeetingsStore.h"
+#include "pipeline/PipelineSettings.h"
+#include "api/APISettings.h"
 #include "shell/UpdaterDelegate.h"
 #include "transcription/WebSocketService.h"
 
@@ -289,6 +292,21 @@ UriLauncher &AppServices::uriLauncher()
         if (m_withoutTraces)
             return new UnavailableUriLauncher;
         return new GioUriLauncher;
+    });
+}
+
+MeetingsStore &AppServices::meetings()
+{
+    return once(m_meetings, [this] {
+        return new MeetingsStore(
+            {api(), installedSettings, scheduler(),
+             [] {
+                 const UserDefaults &d = installedSettings();
+                 return settings::contains(d, apisettings::kSelectedModel)
+                     ? std::optional<QString>(settings::read(d, apisettings::kSelectedModel))
+                     : std::nullopt;
+             },
+             [] { return settings::read(installedSettings(), pipelinesettings::kDictationLanguages); }});
     });
 }
 

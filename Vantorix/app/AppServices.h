@@ -50,6 +50,7 @@ class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
 class LocalLLMService;
+class MeetingsStore;
 class NameTagger;
 class QNetworkAccessManager;
 namespace wiring {
@@ -157,6 +158,8 @@ public:
     // The on-device chat model: its settings card installs it, the employee
     // chat asks it.
     LocalLLMService &localChatModel();
+    // The meetings store the Meetings page, the settings card and the call capture share.
+    MeetingsStore &meetings();
     // The factories of the sections other subsystems put on the settings pages.
     SettingsSectionSlots &settingsSections() { return m_settingsSections; }
 
@@ -206,5 +209,6 @@ private:
     wiring::VoiceAgent *m_voiceAgent = nullptr;
     wiring::LocalVoice *m_localVoice = nullptr;
     LocalLLMService *m_localChatModel = nullptr;
+    MeetingsStore *m_meetings = nullptr;
     SettingsSectionSlots m_settingsSections;
 };

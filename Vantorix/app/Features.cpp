@@ -11,6 +11,7 @@
 #include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
 #include "app/LocalModelsWiring.h"
+#include "app/MeetingsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/RecentMediaWiring.h"
 #include "app/ScreenContextWiring.h"
@@ -68,7 +69,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
-        .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
+        .add(L::AfterSessionCheck, Q::None, meetingsFeature(app))
         .add(L::AfterSessionCheck, Q::None, meetingDetectorFeature(calls))
         .add(L::None, Q::None, playbooksFeature())
         .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(dictation))

@@ -6,6 +6,7 @@
 #include "app/DictionaryPagesWiring.h"
 #include "app/DictionaryWiring.h"
 #include "app/ListsWiring.h"
+#include "app/MeetingsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/TimeTrackingWiring.h"
@@ -23,6 +24,7 @@ DesktopPages applicationPages(PageParts &parts)
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
     addListsPage(pages, parts);
+    addMeetingsPage(pages, parts);
     addPlaybooksPage(pages, parts);
     addRecordPage(pages, parts);
     addSettingsPage(pages, parts);

@@ -18,15 +18,6 @@ std::optional<QString> lastDictationText(const QString &transcriptionText)
     return text;
 }
 
-QString formatCallDuration(double seconds)
-{
-    const qint64 s = seconds > 0 ? qint64(seconds) : 0;
-    const qint64 h = s / 3600, m = (s % 3600) / 60, sec = s % 60;
-    if (h == 0)
-        return QString::asprintf("%02lld:%02lld", m, sec);
-    return QString::asprintf("%lld:%02lld:%02lld", h, m, sec);
-}
-
 double badgeDotDiameter(double iconHeight)
 {
     return std::max(0.45 * iconHeight, 7.0);

@@ -13,9 +13,6 @@ namespace popoverrules {
 // The last take's text for the popover's card, trimmed; nothing for empty or error texts.
 std::optional<QString> lastDictationText(const QString &transcriptionText);
 
-// "%02d:%02d" below an hour, else "%d:%02d:%02d"; negative counts as 0.
-QString formatCallDuration(double seconds);
-
 // The badge dot's diameter for a status icon of that height.
 double badgeDotDiameter(double iconHeight);
 

@@ -1,6 +1,7 @@
 #include "shell/StatusMenuModel.h"
 
 #include "shell/PopoverRules.h"
+#include "meetings/core/MeetingLabels.h"
 #include "foundation/TranscriptionEngines.h"
 
 #include "pipeline/ContentViewModel.h"
@@ -120,7 +121,7 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
         if (s.callSeconds) {
             rows << Row::separator();
             Row r = action(
-                QStringLiteral("Stop Recording the Call (%1)").arg(popoverrules::formatCallDuration(*s.callSeconds)),
+                QStringLiteral("Stop Recording the Call (%1)").arg(meetinglabels::formatCallDuration(*s.callSeconds)),
                 QStringLiteral("stop.circle.fill"), h.stopCallRecording);
             r.tint = QStringLiteral("red");
             r.tooltip = QString::fromUtf8("Vantorix doesn’t tell the others the call is recorded. Let them know.");

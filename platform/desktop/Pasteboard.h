@@ -63,6 +63,8 @@ public:
     virtual QList<QUrl> urls() const = 0;
     // Clears the clipboard and writes the content (one change).
     virtual void write(const PasteboardContent &content) = 0;
+    // Clears the clipboard and writes plain text alone (no marker).
+    void writeText(const QString &text) { write(PasteboardContent{text, {}, {}, {}}); }
 
     static Pasteboard &shared();
     static void installShared(Pasteboard *pasteboard); // not owned

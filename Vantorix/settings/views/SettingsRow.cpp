@@ -47,6 +47,11 @@ QString SettingsRow::subtitle() const
     return m_subtitle->text();
 }
 
+void SettingsRow::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+}
+
 bool SettingsRow::isOn() const
 {
     return m_switch->isChecked();

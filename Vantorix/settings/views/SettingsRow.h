@@ -15,6 +15,7 @@ public:
 
     QString title() const;
     QString subtitle() const;
+    void setSubtitle(const QString &subtitle);
     bool isOn() const;
     void setOn(bool on);
     SettingsSwitch *switchButton() const { return m_switch; }

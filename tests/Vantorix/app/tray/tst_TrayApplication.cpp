@@ -78,6 +78,9 @@
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
 #include "app/VoiceCommandsWiring.h"
+#include "meetings/core/MeetingsRequest.h"
+#include "meetings/views/MeetingsPage.h"
+#include "meetings/views/NewMeetingSheet.h"
 
 #include "support/CountingMonitorOpener.h"
 #include "support/SimulatedDesktopInstall.h"
@@ -309,12 +312,12 @@ private Q_SLOTS:
         RunningTray app(*services);
         QVERIFY(app.start());
         // The steps that wait for the event loop (and the session check) have run.
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: meetings")));
         // The shelf of copied images is wired: it is launched, never "not available".
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: recent media shelf")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"screen reader", "meetings"};
+        const QStringList missing{"screen reader"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
@@ -413,7 +416,7 @@ private Q_SLOTS:
             HoldwellConfig::reset();
         };
         QVERIFY(app.start());
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: meetings")));
         const QString launch = missingInOrder(verboseLines(),
                                               {"[AppDelegate] Application launching...",
                                                "[AppDelegate] Launch: purge old takes",
@@ -691,6 +694,45 @@ private Q_SLOTS:
         // Nothing was typed or pasted into the field in front.
         QCOMPARE(desktop.field(fieldId).value, QStringLiteral("keep  two   words \n here"));
         desktop.reset();
+    }
+
+    // The call detector's request to open the Meetings page, made before the
+    // window exists: the page opens with the new meeting sheet for that call;
+    // the same page asked for again opens no second sheet; "Connect" opens the
+    // dashboard's calendar page in the browser.
+    void meetingsOpenWithTheAskedCallsSheet()
+    {
+        RunningTray app(*services);
+        app.signedIn = true;
+        app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        QVERIFY(!d.accountWindows->isDesktopWindowVisible());
+        d.navigation->open(AppTab::Meetings, MeetingsRequest{QStringLiteral("Zoom")});
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.model().selectedTab(), AppTab::Meetings);
+        auto *page = qobject_cast<MeetingsPage *>(window.currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->newMeetingSheet() && page->newMeetingSheet()->isVisible());
+        NewMeetingSheet *sheet = page->newMeetingSheet();
+        QCOMPARE(
+            sheet->hintLabel()->text(),
+            QStringLiteral("Paste your Zoom call's invite link. In Zoom, open Meeting information and copy the link."));
+        QVERIFY(sheet->linkField()->text().isEmpty());
+
+        d.navigation->open(AppTab::Meetings);
+        QTest::qWait(100);
+        QCOMPARE(page->newMeetingSheet(), sheet);
+
+        // No calendar connected at the stand-in: the "Connect" line.
+        QPushButton *connectButton = nullptr;
+        QTRY_VERIFY((connectButton = sheet->findChild<QPushButton *>(QStringLiteral("connect-calendar-button"))));
+        connectButton->click();
+        QCOMPARE(app.opener.opened,
+                 QList<QUrl>{
+                     QUrl(app.service.webBaseUrl().toString() + QStringLiteral("/vantorix/dashboard/integrations"))});
+        QVERIFY(sheet->isVisible());
     }
 
     // The floating bar's two prompts open their pages through the program's

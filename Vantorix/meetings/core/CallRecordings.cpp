@@ -1,0 +1,3 @@
+#include "meetings/core/CallRecordings.h"
+
+#include "moc_CallRecordings.cpp"

@@ -1,0 +1,3 @@
+#include "meetings/core/RefreshRun.h"
+
+#include "moc_RefreshRun.cpp"

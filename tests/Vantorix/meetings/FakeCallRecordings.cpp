@@ -1,0 +1,3 @@
+#include "FakeCallRecordings.h"
+
+#include "moc_FakeCallRecordings.cpp"

@@ -1,0 +1,187 @@
+// The meetings widgets rendered offscreen over their models: the page's
+// states and cards, the sheet's fields, the detail view's transcript, the
+// settings card and the phrase editor.
+#include "FakeCallRecordings.h"
+#include "StoreRig.h"
+
+#include "meetings/MeetingsPageModel.h"
+#include "meetings/MeetingSettingsModel.h"
+#include "meetings/views/CallRecordingBanner.h"
+#include "meetings/views/MeetingDetailView.h"
+#include "settings/components/views/SearchIconField.h"
+#include "meetings/views/MeetingHistoryCard.h"
+#include "meetings/views/MeetingSettingsSection.h"
+#include "meetings/views/MeetingTriggersEditor.h"
+#include "meetings/views/MeetingNoticeRow.h"
+#include "meetings/views/MeetingStatusLabel.h"
+#include "meetings/views/MeetingWidgets.h"
+#include "meetings/views/MeetingsPage.h"
+#include "meetings/views/NewMeetingSheet.h"
+#include "settings/views/SettingsRow.h"
+#include "support/TestRunner.h"
+#include "transcription/TranscriptionModel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace meetingstest;
+
+namespace {
+
+struct ViewRig {
+    StoreRig rig;
+    FakeCallRecordings recordings;
+    QStringList toasts;
+    QStringList copied;
+    MeetingsViewServices services{*rig.store,
+                                  *rig.f.api,
+                                  rig.clock,
+                                  []() -> UserDefaults & { return UserDefaults::standard(); },
+                                  [] {
+                                      return meetingrules::LabelContext{
+                                          QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC), QLocale("de_DE"),
+                                          QTimeZone("UTC")};
+                                  },
+                                  [] { return QList<TranscriptionModel>(); },
+                                  [](const QUrl &) { return true; },
+                                  [] { return std::optional<QString>(); },
+                                  [this](const QString &t) { copied << t; },
+                                  [] { return QStringLiteral("https://vantorix.app"); },
+                                  [] { return QStringLiteral("ann@example.com"); },
+                                  [](const QString &) {},
+                                  [this](const QString &t) { toasts << t; }};
+    ViewRig() { rig.store->setCallRecordings(&recordings); }
+    ~ViewRig() { rig.store->setCallRecordings(nullptr); }
+};
+
+} // namespace
+
+class MeetingsViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void thePageShowsItsStates()
+    {
+        ViewRig v;
+        QVERIFY(v.rig.f.started);
+        MeetingsPageModel model(*v.rig.store, v.services.toast);
+        MeetingsPage page(model, v.services);
+        page.resize(900, 700);
+        page.show();
+        // Signed out: the help, no spinner, no cards; nothing recorded: no banner.
+        QCOMPARE(page.emptyTitle()->text(), QStringLiteral("No meetings yet"));
+        QVERIFY(page.emptyTitle()->isVisible());
+        QVERIFY(!page.banner()->isVisible());
+        v.rig.signIn();
+        v.rig.served().meetings << meetingJson("a", "scheduled") << meetingJson("b", "done");
+        v.rig.run(v.rig.store->refreshMeetings());
+        QTRY_COMPARE(page.cards().size(), 2);
+        QVERIFY(!page.emptyTitle()->isVisible());
+        MeetingHistoryCard *scheduled = page.cards().first();
+        QCOMPARE(scheduled->statusLabel()->appearance().text, QStringLiteral("Notetaker scheduled"));
+        QVERIFY(!page.cards().at(1)->statusLabel()->isVisible());
+        // The hover button shows only under the pointer.
+        QTRY_VERIFY(scheduled->isVisible());
+        QVERIFY(!scheduled->stopButton()->isVisible());
+        scheduled->setHovered(true);
+        QVERIFY(scheduled->stopButton()->isVisible());
+        QCOMPARE(scheduled->stopButton()->text(), QStringLiteral("Cancel notetaker"));
+        // A recording here brings the banner.
+        v.recordings.setSession(CallRecordingSession{"r", QStringLiteral("Zoom"), 5, false});
+        QVERIFY(page.banner()->isVisible());
+        page.search()->setText(QStringLiteral("nothing like it"));
+        QTRY_COMPARE(page.emptyTitle()->text(), QStringLiteral("No meeting matches"));
+        QVERIFY(page.cards().isEmpty());
+        page.hide();
+        QVERIFY(!v.rig.store->isPolling());
+    }
+
+    void theSheetAndTheDetailView()
+    {
+        ViewRig v;
+        QVERIFY(v.rig.f.started);
+        v.rig.signIn();
+        QJsonObject done = meetingJson("d", "done");
+        done.insert("summary", "We agreed.");
+        done.insert("segments",
+                    QJsonArray{QJsonObject{{"speaker", "Ann"}, {"start", 0}, {"end", 2}, {"text", "Let us agree."}},
+                               QJsonObject{{"start", 3725}, {"end", 3726}, {"text", "Yes."}}});
+        v.rig.served().meetings << done;
+        MeetingsPageModel model(*v.rig.store, v.services.toast);
+        MeetingsPage page(model, v.services);
+        page.show();
+        model.open(MeetingsRequest{QStringLiteral("Webex")});
+        QTRY_VERIFY(page.newMeetingSheet());
+        NewMeetingSheet *sheet = page.newMeetingSheet();
+        QCOMPARE(sheet->hintLabel()->text(), QStringLiteral("Paste your Webex call's invite link."));
+        QVERIFY(!sheet->sendButton()->isEnabled());
+        QTest::keyClicks(sheet->linkField(), QStringLiteral("https://zoom.us/j/7"));
+        QVERIFY(sheet->sendButton()->isEnabled());
+        QCOMPARE(sheet->recordButton()->text(), QStringLiteral("Record on this computer"));
+        sheet->close();
+
+        v.rig.run(v.rig.store->refreshMeetings());
+        QTRY_COMPARE(page.cards().size(), 1);
+        page.openDetail(page.cards().first()->meeting());
+        MeetingDetailView *detail = page.detailView();
+        QVERIFY(detail);
+        // The list's copy has no transcript: it loads.
+        QCOMPARE(detail->transcriptNote()->text(), QStringLiteral("Loading the transcript\u2026"));
+        QTRY_VERIFY(detail->model().hasLoaded());
+        QVERIFY(!detail->transcriptNote()->isVisible());
+        QVERIFY(detail->transcriptText()->isVisible());
+        QCOMPARE(detail->transcriptText()->toPlainText(), QStringLiteral("Ann  00:00\nLet us agree.\n1:02:05\nYes."));
+        detail->copyNotesButton()->click();
+        QCOMPARE(v.toasts, QStringList{"Notes copied"});
+        QCOMPARE(v.copied.size(), 1);
+        QVERIFY(detail->transcribeAgainButton()->isVisible());
+        detail->close();
+    }
+
+    void theSettingsCard()
+    {
+        ViewRig v;
+        QVERIFY(v.rig.f.started);
+        auto defaults = std::make_shared<UserDefaults>();
+        MeetingSettingsModel model(*v.rig.store, [defaults]() -> UserDefaults & { return *defaults; }, {});
+        MeetingSettingsSection section(model, {});
+        section.show();
+        // Signed out: the sign-in sentence in place of the service's settings.
+        QVERIFY(section.signInLabel()->isVisible());
+        QVERIFY(!section.settingsBlock()->isVisible());
+        v.rig.signIn();
+        v.rig.run(v.rig.store->refreshSettings());
+        QTRY_VERIFY(section.settingsBlock()->isVisible());
+        QVERIFY(!section.signInLabel()->isVisible());
+        QCOMPARE(section.qualityRow()->subtitle(),
+                 QStringLiteral("Off: meetings use the model you picked under Model & Language "
+                                "(microsoft/mai-transcribe-2)"));
+        QVERIFY(section.chatRow()->subtitle().contains(QStringLiteral("\"Vantorix\"")));
+        // A failed change shows the store's notice.
+        v.rig.served().refusal = "payment";
+        v.rig.served().refusalDetail = QJsonObject{{"message", "Upgrade to change this."}};
+        section.autoJoinRow()->toggled(true);
+        QTRY_VERIFY(section.noticeRow()->isVisible());
+        QCOMPARE(section.noticeRow()->message()->text(), QStringLiteral("Upgrade to change this."));
+        QVERIFY(!section.autoJoinRow()->isOn());
+    }
+
+    void thePhraseEditorStopsAtTwentyRows()
+    {
+        TriggersEditorModel model;
+        MeetingTriggersEditor editor(model);
+        editor.show();
+        QVERIFY(!editor.saveLine()->isVisible());
+        for (int i = 0; i < TriggersEditorModel::kMaxRows; ++i)
+            editor.addButton()->click();
+        QCOMPARE(editor.rowCount(), 20);
+        QVERIFY(!editor.addButton()->isEnabled());
+        model.removeRow(model.rows().first().id);
+        QVERIFY(editor.addButton()->isEnabled());
+        QVERIFY(!editor.saveLine()->isVisible());
+    }
+};
+
+VANTORIX_TEST(MeetingsViewsTest)
+#include "tst_MeetingsViews.moc"
