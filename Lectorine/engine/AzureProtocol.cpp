@@ -83,7 +83,8 @@ QString escapeText(const QString &text)
 
 QString ssml(const QString &text, const QString &voiceName)
 {
-    return QStringLiteral("<speak version='1.0' xmlns='http:" "//www.w3.org/2001/10/synthesis' xml:lang='")
+    return QStringLiteral("<speak version='1.0' xmlns='http:"
+                          "//www.w3.org/2001/10/synthesis' xml:lang='")
         + microsoftvoices::locale(voiceName) + QStringLiteral("'><voice name='") + voiceName + QStringLiteral("'>")
         + escapeText(text) + QStringLiteral("</voice></speak>");
 }

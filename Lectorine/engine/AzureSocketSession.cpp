@@ -2,8 +2,7 @@
 
 #include "Lectorine/engine/AzureProtocol.h"
 
-AzureSocketSession::AzureSocketSession(QString region, QObject *parent)
-    : QObject(parent), m_region(std::move(region))
+AzureSocketSession::AzureSocketSession(QString region, QObject *parent) : QObject(parent), m_region(std::move(region))
 {
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         m_connected = true;

@@ -33,8 +33,8 @@ bool isValidRegion(const QString &region)
     return true;
 }
 
-QCoro::Task<void> checkKey(QNetworkAccessManager &network, Scheduler &scheduler, AzureEndpoints endpoints,
-                           QString key, QString region)
+QCoro::Task<void> checkKey(QNetworkAccessManager &network, Scheduler &scheduler, AzureEndpoints endpoints, QString key,
+                           QString region)
 {
     const QString regionMessage = QStringLiteral("Enter an Azure region such as westeurope.");
     if (!isValidRegion(region))

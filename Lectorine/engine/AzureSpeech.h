@@ -29,8 +29,8 @@ bool isValidRegion(const QString &region);
 
 // Answers normally when the service accepts the key for the region, else
 // throws AzureFailure with the sentence for the user.
-QCoro::Task<void> checkKey(QNetworkAccessManager &network, Scheduler &scheduler, AzureEndpoints endpoints,
-                           QString key, QString region);
+QCoro::Task<void> checkKey(QNetworkAccessManager &network, Scheduler &scheduler, AzureEndpoints endpoints, QString key,
+                           QString region);
 
 } // namespace azurespeech
 

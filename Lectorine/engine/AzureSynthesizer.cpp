@@ -15,8 +15,7 @@ AzureSynthesizer::AzureSynthesizer(std::function<std::optional<QString>()> keyRe
                                    AzureEndpoints endpoints, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_keyReader(std::move(keyReader)), m_defaults(defaults), m_endpoints(std::move(endpoints)),
       m_scheduler(scheduler)
-{
-}
+{}
 
 AzureSynthesizer::~AzureSynthesizer()
 {

@@ -51,9 +51,12 @@ QString locale(const QString &name)
 QString title(const QString &name)
 {
     static const QHash<QString, QString> languages{
-        {QStringLiteral("el-GR"), QStringLiteral("Greek")},   {QStringLiteral("en-US"), QStringLiteral("English (US)")},
-        {QStringLiteral("en-GB"), QStringLiteral("English (UK)")}, {QStringLiteral("es-ES"), QStringLiteral("Spanish")},
-        {QStringLiteral("fr-FR"), QStringLiteral("French")},  {QStringLiteral("de-DE"), QStringLiteral("German")},
+        {QStringLiteral("el-GR"), QStringLiteral("Greek")},
+        {QStringLiteral("en-US"), QStringLiteral("English (US)")},
+        {QStringLiteral("en-GB"), QStringLiteral("English (UK)")},
+        {QStringLiteral("es-ES"), QStringLiteral("Spanish")},
+        {QStringLiteral("fr-FR"), QStringLiteral("French")},
+        {QStringLiteral("de-DE"), QStringLiteral("German")},
         {QStringLiteral("it-IT"), QStringLiteral("Italian")},
     };
     const QString loc = locale(name);

@@ -12,7 +12,6 @@
 namespace readerplacement {
 
 std::optional<int> screenIndex(const QRectF &rect, const QList<QRectF> &frames);
-QRectF panelRect(bool atTop, const QList<QRectF> &avoid, double width, double height, const QRectF &area,
-                 double gap);
+QRectF panelRect(bool atTop, const QList<QRectF> &avoid, double width, double height, const QRectF &area, double gap);
 
 } // namespace readerplacement

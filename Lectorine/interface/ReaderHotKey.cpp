@@ -12,8 +12,7 @@ constexpr HotKeyID kReaderKeyId{fourCharCode("LCTK"), 1};
 
 ReaderHotKey::ReaderHotKey(HotkeyGrabber &grabber, std::function<void()> pressed, QObject *parent)
     : QObject(parent), m_grabber(grabber), m_pressed(std::move(pressed))
-{
-}
+{}
 
 ReaderHotKey::~ReaderHotKey()
 {

@@ -154,6 +154,8 @@ QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, st
 QCoro::Task<std::optional<ScreenNarrator::Route>> ScreenReaderCenter::chooseRoute()
 {
     QPointer<ScreenReaderCenter> self(this);
+    if (m_roles.siblingRoute && m_roles.siblingRoute())
+        co_return ScreenNarrator::Route::Edge;
     const bool installed = m_roles.browserInstalled && m_roles.browserInstalled();
     if (installed && m_roles.browserRoute) {
         setStatus(QStringLiteral("Starting Microsoft Edge's voices…"));
@@ -182,8 +184,7 @@ QCoro::Task<std::optional<ScreenNarrator::Route>> ScreenReaderCenter::chooseRout
     co_return std::nullopt;
 }
 
-void ScreenReaderCenter::begin(const ScreenSelection &selection, std::optional<qint64> pid,
-                               ScreenNarrator::Route route)
+void ScreenReaderCenter::begin(const ScreenSelection &selection, std::optional<qint64> pid, ScreenNarrator::Route route)
 {
     const ReaderVoice voice = voiceFor(selection.text);
     if (m_host.willRead)

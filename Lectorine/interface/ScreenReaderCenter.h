@@ -47,6 +47,9 @@ public:
         std::function<bool()> trusted;
         // Whether a cloud voice key is saved (read off the GUI thread).
         std::function<QCoro::Task<bool>()> hasCloudKey;
+        // The sibling reader answers on its speech socket (the browser voices
+        // through it, without a start of our own).
+        std::function<bool()> siblingRoute;
         // The browser voices' route, when one answers: none on this desktop
         // unless a speech browser was found.
         std::function<QCoro::Task<bool>()> browserRoute;

@@ -5,16 +5,15 @@
 ScreenSelectionReader::ScreenSelectionReader(Accessibility &accessibility,
                                              std::function<std::optional<QString>()> primarySelection)
     : m_accessibility(accessibility), m_primary(std::move(primarySelection))
-{
-}
+{}
 
 QCoro::Task<std::optional<ScreenSelection>> ScreenSelectionReader::read(qint64 pid, bool primaryFallback)
 {
     std::optional<ScreenSelection> found;
     const std::optional<FocusedElement> focused = co_await m_accessibility.focusedElement(pid, kTimeoutMs);
     if (focused && focused->element) {
-        const ElementState state =
-            co_await m_accessibility.state(focused->element, ElementState::Detail::Text, kTimeoutMs);
+        const ElementState state = co_await m_accessibility.state(focused->element, ElementState::Detail::Text,
+                                                                  kTimeoutMs);
         if (state.exists && !state.secure) {
             std::optional<QString> text = co_await m_accessibility.selectedText(focused->element);
             if (text && !screenwords::isBlank(*text)) {

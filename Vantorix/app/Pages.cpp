@@ -6,6 +6,7 @@
 #include "app/DictionaryWiring.h"
 #include "app/ListsWiring.h"
 #include "app/PlaybooksWiring.h"
+#include "app/ScreenReaderWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/TimeTrackingWiring.h"
 #include "app/ShortcutsPageWiring.h"
@@ -22,6 +23,7 @@ DesktopPages applicationPages(PageParts &parts)
     addEmployeeChatPage(pages, parts);
     addListsPage(pages, parts);
     addPlaybooksPage(pages, parts);
+    addReaderPage(pages, parts);
     addSettingsPage(pages, parts);
     addShortcutsPage(pages, parts);
     addUpgradePage(pages, parts);

@@ -1,9 +1,11 @@
 #include "app/ScreenReaderWiring.h"
 
+#include "app/AccountWiring.h"
 #include "app/AgentWiring.h"
 #include "app/AppServices.h"
 #include "app/HotkeyWiring.h"
 #include "app/LocalModelsWiring.h"
+#include "app/Pages.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 
@@ -12,14 +14,19 @@
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenNarrator.h"
 #include "Lectorine/engine/ScreenReaderSettings.h"
+#include "Lectorine/engine/SiblingSpeechLink.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
 #include "Lectorine/interface/views/ScreenReaderBarPanel.h"
 #include "agent/SpeechService.h"
+#include "agent/core/AgentSettings.h"
+#include "desktop/views/DesktopPages.h"
 #include "desktop/DesktopNavigation.h"
 #include "foundation/FileLog.h"
 #include "localmodels/LocalSpeech.h"
+#include "screenreader/PdfReadAloudModel.h"
 #include "screenreader/ReadAloudSettingsModel.h"
+#include "screenreader/views/PdfReadAloudPage.h"
 #include "screenreader/views/ReadAloudSettingsSection.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/pages/SettingsRequest.h"
@@ -83,7 +90,9 @@ public:
         m_cloud = std::make_unique<AzureSynthesizer>([keys] { return keys->savedKey(); }, defaults, endpoints,
                                                      m_app.scheduler());
         m_language = std::make_unique<TextcatLanguageGuess>();
+        m_sibling = std::make_unique<SiblingSpeechLink>(SiblingSpeechLink::defaultSocketPath());
         ScreenNarrator::Roles narratorRoles;
+        narratorRoles.link = m_sibling.get();
         narratorRoles.cloud = m_cloud.get();
         narratorRoles.scheduler = &m_app.scheduler();
         narratorRoles.makePlayer = [] { return std::unique_ptr<ClipPlayer>(std::make_unique<LinuxClipPlayer>()); };
@@ -101,6 +110,8 @@ public:
             roles.hotkeys = shell->hotkeys->grabber.get();
         roles.scheduler = &m_app.scheduler();
         roles.trusted = [] { return Accessibility::shared().isTrusted(); };
+        SiblingSpeechLink *sibling = m_sibling.get();
+        roles.siblingRoute = [sibling] { return sibling->connectToSibling(); };
         roles.hasCloudKey = [keys]() -> QCoro::Task<bool> {
             QFuture<bool> reading = QtConcurrent::run([keys] { return keys->hasKey(); });
             co_return co_await reading;
@@ -117,8 +128,8 @@ public:
             m_bar = std::make_unique<ScreenReaderBarPanel>(*m_center);
             m_model = std::make_unique<ReadAloudSettingsModel>(
                 *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {
-                    QCoro::Task<void> check =
-                        azurespeech::checkKey(m_app.network(), m_app.scheduler(), endpoints, key, region);
+                    QCoro::Task<void> check = azurespeech::checkKey(m_app.network(), m_app.scheduler(), endpoints, key,
+                                                                    region);
                     co_await check;
                 });
             QPointer<ScreenReaderCenter> center(m_center.get());
@@ -146,6 +157,7 @@ public:
         m_center.reset();
         m_model.reset();
         m_narrator.reset();
+        m_sibling.reset();
         if (m_cloud)
             m_cloud->cancelAll();
         m_cloud.reset();
@@ -203,6 +215,7 @@ private:
     std::unique_ptr<AzureKeyStore> m_keys;
     std::unique_ptr<AzureSynthesizer> m_cloud;
     std::unique_ptr<TextcatLanguageGuess> m_language;
+    std::unique_ptr<SiblingSpeechLink> m_sibling;
     std::unique_ptr<ScreenNarrator> m_narrator;
     std::unique_ptr<ScreenSelectionReader> m_selection;
     std::unique_ptr<ScreenReaderCenter> m_center;
@@ -211,6 +224,39 @@ private:
 };
 
 } // namespace
+
+void addReaderPage(DesktopPages &pages, PageParts &parts)
+{
+    AppServices *app = &parts.account.app();
+    auto *holder = new QObject(&parts.owner);
+    auto kept = std::make_shared<QPointer<PdfReadAloudModel>>();
+    DesktopPage page;
+    page.make = [app, holder, kept](const PageActions &) -> QWidget * {
+        if (!*kept) {
+            LocalSpeech *speech = &app->localVoice().speech();
+            const QString kokoroVoice = settings::read(UserDefaults::standard(), agentsettings::kKokoroVoice);
+            PdfReadAloudModel::Voice voice;
+            // Kokoro where it is installed, else the flite voice every install has.
+            const auto engine = [speech] {
+                return speech->isInstalled(LocalSpeech::Engine::kokoro) ? LocalSpeech::Engine::kokoro
+                                                                        : LocalSpeech::Engine::flite;
+            };
+            voice.installed = [speech, engine] { return speech->isInstalled(engine()); };
+            voice.speak = [speech, engine, kokoroVoice](const QString &text,
+                                                        std::function<void(const QString &, double)> chunkHeard,
+                                                        std::function<void()> finished) {
+                const LocalSpeech::Engine e = engine();
+                speech->speak(text, e, e == LocalSpeech::Engine::kokoro ? kokoroVoice : QString(),
+                              std::move(chunkHeard), std::move(finished));
+            };
+            voice.stop = [speech] { speech->stop(); };
+            *kept = new PdfReadAloudModel(voice, app->scheduler(), {}, holder);
+        }
+        return new PdfReadAloudPage(**kept);
+    };
+    page.kept = true;
+    pages.add(AppTab::Reader, std::move(page));
+}
 
 std::unique_ptr<Feature> screenReaderFeature(AppServices &app, TrayDictation &dictation)
 {

@@ -11,12 +11,17 @@
 #include <memory>
 
 class AppServices;
+class DesktopPages;
 
 namespace wiring {
+
+struct PageParts;
 
 class TrayDictation;
 
 std::unique_ptr<Feature> screenReaderFeature(AppServices &app, TrayDictation &dictation);
+// The "Reader" page: a PDF read aloud with the program's local voice.
+void addReaderPage(DesktopPages &pages, PageParts &parts);
 // The cloud voice is asked at <origin> (http on loopback) instead of the public service.
 void useLocalSpeech(const QString &origin);
 

@@ -13,8 +13,7 @@
 ReadAloudSettingsModel::ReadAloudSettingsModel(ScreenReaderSettings &settings, AzureKeyStore &keys, KeyCheck check,
                                                QObject *parent)
     : QObject(parent), m_settings(settings), m_keys(keys), m_check(std::move(check))
-{
-}
+{}
 
 void ReadAloudSettingsModel::setAzureKey(const QString &key)
 {

@@ -136,8 +136,7 @@ void SpeechStandIn::serve(QTcpSocket *socket)
     const QStringList segments = head->path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QByteArray key = head->headers.value("ocp-apim-subscription-key");
     const bool known = validKeys.contains(QString::fromUtf8(key));
-    if (head->method == "POST" && head->path.endsWith(QLatin1String("/sts/v1.0/issueToken"))
-        && segments.size() == 4) {
+    if (head->method == "POST" && head->path.endsWith(QLatin1String("/sts/v1.0/issueToken")) && segments.size() == 4) {
         ++tokenRequests;
         if (tokenStalls) {
             m_stalled.append(socket);
@@ -202,8 +201,9 @@ void SpeechStandIn::session(QWebSocket *socket, const QString &region)
             rec.problems.append(QStringLiteral("message order"));
         if (requestIds->size() != 2 || requestIds->at(0) != requestIds->at(1) || requestIds->at(0).size() != 32)
             rec.problems.append(QStringLiteral("request id"));
-        static const QRegularExpression voice(QStringLiteral("<voice name='([a-z]{2}-[A-Z]{2}-[A-Za-z]+Neural)'>(.*)</voice>"),
-                                              QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression voice(
+            QStringLiteral("<voice name='([a-z]{2}-[A-Z]{2}-[A-Za-z]+Neural)'>(.*)</voice>"),
+            QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch match = voice.match(body);
         rec.ssml = body;
         if (!body.startsWith(QLatin1String("<speak version='1.0'")) || !match.hasMatch()) {
@@ -236,12 +236,12 @@ void SpeechStandIn::respond(QWebSocket *socket, int index, const QString &reques
                                               QRegularExpression::UseUnicodePropertiesOption);
         word.remove(edges);
         if (!word.isEmpty())
-            metadata.append(QJsonObject{
-                {QStringLiteral("Type"), QStringLiteral("WordBoundary")},
-                {QStringLiteral("Data"),
-                 QJsonObject{{QStringLiteral("Offset"), double(words) * kWordMs * 10000.0},
-                             {QStringLiteral("Duration"), double(kWordMs - 50) * 10000.0},
-                             {QStringLiteral("text"), QJsonObject{{QStringLiteral("Text"), word}}}}}});
+            metadata.append(
+                QJsonObject{{QStringLiteral("Type"), QStringLiteral("WordBoundary")},
+                            {QStringLiteral("Data"),
+                             QJsonObject{{QStringLiteral("Offset"), double(words) * kWordMs * 10000.0},
+                                         {QStringLiteral("Duration"), double(kWordMs - 50) * 10000.0},
+                                         {QStringLiteral("text"), QJsonObject{{QStringLiteral("Text"), word}}}}}});
         ++words;
     }
     if (answer != Answer::MetadataOnly) {
@@ -262,7 +262,7 @@ QByteArray SpeechStandIn::toneMp3(int milliseconds)
 {
     constexpr int rate = 24000;
     const int count = rate * milliseconds / 1000;
-    std::vector<short> pcm(size_t(count));
+    std::vector<short> pcm(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         pcm[size_t(i)] = short(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
     lame_global_flags *lame = lame_init();

@@ -34,8 +34,8 @@ ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *
     m_speed->setToolTip(QStringLiteral("Speed: click for faster, Shift+click for slower"));
     m_voice = new QToolButton(this);
     m_voice->setToolTip(QStringLiteral("Voice"));
-    for (QWidget *w : {static_cast<QWidget *>(m_pause), static_cast<QWidget *>(m_stop),
-                       static_cast<QWidget *>(m_speed), static_cast<QWidget *>(m_voice)})
+    for (QWidget *w : {static_cast<QWidget *>(m_pause), static_cast<QWidget *>(m_stop), static_cast<QWidget *>(m_speed),
+                       static_cast<QWidget *>(m_voice)})
         w->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_line, 1);
     row->addWidget(m_speed);
@@ -73,11 +73,11 @@ void ScreenReaderBarPanel::refresh()
         const int word = n.currentWordIndex();
         const QList<WordRange> words = n.wordRanges();
         text = word >= 0 && word < words.size() ? n.text().mid(words[word].location, words[word].length)
-                                                 : QStringLiteral("Reading…");
+                                                : QStringLiteral("Reading…");
     }
     m_line->setText(text);
     m_line->setCursor(m_center.noticeOpensSettings() && !m_center.notice().isEmpty() ? Qt::PointingHandCursor
-                                                                                      : Qt::ArrowCursor);
+                                                                                     : Qt::ArrowCursor);
     m_pause->setText(n.isPaused() ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     m_pause->setEnabled(n.isReading());
     m_speed->setText(readerspeed::label(m_center.settings().speed()));

@@ -124,11 +124,12 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     rest->addWidget(m_english);
 
     rest->addWidget(new QLabel(QStringLiteral("Microsoft voices"), m_rest));
-    rest->addWidget(helpText(
-        QStringLiteral("Microsoft Edge reads aloud with its own Microsoft voices: Vantorix starts a private, hidden copy "
-                       "of Edge when you read and closes it after ten idle minutes. Nothing to set up; Edge only needs "
-                       "to be installed. Without Edge, an Azure Speech key reads instead."),
-        m_rest));
+    rest->addWidget(
+        helpText(QStringLiteral(
+                     "Microsoft Edge reads aloud with its own Microsoft voices: Vantorix starts a private, hidden copy "
+                     "of Edge when you read and closes it after ten idle minutes. Nothing to set up; Edge only needs "
+                     "to be installed. Without Edge, an Azure Speech key reads instead."),
+                 m_rest));
     m_savedRow = new QWidget(m_rest);
     auto *saved = new QHBoxLayout(m_savedRow);
     saved->setContentsMargins(0, 0, 0, 0);

@@ -19,8 +19,8 @@ class ScreenReaderSettings;
 class ReadAloudSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    ReadAloudSettingsSection(ScreenReaderSettings &settings, ScreenReaderCenter &center,
-                             ReadAloudSettingsModel &model, QWidget *parent = nullptr);
+    ReadAloudSettingsSection(ScreenReaderSettings &settings, ScreenReaderCenter &center, ReadAloudSettingsModel &model,
+                             QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;

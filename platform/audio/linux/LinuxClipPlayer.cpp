@@ -132,6 +132,7 @@ bool LinuxClipPlayer::open(const QByteArray &encoded)
     m_finished = false;
     if (!decodeClip(encoded, m_samples, m_rate))
         return false;
+    m_heard = 0;
     m_source = std::make_unique<Source>(m_samples, m_rate);
     m_source->setTempo(m_tempo);
     m_source->setVolume(m_volume);
@@ -207,7 +208,9 @@ double LinuxClipPlayer::currentTime() const
         const qint64 queued = m_sink->bufferSize() - m_sink->bytesFree();
         out -= double(std::max<qint64>(0, queued) / 2) * m_tempo;
     }
-    return std::clamp(out, 0.0, double(m_samples.size())) / m_rate;
+    // The sink's buffer fills in steps: the estimate never goes back.
+    m_heard = std::max(m_heard, std::clamp(out, 0.0, double(m_samples.size())) / m_rate);
+    return m_heard;
 }
 
 double LinuxClipPlayer::duration() const

@@ -48,4 +48,5 @@ private:
     std::unique_ptr<Source> m_source;
     QAudioSink *m_sink = nullptr;
     bool m_finished = false;
+    mutable double m_heard = 0;
 };

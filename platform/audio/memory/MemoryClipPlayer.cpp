@@ -7,8 +7,7 @@
 MemoryClipPlayer::MemoryClipPlayer(Clock &clock, Scheduler &scheduler, std::shared_ptr<MemoryClipLog> log,
                                    QObject *parent)
     : ClipPlayer(parent), m_clock(clock), m_scheduler(scheduler), m_log(std::move(log))
-{
-}
+{}
 
 MemoryClipPlayer::~MemoryClipPlayer()
 {

@@ -23,8 +23,7 @@ struct MemoryClipLog {
 class MemoryClipPlayer : public ClipPlayer {
     Q_OBJECT
 public:
-    MemoryClipPlayer(Clock &clock, Scheduler &scheduler, std::shared_ptr<MemoryClipLog> log,
-                     QObject *parent = nullptr);
+    MemoryClipPlayer(Clock &clock, Scheduler &scheduler, std::shared_ptr<MemoryClipLog> log, QObject *parent = nullptr);
     ~MemoryClipPlayer() override;
 
     static QByteArray clip(int milliseconds, const QByteArray &tag = {});

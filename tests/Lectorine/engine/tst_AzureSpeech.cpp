@@ -61,9 +61,9 @@ QString failureOf(QCoro::Task<T> task, std::optional<T> *result = nullptr)
 QJsonObject boundary(const QString &text, double offset)
 {
     return QJsonObject{{QStringLiteral("Type"), QStringLiteral("WordBoundary")},
-                       {QStringLiteral("Data"), QJsonObject{{QStringLiteral("Offset"), offset},
-                                                            {QStringLiteral("text"),
-                                                             QJsonObject{{QStringLiteral("Text"), text}}}}}};
+                       {QStringLiteral("Data"),
+                        QJsonObject{{QStringLiteral("Offset"), offset},
+                                    {QStringLiteral("text"), QJsonObject{{QStringLiteral("Text"), text}}}}}};
 }
 
 QByteArray audioFrame(const QByteArray &path, const QByteArray &payload)
@@ -115,9 +115,9 @@ struct SocketPeer {
             s->sendBinaryMessage(audioFrame("other", "no"));
             [[fallthrough]];
         case Script::MetadataOnly: {
-            const QJsonObject meta{{QStringLiteral("Metadata"),
-                                    QJsonArray{boundary(QStringLiteral("Hello"), 500000),
-                                               boundary(QStringLiteral("world"), 12500000)}}};
+            const QJsonObject meta{
+                {QStringLiteral("Metadata"),
+                 QJsonArray{boundary(QStringLiteral("Hello"), 500000), boundary(QStringLiteral("world"), 12500000)}}};
             s->sendTextMessage(QStringLiteral("X-RequestId:1\r\nPath:audio.metadata\r\n\r\n")
                                + QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact)));
             s->sendTextMessage(QStringLiteral("Path: TURN.END"));
@@ -139,10 +139,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored"); // after a first save of "old"
         QTest::addColumn<QString>("failure");
         QTest::newRow("trailing line break") << QStringLiteral(" k\n") << QStringLiteral("k") << QString();
-        QTest::newRow("inner line break") << QStringLiteral("a\nb") << QStringLiteral("old")
-                                          << QStringLiteral("Enter a valid Azure Speech key.");
-        QTest::newRow("inner carriage return") << QStringLiteral("a\rb") << QStringLiteral("old")
-                                               << QStringLiteral("Enter a valid Azure Speech key.");
+        QTest::newRow("inner line break")
+            << QStringLiteral("a\nb") << QStringLiteral("old") << QStringLiteral("Enter a valid Azure Speech key.");
+        QTest::newRow("inner carriage return")
+            << QStringLiteral("a\rb") << QStringLiteral("old") << QStringLiteral("Enter a valid Azure Speech key.");
         QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("old")
                                 << QStringLiteral("Enter a valid Azure Speech key.");
     }
@@ -206,9 +206,10 @@ private Q_SLOTS:
                                   << QStringLiteral("Azure rejected this key for the region westeurope.");
         QTest::newRow("forbidden") << QStringLiteral("westus2") << 403
                                    << QStringLiteral("Azure rejected this key for the region westus2.");
-        QTest::newRow("too many") << QStringLiteral("westeurope") << 429 << QStringLiteral("Azure Speech answered 429.");
-        QTest::newRow("bad region, no request") << QStringLiteral("west-europe") << 200
-                                                << QStringLiteral("Enter an Azure region such as westeurope.");
+        QTest::newRow("too many") << QStringLiteral("westeurope") << 429
+                                  << QStringLiteral("Azure Speech answered 429.");
+        QTest::newRow("bad region, no request")
+            << QStringLiteral("west-europe") << 200 << QStringLiteral("Enter an Azure region such as westeurope.");
         QTest::newRow("unreachable") << QStringLiteral("westeurope") << -1
                                      << QStringLiteral("Could not reach Azure Speech in westeurope. Check the region "
                                                        "and the connection.");
@@ -235,8 +236,8 @@ private Q_SLOTS:
         }
         std::unique_ptr<QNetworkAccessManager> network(newNetworkAccessManager());
         QtScheduler scheduler;
-        const AzureEndpoints endpoints =
-            AzureEndpoints::fromLocalOrigin(QStringLiteral("http://127.0.0.1:") + QString::number(port));
+        const AzureEndpoints endpoints = AzureEndpoints::fromLocalOrigin(QStringLiteral("http://127.0.0.1:")
+                                                                         + QString::number(port));
         QCOMPARE(failureOf(azurespeech::checkKey(*network, scheduler, endpoints, QStringLiteral("k"), region)),
                  failure);
         const bool requested = status > 0 && azurespeech::isValidRegion(region);
@@ -294,8 +295,8 @@ private Q_SLOTS:
     void textMessages()
     {
         QCOMPARE(azureprotocol::parseText(QStringLiteral("Path : TURN.END ")).path, QStringLiteral("turn.end"));
-        const azureprotocol::TextMessage m =
-            azureprotocol::parseText(QStringLiteral("Path:a\r\nno colon\r\npath:audio.metadata\r\n\r\n{}"));
+        const azureprotocol::TextMessage m = azureprotocol::parseText(
+            QStringLiteral("Path:a\r\nno colon\r\npath:audio.metadata\r\n\r\n{}"));
         QCOMPARE(m.path, QStringLiteral("audio.metadata"));
         QCOMPARE(m.body, QStringLiteral("{}"));
         QVERIFY(azureprotocol::metadataItems(QStringLiteral("{\"Metadata\":[1]}")).isEmpty());
@@ -379,14 +380,16 @@ private Q_SLOTS:
         AzureSynthesizer synth([] { return std::optional<QString>(QStringLiteral("the-key")); }, defaults,
                                AzureEndpoints::fromLocalOrigin(peer.origin()), scheduler);
         std::optional<AzureAudio> audio;
-        const QString got = failureOf(synth.synthesize(QStringLiteral("Hello, world"), QStringLiteral("en-US-AvaNeural")),
-                                      &audio);
+        const QString got = failureOf(
+            synth.synthesize(QStringLiteral("Hello, world"), QStringLiteral("en-US-AvaNeural")), &audio);
         if (failure.endsWith(QLatin1String(": ")))
             QVERIFY2(got.startsWith(failure), qPrintable(got));
         else
             QCOMPARE(got, failure);
         QCOMPARE(peer.keys, QList<QByteArray>{"the-key"});
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(QString::fromLatin1(peer.connectionIds.value(0))).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$"))
+                    .match(QString::fromLatin1(peer.connectionIds.value(0)))
+                    .hasMatch());
         if (failure.isEmpty()) {
             QCOMPARE(audio->data, QByteArray("ID3mp3"));
             QCOMPARE(audio->marks, (QList<AzureMark>{{50, 0}, {1250, 1}}));
@@ -394,7 +397,10 @@ private Q_SLOTS:
             QVERIFY(peer.received[0].startsWith(QLatin1String("Path:speech.config\r\n")));
             QVERIFY(peer.received[1].startsWith(QLatin1String("Path:synthesis.context\r\nX-RequestId:")));
             QVERIFY(peer.received[2].startsWith(QLatin1String("Path:ssml\r\nX-RequestId:")));
-            const auto requestId = [](const QString &m) { return azureprotocol::parseHeaders(m.section(QStringLiteral("\r\n\r\n"), 0, 0)).value(QStringLiteral("x-requestid")); };
+            const auto requestId = [](const QString &m) {
+                return azureprotocol::parseHeaders(m.section(QStringLiteral("\r\n\r\n"), 0, 0))
+                    .value(QStringLiteral("x-requestid"));
+            };
             QCOMPARE(requestId(peer.received[1]), requestId(peer.received[2]));
             QVERIFY(peer.received[2].contains(QStringLiteral("<voice name='en-US-AvaNeural'>Hello, world</voice>")));
         }

@@ -28,10 +28,7 @@ QString fiveLetterWords(int count)
 class ReaderChunksTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void oneWord()
-    {
-        QCOMPARE(chunksOf(QStringLiteral("Hi."), 0), (QList<ReaderChunk>{{QStringLiteral("Hi."), 0}}));
-    }
+    void oneWord() { QCOMPARE(chunksOf(QStringLiteral("Hi."), 0), (QList<ReaderChunk>{{QStringLiteral("Hi."), 0}})); }
 
     void startOutsideTheWords_data()
     {

@@ -54,14 +54,13 @@ private Q_SLOTS:
         QTest::newRow("enabled as a number") << kEnabled.name << QVariant(1) << "enabled" << QVariant(true);
         QTest::newRow("a number among the voices")
             << kVoices.name
-            << QVariant(QVariantMap{{QStringLiteral("en"), QStringLiteral("ms:en-US-AvaNeural")},
-                                    {QStringLiteral("de"), 4}})
+            << QVariant(
+                   QVariantMap{{QStringLiteral("en"), QStringLiteral("ms:en-US-AvaNeural")}, {QStringLiteral("de"), 4}})
             << "voices" << QVariant(QVariantMap());
-        QTest::newRow("voices as a list") << kVoices.name << QVariant(QVariantList{QStringLiteral("x")}) << "voices"
-                                          << QVariant(QVariantMap());
-        QTest::newRow("region with blanks and capitals")
-            << kAzureRegion.name << QVariant(QStringLiteral("  WestUS2 ")) << "azureRegion"
-            << QVariant(QStringLiteral("westus2"));
+        QTest::newRow("voices as a list")
+            << kVoices.name << QVariant(QVariantList{QStringLiteral("x")}) << "voices" << QVariant(QVariantMap());
+        QTest::newRow("region with blanks and capitals") << kAzureRegion.name << QVariant(QStringLiteral("  WestUS2 "))
+                                                         << "azureRegion" << QVariant(QStringLiteral("westus2"));
         QTest::newRow("blank region") << kAzureRegion.name << QVariant(QStringLiteral("   ")) << "azureRegion"
                                       << QVariant(QStringLiteral("westeurope"));
     }
@@ -181,8 +180,8 @@ private Q_SLOTS:
         QTest::newRow("a choice of another language stays")
             << QStringLiteral("en") << QVariantMap{{QStringLiteral("en"), QStringLiteral("ms:de-DE-KatjaNeural")}}
             << QStringLiteral("de-DE-KatjaNeural");
-        QTest::newRow("greek without a choice") << QStringLiteral("el") << QVariantMap()
-                                                << QStringLiteral("el-GR-NestorasNeural");
+        QTest::newRow("greek without a choice")
+            << QStringLiteral("el") << QVariantMap() << QStringLiteral("el-GR-NestorasNeural");
         QTest::newRow("portuguese") << QStringLiteral("pt") << QVariantMap() << QString();
     }
     void voiceForALanguage()

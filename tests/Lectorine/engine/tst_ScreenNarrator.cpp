@@ -340,8 +340,9 @@ private Q_SLOTS:
         rig.link.delivers = false;
         rig.narrator.read(QStringLiteral("one two"), ScreenNarrator::Route::Edge, ava(), 1.0);
         QVERIFY(!rig.narrator.isReading());
-        QCOMPARE(rig.failures, QStringList{QStringLiteral(
-                                   "Microsoft Edge is no longer reading for the apps. Open Edge and try again.")});
+        QCOMPARE(
+            rig.failures,
+            QStringList{QStringLiteral("Microsoft Edge is no longer reading for the apps. Open Edge and try again.")});
     }
 
     void speedOnTheBrowserRouteRestarts()

@@ -7,6 +7,7 @@
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenNarrator.h"
 #include "Lectorine/engine/ScreenReaderSettings.h"
+#include "Lectorine/engine/SpeechLink.h"
 #include "Lectorine/interface/ReaderHotKey.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
@@ -44,6 +45,16 @@ public:
     void cancelAll() override {}
 };
 
+class SiblingStandIn : public SpeechLink {
+public:
+    QList<QVariantMap> sent;
+    bool send(const QVariantMap &request) override
+    {
+        sent.append(request);
+        return true;
+    }
+};
+
 struct CenterRig {
     ManualClock clock;
     UserDefaults defaults;
@@ -53,9 +64,12 @@ struct CenterRig {
     MemoryHotkeyGrabber keys{clock};
     MemoryLanguageGuess language;
     InstantCloud cloud;
+    SiblingStandIn sibling;
+    bool siblingAnswers = false;
     std::shared_ptr<MemoryClipLog> clips = std::make_shared<MemoryClipLog>();
     ScreenNarrator narrator{ScreenNarrator::Roles{
-        nullptr, &cloud, [this] { return std::unique_ptr<ClipPlayer>(std::make_unique<MemoryClipPlayer>(clock, clock, clips)); },
+        &sibling, &cloud,
+        [this] { return std::unique_ptr<ClipPlayer>(std::make_unique<MemoryClipPlayer>(clock, clock, clips)); },
         &clock}};
     ScreenSelectionReader selection{accessibility, [this] { return primary; }};
     std::optional<QString> primary;
@@ -79,6 +93,7 @@ struct CenterRig {
         roles.trusted = [this] { return desktop.trusted; };
         roles.hasCloudKey = [this]() -> QCoro::Task<bool> { co_return keySaved; };
         roles.browserInstalled = [] { return false; };
+        roles.siblingRoute = [this] { return siblingAnswers; };
         roles.ownPid = kOwnPid;
         center = std::make_unique<ScreenReaderCenter>(roles);
         ScreenReaderHost host;
@@ -236,6 +251,28 @@ private Q_SLOTS:
         QCOMPARE(rig.settingsOpened, 1);
     }
 
+    void theSiblingReadsWithoutAStatus()
+    {
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        rig.siblingAnswers = true;
+        rig.keySaved = false;
+        QStringList statuses;
+        connect(rig.center.get(), &ScreenReaderCenter::barStateChanged, this, [&] {
+            if (!rig.center->status().isEmpty())
+                statuses.append(rig.center->status());
+        });
+        rig.select(QStringLiteral("Hello there"), {0, 11});
+        rig.pressKey();
+        QTRY_VERIFY(rig.narrator.isReading());
+        QCOMPARE(rig.narrator.route(), ScreenNarrator::Route::Edge);
+        QCOMPARE(rig.sibling.sent.value(0).value(QStringLiteral("chunks")).toStringList(),
+                 QStringList{QStringLiteral("Hello there")});
+        QVERIFY(rig.cloud.texts.isEmpty());
+        QVERIFY(statuses.isEmpty());
+        QVERIFY(rig.center->notice().isEmpty());
+    }
+
     void untrustedAsksForAccess()
     {
         CenterRig rig;
@@ -243,8 +280,7 @@ private Q_SLOTS:
         rig.desktop.trusted = false;
         rig.select(QStringLiteral("Hello there"), {0, 11});
         rig.pressKey();
-        QCOMPARE(rig.center->notice(),
-                 QStringLiteral("Allow Vantorix in Settings › Accessibility, then try again."));
+        QCOMPARE(rig.center->notice(), QStringLiteral("Allow Vantorix in Settings › Accessibility, then try again."));
         QVERIFY(!rig.center->isCapturing());
     }
 

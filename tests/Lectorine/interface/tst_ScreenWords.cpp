@@ -22,8 +22,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << Ranges{};
         QTest::newRow("only white space") << QStringLiteral(" \t\n  \r\n") << Ranges{};
         QTest::newRow("two spaces between") << QStringLiteral("a  b") << Ranges{{0, 1}, {3, 1}};
-        QTest::newRow("punctuation stays with the word")
-            << QStringLiteral("(Hello), world.") << Ranges{{0, 8}, {9, 6}};
+        QTest::newRow("punctuation stays with the word") << QStringLiteral("(Hello), world.") << Ranges{{0, 8}, {9, 6}};
         // A surrogate pair counts two units of its word.
         QTest::newRow("emoji") << QStringLiteral("hi \U0001F600x") << Ranges{{0, 2}, {3, 3}};
         QTest::newRow("object replacement is a word character")

@@ -12,6 +12,7 @@
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "devservice/speech/SpeechStandIn.h"
+#include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
@@ -52,10 +53,13 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        // The reader switched on, with a key for the cloud voice in this run's keyring.
+        // The reader switched on, with a key for the cloud voice in this run's
+        // settings file and keyring.
+        platform::installLinuxServices();
         UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        QVERIFY(UserDefaults::standard().synchronize());
         AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
                  qPrintable(app.log().right(3000)));
