@@ -34,8 +34,7 @@ bool peerIsThisUser(qintptr fd)
 
 SiblingSpeechLink::SiblingSpeechLink(QString socketPath, QObject *parent)
     : SpeechLink(parent), m_path(std::move(socketPath))
-{
-}
+{}
 
 SiblingSpeechLink::~SiblingSpeechLink()
 {

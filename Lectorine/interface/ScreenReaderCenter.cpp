@@ -9,7 +9,9 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "platform/Clock.h"
+#include "platform/DistributedNotifications.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/ReaderBus.h"
 
 #include <QPointer>
 
@@ -53,6 +55,11 @@ void ScreenReaderCenter::start(ScreenReaderHost host)
     connect(&s, &ScreenReaderSettings::enabledChanged, this, &ScreenReaderCenter::applySettings);
     connect(&s, &ScreenReaderSettings::shortcutChanged, this, &ScreenReaderCenter::applySettings);
     connect(&s, &ScreenReaderSettings::speedChanged, this, &ScreenReaderCenter::changeSpeed);
+    if (m_roles.sibling)
+        connect(m_roles.sibling, &ReaderBus::siblingChanged, this, &ScreenReaderCenter::applySettings,
+                Qt::QueuedConnection);
+    if (m_roles.notifications)
+        m_roles.notifications->observe(kChangedNotification, this, [this] { applySettings(); });
     applySettings();
 }
 
@@ -61,11 +68,26 @@ bool ScreenReaderCenter::keyHeld() const
     return m_key && m_key->isHeld();
 }
 
+std::optional<QString> ScreenReaderCenter::deferralTarget() const
+{
+    if (!m_roles.sibling || !m_roles.sibling->siblingRunning())
+        return std::nullopt;
+    if (m_roles.sibling->siblingReaderEnabled() == std::optional<bool>(false))
+        return std::nullopt;
+    return kSiblingDisplayName;
+}
+
 void ScreenReaderCenter::applySettings()
 {
-    if (!m_roles.hotkeys)
-        return;
-    if (!m_key)
+    ScreenReaderSettings &s = *m_roles.settings;
+    m_deferringTo = deferralTarget();
+    const bool on = s.enabled() && !m_deferringTo;
+    if (on != m_active) {
+        m_active = on;
+        if (m_roles.notifications)
+            m_roles.notifications->post(kChangedNotification);
+    }
+    if (m_roles.hotkeys && !m_key)
         m_key = std::make_unique<ReaderHotKey>(*m_roles.hotkeys, [this] {
             // The key again ends a reading (and a bar still shown).
             if (m_roles.narrator->isReading() || m_barVisible)
@@ -73,19 +95,23 @@ void ScreenReaderCenter::applySettings()
             else
                 readSelection(true);
         });
-    ScreenReaderSettings &s = *m_roles.settings;
-    if (!s.enabled()) {
-        m_key->release();
-        close();
-        verboseLog(QStringLiteral("[ScreenReaderCenter] reader off: key released"));
-        return;
+    if (!on) {
+        if (m_key)
+            m_key->release();
+        verboseLog(QStringLiteral("[ScreenReaderCenter] reader %1: key released")
+                       .arg(m_deferringTo ? QStringLiteral("deferring to ") + *m_deferringTo : QStringLiteral("off")));
+    } else if (m_key) {
+        const int status = m_key->apply(s.shortcut());
+        verboseLog(QStringLiteral("[ScreenReaderCenter] reader on, key %1 (status %2)")
+                       .arg(readershortcut::title(s.shortcut()))
+                       .arg(status));
+        if (status != 0)
+            Q_EMIT keyRefused(status);
     }
-    const int status = m_key->apply(s.shortcut());
-    verboseLog(QStringLiteral("[ScreenReaderCenter] reader on, key %1 (status %2)")
-                   .arg(readershortcut::title(s.shortcut()))
-                   .arg(status));
-    if (status != 0)
-        Q_EMIT keyRefused(status);
+    // A reader that only stands aside lets a reading go on.
+    if (!s.enabled() && m_roles.narrator->isReading())
+        close();
+    Q_EMIT barStateChanged();
 }
 
 void ScreenReaderCenter::readSelection(bool fromHotKey)

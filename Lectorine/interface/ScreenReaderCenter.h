@@ -17,7 +17,9 @@
 #include <memory>
 #include <optional>
 
+class DistributedNotifications;
 class FrontmostApplication;
+class ReaderBus;
 class HotkeyGrabber;
 class LanguageGuess;
 class ReaderHotKey;
@@ -34,6 +36,8 @@ public:
     static constexpr int kNoticeMs = 4000;
     static constexpr int kHideAfterEndMs = 600;
     static constexpr int kSpeedSettleMs = 200;
+    static inline const QString kChangedNotification = QStringLiteral("marrowfen.screenreader.changed");
+    static inline const QString kSiblingDisplayName = QStringLiteral("Vellumtide");
 
     struct Roles {
         ScreenReaderSettings *settings = nullptr;
@@ -42,6 +46,10 @@ public:
         FrontmostApplication *frontmost = nullptr;
         ScreenSelectionReader *selection = nullptr;
         HotkeyGrabber *hotkeys = nullptr; // none: no key
+        // The sibling reader (none: there is none) and the notice both
+        // readers post when one becomes active or inactive.
+        ReaderBus *sibling = nullptr;
+        DistributedNotifications *notifications = nullptr;
         Scheduler *scheduler = nullptr;
         // The accessibility service answers.
         std::function<bool()> trusted;
@@ -63,8 +71,14 @@ public:
 
     // Once: takes the host, registers its default, applies the settings.
     void start(ScreenReaderHost host);
-    // Follows the settings: the key held only while the reader is on.
+    // Follows the settings and the sibling: the reader is active while it is
+    // on and the sibling reader is not reading for the apps; the key is held
+    // only while it is active, and a change of that is announced.
     void applySettings();
+    // The sibling's name while this reader stands aside for it.
+    std::optional<QString> deferralTarget() const;
+    std::optional<QString> deferringTo() const { return m_deferringTo; }
+    bool isActive() const { return m_active; }
     void readSelection(bool fromHotKey);
     // Reads a given text (no source in another application).
     void read(const QString &text);
@@ -111,6 +125,8 @@ private:
     Roles m_roles;
     ScreenReaderHost m_host;
     bool m_started = false;
+    bool m_active = false;
+    std::optional<QString> m_deferringTo;
     std::unique_ptr<ReaderHotKey> m_key;
     QString m_notice;
     bool m_noticeOpensSettings = false;

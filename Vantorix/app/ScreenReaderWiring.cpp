@@ -38,6 +38,8 @@
 #include "platform/audio/linux/LinuxClipPlayer.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
+#include "platform/linux/DBusDistributedNotifications.h"
+#include "platform/linux/DBusReaderBus.h"
 #include "platform/linux/TextcatLanguageGuess.h"
 
 #include <QApplication>
@@ -112,6 +114,21 @@ public:
         roles.trusted = [] { return Accessibility::shared().isTrusted(); };
         SiblingSpeechLink *sibling = m_sibling.get();
         roles.siblingRoute = [sibling] { return sibling->connectToSibling(); };
+        auto notices = std::make_unique<DBusDistributedNotifications>();
+        if (notices->isConnected()) {
+            auto bus = std::make_unique<DBusReaderBus>();
+            DBusReaderBus *watched = bus.get();
+            // The sibling announces a change of its reader: read its answer again.
+            notices->observe(ScreenReaderCenter::kChangedNotification, watched, [watched] { watched->refresh(); });
+            m_readerBus = std::move(bus);
+            m_notices = std::move(notices);
+        } else {
+            verboseLog(QStringLiteral("[ScreenReaderWiring] no session bus: no sibling reader is told or heard"));
+            m_readerBus = std::make_unique<NoReaderBus>();
+            m_notices = std::make_unique<NoDistributedNotifications>();
+        }
+        roles.sibling = m_readerBus.get();
+        roles.notifications = m_notices.get();
         roles.hasCloudKey = [keys]() -> QCoro::Task<bool> {
             QFuture<bool> reading = QtConcurrent::run([keys] { return keys->hasKey(); });
             co_return co_await reading;
@@ -156,6 +173,8 @@ public:
         m_bar.reset();
         m_center.reset();
         m_model.reset();
+        m_notices.reset();
+        m_readerBus.reset();
         m_narrator.reset();
         m_sibling.reset();
         if (m_cloud)
@@ -216,6 +235,8 @@ private:
     std::unique_ptr<AzureSynthesizer> m_cloud;
     std::unique_ptr<TextcatLanguageGuess> m_language;
     std::unique_ptr<SiblingSpeechLink> m_sibling;
+    std::unique_ptr<ReaderBus> m_readerBus;
+    std::unique_ptr<DistributedNotifications> m_notices;
     std::unique_ptr<ScreenNarrator> m_narrator;
     std::unique_ptr<ScreenSelectionReader> m_selection;
     std::unique_ptr<ScreenReaderCenter> m_center;

@@ -14,8 +14,7 @@
 PdfReadAloudModel::PdfReadAloudModel(Voice voice, Scheduler &scheduler, Extractor extractor, QObject *parent)
     : QObject(parent), m_voice(std::move(voice)), m_scheduler(scheduler),
       m_extractor(extractor ? std::move(extractor) : Extractor(&PdfReadAloudModel::pdfPageTexts))
-{
-}
+{}
 
 PdfReadAloudModel::~PdfReadAloudModel()
 {

@@ -63,6 +63,9 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     rest->setContentsMargins(0, 0, 0, 0);
     rest->setSpacing(16);
     column->addWidget(m_rest);
+    m_deferral = helpText(QString(), m_rest);
+    m_deferral->setObjectName(QStringLiteral("ReadAloudDeferral"));
+    rest->addWidget(m_deferral);
     m_button = switchRow(rest, QStringLiteral("Show Read aloud beside a selection"),
                          QStringLiteral("Appears when a drag or Shift-click selects 20 words or more, and stays while "
                                         "they are selected, until the next click or key."),
@@ -215,6 +218,7 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     connect(&m_settings, &ScreenReaderSettings::speedChanged, this, &ReadAloudSettingsSection::refresh);
     connect(&m_settings, &ScreenReaderSettings::hasAzureKeyChanged, this, &ReadAloudSettingsSection::refresh);
     connect(&m_center, &ScreenReaderCenter::keyRefused, this, [this] { m_shortcutTaken->show(); });
+    connect(&m_center, &ScreenReaderCenter::barStateChanged, this, &ReadAloudSettingsSection::refresh);
     refresh();
 }
 
@@ -229,6 +233,12 @@ void ReadAloudSettingsSection::refresh()
     m_refreshing = true;
     m_enabled->setChecked(m_settings.enabled());
     m_rest->setVisible(m_settings.enabled());
+    const std::optional<QString> deferring = m_center.deferringTo();
+    m_deferral->setText(deferring ? *deferring
+                                + QStringLiteral(" is open and reads selected text for now, with these same "
+                                                 "settings. Vantorix takes over when it quits.")
+                                  : QString());
+    m_deferral->setVisible(deferring.has_value());
     m_button->setChecked(m_settings.showsButton());
     m_articles->setChecked(m_settings.offersArticles());
     m_scroll->setChecked(m_settings.autoScroll());

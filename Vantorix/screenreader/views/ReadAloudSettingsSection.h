@@ -33,6 +33,7 @@ private:
     ReadAloudSettingsModel &m_model;
     QCheckBox *m_enabled = nullptr;
     QWidget *m_rest = nullptr;
+    QLabel *m_deferral = nullptr;
     QCheckBox *m_button = nullptr;
     QCheckBox *m_articles = nullptr;
     QCheckBox *m_scroll = nullptr;

@@ -56,24 +56,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("last");
         QTest::addColumn<QString>("message");
         using K = SpeechLinkEvent::Kind;
-        QTest::newRow("end without last") << QByteArray(R"({"type":"event","id":"a","event":"end"})") << int(K::Ended)
-                                          << 0 << 0 << true << QString();
-        QTest::newRow("end, not last")
-            << QByteArray(R"({"type":"event","id":"a","event":"end","last":false})") << int(K::Ended) << 0 << 0
-            << false << QString();
+        QTest::newRow("end without last")
+            << QByteArray(R"({"type":"event","id":"a","event":"end"})") << int(K::Ended) << 0 << 0 << true << QString();
+        QTest::newRow("end, not last") << QByteArray(R"({"type":"event","id":"a","event":"end","last":false})")
+                                       << int(K::Ended) << 0 << 0 << false << QString();
         QTest::newRow("word without places") << QByteArray(R"({"type":"event","id":"a","event":"word"})")
                                              << int(K::Word) << 0 << 0 << false << QString();
         QTest::newRow("word") << QByteArray(R"({"type":"event","id":"a","event":"word","chunk":2,"charIndex":17})")
                               << int(K::Word) << 2 << 17 << false << QString();
-        QTest::newRow("error without a message") << QByteArray(R"({"type":"event","id":"a","event":"error","message":""})")
-                                                 << int(K::Failed) << 0 << 0 << false
-                                                 << QStringLiteral("Microsoft Edge could not read this.");
+        QTest::newRow("error without a message")
+            << QByteArray(R"({"type":"event","id":"a","event":"error","message":""})") << int(K::Failed) << 0 << 0
+            << false << QStringLiteral("Microsoft Edge could not read this.");
         QTest::newRow("not an event") << QByteArray(R"({"type":"ready","id":"a","event":"start"})") << -1 << 0 << 0
                                       << false << QString();
         QTest::newRow("no string id") << QByteArray(R"({"type":"event","id":4,"event":"start"})") << -1 << 0 << 0
                                       << false << QString();
-        QTest::newRow("unknown event") << QByteArray(R"({"type":"event","id":"a","event":"boundary"})") << -1 << 0
-                                       << 0 << false << QString();
+        QTest::newRow("unknown event") << QByteArray(R"({"type":"event","id":"a","event":"boundary"})") << -1 << 0 << 0
+                                       << false << QString();
     }
     void events()
     {
@@ -106,11 +105,16 @@ private Q_SLOTS:
         QTRY_COMPARE(sibling.received, QByteArray("{\"type\":\"pause\"}\n"));
         QList<SpeechLinkEvent> events;
         connect(&link, &SpeechLink::event, this, [&](const SpeechLinkEvent &e) { events.append(e); });
-        sibling.write(R"({"type":"event","id":"1","event":"start"})" "\n" R"({"type":"event","id":"1",)");
-        sibling.write(R"("event":"word","charIndex":3})" "\n");
+        sibling.write(R"({"type":"event","id":"1","event":"start"})"
+                      "\n"
+                      R"({"type":"event","id":"1",)");
+        sibling.write(R"("event":"word","charIndex":3})"
+                      "\n");
         // A line over the limit is dropped whole; the next one counts.
         sibling.write(QByteArray(2 << 20, 'x'));
-        sibling.write("\n" R"({"type":"event","id":"1","event":"end"})" "\n");
+        sibling.write("\n"
+                      R"({"type":"event","id":"1","event":"end"})"
+                      "\n");
         QTRY_COMPARE(events.size(), 3);
         QCOMPARE(events[0].kind, SpeechLinkEvent::Kind::Started);
         QCOMPARE(events[1].kind, SpeechLinkEvent::Kind::Word);

@@ -17,7 +17,9 @@
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 #include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
+#include "platform/memory/MemoryDistributedNotifications.h"
 #include "platform/memory/MemoryLanguageGuess.h"
+#include "platform/memory/MemoryReaderBus.h"
 
 #include "support/TestRunner.h"
 
@@ -64,6 +66,8 @@ struct CenterRig {
     MemoryHotkeyGrabber keys{clock};
     MemoryLanguageGuess language;
     InstantCloud cloud;
+    MemoryReaderBus siblingBus;
+    MemoryDistributedNotifications notices;
     SiblingStandIn sibling;
     bool siblingAnswers = false;
     std::shared_ptr<MemoryClipLog> clips = std::make_shared<MemoryClipLog>();
@@ -94,6 +98,8 @@ struct CenterRig {
         roles.hasCloudKey = [this]() -> QCoro::Task<bool> { co_return keySaved; };
         roles.browserInstalled = [] { return false; };
         roles.siblingRoute = [this] { return siblingAnswers; };
+        roles.sibling = &siblingBus;
+        roles.notifications = &notices;
         roles.ownPid = kOwnPid;
         center = std::make_unique<ScreenReaderCenter>(roles);
         ScreenReaderHost host;
@@ -155,6 +161,42 @@ private Q_SLOTS:
         QCOMPARE(rig.keys.registrations().size(), 1);
         rig.settings.setEnabled(false);
         QVERIFY(rig.keys.registrations().isEmpty());
+    }
+
+    void standingAsideForTheSibling_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("siblingRuns");
+        QTest::addColumn<int>("siblingReader"); // -1: no answer, 0 off, 1 on
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("deferringTo");
+        QTest::newRow("off") << false << false << -1 << false << QString();
+        QTest::newRow("on, alone") << true << false << -1 << true << QString();
+        QTest::newRow("sibling without an answer") << true << true << -1 << false << QStringLiteral("Vellumtide");
+        QTest::newRow("sibling reading") << true << true << 1 << false << QStringLiteral("Vellumtide");
+        QTest::newRow("sibling's reader off") << true << true << 0 << true << QString();
+        QTest::newRow("off, sibling reading") << false << true << 1 << false << QStringLiteral("Vellumtide");
+    }
+    void standingAsideForTheSibling()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, siblingRuns);
+        QFETCH(int, siblingReader);
+        QFETCH(bool, active);
+        QFETCH(QString, deferringTo);
+        CenterRig rig;
+        rig.siblingBus.setSibling(siblingRuns,
+                                  siblingReader < 0 ? std::nullopt : std::optional<bool>(siblingReader == 1));
+        rig.settings.setEnabled(enabled);
+        QCOMPARE(rig.center->isActive(), active);
+        QCOMPARE(rig.center->deferringTo().value_or(QString()), deferringTo);
+        QCOMPARE(rig.center->keyHeld(), active);
+        // Only a change of the activity is announced.
+        QCOMPARE(rig.notices.postedCount(ScreenReaderCenter::kChangedNotification), active ? 1 : 0);
+        // The sibling quits: an enabled reader takes over the key.
+        rig.siblingBus.setSibling(false, std::nullopt);
+        QTRY_COMPARE(rig.center->keyHeld(), enabled);
+        QCOMPARE(rig.notices.postedCount(ScreenReaderCenter::kChangedNotification), enabled ? 1 : 0);
     }
 
     void aTakenKeyIsTold()

@@ -73,7 +73,8 @@ private Q_SLOTS:
     void aRealPdfsPages()
     {
         QTemporaryDir dir;
-        const QString path = writePdf(dir, 10, {{1, QStringLiteral("Second page words")}, {4, QStringLiteral("Fifth")}});
+        const QString path = writePdf(dir, 10,
+                                      {{1, QStringLiteral("Second page words")}, {4, QStringLiteral("Fifth")}});
         const std::optional<QStringList> pages = PdfReadAloudModel::pdfPageTexts(path);
         QVERIFY(pages);
         QCOMPARE(pages->size(), 10);
@@ -96,8 +97,8 @@ private Q_SLOTS:
         QStringList ten(10);
         ten[1] = QStringLiteral("  page two \n");
         ten[4] = QStringLiteral("page five");
-        QTest::newRow("pages joined by a blank line") << true << ten << QStringLiteral("page two\n\npage five") << 10
-                                                      << QString();
+        QTest::newRow("pages joined by a blank line")
+            << true << ten << QStringLiteral("page two\n\npage five") << 10 << QString();
         QTest::newRow("no text") << true << QStringList(3) << QString() << 3
                                  << QStringLiteral("No selectable text was found in this PDF.");
         QTest::newRow("not a PDF") << false << QStringList() << QString() << 0
@@ -124,7 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withText");
         QTest::addColumn<QString>("error");
         QTest::newRow("no voice, no text")
-            << false << false << QStringLiteral("The local voice is not installed. Run the local TTS setup, then try again.");
+            << false << false
+            << QStringLiteral("The local voice is not installed. Run the local TTS setup, then try again.");
         QTest::newRow("no text") << true << false << QStringLiteral("Import a PDF with selectable text first.");
     }
     void readingRefused()

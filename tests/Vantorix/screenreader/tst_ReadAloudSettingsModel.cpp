@@ -78,8 +78,9 @@ private Q_SLOTS:
         QCOMPARE(rig.model.azureKey(), saved ? QString() : QStringLiteral("  the-key\n"));
         QCOMPARE(rig.settings.azureRegion(), saved ? QStringLiteral("westus2") : QStringLiteral(" WestUS2 "));
         if (saved)
-            QCOMPARE(rig.model.savedKeyText(), QStringLiteral("Azure Speech key saved for westus2. Νέστορας, Αθηνά, "
-                                                              "Ava and the other Microsoft voices are on."));
+            QCOMPARE(rig.model.savedKeyText(),
+                     QStringLiteral("Azure Speech key saved for westus2. Νέστορας, Αθηνά, "
+                                    "Ava and the other Microsoft voices are on."));
     }
 
     void blanksCannotBeSaved()
