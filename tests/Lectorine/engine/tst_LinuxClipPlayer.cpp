@@ -25,7 +25,8 @@ private Q_SLOTS:
         QVERIFY(player.open(devservice::SpeechStandIn::toneMp3(milliseconds)));
         QCOMPARE(player.sampleRate(), 24000);
         // The encoder adds its own padding of a frame or two.
-        QVERIFY2(std::abs(player.duration() * 1000 - milliseconds) < 150, qPrintable(QString::number(player.duration())));
+        QVERIFY2(std::abs(player.duration() * 1000 - milliseconds) < 150,
+                 qPrintable(QString::number(player.duration())));
         QCOMPARE(player.currentTime(), 0.0);
     }
 

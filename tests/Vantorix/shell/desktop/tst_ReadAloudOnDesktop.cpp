@@ -19,6 +19,7 @@
 // Keys through XTest as a keyboard sends them (see tst_PushToTalkOnDesktop).
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
+#include <QDBusConnection>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
@@ -88,6 +89,32 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud")).isEmpty(), 10000);
         QVERIFY(!app.log().contains(QStringLiteral("screen reader: not available")));
+    }
+
+    // The sibling reader owns its bus name (this test process takes it): the
+    // program's reader stands aside and lets the key go; when the sibling
+    // quits, the key is taken again.
+    void theSiblingReaderTakesTheKeyWhileItRuns()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a session bus)");
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        QVERIFY(app.start());
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        const QString on = QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)");
+        QVERIFY(app.waitForLog(on, 30000));
+
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.registerService(QStringLiteral("marrowfen.vellumtide")));
+        const auto quitSibling = qScopeGuard([&bus] { bus.unregisterService(QStringLiteral("marrowfen.vellumtide")); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader deferring to Vellumtide: key released")),
+                 qPrintable(app.log().right(2000)));
+        const qsizetype before = app.log().count(on);
+        QVERIFY(bus.unregisterService(QStringLiteral("marrowfen.vellumtide")));
+        QVERIFY(QTest::qWaitFor([&] { return app.log().count(on) > before; }, 15000));
     }
 };
 VANTORIX_TEST(ReadAloudOnDesktop)
