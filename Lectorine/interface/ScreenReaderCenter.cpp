@@ -175,6 +175,13 @@ QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, st
     if (!self || !route)
         co_return;
     begin(selection, pid, *route);
+    // Released in the source once the reading began, so the highlight shows.
+    if (pid && selection.element && m_roles.narrator->isReading()) {
+        QCoro::Task<bool> collapsing = m_roles.selection->collapse(selection);
+        const bool dropped = co_await collapsing;
+        if (self && dropped)
+            verboseLog(QStringLiteral("[ScreenReaderCenter] Selection dropped as reading began"));
+    }
 }
 
 QCoro::Task<std::optional<ScreenNarrator::Route>> ScreenReaderCenter::chooseRoute()

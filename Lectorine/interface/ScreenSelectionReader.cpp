@@ -29,3 +29,12 @@ QCoro::Task<std::optional<ScreenSelection>> ScreenSelectionReader::read(qint64 p
     }
     co_return found;
 }
+
+QCoro::Task<bool> ScreenSelectionReader::collapse(ScreenSelection selection)
+{
+    if (!selection.element || !selection.range)
+        co_return false;
+    QCoro::Task<bool> setting = m_accessibility.setSelection(selection.element,
+                                                             TextRange{selection.range->location, 0});
+    co_return co_await setting;
+}

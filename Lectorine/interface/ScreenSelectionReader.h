@@ -20,6 +20,9 @@ public:
 
     // None when nothing but white space is selected.
     QCoro::Task<std::optional<ScreenSelection>> read(qint64 pid, bool primaryFallback);
+    // Drops the selection in its element (an empty range at its start), so
+    // the spoken word's mark is not hidden under it; true when accepted.
+    QCoro::Task<bool> collapse(ScreenSelection selection);
 
 private:
     Accessibility &m_accessibility;

@@ -221,6 +221,8 @@ private Q_SLOTS:
         QVERIFY(rig.center->barVisible());
         QCOMPARE(rig.center->sourcePid(), std::optional<qint64>(kEditorPid));
         QVERIFY(rig.center->selection().element);
+        // The source's selection is released once the reading began.
+        QTRY_COMPARE(rig.desktop.field(rig.desktop.focusedField(kEditorPid).value()).selection, (TextRange{8, 0}));
         QTRY_COMPARE(rig.clips->played.size(), 1);
         rig.clock.advance(320);
         QCOMPARE(rig.narrator.currentWordIndex(), 1);
