@@ -15,6 +15,7 @@
 #include "app/PlaybooksWiring.h"
 #include "app/RecentMediaWiring.h"
 #include "app/ScreenContextWiring.h"
+#include "app/ScreenReaderWiring.h"
 #include "app/TimeTrackingWiring.h"
 #include "app/ShortcutsPageWiring.h"
 #include "app/TrayWiring.h"
@@ -47,7 +48,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(parts.cores, dictation))
         .add(L::WithViewModel, Q::None, voiceAgentFeature(app))
         .add(L::WithViewModel, Q::None, voiceCommandModeFeature(parts.cores, dictation))
-        .notAvailable(QStringLiteral("screen reader"), L::WithViewModel, Q::None)
+        .add(L::WithViewModel, Q::AfterTheTake, screenReaderFeature(app, dictation))
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(parts.cores))
         .add(L::None, Q::BeforeTheTake, browserBridgeFeature(dictation))
         .add(L::WithViewModel, Q::None, audioEngineFeature(dictation))

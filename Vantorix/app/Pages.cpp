@@ -8,6 +8,7 @@
 #include "app/ListsWiring.h"
 #include "app/MeetingsWiring.h"
 #include "app/PlaybooksWiring.h"
+#include "app/ScreenReaderWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/TimeTrackingWiring.h"
 #include "app/ShortcutsPageWiring.h"
@@ -27,6 +28,7 @@ DesktopPages applicationPages(PageParts &parts)
     addMeetingsPage(pages, parts);
     addPlaybooksPage(pages, parts);
     addRecordPage(pages, parts);
+    addReaderPage(pages, parts);
     addSettingsPage(pages, parts);
     addShortcutsPage(pages, parts);
     addUpgradePage(pages, parts);

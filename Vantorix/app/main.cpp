@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/CommandLineSession.h"
 #include "app/LoggingWiring.h"
+#include "app/ScreenReaderWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/VoiceCommandsWiring.h"
 #include "shell/SingleInstance.h"
@@ -71,6 +72,9 @@ struct Options {
         QStringLiteral("local-router"),
         QStringLiteral("Ask the intent classification service's stand-in at <origin> (http on loopback)."),
         QStringLiteral("origin")};
+    QCommandLineOption localSpeech{QStringLiteral("local-speech"),
+                                   QStringLiteral("Ask the cloud voice's stand-in at <origin> (http on loopback)."),
+                                   QStringLiteral("origin")};
     QCommandLineOption signIn{QStringLiteral("sign-in"), QStringLiteral("Sign in with an e-mail code sent to <email>."),
                               QStringLiteral("email")};
     QCommandLineOption signOut{QStringLiteral("sign-out"), QStringLiteral("Sign out first.")};
@@ -89,7 +93,8 @@ struct Options {
         parser.setApplicationDescription(QStringLiteral("Vantorix desktop voice assistant"));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({localServer, localWeb, localRouter, signIn, signOut, headless, take, waitForPid});
+        parser.addOptions(
+            {localServer, localWeb, localRouter, localSpeech, signIn, signOut, headless, take, waitForPid});
         parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A vantorix: link to open."),
                                      QStringLiteral("[url]"));
     }
@@ -237,6 +242,8 @@ int runTray(int argc, char **argv)
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
     if (parser.isSet(o.localRouter))
         wiring::useLocalRouter(parser.value(o.localRouter));
+    if (parser.isSet(o.localSpeech))
+        wiring::useLocalSpeech(parser.value(o.localSpeech));
     // The microphone of the takes (a headless run has none: its takes say so).
     std::unique_ptr<LinuxAudioInput> microphone;
     if (!parser.isSet(o.headless)) {
@@ -261,6 +268,8 @@ int runTray(int argc, char **argv)
         options.runArguments << QStringLiteral("--local-web") << parser.value(o.localWeb);
     if (parser.isSet(o.localRouter))
         options.runArguments << QStringLiteral("--local-router") << parser.value(o.localRouter);
+    if (parser.isSet(o.localSpeech))
+        options.runArguments << QStringLiteral("--local-speech") << parser.value(o.localSpeech);
     // "Start at login" starts what the user ran: an installed copy through
     // its "current" link (so an update is started), any other with this run's
     // arguments.

@@ -359,8 +359,9 @@ private Q_SLOTS:
             at = found;
         }
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
-        // Steps of subsystems not built yet are visible as such.
-        QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
+        // The screen reader is launched at its step, never "not available".
+        QVERIFY(log.contains("[AppDelegate] Launch: screen reader"));
+        QVERIFY(!log.contains("[AppDelegate] screen reader: not available"));
     }
 
     // The launch does not wait for the keyring: while the start-up's read of

@@ -317,7 +317,7 @@ private Q_SLOTS:
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: recent media shelf")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"screen reader"};
+        const QStringList missing;
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
@@ -428,6 +428,7 @@ private Q_SLOTS:
                                                "[AppDelegate] Launch: paste controller",
                                                "[AppDelegate] Launch: agent and command mode",
                                                "[AppDelegate] Launch: voice agent",
+                                               "[AppDelegate] Launch: screen reader",
                                                "[AppDelegate] Launch: time tracking",
                                                "[AppTimeTracker] Recording app time",
                                                "[AppDelegate] Launch: audio engine",
@@ -489,10 +490,10 @@ private Q_SLOTS:
             verboseLines(),
             {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
              "[AppDelegate] Quit: browser bridge", "[AppDelegate] Quit: unsent recordings",
-             "[AppDelegate] Quit: call recording", "[AppDelegate] Quit: transcription socket",
-             "[AppDelegate] Quit: clipboard AI chat", "[AppDelegate] Quit: clipboard hotkeys",
-             "HotkeyHandler: Stopped listening", "[AppDelegate] Quit: clipboard monitor",
-             "[AppDelegate] ✅ Cleanup completed"});
+             "[AppDelegate] Quit: screen reader", "[AppDelegate] Quit: call recording",
+             "[AppDelegate] Quit: transcription socket", "[AppDelegate] Quit: clipboard AI chat",
+             "[AppDelegate] Quit: clipboard hotkeys", "HotkeyHandler: Stopped listening",
+             "[AppDelegate] Quit: clipboard monitor", "[AppDelegate] ✅ Cleanup completed"});
         QVERIFY2(quit.isEmpty(), qPrintable(quit));
         desktop.reset();
     }

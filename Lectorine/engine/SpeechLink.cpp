@@ -1,0 +1,3 @@
+#include "Lectorine/engine/SpeechLink.h"
+
+#include "moc_SpeechLink.cpp"

@@ -1,0 +1,40 @@
+#include "Lectorine/interface/ScreenSelectionReader.h"
+
+#include "Lectorine/interface/core/ScreenWords.h"
+
+ScreenSelectionReader::ScreenSelectionReader(Accessibility &accessibility,
+                                             std::function<std::optional<QString>()> primarySelection)
+    : m_accessibility(accessibility), m_primary(std::move(primarySelection))
+{}
+
+QCoro::Task<std::optional<ScreenSelection>> ScreenSelectionReader::read(qint64 pid, bool primaryFallback)
+{
+    std::optional<ScreenSelection> found;
+    const std::optional<FocusedElement> focused = co_await m_accessibility.focusedElement(pid, kTimeoutMs);
+    if (focused && focused->element) {
+        const ElementState state = co_await m_accessibility.state(focused->element, ElementState::Detail::Text,
+                                                                  kTimeoutMs);
+        if (state.exists && !state.secure) {
+            std::optional<QString> text = co_await m_accessibility.selectedText(focused->element);
+            if (text && !screenwords::isBlank(*text)) {
+                text->replace(QChar(0xFFFC), QLatin1Char(' '));
+                found = ScreenSelection{*text, focused->element, state.selection, std::nullopt};
+            }
+        }
+    }
+    if (!found && primaryFallback && m_primary) {
+        const std::optional<QString> primary = m_primary();
+        if (primary && !screenwords::isBlank(*primary))
+            found = ScreenSelection{*primary, nullptr, std::nullopt, std::nullopt};
+    }
+    co_return found;
+}
+
+QCoro::Task<bool> ScreenSelectionReader::collapse(ScreenSelection selection)
+{
+    if (!selection.element || !selection.range)
+        co_return false;
+    QCoro::Task<bool> setting = m_accessibility.setSelection(selection.element,
+                                                             TextRange{selection.range->location, 0});
+    co_return co_await setting;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Reads the text selected in another application: first through the
+// accessibility service (the focused element of the process; never a password
+// field), else — only when asked from the hot key — the desktop's PRIMARY
+// selection, which every X11 application sets as the user selects. Nothing is
+// copied through the clipboard: a synthetic copy would interrupt a terminal
+// and put a possibly secret selection into the clipboard history.
+
+#include "Lectorine/interface/ScreenSelection.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class ScreenSelectionReader {
+public:
+    static constexpr int kTimeoutMs = 800;
+
+    ScreenSelectionReader(Accessibility &accessibility, std::function<std::optional<QString>()> primarySelection);
+
+    // None when nothing but white space is selected.
+    QCoro::Task<std::optional<ScreenSelection>> read(qint64 pid, bool primaryFallback);
+    // Drops the selection in its element (an empty range at its start), so
+    // the spoken word's mark is not hidden under it; true when accepted.
+    QCoro::Task<bool> collapse(ScreenSelection selection);
+
+private:
+    Accessibility &m_accessibility;
+    std::function<std::optional<QString>()> m_primary;
+};

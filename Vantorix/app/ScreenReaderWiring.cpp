@@ -1,0 +1,287 @@
+#include "app/ScreenReaderWiring.h"
+
+#include "app/AccountWiring.h"
+#include "app/AgentWiring.h"
+#include "app/AppServices.h"
+#include "app/HotkeyWiring.h"
+#include "app/LocalModelsWiring.h"
+#include "app/Pages.h"
+#include "app/ServiceWiring.h"
+#include "app/TrayWiring.h"
+
+#include "Lectorine/engine/AzureSpeech.h"
+#include "Lectorine/engine/AzureSynthesizer.h"
+#include "Lectorine/engine/ReaderSettings.h"
+#include "Lectorine/engine/ScreenNarrator.h"
+#include "Lectorine/engine/ScreenReaderSettings.h"
+#include "Lectorine/engine/SiblingSpeechLink.h"
+#include "Lectorine/interface/ScreenReaderCenter.h"
+#include "Lectorine/interface/ScreenSelectionReader.h"
+#include "Lectorine/interface/views/ScreenReaderBarPanel.h"
+#include "agent/SpeechService.h"
+#include "agent/core/AgentSettings.h"
+#include "desktop/views/DesktopPages.h"
+#include "desktop/DesktopNavigation.h"
+#include "foundation/FileLog.h"
+#include "localmodels/LocalSpeech.h"
+#include "screenreader/PdfReadAloudModel.h"
+#include "screenreader/ReadAloudSettingsModel.h"
+#include "screenreader/views/PdfReadAloudPage.h"
+#include "screenreader/views/ReadAloudSettingsSection.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "settings/pages/SettingsRequest.h"
+
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/audio/linux/LinuxClipPlayer.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
+#include "platform/linux/DBusDistributedNotifications.h"
+#include "platform/linux/DBusReaderBus.h"
+#include "platform/linux/TextcatLanguageGuess.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoroFuture>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace wiring {
+
+void useLocalSpeech(const QString &origin)
+{
+    settings::write(UserDefaults::standard(), readersettings::kLocalSpeechURL, origin);
+}
+
+namespace {
+
+// The desktop's PRIMARY selection: what the user selected last, anywhere.
+std::optional<QString> primarySelection()
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui || !QGuiApplication::clipboard()->supportsSelection())
+        return std::nullopt;
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+class ScreenReader : public Feature {
+public:
+    ScreenReader(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation) {}
+    ~ScreenReader() override { stop(); }
+
+    QString name() const override { return QStringLiteral("screen reader"); }
+
+    void start() override
+    {
+        if (m_center)
+            return;
+        UserDefaults &defaults = UserDefaults::standard();
+        m_settings = std::make_unique<ScreenReaderSettings>(defaults);
+        m_keys = std::make_unique<AzureKeyStore>(SecretStore::shared());
+        const QString localOrigin = settings::read(defaults, readersettings::kLocalSpeechURL);
+        const AzureEndpoints endpoints = AzureEndpoints::fromLocalOrigin(localOrigin);
+        if (!localOrigin.isEmpty() && !endpoints.localOrigin)
+            verboseLog(QStringLiteral("[ScreenReaderWiring] the local speech origin is not loopback http: ignored"));
+        AzureKeyStore *keys = m_keys.get();
+        m_cloud = std::make_unique<AzureSynthesizer>([keys] { return keys->savedKey(); }, defaults, endpoints,
+                                                     m_app.scheduler());
+        m_language = std::make_unique<TextcatLanguageGuess>();
+        m_sibling = std::make_unique<SiblingSpeechLink>(SiblingSpeechLink::defaultSocketPath());
+        ScreenNarrator::Roles narratorRoles;
+        narratorRoles.link = m_sibling.get();
+        narratorRoles.cloud = m_cloud.get();
+        narratorRoles.scheduler = &m_app.scheduler();
+        narratorRoles.makePlayer = [] { return std::unique_ptr<ClipPlayer>(std::make_unique<LinuxClipPlayer>()); };
+        m_narrator = std::make_unique<ScreenNarrator>(narratorRoles);
+        m_selection = std::make_unique<ScreenSelectionReader>(Accessibility::shared(), primarySelection);
+
+        ScreenReaderCenter::Roles roles;
+        roles.settings = m_settings.get();
+        roles.narrator = m_narrator.get();
+        roles.language = m_language.get();
+        roles.frontmost = &FrontmostApplication::shared();
+        roles.selection = m_selection.get();
+        DictationShell *shell = m_dictation.shell();
+        if (shell && shell->hotkeys)
+            roles.hotkeys = shell->hotkeys->grabber.get();
+        roles.scheduler = &m_app.scheduler();
+        roles.trusted = [] { return Accessibility::shared().isTrusted(); };
+        SiblingSpeechLink *sibling = m_sibling.get();
+        roles.siblingRoute = [sibling] { return sibling->connectToSibling(); };
+        auto notices = std::make_unique<DBusDistributedNotifications>();
+        if (notices->isConnected()) {
+            auto bus = std::make_unique<DBusReaderBus>();
+            DBusReaderBus *watched = bus.get();
+            // The sibling announces a change of its reader: read its answer again.
+            notices->observe(ScreenReaderCenter::kChangedNotification, watched, [watched] { watched->refresh(); });
+            m_readerBus = std::move(bus);
+            m_notices = std::move(notices);
+        } else {
+            verboseLog(QStringLiteral("[ScreenReaderWiring] no session bus: no sibling reader is told or heard"));
+            m_readerBus = std::make_unique<NoReaderBus>();
+            m_notices = std::make_unique<NoDistributedNotifications>();
+        }
+        roles.sibling = m_readerBus.get();
+        roles.notifications = m_notices.get();
+        roles.hasCloudKey = [keys]() -> QCoro::Task<bool> {
+            QFuture<bool> reading = QtConcurrent::run([keys] { return keys->hasKey(); });
+            co_return co_await reading;
+        };
+        // No speech browser ships with this desktop: the browser route is
+        // "not installed" and the cloud voice reads when a key is saved.
+        roles.browserInstalled = [] { return false; };
+        roles.ownPid = QCoreApplication::applicationPid();
+        m_center = std::make_unique<ScreenReaderCenter>(roles);
+        m_center->start(host());
+        followOwnSpeech();
+
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            m_bar = std::make_unique<ScreenReaderBarPanel>(*m_center);
+            m_model = std::make_unique<ReadAloudSettingsModel>(
+                *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {
+                    QCoro::Task<void> check = azurespeech::checkKey(m_app.network(), m_app.scheduler(), endpoints, key,
+                                                                    region);
+                    co_await check;
+                });
+            QPointer<ScreenReaderCenter> center(m_center.get());
+            ScreenReaderSettings *s = m_settings.get();
+            ReadAloudSettingsModel *model = m_model.get();
+            m_app.settingsSections().set(SettingsSlot::ReadAloud, [center, s, model]() -> QWidget * {
+                return center ? new ReadAloudSettingsSection(*s, *center, *model) : nullptr;
+            });
+        }
+        verboseLog(QStringLiteral("[ScreenReaderWiring] reader %1")
+                       .arg(m_settings->enabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+
+    bool hasSomethingToStop() const override { return m_center != nullptr; }
+
+    // The reader's speech ends with the program: the narrator stops, the
+    // socket of a cloud synthesis closes and the key is released.
+    void stop() override
+    {
+        if (!m_center)
+            return;
+        m_app.settingsSections().set(SettingsSlot::ReadAloud, {});
+        m_center->close();
+        m_bar.reset();
+        m_center.reset();
+        m_model.reset();
+        m_notices.reset();
+        m_readerBus.reset();
+        m_narrator.reset();
+        m_sibling.reset();
+        if (m_cloud)
+            m_cloud->cancelAll();
+        m_cloud.reset();
+    }
+
+    Busy busy() const override { return m_narrator && m_narrator->isReading() ? Busy::Busy : Busy::No; }
+
+private:
+    ScreenReaderHost host()
+    {
+        ScreenReaderHost h;
+        h.name = QStringLiteral("Vantorix");
+        h.accent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
+        h.enabledByDefault = false;
+        AppServices *app = &m_app;
+        h.willRead = [app] {
+            if (SpeechService *system = app->voiceAgent().speech())
+                system->stop();
+            app->localVoice().speech().stop();
+        };
+        TrayDictation *dictation = &m_dictation;
+        h.openSettings = [dictation] {
+            if (DictationShell *d = dictation->shell(); d && d->navigation)
+                d->navigation->open(AppTab::Settings, SettingsRequest{SettingsPane::ReadAloud});
+        };
+        h.ownSelection = [] { return std::optional<QString>(); };
+        return h;
+    }
+
+    // The program's own speech and the reader never talk at once: when either
+    // of its voices starts, a reading stops.
+    void followOwnSpeech()
+    {
+        QPointer<ScreenReaderCenter> center(m_center.get());
+        ScreenNarrator *narrator = m_narrator.get();
+        const auto speaking = [center, narrator] {
+            if (center && narrator->isReading())
+                center->close();
+        };
+        if (SpeechService *system = m_app.voiceAgent().speech())
+            QObject::connect(system, &SpeechService::isSpeakingChanged, m_center.get(), [speaking](bool on) {
+                if (on)
+                    speaking();
+            });
+        LocalSpeech *local = &m_app.localVoice().speech();
+        QObject::connect(local, &LocalSpeech::isSpeakingChanged, m_center.get(), [local, speaking] {
+            if (local->isSpeaking())
+                speaking();
+        });
+    }
+
+    AppServices &m_app;
+    TrayDictation &m_dictation;
+    std::unique_ptr<ScreenReaderSettings> m_settings;
+    std::unique_ptr<AzureKeyStore> m_keys;
+    std::unique_ptr<AzureSynthesizer> m_cloud;
+    std::unique_ptr<TextcatLanguageGuess> m_language;
+    std::unique_ptr<SiblingSpeechLink> m_sibling;
+    std::unique_ptr<ReaderBus> m_readerBus;
+    std::unique_ptr<DistributedNotifications> m_notices;
+    std::unique_ptr<ScreenNarrator> m_narrator;
+    std::unique_ptr<ScreenSelectionReader> m_selection;
+    std::unique_ptr<ScreenReaderCenter> m_center;
+    std::unique_ptr<ScreenReaderBarPanel> m_bar;
+    std::unique_ptr<ReadAloudSettingsModel> m_model;
+};
+
+} // namespace
+
+void addReaderPage(DesktopPages &pages, PageParts &parts)
+{
+    AppServices *app = &parts.account.app();
+    auto *holder = new QObject(&parts.owner);
+    auto kept = std::make_shared<QPointer<PdfReadAloudModel>>();
+    DesktopPage page;
+    page.make = [app, holder, kept](const PageActions &) -> QWidget * {
+        if (!*kept) {
+            LocalSpeech *speech = &app->localVoice().speech();
+            const QString kokoroVoice = settings::read(UserDefaults::standard(), agentsettings::kKokoroVoice);
+            PdfReadAloudModel::Voice voice;
+            // Kokoro where it is installed, else the flite voice every install has.
+            const auto engine = [speech] {
+                return speech->isInstalled(LocalSpeech::Engine::kokoro) ? LocalSpeech::Engine::kokoro
+                                                                        : LocalSpeech::Engine::flite;
+            };
+            voice.installed = [speech, engine] { return speech->isInstalled(engine()); };
+            voice.speak = [speech, engine, kokoroVoice](const QString &text,
+                                                        std::function<void(const QString &, double)> chunkHeard,
+                                                        std::function<void()> finished) {
+                const LocalSpeech::Engine e = engine();
+                speech->speak(text, e, e == LocalSpeech::Engine::kokoro ? kokoroVoice : QString(),
+                              std::move(chunkHeard), std::move(finished));
+            };
+            voice.stop = [speech] { speech->stop(); };
+            *kept = new PdfReadAloudModel(voice, app->scheduler(), {}, holder);
+        }
+        return new PdfReadAloudPage(**kept);
+    };
+    page.kept = true;
+    pages.add(AppTab::Reader, std::move(page));
+}
+
+std::unique_ptr<Feature> screenReaderFeature(AppServices &app, TrayDictation &dictation)
+{
+    return std::make_unique<ScreenReader>(app, dictation);
+}
+
+} // namespace wiring

@@ -1,0 +1,28 @@
+#pragma once
+// The read-aloud reader's part in the program: its settings, voices, the
+// cloud voice (the public service, or the stand-in given by --local-speech),
+// the narrator with the desktop's sound, the reader center with its key and
+// bar, the host the center reads for, and the settings page's section.
+
+#include "shell/Feature.h"
+
+#include <QString>
+
+#include <memory>
+
+class AppServices;
+class DesktopPages;
+
+namespace wiring {
+
+struct PageParts;
+
+class TrayDictation;
+
+std::unique_ptr<Feature> screenReaderFeature(AppServices &app, TrayDictation &dictation);
+// The "Reader" page: a PDF read aloud with the program's local voice.
+void addReaderPage(DesktopPages &pages, PageParts &parts);
+// The cloud voice is asked at <origin> (http on loopback) instead of the public service.
+void useLocalSpeech(const QString &origin);
+
+} // namespace wiring

@@ -1,0 +1,177 @@
+#include "screenreader/PdfReadAloudModel.h"
+
+#include "Lectorine/interface/core/ScreenWords.h"
+#include "platform/Clock.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+PdfReadAloudModel::PdfReadAloudModel(Voice voice, Scheduler &scheduler, Extractor extractor, QObject *parent)
+    : QObject(parent), m_voice(std::move(voice)), m_scheduler(scheduler),
+      m_extractor(extractor ? std::move(extractor) : Extractor(&PdfReadAloudModel::pdfPageTexts))
+{}
+
+PdfReadAloudModel::~PdfReadAloudModel()
+{
+    stopTimer();
+}
+
+std::optional<QStringList> PdfReadAloudModel::pdfPageTexts(const QString &path)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None)
+        return std::nullopt;
+    QStringList pages;
+    for (int i = 0; i < document.pageCount(); ++i)
+        pages.append(document.getAllText(i).text());
+    return pages;
+}
+
+QCoro::Task<void> PdfReadAloudModel::load(QUrl url)
+{
+    stop();
+    const int load = ++m_loads;
+    m_loading = true;
+    m_error.clear();
+    m_url = url;
+    m_title = QFileInfo(url.toLocalFile()).fileName();
+    Q_EMIT changed();
+    QPointer<PdfReadAloudModel> self(this);
+    Extractor extractor = m_extractor;
+    const QString path = url.toLocalFile();
+    // A large document is read off the GUI thread; a newer choice wins.
+    QFuture<std::optional<QStringList>> reading = QtConcurrent::run([extractor, path] { return extractor(path); });
+    const std::optional<QStringList> pages = co_await reading;
+    if (!self || load != m_loads)
+        co_return;
+    m_loading = false;
+    if (!pages) {
+        m_text.clear();
+        m_words.clear();
+        m_pageCount = 0;
+        m_error = QStringLiteral("Vantorix could not open this PDF.");
+        Q_EMIT changed();
+        co_return;
+    }
+    m_pageCount = int(pages->size());
+    QStringList kept;
+    for (const QString &page : *pages)
+        if (const QString t = page.trimmed(); !t.isEmpty())
+            kept.append(t);
+    m_text = kept.join(QStringLiteral("\n\n"));
+    m_words = screenwords::ranges(m_text);
+    m_current.reset();
+    m_nextWord = 0;
+    if (m_text.isEmpty())
+        m_error = QStringLiteral("No selectable text was found in this PDF.");
+    Q_EMIT changed();
+}
+
+bool PdfReadAloudModel::canRead() const
+{
+    return !screenwords::isBlank(m_text) && m_voice.installed && m_voice.installed();
+}
+
+void PdfReadAloudModel::read()
+{
+    if (!canRead()) {
+        m_error = !(m_voice.installed && m_voice.installed())
+            ? QStringLiteral("The local voice is not installed. Run the local TTS setup, then try again.")
+            : QStringLiteral("Import a PDF with selectable text first.");
+        Q_EMIT changed();
+        return;
+    }
+    stop();
+    const int g = ++m_generation;
+    m_nextWord = 0;
+    m_current = m_words.isEmpty() ? std::nullopt : std::optional<int>(0);
+    m_reading = true;
+    m_error.clear();
+    Q_EMIT changed();
+    QPointer<PdfReadAloudModel> self(this);
+    m_voice.speak(
+        m_text.trimmed(),
+        [self, g](const QString &chunk, double seconds) {
+            if (self)
+                self->beginChunk(chunk, seconds, g);
+        },
+        [self, g] {
+            if (self)
+                self->finish(g);
+        });
+}
+
+void PdfReadAloudModel::stop()
+{
+    ++m_generation;
+    stopTimer();
+    const bool was = m_reading;
+    m_reading = false;
+    if (m_voice.stop)
+        m_voice.stop();
+    if (was)
+        Q_EMIT changed();
+}
+
+void PdfReadAloudModel::beginChunk(const QString &chunkText, double seconds, int generation)
+{
+    if (generation != m_generation)
+        return;
+    stopTimer();
+    const int n = std::max<int>(1, int(screenwords::ranges(chunkText).size()));
+    const int start = m_nextWord;
+    const int end = std::min<int>(start + n, int(m_words.size()));
+    m_nextWord = end;
+    if (start >= end)
+        return;
+    double step = seconds / double(end - start);
+    if (!(step >= kShortestStepSeconds))
+        step = kShortestStepSeconds;
+    m_stepMs = qint64(std::llround(step * 1000));
+    m_current = start;
+    Q_EMIT changed();
+    m_timer = m_scheduler.schedule(m_stepMs, this, [this, generation, end] { advance(generation, end); });
+}
+
+void PdfReadAloudModel::advance(int generation, int end)
+{
+    m_timer = 0;
+    if (generation != m_generation || !m_current)
+        return;
+    const int next = *m_current + 1;
+    if (next >= end)
+        return; // the chunk's last word stays until the next chunk
+    m_current = next;
+    Q_EMIT changed();
+    m_timer = m_scheduler.schedule(m_stepMs, this, [this, generation, end] { advance(generation, end); });
+}
+
+void PdfReadAloudModel::finish(int generation)
+{
+    if (generation != m_generation)
+        return;
+    stopTimer();
+    m_reading = false;
+    Q_EMIT changed();
+}
+
+void PdfReadAloudModel::stopTimer()
+{
+    if (m_timer)
+        m_scheduler.cancel(m_timer);
+    m_timer = 0;
+}
+
+double PdfReadAloudModel::progress() const
+{
+    if (!m_current || m_words.isEmpty())
+        return 0;
+    return std::min(1.0, double(*m_current + 1) / double(m_words.size()));
+}
+
+#include "moc_PdfReadAloudModel.cpp"

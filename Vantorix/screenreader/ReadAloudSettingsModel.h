@@ -1,0 +1,53 @@
+#pragma once
+// The decisions of the settings page's read-aloud section: the voice rows'
+// options and choices, and the cloud voice key form (check, save, remove),
+// with the key store reached off the GUI thread.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class AzureKeyStore;
+class ScreenReaderSettings;
+
+class ReadAloudSettingsModel : public QObject {
+    Q_OBJECT
+public:
+    using KeyCheck = std::function<QCoro::Task<void>(QString key, QString region)>;
+
+    ReadAloudSettingsModel(ScreenReaderSettings &settings, AzureKeyStore &keys, KeyCheck check,
+                           QObject *parent = nullptr);
+
+    // The Key field; a rejected key stays here.
+    QString azureKey() const { return m_azureKey; }
+    void setAzureKey(const QString &key);
+    QString azureMessage() const { return m_azureMessage; }
+    bool checkingKey() const { return m_checking; }
+    bool canSave() const;
+    QString saveTitle() const;
+    QString savedKeyText() const;
+
+    QCoro::Task<void> saveAzureKey();
+    QCoro::Task<void> removeAzureKey();
+    // Reads whether a key is saved (off the GUI thread) into the settings.
+    QCoro::Task<void> refreshAzureKey();
+
+    // (label, value): "Automatic (…)" with "", then each voice with its id.
+    QList<QPair<QString, QString>> voiceOptions(const QString &language) const;
+    QString voiceValue(const QString &language) const;
+    void setVoiceValue(const QString &language, const QString &value);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ScreenReaderSettings &m_settings;
+    AzureKeyStore &m_keys;
+    KeyCheck m_check;
+    QString m_azureKey;
+    QString m_azureMessage;
+    bool m_checking = false;
+};

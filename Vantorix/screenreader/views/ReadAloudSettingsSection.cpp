@@ -1,0 +1,267 @@
+#include "screenreader/views/ReadAloudSettingsSection.h"
+
+#include "Lectorine/engine/ReaderSpeed.h"
+#include "Lectorine/engine/ScreenReaderSettings.h"
+#include "Lectorine/interface/ScreenReaderCenter.h"
+#include "foundation/DetachedTask.h"
+#include "screenreader/ReadAloudSettingsModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *helpText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QCheckBox *switchRow(QVBoxLayout *column, const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *box = new QCheckBox(title, parent);
+    column->addWidget(box);
+    if (!subtitle.isEmpty())
+        column->addWidget(helpText(subtitle, parent));
+    return box;
+}
+
+void fillVoices(QComboBox *box, const QList<QPair<QString, QString>> &options, const QString &value)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const auto &o : options)
+        box->addItem(o.first, o.second);
+    box->setCurrentIndex(std::max(0, box->findData(value)));
+}
+
+} // namespace
+
+ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &settings, ScreenReaderCenter &center,
+                                                   ReadAloudSettingsModel &model, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_center(center), m_model(model)
+{
+    setObjectName(QStringLiteral("ReadAloudSettingsSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(16);
+    m_enabled = switchRow(column, QStringLiteral("Read selected text in any app"),
+                          QStringLiteral("Select text, then click Read aloud or press the shortcut; press it again to "
+                                         "stop. The spoken word is marked where you selected it; double-click another "
+                                         "word of it to go on from there. A small bar at the top of the screen has "
+                                         "pause, the voice, the speed and stop."),
+                          this);
+    m_rest = new QWidget(this);
+    auto *rest = new QVBoxLayout(m_rest);
+    rest->setContentsMargins(0, 0, 0, 0);
+    rest->setSpacing(16);
+    column->addWidget(m_rest);
+    m_deferral = helpText(QString(), m_rest);
+    m_deferral->setObjectName(QStringLiteral("ReadAloudDeferral"));
+    rest->addWidget(m_deferral);
+    m_button = switchRow(rest, QStringLiteral("Show Read aloud beside a selection"),
+                         QStringLiteral("Appears when a drag or Shift-click selects 20 words or more, and stays while "
+                                        "they are selected, until the next click or key."),
+                         m_rest);
+    m_articles = switchRow(rest, QStringLiteral("Offer to read articles"),
+                           QStringLiteral("In a browser, a page with an article of more than a hundred words gets a "
+                                          "Read article button at its bottom right."),
+                           m_rest);
+    m_scroll = switchRow(rest, QStringLiteral("Scroll to follow the spoken word"),
+                         QStringLiteral("The page scrolls to keep the word being read in view, and keeps still for a "
+                                        "few seconds after you scroll."),
+                         m_rest);
+
+    auto *shortcutRow = new QHBoxLayout;
+    shortcutRow->addWidget(new QLabel(QStringLiteral("Shortcut"), m_rest));
+    m_shortcut = new QComboBox(m_rest);
+    m_shortcut->setObjectName(QStringLiteral("ReadAloudShortcut"));
+    for (const ReaderShortcut s : readershortcut::all())
+        m_shortcut->addItem(readershortcut::title(s), readershortcut::rawValue(s));
+    m_shortcut->setFixedWidth(240);
+    shortcutRow->addWidget(m_shortcut);
+    shortcutRow->addStretch();
+    rest->addLayout(shortcutRow);
+    m_shortcutTaken = helpText(QStringLiteral("Another app is using that shortcut. Choose a different one."), m_rest);
+    m_shortcutTaken->setStyleSheet(QStringLiteral("color: #d0302b;"));
+    m_shortcutTaken->hide();
+    rest->addWidget(m_shortcutTaken);
+
+    auto *barRow = new QHBoxLayout;
+    barRow->addWidget(new QLabel(QStringLiteral("Reading bar"), m_rest));
+    m_bar = new QComboBox(m_rest);
+    m_bar->addItem(QStringLiteral("Top of the screen"), true);
+    m_bar->addItem(QStringLiteral("Bottom"), false);
+    m_bar->setFixedWidth(240);
+    barRow->addWidget(m_bar);
+    barRow->addStretch();
+    rest->addLayout(barRow);
+
+    auto *speedRow = new QHBoxLayout;
+    speedRow->addWidget(new QLabel(QStringLiteral("Speed"), m_rest));
+    m_speed = new QSlider(Qt::Horizontal, m_rest);
+    m_speed->setRange(2, 8); // quarter steps of 0.5 … 2.0
+    m_speed->setFixedWidth(180);
+    speedRow->addWidget(m_speed);
+    m_speedLabel = new QLabel(m_rest);
+    m_speedLabel->setFixedWidth(44);
+    m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    speedRow->addWidget(m_speedLabel);
+    speedRow->addStretch();
+    rest->addLayout(speedRow);
+
+    rest->addWidget(new QLabel(QStringLiteral("Greek voice"), m_rest));
+    m_greek = new QComboBox(m_rest);
+    m_greek->setFixedWidth(300);
+    rest->addWidget(m_greek);
+    rest->addWidget(new QLabel(QStringLiteral("English voice"), m_rest));
+    m_english = new QComboBox(m_rest);
+    m_english->setFixedWidth(300);
+    rest->addWidget(m_english);
+
+    rest->addWidget(new QLabel(QStringLiteral("Microsoft voices"), m_rest));
+    rest->addWidget(
+        helpText(QStringLiteral(
+                     "Microsoft Edge reads aloud with its own Microsoft voices: Vantorix starts a private, hidden copy "
+                     "of Edge when you read and closes it after ten idle minutes. Nothing to set up; Edge only needs "
+                     "to be installed. Without Edge, an Azure Speech key reads instead."),
+                 m_rest));
+    m_savedRow = new QWidget(m_rest);
+    auto *saved = new QHBoxLayout(m_savedRow);
+    saved->setContentsMargins(0, 0, 0, 0);
+    m_savedText = helpText(QString(), m_savedRow);
+    saved->addWidget(m_savedText, 1);
+    auto *remove = new QPushButton(QStringLiteral("Remove Key"), m_savedRow);
+    saved->addWidget(remove);
+    rest->addWidget(m_savedRow);
+    m_keyForm = new QWidget(m_rest);
+    auto *form = new QVBoxLayout(m_keyForm);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(helpText(QStringLiteral("Azure Speech, optional: paste the key and region of your Azure Speech "
+                                            "resource (Azure portal › Keys and Endpoint). The key stays in your "
+                                            "keyring."),
+                             m_keyForm));
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(8);
+    m_key = new QLineEdit(m_keyForm);
+    m_key->setObjectName(QStringLiteral("ReadAloudKey"));
+    m_key->setPlaceholderText(QStringLiteral("Key"));
+    m_key->setEchoMode(QLineEdit::Password);
+    m_region = new QLineEdit(m_keyForm);
+    m_region->setObjectName(QStringLiteral("ReadAloudRegion"));
+    m_region->setPlaceholderText(QStringLiteral("Region"));
+    m_region->setFixedWidth(130);
+    m_save = new QPushButton(QStringLiteral("Save"), m_keyForm);
+    m_save->setObjectName(QStringLiteral("ReadAloudSaveKey"));
+    fields->addWidget(m_key, 1);
+    fields->addWidget(m_region);
+    fields->addWidget(m_save);
+    form->addLayout(fields);
+    rest->addWidget(m_keyForm);
+    m_message = helpText(QString(), m_rest);
+    m_message->setObjectName(QStringLiteral("ReadAloudMessage"));
+    m_message->setStyleSheet(QStringLiteral("color: #d0302b;"));
+    rest->addWidget(m_message);
+
+    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setEnabled(on);
+    });
+    connect(m_button, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setShowsButton(on);
+    });
+    connect(m_articles, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setOffersArticles(on);
+    });
+    connect(m_scroll, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            m_settings.setAutoScroll(on);
+    });
+    connect(m_shortcut, &QComboBox::currentIndexChanged, this, [this] {
+        if (const auto s = readershortcut::fromRawValue(m_shortcut->currentData().toString()); s && !m_refreshing)
+            m_settings.setShortcut(*s);
+    });
+    connect(m_bar, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_refreshing)
+            m_settings.setBarAtTop(m_bar->currentData().toBool());
+    });
+    connect(m_speed, &QSlider::valueChanged, this, [this](int quarters) {
+        if (!m_refreshing)
+            m_settings.setSpeed(quarters * readerspeed::kStep);
+    });
+    connect(m_greek, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_refreshing)
+            m_model.setVoiceValue(QStringLiteral("el"), m_greek->currentData().toString());
+    });
+    connect(m_english, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_refreshing)
+            m_model.setVoiceValue(QStringLiteral("en"), m_english->currentData().toString());
+    });
+    connect(m_key, &QLineEdit::textEdited, this, [this](const QString &t) { m_model.setAzureKey(t); });
+    connect(m_region, &QLineEdit::textEdited, this, [this](const QString &t) { m_settings.setAzureRegion(t); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { startDetached(m_model.saveAzureKey(), QStringLiteral("[ReadAloudSettingsSection] save key")); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        startDetached(m_model.removeAzureKey(), QStringLiteral("[ReadAloudSettingsSection] remove key"));
+    });
+    connect(&m_model, &ReadAloudSettingsModel::changed, this, &ReadAloudSettingsSection::refresh);
+    connect(&m_settings, &ScreenReaderSettings::enabledChanged, this, &ReadAloudSettingsSection::refresh);
+    connect(&m_settings, &ScreenReaderSettings::speedChanged, this, &ReadAloudSettingsSection::refresh);
+    connect(&m_settings, &ScreenReaderSettings::hasAzureKeyChanged, this, &ReadAloudSettingsSection::refresh);
+    connect(&m_center, &ScreenReaderCenter::keyRefused, this, [this] { m_shortcutTaken->show(); });
+    connect(&m_center, &ScreenReaderCenter::barStateChanged, this, &ReadAloudSettingsSection::refresh);
+    refresh();
+}
+
+void ReadAloudSettingsSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    startDetached(m_model.refreshAzureKey(), QStringLiteral("[ReadAloudSettingsSection] key"));
+}
+
+void ReadAloudSettingsSection::refresh()
+{
+    m_refreshing = true;
+    m_enabled->setChecked(m_settings.enabled());
+    m_rest->setVisible(m_settings.enabled());
+    const std::optional<QString> deferring = m_center.deferringTo();
+    m_deferral->setText(deferring ? *deferring
+                                + QStringLiteral(" is open and reads selected text for now, with these same "
+                                                 "settings. Vantorix takes over when it quits.")
+                                  : QString());
+    m_deferral->setVisible(deferring.has_value());
+    m_button->setChecked(m_settings.showsButton());
+    m_articles->setChecked(m_settings.offersArticles());
+    m_scroll->setChecked(m_settings.autoScroll());
+    m_shortcut->setCurrentIndex(m_shortcut->findData(readershortcut::rawValue(m_settings.shortcut())));
+    if (m_center.keyHeld() || m_settings.shortcut() == ReaderShortcut::Off)
+        m_shortcutTaken->hide();
+    m_bar->setCurrentIndex(m_settings.barAtTop() ? 0 : 1);
+    m_speed->setValue(int(std::lround(readerspeed::clamped(m_settings.speed()) / readerspeed::kStep)));
+    m_speedLabel->setText(readerspeed::label(m_settings.speed()));
+    fillVoices(m_greek, m_model.voiceOptions(QStringLiteral("el")), m_model.voiceValue(QStringLiteral("el")));
+    fillVoices(m_english, m_model.voiceOptions(QStringLiteral("en")), m_model.voiceValue(QStringLiteral("en")));
+    m_savedRow->setVisible(m_settings.hasAzureKey());
+    m_savedText->setText(m_model.savedKeyText());
+    m_keyForm->setVisible(!m_settings.hasAzureKey());
+    if (m_key->text() != m_model.azureKey())
+        m_key->setText(m_model.azureKey());
+    if (!m_region->hasFocus())
+        m_region->setText(m_settings.azureRegion());
+    m_save->setText(m_model.saveTitle());
+    m_save->setEnabled(m_model.canSave());
+    m_message->setText(m_model.azureMessage());
+    m_message->setVisible(!m_model.azureMessage().isEmpty());
+    m_refreshing = false;
+}
+
+#include "moc_ReadAloudSettingsSection.cpp"

@@ -1,0 +1,3 @@
+#include "platform/ReaderBus.h"
+
+#include "moc_ReaderBus.cpp"

@@ -1,0 +1,3 @@
+#include "platform/audio/ClipPlayer.h"
+
+#include "moc_ClipPlayer.cpp"

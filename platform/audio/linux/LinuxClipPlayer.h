@@ -1,0 +1,52 @@
+#pragma once
+// The clip player over the desktop's sound: libmpg123 decodes the whole clip
+// at open(), SoundTouch changes its tempo at the same pitch, and Qt
+// Multimedia's audio sink pulls the result. currentTime() counts the clip's
+// own samples that have left the sink's buffer.
+
+#include "platform/audio/ClipPlayer.h"
+
+#include <QIODevice>
+#include <QVector>
+
+#include <memory>
+
+class QAudioSink;
+
+namespace soundtouch {
+class SoundTouch;
+}
+
+class LinuxClipPlayer : public ClipPlayer {
+    Q_OBJECT
+public:
+    explicit LinuxClipPlayer(QObject *parent = nullptr);
+    ~LinuxClipPlayer() override;
+
+    bool open(const QByteArray &encoded) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void setRate(double rate) override;
+    void setVolume(float volume) override;
+    bool isPlaying() const override;
+    double currentTime() const override;
+    double duration() const override;
+
+    // The decoded clip (mono 16-bit samples) and its sample rate; for tests.
+    const QVector<qint16> &samples() const { return m_samples; }
+    int sampleRate() const { return m_rate; }
+
+private:
+    class Source;
+    void sinkStateChanged();
+
+    QVector<qint16> m_samples;
+    int m_rate = 0;
+    double m_tempo = 1.0;
+    float m_volume = 1.0f;
+    std::unique_ptr<Source> m_source;
+    QAudioSink *m_sink = nullptr;
+    bool m_finished = false;
+    mutable double m_heard = 0;
+};

@@ -1,0 +1,3 @@
+#include "platform/memory/MemoryReaderBus.h"
+
+#include "moc_MemoryReaderBus.cpp"

@@ -1,0 +1,194 @@
+// The PDF read-aloud page's model: the text of a real PDF (pages without
+// text left out), files that are not PDFs, and the highlight's walk over each
+// spoken chunk, with stale callbacks of an earlier reading ignored.
+
+#include "platform/Clock.h"
+#include "screenreader/PdfReadAloudModel.h"
+
+#include "support/TestRunner.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A PDF of `pages` pages with text on the given ones.
+QString writePdf(const QTemporaryDir &dir, int pages, const QMap<int, QString> &texts)
+{
+    const QString path = dir.filePath(QStringLiteral("fixture.pdf"));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        if (texts.contains(i))
+            painter.drawText(QRect(100, 100, 4000, 400), texts.value(i));
+    }
+    painter.end();
+    return path;
+}
+
+struct Spoken {
+    QString text;
+    std::function<void(const QString &, double)> chunkHeard;
+    std::function<void()> finished;
+};
+
+struct PdfRig {
+    ManualClock clock;
+    bool installed = true;
+    QList<Spoken> spoken;
+    int stops = 0;
+    QMap<QString, std::optional<QStringList>> files;
+    PdfReadAloudModel model{PdfReadAloudModel::Voice{[this] { return installed; },
+                                                     [this](const QString &t, auto chunk, auto done) {
+                                                         spoken.append({t, chunk, done});
+                                                     },
+                                                     [this] { ++stops; }},
+                            clock, [this](const QString &path) { return files.value(path); }};
+
+    void open(const QString &path, const std::optional<QStringList> &pages)
+    {
+        files.insert(path, pages);
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await model.load(QUrl::fromLocalFile(path));
+            done = true;
+        };
+        QCoro::Task<void> loading = run();
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+};
+
+} // namespace
+
+class PdfReadAloudModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aRealPdfsPages()
+    {
+        QTemporaryDir dir;
+        const QString path = writePdf(dir, 10,
+                                      {{1, QStringLiteral("Second page words")}, {4, QStringLiteral("Fifth")}});
+        const std::optional<QStringList> pages = PdfReadAloudModel::pdfPageTexts(path);
+        QVERIFY(pages);
+        QCOMPARE(pages->size(), 10);
+        QVERIFY2(pages->at(1).contains(QStringLiteral("Second page words")), qPrintable(pages->at(1)));
+        QVERIFY(pages->at(0).trimmed().isEmpty());
+        QFile notPdf(dir.filePath(QStringLiteral("note.pdf")));
+        QVERIFY(notPdf.open(QIODevice::WriteOnly));
+        notPdf.write("just text");
+        notPdf.close();
+        QVERIFY(!PdfReadAloudModel::pdfPageTexts(notPdf.fileName()));
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<QString>("error");
+        QStringList ten(10);
+        ten[1] = QStringLiteral("  page two \n");
+        ten[4] = QStringLiteral("page five");
+        QTest::newRow("pages joined by a blank line")
+            << true << ten << QStringLiteral("page two\n\npage five") << 10 << QString();
+        QTest::newRow("no text") << true << QStringList(3) << QString() << 3
+                                 << QStringLiteral("No selectable text was found in this PDF.");
+        QTest::newRow("not a PDF") << false << QStringList() << QString() << 0
+                                   << QStringLiteral("Vantorix could not open this PDF.");
+    }
+    void opening()
+    {
+        QFETCH(bool, opens);
+        QFETCH(QStringList, pages);
+        QFETCH(QString, text);
+        QFETCH(int, pageCount);
+        QFETCH(QString, error);
+        PdfRig rig;
+        rig.open(QStringLiteral("/docs/file.pdf"), opens ? std::optional<QStringList>(pages) : std::nullopt);
+        QCOMPARE(rig.model.text(), text);
+        QCOMPARE(rig.model.pageCount(), pageCount);
+        QCOMPARE(rig.model.errorMessage(), error);
+        QCOMPARE(rig.model.pdfTitle(), QStringLiteral("file.pdf"));
+    }
+
+    void readingRefused_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("withText");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no voice, no text")
+            << false << false
+            << QStringLiteral("The local voice is not installed. Run the local TTS setup, then try again.");
+        QTest::newRow("no text") << true << false << QStringLiteral("Import a PDF with selectable text first.");
+    }
+    void readingRefused()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, withText);
+        QFETCH(QString, error);
+        PdfRig rig;
+        rig.installed = installed;
+        if (withText)
+            rig.open(QStringLiteral("/a.pdf"), QStringList{QStringLiteral("x")});
+        rig.model.read();
+        QCOMPARE(rig.model.errorMessage(), error);
+        QVERIFY(rig.spoken.isEmpty());
+    }
+
+    void theHighlightWalksEachChunk()
+    {
+        PdfRig rig;
+        QStringList words;
+        for (int i = 0; i < 14; ++i)
+            words.append(QStringLiteral("w%1").arg(i));
+        rig.open(QStringLiteral("/a.pdf"), QStringList{words.join(QLatin1Char(' '))});
+        rig.model.read();
+        QCOMPARE(rig.spoken.size(), 1);
+        QCOMPARE(rig.model.currentWordIndex(), 0);
+        QVERIFY(rig.model.isReading());
+        // Ten words in 0.5 s: steps of 0.08 s (the shortest), the seventh word at the end.
+        rig.spoken[0].chunkHeard(words.mid(0, 10).join(QLatin1Char(' ')), 0.5);
+        QCOMPARE(rig.model.currentWordIndex(), 0);
+        rig.clock.advance(500);
+        QCOMPARE(rig.model.currentWordIndex(), 6);
+        // A chunk without words still moves on by one; the last chunk is cut at the last word.
+        rig.spoken[0].chunkHeard(QStringLiteral(" "), 1.0);
+        QCOMPARE(rig.model.currentWordIndex(), 10);
+        rig.spoken[0].chunkHeard(words.mid(11).join(QLatin1Char(' ')) + QStringLiteral(" extra words"), 1.0);
+        QCOMPARE(rig.model.currentWordIndex(), 11);
+        rig.clock.advance(2000);
+        QCOMPARE(rig.model.currentWordIndex(), 13);
+        QCOMPARE(rig.model.progress(), 1.0);
+        rig.spoken[0].finished();
+        QVERIFY(!rig.model.isReading());
+        QCOMPARE(rig.model.currentWordIndex(), 13);
+    }
+
+    void anEarlierReadingsCallbacksDoNothing()
+    {
+        PdfRig rig;
+        rig.open(QStringLiteral("/a.pdf"), QStringList{QStringLiteral("one two three four")});
+        rig.model.read();
+        rig.model.read();
+        QCOMPARE(rig.spoken.size(), 2);
+        rig.spoken[0].chunkHeard(QStringLiteral("one two three"), 3.0);
+        QCOMPARE(rig.model.currentWordIndex(), 0);
+        rig.spoken[0].finished();
+        QVERIFY(rig.model.isReading());
+        rig.model.stop();
+        QVERIFY(!rig.model.isReading());
+        QVERIFY(rig.stops >= 1);
+        rig.spoken[1].chunkHeard(QStringLiteral("one two"), 1.0);
+        QCOMPARE(rig.model.currentWordIndex(), 0);
+    }
+};
+VANTORIX_TEST(PdfReadAloudModelTest)
+#include "tst_PdfReadAloudModel.moc"
