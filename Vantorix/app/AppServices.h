@@ -51,6 +51,7 @@ class VantorixSessionManager;
 class WebSocketService;
 class LocalLLMService;
 class NameTagger;
+class FaviconDatabases;
 class QNetworkAccessManager;
 namespace wiring {
 class LocalVoice;
@@ -194,6 +195,7 @@ private:
     ContactUploads *m_contactUploads = nullptr;
     UriLauncher *m_uriLauncher = nullptr;
     AccountProfileStore *m_accountProfile = nullptr;
+    FaviconDatabases *m_faviconDatabases = nullptr;
     SiteFavicon *m_siteFavicons = nullptr;
     WebSocketService *m_socket = nullptr;
     DictationSocket *m_dictationSocket = nullptr;

@@ -8,6 +8,7 @@
 #include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
+#include "app/HomeWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/RecentMediaWiring.h"
@@ -66,6 +67,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::None, Q::None, playbooksFeature())
+        .add(L::None, Q::None, homeFeature(app, dictation))
         .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(dictation))
         .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,
