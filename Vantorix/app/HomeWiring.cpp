@@ -157,8 +157,9 @@ void addHomePage(DesktopPages &pages, PageParts &parts, AnalyticsCache *cache, T
         };
         auto addShortcut = [dictionary](const QString &trigger, const QString &expansion) {
             startDetached(
-                [](DictionarySync *d, QString t, QString e) -> QCoro::Task<void> { co_await d->add(t, e, e); }(
-                    dictionary, trigger, expansion),
+                [](DictionarySync *d, QString t, QString e) -> QCoro::Task<void> {
+                    co_await d->add(t, e, e);
+                }(dictionary, trigger, expansion),
                 QStringLiteral("[HomeWiring] shortcut"));
         };
         ContentViewModel *vm = home->viewModel();
@@ -176,22 +177,23 @@ void addHomePage(DesktopPages &pages, PageParts &parts, AnalyticsCache *cache, T
                                          holder);
         HomePageActions actions = home->actions();
         auto *tip = new TipCardModel({home->client(), addShortcut, actions.copy}, holder);
-        HomePage::Parts p{*model,
-                          *today,
-                          *tip,
-                          [home, addShortcut, actions](QObject *parent) {
-                              return new CoachCardModel({home->client(), home->scheduler(), actions.copy, addShortcut},
-                                                        parent);
-                          },
-                          home->icons(),
-                          home->favicons(),
-                          hotkeys,
-                          {},
-                          [open] { open(AppTab::Commands); },
-                          [open] { open(AppTab::History); }};
+        HomePage::Parts p{
+            *model,
+            *today,
+            *tip,
+            [home, addShortcut, actions](QObject *parent) {
+                return new CoachCardModel({home->client(), home->scheduler(), actions.copy, addShortcut}, parent);
+            },
+            home->icons(),
+            home->favicons(),
+            hotkeys,
+            {},
+            [open] { open(AppTab::Commands); },
+            [open] { open(AppTab::History); }};
         if (bannerModel)
             p.makeBanner = [bannerModel, open](QWidget *parent) -> QWidget * {
-                return bannerModel ? new TimeRequestBanner(*bannerModel, [open] { open(AppTab::Analytics); }, parent)
+                return bannerModel ? new TimeRequestBanner(
+                           *bannerModel, [open] { open(AppTab::Analytics); }, parent)
                                    : nullptr;
             };
         auto *view = new HomePage(std::move(p));

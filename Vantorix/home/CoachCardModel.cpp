@@ -28,8 +28,7 @@ QString CoachCardModel::errorMessage(const std::exception_ptr &error)
             return QStringLiteral("Sign in again to see your coach.");
         if (e.kind() == APIError::Kind::httpError && e.statusCode() == 503)
             return QStringLiteral("The coach isn\u2019t available yet.");
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("Couldn\u2019t load your coach.");
 }
 
@@ -234,7 +233,8 @@ QString CoachCardModel::statusMessage() const
     case Content::Reading:
         return QStringLiteral("Your coach is reading your recent dictations. Tips appear here in a moment.");
     case Content::NotEnough:
-        return QStringLiteral("Not enough dictations yet. Dictate a little more this week and your coach will have tips.");
+        return QStringLiteral(
+            "Not enough dictations yet. Dictate a little more this week and your coach will have tips.");
     case Content::Off:
         return QStringLiteral("Once a week the coach reads your dictations and suggests better prompts, shortcuts for "
                               "what you repeat, and work that could run on its own.");
@@ -259,7 +259,8 @@ QString CoachCardModel::subtitle() const
                       QStringLiteral("%1 dictations").arg(m_coach->stats->takes)};
     if (m_coach->built_at)
         if (const auto built = parseDailyProductivityDate(*m_coach->built_at))
-            parts << QStringLiteral("updated ") + QLocale().toString(built->toLocalTime().date(), QStringLiteral("MMM d"));
+            parts << QStringLiteral("updated ")
+                    + QLocale().toString(built->toLocalTime().date(), QStringLiteral("MMM d"));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

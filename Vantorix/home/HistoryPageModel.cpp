@@ -16,8 +16,7 @@
 #include <QPointer>
 #include <algorithm>
 
-HistoryPageModel::HistoryPageModel(Services services, QObject *parent)
-    : QObject(parent), m_s(std::move(services))
+HistoryPageModel::HistoryPageModel(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
 {
     HomeClient *client = &m_s.client;
     m_playback = new TranscriptionPlayback([client](QString id) { return client->fetchAudioURL(id); }, m_s.player,
@@ -38,7 +37,8 @@ void HistoryPageModel::load()
     m_error.reset();
     const quint64 generation = ++m_generation;
     Q_EMIT changed();
-    startDetached(runLoad(generation, historydevice::platformValue(device())), QStringLiteral("[HistoryPageView] load"));
+    startDetached(runLoad(generation, historydevice::platformValue(device())),
+                  QStringLiteral("[HistoryPageView] load"));
 }
 
 QCoro::Task<void> HistoryPageModel::runLoad(quint64 generation, std::optional<QString> platform)
@@ -242,8 +242,7 @@ QCoro::Task<void> HistoryPageModel::runAddWord(QString word)
     try {
         co_await m_s.client.addWord(word);
         added = true;
-    } catch (...) {
-    }
+    } catch (...) {}
     if (added) {
         if (actions.dictionaryChanged)
             actions.dictionaryChanged();

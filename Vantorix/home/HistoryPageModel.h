@@ -88,7 +88,11 @@ public:
     void addWord(const QString &word);
 
     // Delete asks first: the item waits for "Delete" or "Cancel".
-    void requestDelete(const TranscriptionHistoryItem &item) { m_pendingDelete = item; Q_EMIT changed(); }
+    void requestDelete(const TranscriptionHistoryItem &item)
+    {
+        m_pendingDelete = item;
+        Q_EMIT changed();
+    }
     std::optional<TranscriptionHistoryItem> pendingDelete() const { return m_pendingDelete; }
     void cancelDelete();
     void confirmDelete();

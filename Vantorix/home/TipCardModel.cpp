@@ -24,7 +24,8 @@ QCoro::Task<void> TipCardModel::loadNow()
     try {
         answer = co_await m_s.client.fetchCoach();
     } catch (...) {
-        verboseLog(QStringLiteral("[HomeTipCard] Could not load the coach: ") + describeError(std::current_exception()));
+        verboseLog(QStringLiteral("[HomeTipCard] Could not load the coach: ")
+                   + describeError(std::current_exception()));
     }
     if (!self || generation != self->m_generation)
         co_return;

@@ -77,8 +77,7 @@ QCoro::Task<void> TodayCardModel::runLoad()
     if (failure) {
         try {
             co_await std::move(takesTask); // abandoned: its answer is not used
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!self)
             co_return;
         m_failed = true;
@@ -88,8 +87,7 @@ QCoro::Task<void> TodayCardModel::runLoad()
         std::optional<qint64> takes;
         try {
             takes = co_await std::move(takesTask);
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!self)
             co_return;
         m_dictations = takes;
@@ -140,7 +138,8 @@ QString TodayCardModel::summaryLine() const
         return QStringLiteral("Offline, nothing to show yet");
     QString line = countOf(todayWords(), QStringLiteral("word"), QStringLiteral("words"));
     if (m_dictations)
-        line += QStringLiteral(" \u00B7 ") + countOf(*m_dictations, QStringLiteral("dictation"), QStringLiteral("dictations"));
+        line += QStringLiteral(" \u00B7 ")
+            + countOf(*m_dictations, QStringLiteral("dictation"), QStringLiteral("dictations"));
     return line;
 }
 

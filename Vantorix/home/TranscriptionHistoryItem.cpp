@@ -204,7 +204,6 @@ QString historyLoadErrorMessage(const std::exception_ptr &error)
             return QStringLiteral("Session expired. Please sign in again.");
         if (e.kind() == APIError::Kind::httpError && e.statusCode() == 403)
             return QStringLiteral("Access denied. Please reconnect your account.");
-    } catch (...) {
-    }
+    } catch (...) {}
     return describeError(error);
 }

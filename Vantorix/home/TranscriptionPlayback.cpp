@@ -11,8 +11,10 @@ TranscriptionPlayback::TranscriptionPlayback(AddressFetch fetch, AudioUrlPlayer 
     : QObject(parent), m_fetch(std::move(fetch)), m_player(player)
 {
     connect(&m_player, &AudioUrlPlayer::finished, this, [this] {
-        if (m_playing)
-            stop();
+        if (!m_playing)
+            return;
+        verboseLog(QStringLiteral("[TranscriptionPlayback] The recording played to its end"));
+        stop();
     });
     connect(&m_player, &AudioUrlPlayer::failed, this, [this](const QString &reason) {
         if (!m_playing)
@@ -60,6 +62,7 @@ QCoro::Task<void> TranscriptionPlayback::fetchAndPlay(QString id, quint64 token)
     }
     self->m_playing = id;
     Q_EMIT self->changed();
+    verboseLog(QStringLiteral("[TranscriptionPlayback] Playing a recording"));
     self->m_player.play(*address);
 }
 
@@ -77,8 +80,8 @@ TranscriptionPlayback::Control TranscriptionPlayback::control(const QString &id)
     if (m_playing == id)
         return {QStringLiteral("Stop"), QStringLiteral("stop.fill"), hear, true};
     if (m_missing == id)
-        return {QStringLiteral("No audio kept"), QStringLiteral("play.fill"), QStringLiteral("No audio was kept for this one"),
-                false};
+        return {QStringLiteral("No audio kept"), QStringLiteral("play.fill"),
+                QStringLiteral("No audio was kept for this one"), false};
     return {QStringLiteral("Play"), QStringLiteral("play.fill"), hear, true};
 }
 

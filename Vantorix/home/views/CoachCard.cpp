@@ -156,8 +156,9 @@ void CoachCard::rebuild()
             body->addWidget(coachLabel(tip.detail, 12, QFont::Normal, tipBox, true));
             if (tip.kind == QLatin1String("prompt") && tip.after) {
                 if (tip.before)
-                    body->addWidget(coachLabel(QStringLiteral("You said: \u201C") + *tip.before + QStringLiteral("\u201D"),
-                                               11, QFont::Normal, tipBox, true));
+                    body->addWidget(
+                        coachLabel(QStringLiteral("You said: \u201C") + *tip.before + QStringLiteral("\u201D"), 11,
+                                   QFont::Normal, tipBox, true));
                 auto *after = coachLabel(*tip.after, 12, QFont::Normal, tipBox);
                 after->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 body->addWidget(after);
@@ -191,8 +192,9 @@ void CoachCard::rebuild()
         break;
     }
     const QList<CoachAppStat> apps = m_model.appRows();
-    if (!apps.isEmpty() && (state == CoachCardModel::Content::Tips || state == CoachCardModel::Content::Reading
-                            || state == CoachCardModel::Content::NotEnough)) {
+    if (!apps.isEmpty()
+        && (state == CoachCardModel::Content::Tips || state == CoachCardModel::Content::Reading
+            || state == CoachCardModel::Content::NotEnough)) {
         content->addWidget(coachLabel(QStringLiteral("Where your words went"), 12, QFont::DemiBold, m_content, true));
         const double scale = double(m_model.appScale());
         for (const CoachAppStat &app : apps) {

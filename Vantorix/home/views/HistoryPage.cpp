@@ -59,7 +59,8 @@ HistoryPage::HistoryPage(HistoryPageModel &model, AppIconLookup &icons, SiteFavi
     headerRow->addLayout(titles);
     headerRow->addStretch();
     m_search = new SearchIconField(QStringLiteral("Search what you said"), 220, head);
-    connect(m_search, &SearchIconField::textChanged, this, [this](const QString &text) { m_model.setSearchText(text); });
+    connect(m_search, &SearchIconField::textChanged, this,
+            [this](const QString &text) { m_model.setSearchText(text); });
     headerRow->addWidget(m_search);
     m_device = new QToolButton(head);
     m_device->setPopupMode(QToolButton::InstantPopup);
@@ -161,10 +162,10 @@ QWidget *HistoryPage::stateView()
         const bool filtered = m_model.isFiltered();
         column->setContentsMargins(24, 80, 24, 24);
         column->setSpacing(12);
-        column->addWidget(historyLabel(filtered ? QStringLiteral("Nothing matches")
-                                                : QStringLiteral("No transcriptions yet"),
-                                       17, QFont::DemiBold, view),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            historyLabel(filtered ? QStringLiteral("Nothing matches") : QStringLiteral("No transcriptions yet"), 17,
+                         QFont::DemiBold, view),
+            0, Qt::AlignHCenter);
         auto *text = historyLabel(filtered ? QStringLiteral("Try another word, app or device.")
                                            : QStringLiteral("Hold your dictation keys in any app and talk. What you "
                                                             "say shows up here."),

@@ -111,7 +111,8 @@ HomePage::HomePage(Parts parts, QWidget *parent) : QWidget(parent), m_p(std::mov
 
     if (m_p.hotkeys) {
         column->addSpacing(26);
-        column->addWidget(sectionHeader(QStringLiteral("Your keys"), QStringLiteral("All shortcuts"), m_p.openShortcuts));
+        column->addWidget(
+            sectionHeader(QStringLiteral("Your keys"), QStringLiteral("All shortcuts"), m_p.openShortcuts));
         column->addSpacing(10);
         m_keys = new DesktopListCard(content);
         column->addWidget(m_keys);
@@ -238,9 +239,9 @@ void HomePage::rebuildKeys()
         QString title;
         QString subtitle;
     };
-    const QList<Tile> list{{VoiceHotkeyTarget::Dictation, QStringLiteral("Dictate"), QStringLiteral("Types what you say")},
-                           {VoiceHotkeyTarget::Chat, QStringLiteral("Chat"),
-                            QStringLiteral("Asks Vantorix and pastes the answer")}};
+    const QList<Tile> list{
+        {VoiceHotkeyTarget::Dictation, QStringLiteral("Dictate"), QStringLiteral("Types what you say")},
+        {VoiceHotkeyTarget::Chat, QStringLiteral("Chat"), QStringLiteral("Asks Vantorix and pastes the answer")}};
     bool first = true;
     for (const Tile &t : list) {
         if (!first) {

@@ -85,9 +85,11 @@ TodayCard::TodayCard(TodayCardModel &model, QWidget *parent) : QWidget(parent), 
 
 void TodayCard::refresh()
 {
-    m_saved->setText(m_model.hasLoaded() ? analyticsformat::formatTimeSaved(m_model.todaySaved()) : QStringLiteral("\u2014"));
+    m_saved->setText(m_model.hasLoaded() ? analyticsformat::formatTimeSaved(m_model.todaySaved())
+                                         : QStringLiteral("\u2014"));
     m_summary->setText(m_model.hasLoaded() || m_model.loadFailed() ? m_model.summaryLine() : QString());
-    m_week->setText(QStringLiteral("This week <b>%1</b> saved").arg(analyticsformat::formatTimeSaved(m_model.weekSaved()).toHtmlEscaped()));
+    m_week->setText(QStringLiteral("This week <b>%1</b> saved")
+                        .arg(analyticsformat::formatTimeSaved(m_model.weekSaved()).toHtmlEscaped()));
     update();
 }
 

@@ -73,9 +73,8 @@ void MediaAudioUrlPlayer::startPlayer(const QByteArray &bytes, quint64 generatio
             fail(QStringLiteral("the recording cannot be played"), generation);
         }
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this, generation](QMediaPlayer::Error, const QString &text) {
-        fail(text, generation);
-    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this, generation](QMediaPlayer::Error, const QString &text) { fail(text, generation); });
     m_player->setSourceDevice(m_buffer, QUrl(QStringLiteral("recording.wav")));
     m_player->play();
 }

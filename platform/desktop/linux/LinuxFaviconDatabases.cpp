@@ -12,18 +12,20 @@
 namespace {
 
 // The widest plain favicon of the site's https pages, the newest among equals.
-constexpr const char *kChromiumQuery = "SELECT b.image_data FROM icon_mapping m\n"
-                                       "JOIN favicons f ON f.id = m.icon_id\n"
-                                       "JOIN favicon_bitmaps b ON b.icon_id = m.icon_id\n"
-                                       "WHERE f.icon_type = 1 AND length(b.image_data) > 0\n"
-                                       "  AND ((m.page_url >= ?1 AND m.page_url < ?2) OR (m.page_url >= ?3 AND m.page_url < ?4))\n"
-                                       "ORDER BY b.width DESC, b.last_updated DESC LIMIT 1";
-constexpr const char *kFirefoxQuery = "SELECT i.data FROM moz_icons i\n"
-                                      "JOIN moz_icons_to_pages ip ON ip.icon_id = i.id\n"
-                                      "JOIN moz_pages_w_icons p ON p.id = ip.page_id\n"
-                                      "WHERE length(i.data) > 0\n"
-                                      "  AND ((p.page_url >= ?1 AND p.page_url < ?2) OR (p.page_url >= ?3 AND p.page_url < ?4))\n"
-                                      "ORDER BY i.width DESC LIMIT 1";
+constexpr const char *kChromiumQuery =
+    "SELECT b.image_data FROM icon_mapping m\n"
+    "JOIN favicons f ON f.id = m.icon_id\n"
+    "JOIN favicon_bitmaps b ON b.icon_id = m.icon_id\n"
+    "WHERE f.icon_type = 1 AND length(b.image_data) > 0\n"
+    "  AND ((m.page_url >= ?1 AND m.page_url < ?2) OR (m.page_url >= ?3 AND m.page_url < ?4))\n"
+    "ORDER BY b.width DESC, b.last_updated DESC LIMIT 1";
+constexpr const char *kFirefoxQuery =
+    "SELECT i.data FROM moz_icons i\n"
+    "JOIN moz_icons_to_pages ip ON ip.icon_id = i.id\n"
+    "JOIN moz_pages_w_icons p ON p.id = ip.page_id\n"
+    "WHERE length(i.data) > 0\n"
+    "  AND ((p.page_url >= ?1 AND p.page_url < ?2) OR (p.page_url >= ?3 AND p.page_url < ?4))\n"
+    "ORDER BY i.width DESC LIMIT 1";
 
 } // namespace
 
@@ -99,7 +101,8 @@ std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidat
         sqlite3_stmt *statement = nullptr;
         const char *sql = candidate.firefox ? kFirefoxQuery : kChromiumQuery;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            const QByteArray bounds[4] = {(QStringLiteral("https://") + host + QStringLiteral("/")).toUtf8(), (QStringLiteral("https://") + host + QStringLiteral("0")).toUtf8(),
+            const QByteArray bounds[4] = {(QStringLiteral("https://") + host + QStringLiteral("/")).toUtf8(),
+                                          (QStringLiteral("https://") + host + QStringLiteral("0")).toUtf8(),
                                           (QStringLiteral("https://www.") + host + QStringLiteral("/")).toUtf8(),
                                           (QStringLiteral("https://www.") + host + QStringLiteral("0")).toUtf8()};
             for (int i = 0; i < 4; ++i)

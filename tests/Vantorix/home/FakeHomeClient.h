@@ -42,7 +42,10 @@ public:
         released.append(gate);
     }
     void fail(const QString &call, std::exception_ptr error) { failing.insert(call, error); }
-    void failWithStatus(const QString &call, int status) { fail(call, std::make_exception_ptr(APIError::httpError(status))); }
+    void failWithStatus(const QString &call, int status)
+    {
+        fail(call, std::make_exception_ptr(APIError::httpError(status)));
+    }
 
     QCoro::Task<TranscriptionHistoryResponse> fetchHistory(int limit, int offset,
                                                            std::optional<QString> platform) override

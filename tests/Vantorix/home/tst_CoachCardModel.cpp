@@ -123,8 +123,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, expected);
         CoachRig rig;
-        rig.client.fail(QStringLiteral("GET /coach"),
-                        std::make_exception_ptr(status ? APIError::httpError(status) : APIError::authenticationRequired()));
+        rig.client.fail(
+            QStringLiteral("GET /coach"),
+            std::make_exception_ptr(status ? APIError::httpError(status) : APIError::authenticationRequired()));
         rig.model.load();
         QVERIFY(QTest::qWaitFor([&] { return !rig.model.isLoading(); }, 2000));
         QCOMPARE(rig.model.content(), CoachCardModel::Content::Error);
@@ -183,11 +184,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("prompt") << "prompt" << "text.bubble.fill";
-        QTest::newRow("shortcut") << "shortcut" << "bolt.fill";
-        QTest::newRow("automation") << "automation" << "gearshape.2.fill";
-        QTest::newRow("focus") << "focus" << "scope";
-        QTest::newRow("capitals are another kind") << "Prompt" << "lightbulb.fill";
+        QTest::newRow("prompt") << "prompt"
+                                << "text.bubble.fill";
+        QTest::newRow("shortcut") << "shortcut"
+                                  << "bolt.fill";
+        QTest::newRow("automation") << "automation"
+                                    << "gearshape.2.fill";
+        QTest::newRow("focus") << "focus"
+                               << "scope";
+        QTest::newRow("capitals are another kind") << "Prompt"
+                                                   << "lightbulb.fill";
     }
     void tipStyles()
     {

@@ -65,7 +65,10 @@ struct HistoryRig {
             HistoryPageModel::Services{client, defaults, clock, player, appFilter, actions});
         return *model;
     }
-    bool loaded() { return QTest::qWaitFor([this] { return !model->isLoading(); }, 2000); }
+    bool loaded()
+    {
+        return QTest::qWaitFor([this] { return !model->isLoading(); }, 2000);
+    }
 };
 
 } // namespace
@@ -223,10 +226,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("removed");
         QTest::addColumn<std::optional<QString>>("error");
         QTest::newRow("deleted") << 0 << true << std::optional<QString>();
-        QTest::newRow("not offered") << 1 << false << std::optional<QString>(QStringLiteral("Deleting isn\u2019t available yet."));
+        QTest::newRow("not offered") << 1 << false
+                                     << std::optional<QString>(QStringLiteral("Deleting isn\u2019t available yet."));
         QTest::newRow("network") << 2 << false
-                                 << std::optional<QString>(
-                                        QStringLiteral("Couldn\u2019t delete it. Check your connection and try again."));
+                                 << std::optional<QString>(QStringLiteral(
+                                        "Couldn\u2019t delete it. Check your connection and try again."));
     }
     void deleteOutcomes()
     {
@@ -301,8 +305,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(rig.client.calls, calls);
         QCOMPARE(rig.dictionaryChanges, calls.size());
-        QCOMPARE(rig.toasts, calls.isEmpty() ? QStringList()
-                                             : QStringList{QStringLiteral("\u201CVantorix\u201D added to your dictionary")});
+        QCOMPARE(rig.toasts,
+                 calls.isEmpty() ? QStringList()
+                                 : QStringList{QStringLiteral("\u201CVantorix\u201D added to your dictionary")});
     }
 
     void aFailedLoadKeepsTheItemsAndShowsTheError()

@@ -182,10 +182,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("building");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("button");
-        QTest::newRow("first load fails") << true << true << false << "No tip yet" << "";
-        QTest::newRow("off") << false << false << false << "Tips are off" << "Turn on tips";
-        QTest::newRow("building") << false << true << true << "Reading your week\u2026" << "";
-        QTest::newRow("no tips") << false << true << false << "No tip yet" << "";
+        QTest::newRow("first load fails") << true << true << false << "No tip yet"
+                                          << "";
+        QTest::newRow("off") << false << false << false << "Tips are off"
+                             << "Turn on tips";
+        QTest::newRow("building") << false << true << true << "Reading your week\u2026"
+                                  << "";
+        QTest::newRow("no tips") << false << true << false << "No tip yet"
+                                 << "";
     }
     void emptyStates()
     {
@@ -213,7 +217,10 @@ private Q_SLOTS:
         client.coach = coachWith({tip("shortcut", "S", QStringLiteral("my address"), QStringLiteral("1 Main St")),
                                   tip("prompt", "P", {}, {}, QStringLiteral("Better prompt")), tip("prompt", "Q"),
                                   tip("shortcut", "T", QStringLiteral("only trigger"))});
-        TipCardModel model({client, [&](const QString &t, const QString &e) { shortcuts << QStringList{t, e}; },
+        TipCardModel model({client,
+                            [&](const QString &t, const QString &e) {
+                                shortcuts << QStringList{t, e};
+                            },
                             [&](const QString &t) { copied << t; }});
         model.load();
         QVERIFY(QTest::qWaitFor([&] { return model.hasLoaded(); }, 2000));
@@ -246,11 +253,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number inside") << "Save 3.5 hours a week. Then rest." << "Save 3.5 hours a week.";
-        QTest::newRow("no stop") << "  just this  " << "just this";
-        QTest::newRow("exclamation at the end") << "Try it now!" << "Try it now!";
-        QTest::newRow("semicolon") << "First; second." << "First;";
-        QTest::newRow("question") << "Why not?\nBecause." << "Why not?";
+        QTest::newRow("number inside") << "Save 3.5 hours a week. Then rest."
+                                       << "Save 3.5 hours a week.";
+        QTest::newRow("no stop") << "  just this  "
+                                 << "just this";
+        QTest::newRow("exclamation at the end") << "Try it now!"
+                                                << "Try it now!";
+        QTest::newRow("semicolon") << "First; second."
+                                   << "First;";
+        QTest::newRow("question") << "Why not?\nBecause."
+                                  << "Why not?";
     }
     void firstSentence()
     {
@@ -291,7 +303,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return model.hasLoaded(); }, 2000));
         QCOMPARE(model.summaryLine(), summary);
         QVERIFY(!model.loadFailed());
-        QCOMPARE(client.calls.mid(0, 2), (QStringList{QStringLiteral("GET /daily?days=7"), QStringLiteral("GET /takes?days=1")}));
+        QCOMPARE(client.calls.mid(0, 2),
+                 (QStringList{QStringLiteral("GET /daily?days=7"), QStringLiteral("GET /takes?days=1")}));
     }
 
     void anAllZeroWeekHasStubs()

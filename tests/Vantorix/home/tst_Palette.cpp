@@ -27,8 +27,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("blue");
         QTest::addColumn<QList<double>>("wash");
         QTest::addColumn<QList<double>>("amber");
-        QTest::newRow("dark") << Appearance::Dark << QList<double>{0.357, 0.608, 1.0, 1} << QList<double>{0.357, 0.608, 1.0, 0.16}
-                              << QList<double>{1.0, 0.761, 0.102, 1};
+        QTest::newRow("dark") << Appearance::Dark << QList<double>{0.357, 0.608, 1.0, 1}
+                              << QList<double>{0.357, 0.608, 1.0, 0.16} << QList<double>{1.0, 0.761, 0.102, 1};
         QTest::newRow("light") << Appearance::Light << QList<double>{0.14, 0.45, 0.95, 1}
                                << QList<double>{0.14, 0.45, 0.95, 0.12} << QList<double>{0.91, 0.643, 0.0, 1};
     }

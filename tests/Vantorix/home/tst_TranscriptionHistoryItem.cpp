@@ -46,8 +46,8 @@ private Q_SLOTS:
         blanks.id = QStringLiteral("c");
         TranscriptionHistoryItemResponse kept = response(QStringLiteral("kept"));
         kept.id = QStringLiteral("d");
-        const QList<TranscriptionHistoryItem> items = TranscriptionHistoryItem::fromResponses({none, blanks, empty, kept},
-                                                                                             kNow);
+        const QList<TranscriptionHistoryItem> items = TranscriptionHistoryItem::fromResponses(
+            {none, blanks, empty, kept}, kNow);
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).id, QStringLiteral("c")); // blanks are a transcript; the order stays
         QCOMPARE(items.at(1).id, QStringLiteral("d"));
@@ -104,15 +104,16 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("raw");
         QTest::addColumn<std::optional<QString>>("expected");
         QTest::newRow("absent") << std::optional<QString>() << std::optional<QString>();
-        QTest::newRow("unknown in capitals with blanks") << std::optional<QString>(" UNKNOWN ") << std::optional<QString>();
+        QTest::newRow("unknown in capitals with blanks")
+            << std::optional<QString>(" UNKNOWN ") << std::optional<QString>();
         QTest::newRow("unknown") << std::optional<QString>("unknown") << std::optional<QString>();
         QTest::newRow("zero-width only") << std::optional<QString>(QStringLiteral("\u200B\u200D\uFEFF"))
                                          << std::optional<QString>();
-        QTest::newRow("name and a zero-width space") << std::optional<QString>(QStringLiteral("Notes\u200B"))
-                                                     << std::optional<QString>("Notes");
+        QTest::newRow("name and a zero-width space")
+            << std::optional<QString>(QStringLiteral("Notes\u200B")) << std::optional<QString>("Notes");
         QTest::newRow("line breaks around") << std::optional<QString>("\n Slack \t") << std::optional<QString>("Slack");
-        QTest::newRow("unknown behind a direction mark") << std::optional<QString>(QStringLiteral("\u200Eunknown"))
-                                                         << std::optional<QString>();
+        QTest::newRow("unknown behind a direction mark")
+            << std::optional<QString>(QStringLiteral("\u200Eunknown")) << std::optional<QString>();
     }
     void applicationNamesAreCleaned()
     {
@@ -154,16 +155,18 @@ private Q_SLOTS:
         const auto none = std::optional<QString>();
         QTest::newRow("one word, nothing else") << qint64(1) << 0.0 << none << none << "1 word";
         QTest::newRow("everything") << qint64(125) << 75.9 << std::optional<QString>("Notes")
-                                    << std::optional<QString>("android") << "125 words \u00B7 1m 15s \u00B7 Notes \u00B7 Phone";
+                                    << std::optional<QString>("android")
+                                    << "125 words \u00B7 1m 15s \u00B7 Notes \u00B7 Phone";
         QTest::newRow("grouping") << qint64(1234) << 0.0 << none << none << "1,234 words";
         QTest::newRow("0.4 s") << qint64(2) << 0.4 << none << none << "2 words \u00B7 0s";
-        QTest::newRow("windows") << qint64(2) << 0.0 << none << std::optional<QString>("windows") << "2 words \u00B7 Windows";
-        QTest::newRow("this computer shows no device") << qint64(2) << 0.0 << none << std::optional<QString>("linux")
-                                                       << "2 words";
-        QTest::newRow("another computer") << qint64(2) << 0.0 << none << std::optional<QString>("mac")
-                                          << "2 words \u00B7 Mac";
-        QTest::newRow("capital Android is no device") << qint64(2) << 0.0 << none
-                                                      << std::optional<QString>("Android") << "2 words";
+        QTest::newRow("windows") << qint64(2) << 0.0 << none << std::optional<QString>("windows")
+                                 << "2 words \u00B7 Windows";
+        QTest::newRow("this computer shows no device")
+            << qint64(2) << 0.0 << none << std::optional<QString>("linux") << "2 words";
+        QTest::newRow("another computer")
+            << qint64(2) << 0.0 << none << std::optional<QString>("mac") << "2 words \u00B7 Mac";
+        QTest::newRow("capital Android is no device")
+            << qint64(2) << 0.0 << none << std::optional<QString>("Android") << "2 words";
         QTest::newRow("empty platform") << qint64(2) << 0.0 << none << std::optional<QString>("") << "2 words";
         QTest::newRow("beyond int64: no duration") << qint64(2) << 1e300 << none << none << "2 words";
     }
@@ -200,7 +203,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, platform);
         QCOMPARE(historydevice::fromStored(stored), expected);
         QCOMPARE(historydevice::platformValue(expected), platform);
-        QCOMPARE(historydevice::fromRawValue(historydevice::rawValue(expected)), std::optional<HistoryDevice>(expected));
+        QCOMPARE(historydevice::fromRawValue(historydevice::rawValue(expected)),
+                 std::optional<HistoryDevice>(expected));
     }
 
     void loadFailuresReadAsOneSentence_data()

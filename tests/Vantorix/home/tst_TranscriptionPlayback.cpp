@@ -27,7 +27,10 @@ struct PlaybackRig {
         client.audio.insert(QStringLiteral("a"), QUrl(QStringLiteral("https://media.example.com/a.wav")));
         client.audio.insert(QStringLiteral("b"), QUrl(QStringLiteral("https://media.example.com/b.wav")));
     }
-    bool settle() { return QTest::qWaitFor([this] { return !playback.loadingID(); }, 2000); }
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !playback.loadingID(); }, 2000);
+    }
 };
 
 } // namespace
@@ -117,8 +120,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("plays");
         QTest::newRow("none") << std::optional<QUrl>() << false;
         QTest::newRow("a file") << std::optional<QUrl>(QUrl(QStringLiteral("file:///etc/passwd"))) << false;
-        QTest::newRow("plain http elsewhere") << std::optional<QUrl>(QUrl(QStringLiteral("http://media.example.com/a.wav")))
-                                              << false;
+        QTest::newRow("plain http elsewhere")
+            << std::optional<QUrl>(QUrl(QStringLiteral("http://media.example.com/a.wav"))) << false;
         QTest::newRow("plain http to this computer")
             << std::optional<QUrl>(QUrl(QStringLiteral("http://127.0.0.1:8123/media/a"))) << true;
         QTest::newRow("https") << std::optional<QUrl>(QUrl(QStringLiteral("https://media.example.com/a.wav"))) << true;

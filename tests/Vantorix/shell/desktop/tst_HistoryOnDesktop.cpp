@@ -58,6 +58,33 @@ bool showsText(LinuxAccessibility &accessibility, qint64 pid, const QString &tex
     return shown;
 }
 
+// Where every shown control of that name is, on screen.
+QList<QRect> controlsNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
+{
+    QList<QRect> found;
+    QThreadPool reader;
+    reader.start([&] {
+        accessibility.readTree([&](AccessibleTree &tree) {
+            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
+                if (depth > 40)
+                    return;
+                if (tree.text(node, QStringLiteral("AXTitle")) == name
+                    && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
+                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+                    if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty())
+                        found.append(frame->toRect());
+                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                    walk(child, depth + 1);
+            };
+            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                walk(window, 0);
+        });
+    });
+    while (!reader.waitForDone(10))
+        QCoreApplication::processEvents();
+    return found;
+}
+
 // Clicks the line of the desktop window that reads `text` (the row opens).
 bool clickLine(const QString &text)
 {
@@ -72,14 +99,15 @@ bool clickLine(const QString &text)
 
 QJsonObject dictation(const QString &id, const QString &text, int minutesAgo)
 {
-    return QJsonObject{{"id", id},
-                       {"result", text},
-                       {"status", "completed"},
-                       {"word_count", int(text.split(QLatin1Char(' ')).size())},
-                       {"duration", 1.5},
-                       {"active_app", "Notes"},
-                       {"platform", "linux"},
-                       {"created_at", QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs)}};
+    return QJsonObject{
+        {"id", id},
+        {"result", text},
+        {"status", "completed"},
+        {"word_count", int(text.split(QLatin1Char(' ')).size())},
+        {"duration", 1.5},
+        {"active_app", "Notes"},
+        {"platform", "linux"},
+        {"created_at", QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs)}};
 }
 
 } // namespace
@@ -130,7 +158,9 @@ private Q_SLOTS:
         QVERIFY(clickLine(QStringLiteral("meeting notes")));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Play")));
         QTRY_VERIFY_WITH_TIMEOUT(!state.requestsTo("GET", "/media/h-kept").isEmpty(), 10000);
-        QVERIFY2(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Play")), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[TranscriptionPlayback] The recording played to its end"), 15000),
+                 qPrintable(app.log()));
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Play")));
 
         // Paste into the field the user was last in, in another program.
         testsupport::FieldHelperProcess field;
@@ -145,8 +175,22 @@ private Q_SLOTS:
         // Delete, after the question.
         QVERIFY(desktop::openDesktopWindowFromTheTray(app));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete")));
-        QTest::qWait(500);
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete")));
+        QString question;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(question = desktop::visibleWindowsNamed(QStringLiteral("^Delete this dictation\\?$")).value(0)).isEmpty(),
+            5000);
+        // The question's own "Delete" (the row's button of the same name is behind it).
+        const QRect dialog = desktop::windowGeometry(question);
+        std::optional<QRect> confirm;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QRect &button : controlsNamed(accessibility, app.pid(), QStringLiteral("Delete")))
+                    if (dialog.contains(button.center()))
+                        confirm = button;
+                return confirm.has_value();
+            }(),
+            5000);
+        desktop::click(confirm->center());
         QTRY_COMPARE_WITH_TIMEOUT(state.data(app.userId()).transcriptions.size(), 1, 10000);
         app.stop();
     }
