@@ -43,8 +43,7 @@ bool writeChromiumFavicons(const QString &path, const QList<Page> &pages)
     for (int i = 0; ok && i < pages.size(); ++i) {
         sqlite3_stmt *s = nullptr;
         const QByteArray url = pages[i].url.toUtf8();
-        ok = sqlite3_prepare_v2(db,
-                                "INSERT INTO favicons(id, url, icon_type) VALUES(?1, ?2, ?3);", -1, &s, nullptr)
+        ok = sqlite3_prepare_v2(db, "INSERT INTO favicons(id, url, icon_type) VALUES(?1, ?2, ?3);", -1, &s, nullptr)
             == SQLITE_OK;
         sqlite3_bind_int(s, 1, i + 1);
         sqlite3_bind_text(s, 2, url.constData(), -1, SQLITE_TRANSIENT);
@@ -119,9 +118,10 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         const QString file = home.path() + QStringLiteral("/config/google-chrome/Default/Favicons");
-        QVERIFY(writeChromiumFavicons(file, {Page{QStringLiteral("https://example.com/a"), "narrow", 16},
-                                             Page{QStringLiteral("https://example.com/b"), "wide", 64},
-                                             Page{QStringLiteral("https://example.com/c"), "touch icon", 180, 2}}));
+        QVERIFY(writeChromiumFavicons(file,
+                                      {Page{QStringLiteral("https://example.com/a"), "narrow", 16},
+                                       Page{QStringLiteral("https://example.com/b"), "wide", 64},
+                                       Page{QStringLiteral("https://example.com/c"), "touch icon", 180, 2}}));
         LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
         QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("wide"));
     }
