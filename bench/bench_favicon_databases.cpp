@@ -47,8 +47,10 @@ bool writeFixture(const QString &path)
         sqlite3_bind_text(s, 2, page.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_step(s);
         sqlite3_finalize(s);
-        sqlite3_prepare_v2(db, "INSERT INTO favicon_bitmaps(icon_id, last_updated, image_data, width, height) "
-                               "VALUES(?1, ?1, ?2, 32, 32);", -1, &s, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO favicon_bitmaps(icon_id, last_updated, image_data, width, height) "
+                           "VALUES(?1, ?1, ?2, 32, 32);",
+                           -1, &s, nullptr);
         sqlite3_bind_int(s, 1, i + 1);
         sqlite3_bind_blob(s, 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
         sqlite3_step(s);
