@@ -92,10 +92,13 @@ void installTranscriptions(DevService &service)
     service.addRoute("GET", "/vantorix/transcriptions/{}/audio-url", Auth::Bearer, [&state, &service](Call &call) {
         UserData &d = state.data(call.session->userId);
         const QString id = call.args[0];
-        const bool known = std::any_of(d.transcriptions.begin(), d.transcriptions.end(),
-                                       [&](const QJsonObject &t) { return t.value(kId).toString() == id; });
-        if (!known)
+        const auto found = std::find_if(d.transcriptions.begin(), d.transcriptions.end(),
+                                        [&](const QJsonObject &t) { return t.value(kId).toString() == id; });
+        if (found == d.transcriptions.end())
             return Reply::error(404, QStringLiteral("Transcription not found"));
+        // A test's own address for this recording (a file, another host …).
+        if (const QJsonValue given = found->value(QStringLiteral("audio_url")); given.isString())
+            return Reply::json(QJsonObject{{QStringLiteral("url"), given}});
         QString &sig = d.mediaSignatures[id];
         if (sig.isEmpty())
             sig = secret();

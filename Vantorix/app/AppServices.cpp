@@ -21,6 +21,8 @@
 #include "pipeline/DictationSocket.h"
 #include "settings/core/AccountProfileStore.h"
 #include "home/core/SiteFavicon.h"
+#include "home/core/SiteIconSettings.h"
+#include "platform/desktop/linux/LinuxFaviconDatabases.h"
 #include "localmodels/LocalLLMService.h"
 #include "meetings/core/MeetingsStore.h"
 #include "pipeline/PipelineSettings.h"
@@ -333,8 +335,11 @@ AccountProfileStore &AppServices::accountProfile()
 SiteFavicon &AppServices::siteFavicons()
 {
     return once(m_siteFavicons, [this] {
-        return new SiteFavicon(clock(), wiring::siteFaviconFolder(),
-                               wiring::siteFaviconFetcher(network(), scheduler()));
+        FaviconDatabases &databases = once(m_faviconDatabases,
+                                           [] { return new LinuxFaviconDatabases(LinuxFaviconDatabases::forUser()); });
+        const QUrl service(settings::read(installedSettings(), siteiconsettings::iconService), QUrl::StrictMode);
+        return new SiteFavicon(clock(), wiring::siteFaviconFetcher(network(), scheduler()), &databases,
+                               service.scheme() == QLatin1String("https") ? service : QUrl());
     });
 }
 

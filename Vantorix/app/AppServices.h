@@ -52,6 +52,7 @@ class WebSocketService;
 class LocalLLMService;
 class MeetingsStore;
 class NameTagger;
+class FaviconDatabases;
 class QNetworkAccessManager;
 namespace wiring {
 class LocalVoice;
@@ -197,6 +198,7 @@ private:
     ContactUploads *m_contactUploads = nullptr;
     UriLauncher *m_uriLauncher = nullptr;
     AccountProfileStore *m_accountProfile = nullptr;
+    FaviconDatabases *m_faviconDatabases = nullptr;
     SiteFavicon *m_siteFavicons = nullptr;
     WebSocketService *m_socket = nullptr;
     DictationSocket *m_dictationSocket = nullptr;

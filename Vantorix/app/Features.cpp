@@ -10,6 +10,7 @@
 #include "app/ChatViewsWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
+#include "app/HomeWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/MeetingsWiring.h"
 #include "app/PlaybooksWiring.h"
@@ -73,6 +74,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, meetingsFeature(app))
         .add(L::AfterSessionCheck, Q::None, meetingDetectorFeature(calls))
         .add(L::None, Q::None, playbooksFeature())
+        .add(L::None, Q::None, homeFeature(app, dictation))
         .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(dictation))
         .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,

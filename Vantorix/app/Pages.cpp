@@ -5,6 +5,7 @@
 #include "app/ContactsWiring.h"
 #include "app/DictionaryPagesWiring.h"
 #include "app/DictionaryWiring.h"
+#include "app/HomeWiring.h"
 #include "app/ListsWiring.h"
 #include "app/MeetingsWiring.h"
 #include "app/PlaybooksWiring.h"
@@ -24,6 +25,7 @@ DesktopPages applicationPages(PageParts &parts)
     addContactsPage(pages, parts);
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
+    addHistoryPage(pages, parts);
     addListsPage(pages, parts);
     addMeetingsPage(pages, parts);
     addPlaybooksPage(pages, parts);

@@ -49,6 +49,7 @@ constexpr qint64 kPhotoDeadlineMs = 10000;
 struct BoundedAnswer {
     int status = 0;
     QByteArray body;
+    QString contentType;
 };
 
 // GET of a picture: no credentials, no redirect, within the deadline, the body
@@ -77,7 +78,8 @@ QCoro::Task<BoundedAnswer> fetchBoundedImage(QNetworkAccessManager *network, Sch
         body->append(raw->read(limit + 1 - body->size()));
     if (*tooLarge || raw->error() != QNetworkReply::NoError)
         throw std::runtime_error(std::string(what) + " could not be loaded");
-    co_return BoundedAnswer{raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *body};
+    co_return BoundedAnswer{raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *body,
+                            raw->header(QNetworkRequest::ContentTypeHeader).toString()};
 }
 
 QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessManager *network, Scheduler *scheduler,
@@ -95,7 +97,7 @@ QCoro::Task<SiteFavicon::Answer> fetchFavicon(QNetworkAccessManager *network, Sc
         throw std::runtime_error("a site icon is fetched over https only");
     const BoundedAnswer answer = co_await fetchBoundedImage(network, scheduler, std::move(url), SiteFavicon::kMaxBytes,
                                                             "the site icon");
-    co_return SiteFavicon::Answer{answer.status, answer.body};
+    co_return SiteFavicon::Answer{answer.status, answer.body, answer.contentType};
 }
 
 } // namespace
@@ -112,11 +114,6 @@ SiteFavicon::Fetcher siteFaviconFetcher(QNetworkAccessManager &network, Schedule
     QNetworkAccessManager *n = &network;
     Scheduler *s = &scheduler;
     return [n, s](QUrl url) { return fetchFavicon(n, s, std::move(url)); };
-}
-
-QString siteFaviconFolder()
-{
-    return Paths::applicationSupport() + QStringLiteral("/favicons");
 }
 
 QString accountPhotoFile()

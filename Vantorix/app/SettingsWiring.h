@@ -56,7 +56,5 @@ QString accountPhotoFile();
 // The site icons' download: https only, the rest as the photo's, at most
 // SiteFavicon::kMaxBytes.
 SiteFavicon::Fetcher siteFaviconFetcher(QNetworkAccessManager &network, Scheduler &scheduler);
-// "$XDG_DATA_HOME/Vantorix/favicons".
-QString siteFaviconFolder();
 
 } // namespace wiring

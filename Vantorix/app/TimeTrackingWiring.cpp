@@ -1,5 +1,7 @@
 #include "app/TimeTrackingWiring.h"
 
+#include "app/HomeWiring.h"
+
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 #include "app/FeatureCoresWiring.h"
@@ -288,29 +290,8 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));
 
-    // The Home tab holds the request banner and the way to this page until a
-    // home page takes the tab (a later entry replaces this one).
-    DesktopNavigation *navigation = parts.options.navigation;
-    DesktopPage home;
-    home.make = [k, navigation](const PageActions &) -> QWidget * {
-        if (!k)
-            return nullptr;
-        auto *widget = new QWidget;
-        auto *column = new QVBoxLayout(widget);
-        column->setContentsMargins(28, 22, 28, 28);
-        auto openAnalytics = [navigation] {
-            if (navigation)
-                navigation->open(AppTab::Analytics);
-        };
-        column->addWidget(new TimeRequestBanner(k->banner, openAnalytics, widget));
-        auto *link = new QPushButton(QStringLiteral("Analytics"), widget);
-        link->setFlat(true);
-        QObject::connect(link, &QPushButton::clicked, widget, openAnalytics);
-        column->addWidget(link, 0, Qt::AlignLeft);
-        column->addStretch();
-        return widget;
-    };
-    pages.add(AppTab::Home, std::move(home));
+    // The Home page shows the request banner, and its today card reads and fills this page's cache.
+    addHomePage(pages, parts, &kept->cache, &kept->banner);
 }
 
 } // namespace wiring

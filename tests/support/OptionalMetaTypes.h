@@ -12,3 +12,4 @@
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
 Q_DECLARE_METATYPE(std::optional<QColor>)
+Q_DECLARE_METATYPE(std::optional<qint64>)

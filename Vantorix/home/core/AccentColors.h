@@ -17,3 +17,19 @@ QColor appearanceColor(const QColor &dark, const QColor &light, Appearance appea
 QColor accentBlue(Appearance appearance = currentAppearance());
 // The same at opacity 0.12 (light) and 0.16 (dark).
 QColor accentBlueWash(Appearance appearance = currentAppearance());
+
+// The seven shared colours of the desktop pages: four fixed ones and three
+// that follow the appearance (each made once; the appearance is chosen at each
+// use).
+namespace palette {
+// sRGB (0.14, 0.45, 0.95) in both appearances.
+QColor accentBlue();
+QColor skyCyan();
+QColor deepNavy();
+QColor paleBlue();
+// accentBlue() in the light appearance, (0.357, 0.608, 1.0) in the dark one.
+QColor adaptiveBlue(Appearance appearance = currentAppearance());
+// The same at its own alpha: 0.12 light, 0.16 dark.
+QColor adaptiveBlueWash(Appearance appearance = currentAppearance());
+QColor adaptiveAmber(Appearance appearance = currentAppearance());
+} // namespace palette

@@ -1,13 +1,16 @@
 // The site icons: hosts reduced to plain names (nothing else reaches the
-// address or the file name), one https request per host and the answer kept
-// in the user's folder, a failure tried again only after 600 s, bodies and
-// pictures over their limits refused, and light glyphs told apart.
+// address), the browsers' icons first, then one https request to the site and
+// one to the icon service, kept in memory only; a failure tried again only
+// after more than 600 s and a success never; bodies, text answers and
+// pictures under 8 or over their limits refused; light glyphs told apart.
 
 #include "home/core/SiteFavicon.h"
 #include "support/FileMode.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/desktop/memory/MemoryFaviconDatabases.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -32,13 +35,20 @@ QImage filled(int side, QColor colour)
     return image;
 }
 
+const QUrl kService(QStringLiteral("https://icons.example.net"));
+const QUrl kSiteIcon(QStringLiteral("https://example.com/favicon.ico"));
+const QUrl kServiceIcon(QStringLiteral("https://icons.example.net/ip3/example.com.ico"));
+
 struct FaviconRig {
     ManualClock clock;
-    QTemporaryDir folder;
+    MemoryFaviconDatabases databases;
     QList<QUrl> asked;
     int status = 200;
     QByteArray body = png(filled(32, QColor(200, 40, 40)));
+    QString contentType = QStringLiteral("image/png");
     bool fails = false;
+    // Answers by address; any other address gets the fields above.
+    QHash<QUrl, SiteFavicon::Answer> answers;
 
     SiteFavicon::Fetcher fetcher()
     {
@@ -46,10 +56,15 @@ struct FaviconRig {
             asked << url;
             if (fails)
                 throw std::runtime_error("offline");
-            co_return SiteFavicon::Answer{status, body};
+            if (answers.contains(url))
+                co_return answers.value(url);
+            co_return SiteFavicon::Answer{status, body, contentType};
         };
     }
-    std::unique_ptr<SiteFavicon> make() { return std::make_unique<SiteFavicon>(clock, folder.path(), fetcher()); }
+    std::unique_ptr<SiteFavicon> make(QUrl service = {})
+    {
+        return std::make_unique<SiteFavicon>(clock, fetcher(), &databases, service);
+    }
 };
 
 } // namespace
@@ -105,14 +120,13 @@ private Q_SLOTS:
         QVERIFY(icon);
         QCOMPARE(icon->image.size(), QSize(32, 32));
         QVERIFY(!icon->isLightGlyph);
-        const QString file = store->cacheFile(QStringLiteral("example.com"));
-        QTRY_COMPARE(testsupport::fileMode(file), 0600);
-        QVERIFY(file.startsWith(rig.folder.path() + QLatin1Char('/')));
+        // Memory only: no folder of the sites visited.
+        QVERIFY(!QFileInfo::exists(Paths::applicationSupport() + QStringLiteral("/favicons")));
 
-        // The next run reads the kept copy and asks nobody.
-        auto again = rig.make();
-        again->request(QStringLiteral("example.com"));
-        QTRY_VERIFY(again->cachedIcon(QStringLiteral("example.com")));
+        // After a success the host is never asked again.
+        rig.clock.advance(3600 * 1000);
+        store->request(QStringLiteral("example.com"));
+        QTest::qWait(30);
         QCOMPARE(rig.asked.size(), 1);
 
         // Nothing is asked for what is no plain host.
@@ -146,13 +160,65 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.asked.size(), 1);
         QTest::qWait(50); // the decoding and writing, had there been any
         QVERIFY(!store->cachedIcon(QStringLiteral("example.com")));
-        QVERIFY(!QFile::exists(store->cacheFile(QStringLiteral("example.com"))));
         rig.clock.advance(SiteFavicon::kRetrySeconds * 1000);
         store->request(QStringLiteral("example.com"));
         QCOMPARE(rig.asked.size(), 1); // 600 s or less: not again
         rig.clock.advance(1000);
         store->request(QStringLiteral("example.com"));
         QTRY_COMPARE(rig.asked.size(), 2);
+    }
+
+    void browsersFirstThenTheSiteThenTheService_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // in the browsers' databases
+        QTest::addColumn<int>("siteStatus");
+        QTest::addColumn<QString>("siteType");
+        QTest::addColumn<QList<QUrl>>("asked");
+        QTest::addColumn<int>("width"); // of the icon kept; 0: none
+        const QByteArray none;
+        const QList<QUrl> both{kSiteIcon, kServiceIcon};
+        QTest::newRow("in a browser: no request")
+            << png(filled(48, Qt::red)) << 200 << "image/png" << QList<QUrl>() << 48;
+        QTest::newRow("6 wide in a browser: the site")
+            << png(filled(6, Qt::red)) << 200 << "image/png" << QList<QUrl>{kSiteIcon} << 32;
+        QTest::newRow("undecodable in a browser: the site")
+            << QByteArray("not a picture") << 200 << "image/x-icon" << QList<QUrl>{kSiteIcon} << 32;
+        QTest::newRow("an error page as 200: the service") << none << 200 << "text/html; charset=utf-8" << both << 16;
+        QTest::newRow("404: the service") << none << 404 << "image/png" << both << 16;
+        QTest::newRow("no type named passes") << none << 200 << "" << QList<QUrl>{kSiteIcon} << 32;
+    }
+    void browsersFirstThenTheSiteThenTheService()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, siteStatus);
+        QFETCH(QString, siteType);
+        QFETCH(QList<QUrl>, asked);
+        QFETCH(int, width);
+        FaviconRig rig;
+        if (!stored.isEmpty())
+            rig.databases.icons.insert(QStringLiteral("example.com"), stored);
+        rig.answers.insert(kSiteIcon, SiteFavicon::Answer{siteStatus, png(filled(32, Qt::blue)), siteType});
+        rig.answers.insert(kServiceIcon,
+                           SiteFavicon::Answer{200, png(filled(16, Qt::green)), QStringLiteral("image/x-icon")});
+        auto store = rig.make(kService);
+        QSignalSpy arrived(store.get(), &SiteFavicon::iconArrived);
+        store->request(QStringLiteral("https://www.example.com/"));
+        QTRY_COMPARE(arrived.size(), 1);
+        QCOMPARE(rig.databases.asked(), QStringList{QStringLiteral("example.com")});
+        QCOMPARE(rig.asked, asked);
+        QCOMPARE(store->cachedIcon(QStringLiteral("example.com"))->image.width(), width);
+    }
+
+    void withoutAServiceOnlyTheSiteIsAsked()
+    {
+        FaviconRig rig;
+        rig.status = 404;
+        auto store = rig.make();
+        store->request(QStringLiteral("example.com"));
+        QTRY_COMPARE(rig.asked.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(rig.asked, QList<QUrl>{kSiteIcon});
+        QVERIFY(!store->cachedIcon(QStringLiteral("example.com")));
     }
 
     void lightGlyphs_data()
@@ -168,6 +234,8 @@ private Q_SLOTS:
         QTest::newRow("white square, opaque") << filled(32, Qt::white) << false;
         QTest::newRow("coloured") << filled(32, QColor(20, 120, 220)) << false;
         QTest::newRow("all clear") << filled(32, Qt::transparent) << false;
+        QImage pale = filled(32, QColor(245, 245, 245));
+        QTest::newRow("pale but opaque") << pale << false;
     }
     void lightGlyphs()
     {

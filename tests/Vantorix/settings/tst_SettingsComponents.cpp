@@ -321,9 +321,8 @@ private Q_SLOTS:
         buffer.open(QIODevice::WriteOnly);
         glyph.save(&buffer, "PNG");
         ManualClock clock;
-        QTemporaryDir folder;
         QList<QUrl> asked;
-        SiteFavicon favicons(clock, folder.path(), [&asked, body](QUrl url) -> QCoro::Task<SiteFavicon::Answer> {
+        SiteFavicon favicons(clock, [&asked, body](QUrl url) -> QCoro::Task<SiteFavicon::Answer> {
             asked << url;
             co_return SiteFavicon::Answer{200, body};
         });

@@ -1,0 +1,301 @@
+#include "home/views/HistoryRow.h"
+
+#include "home/TranscriptionPlayback.h"
+#include "home/core/AccentColors.h"
+
+#include "settings/components/views/AppNameIcon.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *rowButton(const QString &title, QWidget *parent)
+{
+    auto *b = new QPushButton(title, parent);
+    QFont f = b->font();
+    f.setPointSizeF(12 * 0.75);
+    f.setWeight(QFont::Medium);
+    b->setFont(f);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(title);
+    return b;
+}
+
+// The transcript cut to `lines` lines of the label's width.
+QString elidedToLines(const QString &text, const QFont &font, int width, int lines)
+{
+    if (width <= 0 || lines <= 0)
+        return text;
+    const QFontMetrics fm(font);
+    const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (lines == 1)
+        return fm.elidedText(flat, Qt::ElideRight, width);
+    QString rest = flat;
+    QStringList out;
+    for (int i = 0; i < lines && !rest.isEmpty(); ++i) {
+        if (i == lines - 1) {
+            out << fm.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        int cut = rest.size();
+        while (cut > 0 && fm.horizontalAdvance(rest.left(cut)) > width)
+            cut = rest.lastIndexOf(QLatin1Char(' '), cut - 1) > 0 ? rest.lastIndexOf(QLatin1Char(' '), cut - 1)
+                                                                  : cut - 1;
+        if (cut <= 0)
+            cut = 1;
+        out << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString HistoryRow::trimmedWord(const QString &word)
+{
+    qsizetype start = 0, end = word.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(word.at(start)))
+        ++start;
+    while (end > start && blank(word.at(end - 1)))
+        --end;
+    return word.mid(start, end - start);
+}
+
+HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs))
+{
+    if (!m_in.wordState)
+        m_in.wordState = &m_ownWordState;
+    setAttribute(Qt::WA_Hover);
+    setMinimumHeight(44);
+    setToolTip(m_in.isOpen ? QString() : m_in.item.metaLine());
+    setAccessibleName(m_in.item.text);
+    setAccessibleDescription(m_in.onToggle ? QStringLiteral("Opens its actions") : QString());
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *icon = new AppNameIcon(m_in.item.app, 20, *m_in.icons, m_in.favicons, this);
+    icon->setContentsMargins(0, 1, 0, 0);
+    header->addWidget(icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    QFont tf = m_text->font();
+    tf.setPointSizeF(14 * 0.75);
+    m_text->setFont(tf);
+    m_text->setWordWrap(m_in.isOpen);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (m_in.isOpen) {
+        m_text->setText(m_in.item.text);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    header->addWidget(m_text, 1, Qt::AlignTop);
+    m_hoverCopy = rowButton(QStringLiteral("Copy"), this);
+    connect(m_hoverCopy, &QPushButton::clicked, this, [this] {
+        if (m_in.onCopy)
+            m_in.onCopy();
+    });
+    header->addWidget(m_hoverCopy, 0, Qt::AlignTop);
+    if (m_in.onPaste && !m_in.onToggle) {
+        m_hoverPaste = rowButton(QStringLiteral("Paste"), this);
+        connect(m_hoverPaste, &QPushButton::clicked, this, [this] { m_in.onPaste(); });
+        header->addWidget(m_hoverPaste, 0, Qt::AlignTop);
+    }
+    auto *time = new QLabel(QLocale().toString(m_in.item.timestamp.toLocalTime().time(), QLocale::ShortFormat), this);
+    QFont timeFont = time->font();
+    timeFont.setPointSizeF(12 * 0.75);
+    time->setFont(timeFont);
+    time->setContentsMargins(0, 2, 0, 0);
+    time->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(time, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    if (m_in.isOpen) {
+        m_openArea = new QWidget(this);
+        auto *open = new QVBoxLayout(m_openArea);
+        open->setContentsMargins(30, 10, 0, 0);
+        open->setSpacing(10);
+        auto *meta = new QLabel(m_in.item.metaLine(), m_openArea);
+        QFont mf = meta->font();
+        mf.setPointSizeF(12 * 0.75);
+        meta->setFont(mf);
+        meta->setForegroundRole(QPalette::PlaceholderText);
+        open->addWidget(meta);
+
+        auto *bar = new QHBoxLayout;
+        bar->setSpacing(8);
+        auto *copy = rowButton(QStringLiteral("Copy"), m_openArea);
+        connect(copy, &QPushButton::clicked, this, [this] {
+            if (m_in.onCopy)
+                m_in.onCopy();
+        });
+        bar->addWidget(copy);
+        if (m_in.onPaste) {
+            m_paste = rowButton(QStringLiteral("Paste into the app"), m_openArea);
+            m_paste->setToolTip(QStringLiteral("Types this into the text box you were last in"));
+            connect(m_paste, &QPushButton::clicked, this, [this] { m_in.onPaste(); });
+            bar->addWidget(m_paste);
+        }
+        if (m_in.playback) {
+            m_play = rowButton(QStringLiteral("Play"), m_openArea);
+            QPointer<TranscriptionPlayback> playback(m_in.playback);
+            const QString id = m_in.item.id;
+            connect(m_play, &QPushButton::clicked, this, [playback, id] {
+                if (playback)
+                    playback->toggle(id);
+            });
+            connect(m_in.playback, &TranscriptionPlayback::changed, this, &HistoryRow::updatePlay);
+            bar->addWidget(m_play);
+            updatePlay();
+        }
+        if (m_in.onAddWord) {
+            auto *addWord = rowButton(QStringLiteral("Add a word"), m_openArea);
+            addWord->setToolTip(QStringLiteral("Add a name or word from this to your dictionary"));
+            connect(addWord, &QPushButton::clicked, this, [this] { showWordField(!m_in.wordState->adding); });
+            bar->addWidget(addWord);
+        }
+        if (m_in.onDelete) {
+            auto *del = rowButton(m_in.isDeleting ? QStringLiteral("Deleting\u2026") : QStringLiteral("Delete"),
+                                  m_openArea);
+            del->setToolTip(QStringLiteral("Deletes this dictation and its recording"));
+            del->setEnabled(!m_in.isDeleting);
+            QPalette p = del->palette();
+            p.setColor(QPalette::ButtonText, m_in.isDeleting ? p.color(QPalette::PlaceholderText) : QColor(Qt::red));
+            del->setPalette(p);
+            connect(del, &QPushButton::clicked, this, [this] { m_in.onDelete(); });
+            bar->addWidget(del);
+        }
+        bar->addStretch();
+        open->addLayout(bar);
+
+        if (m_in.onAddWord) {
+            m_wordRow = new QWidget(m_openArea);
+            auto *wordLayout = new QHBoxLayout(m_wordRow);
+            wordLayout->setContentsMargins(0, 0, 0, 0);
+            wordLayout->setSpacing(8);
+            m_wordField = new QLineEdit(m_wordRow);
+            m_wordField->setPlaceholderText(QStringLiteral("A name or word Vantorix should spell this way"));
+            m_wordField->setMaximumWidth(320);
+            m_wordField->setText(m_in.wordState->word);
+            m_wordAdd = rowButton(QStringLiteral("Add"), m_wordRow);
+            m_wordAdd->setDefault(true);
+            auto enableAdd = [this] {
+                m_in.wordState->word = m_wordField->text();
+                m_wordAdd->setEnabled(!trimmedWord(m_wordField->text()).isEmpty());
+            };
+            connect(m_wordField, &QLineEdit::textChanged, this, enableAdd);
+            connect(m_wordField, &QLineEdit::returnPressed, this, &HistoryRow::submitWord);
+            connect(m_wordAdd, &QPushButton::clicked, this, &HistoryRow::submitWord);
+            enableAdd();
+            wordLayout->addWidget(m_wordField);
+            wordLayout->addWidget(m_wordAdd);
+            wordLayout->addStretch();
+            m_wordRow->setVisible(m_in.wordState->adding);
+            open->addWidget(m_wordRow);
+        }
+        if (m_in.deleteError) {
+            auto *error = new QLabel(*m_in.deleteError, m_openArea);
+            QPalette p = error->palette();
+            p.setColor(QPalette::WindowText, Qt::red);
+            error->setPalette(p);
+            open->addWidget(error);
+        }
+        column->addWidget(m_openArea);
+    }
+    updateHover();
+    // The cut of a closed transcript follows the width it gets.
+    if (!m_in.isOpen)
+        QTimer::singleShot(0, this, [this] {
+            m_text->setText(elidedToLines(m_in.item.text, m_text->font(), m_text->width(), m_in.lineLimit));
+        });
+}
+
+void HistoryRow::updatePlay()
+{
+    if (!m_play || !m_in.playback)
+        return;
+    const TranscriptionPlayback::Control c = m_in.playback->control(m_in.item.id);
+    m_play->setText(c.title);
+    m_play->setAccessibleName(c.title);
+    m_play->setToolTip(c.tooltip);
+    m_play->setEnabled(c.enabled);
+}
+
+void HistoryRow::updateHover()
+{
+    const bool show = m_hovered && !m_in.isOpen;
+    m_hoverCopy->setVisible(show);
+    if (m_hoverPaste)
+        m_hoverPaste->setVisible(show);
+    update();
+}
+
+void HistoryRow::showWordField(bool show)
+{
+    m_in.wordState->adding = show;
+    if (!m_wordRow)
+        return;
+    m_wordRow->setVisible(show);
+    if (show)
+        QTimer::singleShot(0, m_wordField, [f = m_wordField] { f->setFocus(); });
+}
+
+void HistoryRow::submitWord()
+{
+    const QString word = trimmedWord(m_wordField->text());
+    if (word.isEmpty())
+        return;
+    m_in.wordState->word.clear();
+    m_in.wordState->adding = false;
+    m_wordField->clear();
+    m_wordRow->setVisible(false);
+    m_in.onAddWord(word);
+}
+
+void HistoryRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    updateHover();
+    QWidget::enterEvent(event);
+}
+
+void HistoryRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    updateHover();
+    QWidget::leaveEvent(event);
+}
+
+void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_in.onToggle)
+        QTimer::singleShot(0, this, [toggle = m_in.onToggle] { toggle(); });
+    QWidget::mouseReleaseEvent(event);
+}
+
+void HistoryRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_in.isOpen) {
+        QColor wash = palette::adaptiveBlueWash();
+        wash.setAlphaF(wash.alphaF() * 0.5);
+        p.fillRect(rect(), wash);
+    } else if (m_hovered) {
+        QColor c = palette().color(QPalette::WindowText);
+        c.setAlphaF(0.05);
+        p.fillRect(rect(), c);
+    }
+}
+
+#include "moc_HistoryRow.cpp"

@@ -1,0 +1,3 @@
+#include "platform/audio/memory/MemoryAudioUrlPlayer.h"
+
+#include "moc_MemoryAudioUrlPlayer.cpp"

@@ -1,0 +1,122 @@
+#include "platform/desktop/linux/LinuxFaviconDatabases.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// The widest plain favicon of the site's https pages, the newest among equals.
+constexpr const char *kChromiumQuery =
+    "SELECT b.image_data FROM icon_mapping m\n"
+    "JOIN favicons f ON f.id = m.icon_id\n"
+    "JOIN favicon_bitmaps b ON b.icon_id = m.icon_id\n"
+    "WHERE f.icon_type = 1 AND length(b.image_data) > 0\n"
+    "  AND ((m.page_url >= ?1 AND m.page_url < ?2) OR (m.page_url >= ?3 AND m.page_url < ?4))\n"
+    "ORDER BY b.width DESC, b.last_updated DESC LIMIT 1";
+constexpr const char *kFirefoxQuery =
+    "SELECT i.data FROM moz_icons i\n"
+    "JOIN moz_icons_to_pages ip ON ip.icon_id = i.id\n"
+    "JOIN moz_pages_w_icons p ON p.id = ip.page_id\n"
+    "WHERE length(i.data) > 0\n"
+    "  AND ((p.page_url >= ?1 AND p.page_url < ?2) OR (p.page_url >= ?3 AND p.page_url < ?4))\n"
+    "ORDER BY i.width DESC LIMIT 1";
+
+} // namespace
+
+LinuxFaviconDatabases::LinuxFaviconDatabases(QString configHome, QString firefoxHome)
+    : m_configHome(std::move(configHome)), m_firefoxHome(std::move(firefoxHome))
+{}
+
+LinuxFaviconDatabases LinuxFaviconDatabases::forUser()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return LinuxFaviconDatabases(config, QDir::homePath() + QStringLiteral("/.mozilla/firefox"));
+}
+
+QStringList LinuxFaviconDatabases::chromiumFolders()
+{
+    return {QStringLiteral("google-chrome"),
+            QStringLiteral("google-chrome-beta"),
+            QStringLiteral("google-chrome-unstable"),
+            QStringLiteral("chromium"),
+            QStringLiteral("microsoft-edge"),
+            QStringLiteral("microsoft-edge-beta"),
+            QStringLiteral("microsoft-edge-dev"),
+            QStringLiteral("BraveSoftware/Brave-Browser"),
+            QStringLiteral("BraveSoftware/Brave-Browser-Beta"),
+            QStringLiteral("BraveSoftware/Brave-Browser-Nightly"),
+            QStringLiteral("vivaldi"),
+            QStringLiteral("opera")};
+}
+
+QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() const
+{
+    QList<Candidate> found;
+    auto collect = [&found](const QString &folder, const QString &fileName, bool firefox) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            return;
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QFileInfo file(entry.absoluteFilePath() + QLatin1Char('/') + fileName);
+            if (file.isFile() && file.lastModified().isValid())
+                found.append(Candidate{file.absoluteFilePath(), file.lastModified(), firefox});
+        }
+    };
+    if (!m_configHome.isEmpty())
+        for (const QString &folder : chromiumFolders())
+            collect(m_configHome + QLatin1Char('/') + folder, QStringLiteral("Favicons"), false);
+    if (!m_firefoxHome.isEmpty())
+        collect(m_firefoxHome, QStringLiteral("favicons.sqlite"), true);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.modified > b.modified; });
+    return found;
+}
+
+std::optional<QByteArray> LinuxFaviconDatabases::iconFor(const QString &host) const
+{
+    for (const Candidate &candidate : candidates())
+        if (auto bytes = query(candidate, host))
+            return bytes; // the newest that answers; older files stay closed
+    return std::nullopt;
+}
+
+QByteArray LinuxFaviconDatabases::immutableUri(const QString &path)
+{
+    // Fully encoded, so that "?", "#" and "%" in a folder name stay part of the path.
+    return QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) + "?immutable=1";
+}
+
+std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidate, const QString &host)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray uri = immutableUri(candidate.path);
+    std::optional<QByteArray> answer;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        const char *sql = candidate.firefox ? kFirefoxQuery : kChromiumQuery;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray bounds[4] = {(QStringLiteral("https://") + host + QStringLiteral("/")).toUtf8(),
+                                          (QStringLiteral("https://") + host + QStringLiteral("0")).toUtf8(),
+                                          (QStringLiteral("https://www.") + host + QStringLiteral("/")).toUtf8(),
+                                          (QStringLiteral("https://www.") + host + QStringLiteral("0")).toUtf8()};
+            for (int i = 0; i < 4; ++i)
+                sqlite3_bind_text(statement, i + 1, bounds[i].constData(), int(bounds[i].size()), SQLITE_TRANSIENT);
+            // A corrupt file or any other failed step is nothing found.
+            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_BLOB) {
+                const int size = sqlite3_column_bytes(statement, 0);
+                const void *blob = sqlite3_column_blob(statement, 0);
+                if (blob && size > 0 && size <= kMaxBlobBytes)
+                    answer = QByteArray(static_cast<const char *>(blob), size);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return answer;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The favicon databases of the browsers installed for this user: the
+// "Favicons" file of every profile folder of the Chromium-family browsers
+// under the configuration folder (Chrome, Chromium, Edge, Brave, Vivaldi,
+// Opera and their channels), and Firefox's "favicons.sqlite" of each profile.
+// The newest-modified file is asked first; the first that holds an icon of
+// the site's https pages answers, and the older ones are not opened. A file
+// is opened as a fully encoded file: URI with "immutable=1" (so "?", "#" or
+// "%" in a profile path cannot change what is opened); a corrupt file is
+// nothing found.
+
+#include "platform/desktop/FaviconDatabases.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+class LinuxFaviconDatabases : public FaviconDatabases {
+public:
+    struct Candidate {
+        QString path;
+        QDateTime modified;
+        bool firefox = false;
+    };
+
+    // configHome: $XDG_CONFIG_HOME (~/.config); firefoxHome: ~/.mozilla/firefox.
+    LinuxFaviconDatabases(QString configHome, QString firefoxHome);
+    // Over the user's own folders.
+    static LinuxFaviconDatabases forUser();
+
+    // The Chromium-family folders under the configuration folder, in order.
+    static QStringList chromiumFolders();
+    // Every profile's database, newest first (equal dates keep their order).
+    QList<Candidate> candidates() const;
+    std::optional<QByteArray> iconFor(const QString &host) const override;
+
+    // One file's answer: its widest icon of the site's https pages.
+    static std::optional<QByteArray> query(const Candidate &candidate, const QString &host);
+    // The URI the file is opened by.
+    static QByteArray immutableUri(const QString &path);
+
+private:
+    QString m_configHome;
+    QString m_firefoxHome;
+};

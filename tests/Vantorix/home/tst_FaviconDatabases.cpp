@@ -1,0 +1,190 @@
+// The browsers' favicon databases: the newest-modified profile answers first
+// and older ones are not opened once it did; only the site's https pages
+// (with or without "www.") match; the widest bitmap wins; a profile folder
+// whose name holds "?", "#" or "%" is opened as itself; a damaged file is
+// nothing found; and nothing is written to a database that is read.
+
+#include "support/TestRunner.h"
+
+#include "platform/desktop/linux/LinuxFaviconDatabases.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+struct Page {
+    QString url;
+    QByteArray bitmap;
+    int width = 16;
+    int iconType = 1;
+};
+
+// A profile's "Favicons" file with the tables the browsers keep.
+bool writeChromiumFavicons(const QString &path, const QList<Page> &pages)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = sqlite3_exec(db,
+                           "CREATE TABLE favicons(id INTEGER PRIMARY KEY, url TEXT, icon_type INTEGER);"
+                           "CREATE TABLE favicon_bitmaps(id INTEGER PRIMARY KEY, icon_id INTEGER, last_updated "
+                           "INTEGER, image_data BLOB, width INTEGER, height INTEGER);"
+                           "CREATE TABLE icon_mapping(id INTEGER PRIMARY KEY, page_url TEXT, icon_id INTEGER);"
+                           "CREATE INDEX icon_mapping_page_url_idx ON icon_mapping(page_url);",
+                           nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+    for (int i = 0; ok && i < pages.size(); ++i) {
+        sqlite3_stmt *s = nullptr;
+        const QByteArray url = pages[i].url.toUtf8();
+        ok = sqlite3_prepare_v2(db, "INSERT INTO favicons(id, url, icon_type) VALUES(?1, ?2, ?3);", -1, &s, nullptr)
+            == SQLITE_OK;
+        sqlite3_bind_int(s, 1, i + 1);
+        sqlite3_bind_text(s, 2, url.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 3, pages[i].iconType);
+        ok = ok && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+        ok = ok
+            && sqlite3_prepare_v2(db,
+                                  "INSERT INTO favicon_bitmaps(icon_id, last_updated, image_data, width, height) "
+                                  "VALUES(?1, 1, ?2, ?3, ?3);",
+                                  -1, &s, nullptr)
+                == SQLITE_OK;
+        sqlite3_bind_int(s, 1, i + 1);
+        sqlite3_bind_blob(s, 2, pages[i].bitmap.constData(), int(pages[i].bitmap.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 3, pages[i].width);
+        ok = ok && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+        ok = ok
+            && sqlite3_prepare_v2(db, "INSERT INTO icon_mapping(page_url, icon_id) VALUES(?1, ?2);", -1, &s, nullptr)
+                == SQLITE_OK;
+        sqlite3_bind_text(s, 1, url.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, i + 1);
+        ok = ok && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+void setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class FaviconDatabasesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void onlyTheSitesHttpsPagesMatch_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("https") << "https://example.com/inbox" << true;
+        QTest::newRow("https www") << "https://www.example.com/" << true;
+        QTest::newRow("plain http only") << "http://example.com/inbox" << false;
+        QTest::newRow("another subdomain") << "https://mail.example.com/" << false;
+        QTest::newRow("a longer host") << "https://example.com.evil.net/" << false;
+        QTest::newRow("no path") << "https://example.com" << false;
+    }
+    void onlyTheSitesHttpsPagesMatch()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, matches);
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/config/chromium/Default/Favicons");
+        QVERIFY(writeChromiumFavicons(file, {Page{page, "icon-bytes"}}));
+        LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")).has_value(), matches);
+    }
+
+    void theWidestPlainFaviconWins()
+    {
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/config/google-chrome/Default/Favicons");
+        QVERIFY(writeChromiumFavicons(file,
+                                      {Page{QStringLiteral("https://example.com/a"), "narrow", 16},
+                                       Page{QStringLiteral("https://example.com/b"), "wide", 64},
+                                       Page{QStringLiteral("https://example.com/c"), "touch icon", 180, 2}}));
+        LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("wide"));
+    }
+
+    void theNewestProfileAnswersAndOlderOnesStayClosed()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString older = config + QStringLiteral("/chromium/Default/Favicons");
+        const QString newer = config + QStringLiteral("/BraveSoftware/Brave-Browser/Profile 1/Favicons");
+        QVERIFY(writeChromiumFavicons(older, {Page{QStringLiteral("https://example.com/"), "older"}}));
+        QVERIFY(writeChromiumFavicons(newer, {Page{QStringLiteral("https://example.com/"), "newer"}}));
+        setModified(older, QDateTime::currentDateTime().addDays(-2));
+        setModified(newer, QDateTime::currentDateTime().addDays(-1));
+        LinuxFaviconDatabases databases(config, QString());
+        QCOMPARE(databases.candidates().first().path, newer);
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("newer"));
+        // Made newest, the other one answers.
+        setModified(older, QDateTime::currentDateTime());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("older"));
+        // Reading changed neither file.
+        const QByteArray before = digest(newer);
+        databases.iconFor(QStringLiteral("example.com"));
+        QCOMPARE(digest(newer), before);
+        QVERIFY(!QFile::exists(newer + QStringLiteral("-journal")) && !QFile::exists(newer + QStringLiteral("-wal")));
+    }
+
+    void awkwardProfileNamesAreOpenedAsThemselves_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("question mark") << "Profile ?mode=rwc";
+        QTest::newRow("hash") << "Profile #2";
+        QTest::newRow("percent") << "Profile %41";
+        QTest::newRow("space") << "Profile 3";
+    }
+    void awkwardProfileNamesAreOpenedAsThemselves()
+    {
+        QFETCH(QString, profile);
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString file = config + QStringLiteral("/vivaldi/") + profile + QStringLiteral("/Favicons");
+        QVERIFY(writeChromiumFavicons(file, {Page{QStringLiteral("https://example.com/"), "found"}}));
+        LinuxFaviconDatabases databases(config, QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("found"));
+        QVERIFY(LinuxFaviconDatabases::immutableUri(file).endsWith("?immutable=1"));
+        QCOMPARE(QDir(config + QStringLiteral("/vivaldi")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{profile}); // nothing else made beside it
+    }
+
+    void aDamagedFileIsNothingFound()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString file = config + QStringLiteral("/opera/Default/Favicons");
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile junk(file);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("SQLite format 3") + QByteArray(4096, '\x7f'));
+        junk.close();
+        LinuxFaviconDatabases databases(config, QString());
+        QVERIFY(!databases.iconFor(QStringLiteral("example.com")));
+    }
+};
+
+VANTORIX_TEST(FaviconDatabasesTest)
+#include "tst_FaviconDatabases.moc"
