@@ -6,6 +6,7 @@
 #include "home/views/HistoryRow.h"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +16,6 @@ class FilterChip;
 class HeaderIconButton;
 class HistoryPageModel;
 class QLabel;
-class QMessageBox;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;

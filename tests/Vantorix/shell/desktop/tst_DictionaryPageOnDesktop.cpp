@@ -80,13 +80,14 @@ private Q_SLOTS:
         desktop::click(row->center());
         QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Dictionary"), 5000));
         // The word field fills the composer's first row, left of "Replace with…".
-        const std::optional<QRect> replace =
-            desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Replace with…"));
+        const std::optional<QRect> replace = desktop::controlNamed(accessibility, app.pid(),
+                                                                   QStringLiteral("Replace with…"));
         QVERIFY(replace);
         desktop::click(QPoint(replace->left() - 120, replace->center().y()));
         QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Kubernetes")});
+        desktop::run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Kubernetes")});
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(storedWords(app), QStringList{"Kubernetes"}, 10000);
         QVERIFY(QTest::qWaitFor(
