@@ -5,6 +5,7 @@
 #include "app/RunningDelegate.h"
 
 #include "foundation/DetachedTask.h"
+#include "home/core/PasteIntoLastApp.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -16,7 +17,6 @@
 #include "pages/views/WorkflowsPage.h"
 #include "pipeline/ContentViewModel.h"
 #include "shell/AppDelegate.h"
-#include "platform/KeyNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/UrlOpener.h"
@@ -29,45 +29,15 @@
 #include <QPointer>
 
 namespace wiring {
-namespace {
-
-QCoro::Task<void> pasteAfterReadingDestination(QPointer<DictationPasteController> controller,
-                                               QPointer<ContentViewModel> viewModel, QString text)
-{
-    if (!controller)
-        co_return;
-    // While this window is in front nothing is read again: the target is the
-    // field remembered before it came forward.
-    QCoro::Task<DictationPasteController::Destination> reading = controller->currentDestination();
-    const DictationPasteController::Destination destination = co_await reading;
-    if (!controller)
-        co_return;
-    DictationPasteController::PendingInsertion insertion;
-    insertion.text = text;
-    if (destination.target)
-        insertion.target = *destination.target;
-    insertion.pressReturn = false;
-    insertion.completion = [viewModel](const QString &method, const std::optional<QString> &appName) {
-        if (!viewModel)
-            return;
-        if (method == QLatin1String("clipboard_only") || method.endsWith(QLatin1String("_unconfirmed"))) {
-            viewModel->showToastMessage(QStringLiteral("Copied. Click into a text box and press %1.")
-                                            .arg(keynames::chord({keynames::control(), QStringLiteral("V")})),
-                                        ToastType::Info, 4);
-            return;
-        }
-        viewModel->showToastMessage(QStringLiteral("Pasted into ") + appName.value_or(QStringLiteral("the app")),
-                                    ToastType::Success, 2);
-    };
-    controller->enqueue(std::move(insertion));
-}
-
-} // namespace
 
 void pasteIntoLastApplication(DictationPasteController &controller, ContentViewModel &viewModel, const QString &text)
 {
-    startDetached(pasteAfterReadingDestination(&controller, &viewModel, text),
-                  QStringLiteral("[DictionaryPagesWiring] paste into the last application"));
+    QPointer<ContentViewModel> vm(&viewModel);
+    pasteTextIntoLastApp(text, controller, [vm](const PasteToast &t) {
+        if (vm)
+            vm->showToastMessage(t.message, t.kind == PasteToast::Kind::Success ? ToastType::Success : ToastType::Info,
+                                 t.longestSeconds);
+    });
 }
 
 void connectDictionaryTriggers(TranscriptRouter::Hooks &router, const RunningDelegate &running)
