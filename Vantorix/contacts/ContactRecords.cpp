@@ -1,6 +1,7 @@
 #include "contacts/ContactRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace contactrecords {
 
@@ -28,7 +29,7 @@ void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<Co
         record.lastName = contact.familyName;
         record.organizationName = contact.organizationName;
         record.phoneNumber = number;
-        out.append(record);
+        out.append(std::move(record));
     };
     if (contact.phoneNumbers.isEmpty()) {
         add(QString());
