@@ -117,18 +117,21 @@ AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QS
     AddressBookContact out;
     QString uid;
     // Lines folded by a break and a blank or tab are one line.
-    QByteArray unfolded;
-    unfolded.reserve(card.size());
-    for (qsizetype i = 0; i < card.size(); ++i) {
-        const char c = card.at(i);
+    QByteArray unfolded(card.size(), Qt::Uninitialized);
+    char *to = unfolded.data();
+    const char *from = card.constData();
+    const qsizetype size = card.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = from[i];
         if (c == '\r')
             continue;
-        if (c == '\n' && i + 1 < card.size() && (card.at(i + 1) == ' ' || card.at(i + 1) == '\t')) {
+        if (c == '\n' && i + 1 < size && (from[i + 1] == ' ' || from[i + 1] == '\t')) {
             ++i;
             continue;
         }
-        unfolded.append(c);
+        *to++ = c;
     }
+    unfolded.truncate(to - unfolded.constData());
     const QByteArrayView text(unfolded);
     qsizetype start = 0;
     while (start <= text.size()) {
