@@ -1,15 +1,21 @@
 #include "contacts/ContactRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace contactrecords {
 
 QString digitsOf(const QString &text)
 {
     QString out;
-    const QList<uint> points = text.toUcs4();
-    for (const uint point : points) {
-        const int value = QChar::digitValue(char32_t(point));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t point = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const int value = QChar::digitValue(point);
         if (value >= 0)
             out.append(QChar(u'0' + value));
     }
@@ -28,7 +34,7 @@ void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<Co
         record.lastName = contact.familyName;
         record.organizationName = contact.organizationName;
         record.phoneNumber = number;
-        out.append(record);
+        out.append(std::move(record));
     };
     if (contact.phoneNumbers.isEmpty()) {
         add(QString());

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -216,6 +217,7 @@ VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional
 QList<ContactInfo> VantorixSessionManager::contactsWithPhoneNumbers(const QList<ContactInfo> &contacts)
 {
     QList<ContactInfo> out;
+    out.reserve(contacts.size());
     for (const ContactInfo &c : contacts)
         if (!c.phoneNumber.trimmed().isEmpty())
             out.append(c);
@@ -226,26 +228,38 @@ QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &cont
 {
     if (contacts.isEmpty())
         return QString();
-    QStringList lines;
-    lines.reserve(contacts.size());
+    // Each line's code points are taken once; the sort compares those.
+    struct Line {
+        QString text;
+        QList<uint> points;
+    };
+    std::vector<Line> lines;
+    lines.reserve(size_t(contacts.size()));
+    QString line;
     for (const ContactInfo &c : contacts) {
-        QString digits;
+        line.truncate(0);
+        line.append(c.firstName.trimmed().toLower());
+        line.append(QLatin1Char('|'));
+        line.append(c.lastName.trimmed().toLower());
+        line.append(QLatin1Char('|'));
         for (const QChar ch : c.phoneNumber)
             if (ch.isDigit())
-                digits.append(ch);
-        lines.append(c.firstName.trimmed().toLower() + QLatin1Char('|') + c.lastName.trimmed().toLower()
-                     + QLatin1Char('|') + digits);
+                line.append(ch);
+        // Sorted by code points of the canonically composed text.
+        Line composed{line.normalized(QString::NormalizationForm_C), {}};
+        composed.points = composed.text.toUcs4();
+        lines.push_back(std::move(composed));
     }
-    // Sorted by code points of the canonically composed text.
-    for (QString &line : lines)
-        line = line.normalized(QString::NormalizationForm_C);
-    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        const QList<uint> ua = a.toUcs4();
-        const QList<uint> ub = b.toUcs4();
-        return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        return std::lexicographical_compare(a.points.begin(), a.points.end(), b.points.begin(), b.points.end());
     });
-    const QByteArray digest = QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    QString joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined.append(QLatin1Char('\n'));
+        joined.append(lines[i].text);
+    }
+    const QByteArray digest = QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());
 }
 

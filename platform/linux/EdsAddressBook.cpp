@@ -81,8 +81,13 @@ AddressBookContact contactOf(EContact *contact, const QString &bookUid)
 
 // The first of a structured value's parts (split at an unescaped ';'),
 // unescaped.
-QString cardPart(const QByteArray &value, int index)
+QString cardPart(QByteArrayView value, int index)
 {
+    // A plain first part (no escapes) is taken as it stands.
+    if (index == 0 && !value.contains('\\')) {
+        const qsizetype semi = value.indexOf(';');
+        return QString::fromUtf8(semi < 0 ? value : value.first(semi));
+    }
     QByteArray out;
     int part = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -112,19 +117,29 @@ AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QS
     AddressBookContact out;
     QString uid;
     // Lines folded by a break and a blank or tab are one line.
-    QByteArray unfolded;
-    unfolded.reserve(card.size());
-    for (qsizetype i = 0; i < card.size(); ++i) {
-        const char c = card.at(i);
+    QByteArray unfolded(card.size(), Qt::Uninitialized);
+    char *to = unfolded.data();
+    const char *from = card.constData();
+    const qsizetype size = card.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = from[i];
         if (c == '\r')
             continue;
-        if (c == '\n' && i + 1 < card.size() && (card.at(i + 1) == ' ' || card.at(i + 1) == '\t')) {
+        if (c == '\n' && i + 1 < size && (from[i + 1] == ' ' || from[i + 1] == '\t')) {
             ++i;
             continue;
         }
-        unfolded.append(c);
+        *to++ = c;
     }
-    for (const QByteArray &line : unfolded.split('\n')) {
+    unfolded.truncate(to - unfolded.constData());
+    const QByteArrayView text(unfolded);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = text.sliced(start, end - start);
+        start = end + 1;
         // The name (without a group prefix and the parameters) and the value.
         qsizetype colon = -1;
         bool quoted = false;
@@ -138,20 +153,20 @@ AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QS
         }
         if (colon <= 0)
             continue;
-        QByteArray name = line.left(colon);
+        QByteArrayView name = line.first(colon);
         if (const qsizetype semi = name.indexOf(';'); semi >= 0)
             name.truncate(semi);
         if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
-            name = name.mid(dot + 1);
-        const QByteArray value = line.mid(colon + 1);
-        if (qstricmp(name.constData(), "UID") == 0)
+            name = name.sliced(dot + 1);
+        const QByteArrayView value = line.sliced(colon + 1);
+        if (name.compare("UID", Qt::CaseInsensitive) == 0)
             uid = cardPart(value, 0);
-        else if (qstricmp(name.constData(), "N") == 0) {
+        else if (name.compare("N", Qt::CaseInsensitive) == 0) {
             out.familyName = cardPart(value, 0);
             out.givenName = cardPart(value, 1);
-        } else if (qstricmp(name.constData(), "ORG") == 0)
+        } else if (name.compare("ORG", Qt::CaseInsensitive) == 0)
             out.organizationName = cardPart(value, 0);
-        else if (qstricmp(name.constData(), "TEL") == 0)
+        else if (name.compare("TEL", Qt::CaseInsensitive) == 0)
             out.phoneNumbers.append(cardPart(value, 0));
     }
     out.identifier = bookUid + QLatin1Char('/') + uid;
@@ -237,6 +252,7 @@ ContactsProvider::FetchResult EdsAddressBook::fetchContacts()
                 m_clients.remove(bookUid);
                 g_object_unref(client);
             }
+            result.contacts.reserve(result.contacts.size() + qsizetype(g_slist_length(contacts)));
             for (GSList *c = contacts; c; c = c->next)
                 result.contacts.append(contactOf(E_CONTACT(c->data), bookUid));
             g_slist_free_full(contacts, g_object_unref);
