@@ -278,24 +278,33 @@ void DevService::reportPort(const QString &key, quint16 port)
     m_extraPorts.insert(key, port);
 }
 
+// A route added for a method and path that already has one takes its place:
+// an extension answers in place of the base service.
+void DevService::putRoute(Route route)
+{
+    std::erase_if(m_routes,
+                  [&route](const Route &r) { return r.method == route.method && r.pattern == route.pattern; });
+    m_routes.push_back(std::move(route));
+}
+
 void DevService::addRoute(const QString &method, const QString &pattern, Auth auth, Handler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, false, {}});
+    putRoute(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, false, {}});
 }
 
 void DevService::addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, std::move(handler), false, {}});
+    putRoute(Route{method.toUpper(), segmentsOf(pattern), auth, {}, std::move(handler), false, {}});
 }
 
 void DevService::addDeferredRoute(const QString &method, const QString &pattern, Auth auth, DeferredHandler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, {}, false, std::move(handler)});
+    putRoute(Route{method.toUpper(), segmentsOf(pattern), auth, {}, {}, false, std::move(handler)});
 }
 
 void DevService::addWebWriteRoute(const QString &method, const QString &pattern, Auth auth, Handler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, true, {}});
+    putRoute(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, true, {}});
 }
 
 Session *DevService::authorize(const QByteArray &authorizationHeader)

@@ -119,6 +119,7 @@ private:
     void serve(const QHttpServerRequest &request, QTcpSocket *socket, const QString &origin);
     const Route *match(const QString &method, const QStringList &segments, QStringList *args, bool *pathKnown) const;
     void reply(QHttpServerResponder &responder, const QString &method, const Reply &reply);
+    void putRoute(Route route);
     void installCoreRoutes();
     void installControlRoutes();
     void installExtension(const Extension &extension);

@@ -60,9 +60,17 @@ TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
         while (http.hasPendingWebSocketConnections())
             accept(http.nextPendingWebSocketConnection().release());
     });
-    service.addRoute(QStringLiteral("GET"), QStringLiteral("/vantorix/models"), DevService::Auth::None, [this](Call &) {
-        return Reply::json(QJsonObject{{"transcription", models}});
-    });
+    // One model list for the service: the chat models of the base service's
+    // answer (scripted by the tests) and this socket's transcription models.
+    DevServiceState &state = service.state();
+    service.addRoute(QStringLiteral("GET"), QStringLiteral("/vantorix/models"), DevService::Auth::None,
+                     [this, &state](Call &) {
+                         QJsonObject body = QJsonDocument::fromJson(state.modelsBody).object();
+                         if (state.modelsStatus != 200 || body.isEmpty())
+                             return Reply::raw(state.modelsStatus, state.modelsBody);
+                         body.insert(QStringLiteral("transcription"), models);
+                         return Reply::json(body);
+                     });
     if (service.options().testControl) {
         service.addRoute(QStringLiteral("POST"), QStringLiteral("/__control/socket"), DevService::Auth::None,
                          [this](Call &call) {

@@ -193,6 +193,21 @@ void AccountWindowsTest::keptPagesComeBackAsTheyWere()
     };
     QTest::mouseClick(window.sidebar()->row("History"), Qt::LeftButton);
     QPointer<QWidget> history = window.currentPage();
+    // A kept page comes back as the same widget; the others go once hidden.
+    QTest::mouseClick(window.sidebar()->row("Meetings"), Qt::LeftButton);
+    QPointer<QWidget> meetings = window.currentPage();
+    QVERIFY(meetings && meetings != history);
+    QTest::mouseClick(window.sidebar()->row("History"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.currentPage(), history.data());
+    QVERIFY(meetings);
+    QVERIFY(!meetings->isVisibleTo(&window));
+    QCOMPARE(visiblePages(), 1);
+    QTest::mouseClick(window.sidebar()->row("Meetings"), Qt::LeftButton);
+    QCOMPARE(window.currentPage(), meetings.data());
+    QCOMPARE(visiblePages(), 1);
+
+    // The dictionary page is made afresh each time, with the search it had.
     QTest::mouseClick(window.sidebar()->row("Dictionary"), Qt::LeftButton);
     QPointer<QWidget> dictionary = window.currentPage();
     QCOMPARE(dictionary->objectName(), QString("dictionary-page"));
@@ -202,12 +217,9 @@ void AccountWindowsTest::keptPagesComeBackAsTheyWere()
     QTest::mouseClick(window.sidebar()->row("History"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(window.currentPage(), history.data());
-    QVERIFY(dictionary);
-    QVERIFY(!dictionary->isVisibleTo(&window));
-    QCOMPARE(visiblePages(), 1);
     QTest::mouseClick(window.sidebar()->row("Dictionary"), Qt::LeftButton);
-    QCOMPARE(window.currentPage(), dictionary.data());
-    QCOMPARE(search->text(), QString("kube"));
+    QCOMPARE(window.currentPage()->objectName(), QString("dictionary-page"));
+    QCOMPARE(window.currentPage()->findChild<QLineEdit *>()->text(), QString("kube"));
     QCOMPARE(visiblePages(), 1);
 
     window.select(AppTab::Settings);
@@ -215,7 +227,7 @@ void AccountWindowsTest::keptPagesComeBackAsTheyWere()
     window.model().closeSettings();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!settings);
-    QCOMPARE(window.currentPage(), dictionary.data());
+    QCOMPARE(window.currentPage()->objectName(), QString("dictionary-page"));
     window.select(AppTab::Settings);
     QVERIFY(qobject_cast<SettingsPage *>(window.currentPage()));
 }

@@ -473,12 +473,12 @@ private Q_SLOTS:
         const QStringList atTheEnd{"[AppDelegate] Launch: floating bar",
                                    "[AppDelegate] ✅ Vantorix successfully initialized!"};
         const QStringList firstTurn{"[AppDelegate] Launch: projects hub", "[AppDelegate] Launch: session check"};
-        const QStringList afterSession{"[AppDelegate] meetings: not available",
+        const QStringList afterSession{"[AppDelegate] Launch: meeting detector",
                                        "[AppDelegate] Launch: clipboard feature"};
         const QStringList lastOfTurn{"[AppDelegate] Launch: clipboard feature",
                                      "[AppDelegate] Launch: contacts permission"};
         const QStringList beforeTake{"[AppDelegate] Quit: browser bridge", "[AppDelegate] Quit: unsent recordings"};
-        const QStringList take{"[AppDelegate] Quit: unsent recordings", "[AppDelegate] call recording: not available"};
+        const QStringList take{"[AppDelegate] Quit: unsent recordings", "[AppDelegate] Quit: call recording"};
         const QStringList afterTake{"[AppDelegate] Quit: transcription socket",
                                     "[AppDelegate] Quit: clipboard AI chat"};
         const QStringList afterNotices{"[AppDelegate] Quit: clipboard monitor", "[AppDelegate] ✅ Cleanup completed"};
