@@ -41,7 +41,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Servic
     if (!m_s.defaults)
         m_s.defaults = &UserDefaults::standard();
     if (!m_s.clock)
-        m_s.clock = &Clock::shared();
+        m_s.clock = &app.clock();
     if (!m_s.scheduler)
         m_s.scheduler = &Scheduler::shared();
     if (!m_s.notifications)

@@ -406,7 +406,7 @@ UnsentRecordings &AppServices::unsent()
 
 UpdaterDelegate &AppServices::updater()
 {
-    return once(m_updater, [] { return new UpdaterDelegate(Clock::shared(), Scheduler::shared()); });
+    return once(m_updater, [this] { return new UpdaterDelegate(clock(), scheduler()); });
 }
 
 wiring::VoiceAgent &AppServices::voiceAgent()

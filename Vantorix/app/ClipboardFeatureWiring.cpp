@@ -84,19 +84,20 @@ public:
         if (onDesktop) {
             auto dbus = std::make_unique<DBusDistributedNotifications>();
             m_siblings = std::move(dbus);
-            m_pointerEvents = std::make_unique<OnDemandEventMonitorSource>([]() -> std::unique_ptr<EventMonitorSource> {
-                auto x = std::make_unique<XInputEventMonitorSource>(Clock::shared());
-                if (!x->isAvailable())
-                    return nullptr;
-                return x;
-            });
+            m_pointerEvents = std::make_unique<OnDemandEventMonitorSource>(
+                [clock = &app.clock()]() -> std::unique_ptr<EventMonitorSource> {
+                    auto x = std::make_unique<XInputEventMonitorSource>(*clock);
+                    if (!x->isAvailable())
+                        return nullptr;
+                    return x;
+                });
         } else {
             m_siblings = std::make_unique<NoDistributedNotifications>();
             m_pointerEvents = std::make_unique<UnavailableEventMonitorSource>();
         }
 
         ClipboardFeature *self = this;
-        ClipboardPanelWindowsHost::Services host{app.screens(), &app.windowSurfaces(), Clock::shared()};
+        ClipboardPanelWindowsHost::Services host{app.screens(), &app.windowSurfaces(), app.clock()};
         host.shortVersion = QCoreApplication::applicationVersion();
         host.closePanels = [self] {
             if (self->m_coordinator)

@@ -164,7 +164,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     m_windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
         && QGuiApplication::primaryScreen() != nullptr;
     UserDefaults &defaults = UserDefaults::standard();
-    Clock &clock = Clock::shared();
+    Clock &clock = app.clock();
     Scheduler &scheduler = Scheduler::shared();
     screens = &app.screens();
     surfaces = &app.windowSurfaces();
@@ -280,6 +280,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     windowManager->setViewModel(&viewModel);
     m_windowManagerRole = std::make_unique<WindowManagerRole>(*windowManager);
     HoverInspectorWiring::Services hs;
+    hs.app = &app;
     hs.windowManager = windowManager.get();
     hs.screens = scr;
     hs.windows = surfaces;

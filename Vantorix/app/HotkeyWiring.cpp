@@ -21,7 +21,7 @@ namespace wiring {
 std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber(AppServices &app)
 {
     if (app.watchesKeysOnX11() && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        auto x11 = std::make_unique<LinuxHotkeyGrabber>(Clock::shared(), LinuxHotkeyGrabber::Options{});
+        auto x11 = std::make_unique<LinuxHotkeyGrabber>(app.clock(), LinuxHotkeyGrabber::Options{});
         if (x11->isValid()) {
             if (!x11->functionKeyGrabbed())
                 verboseLog(QStringLiteral("[HotkeyWiring] The function key's stand-in is held by another program; "
@@ -31,10 +31,10 @@ std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber(AppServices &app)
             return x11;
         }
         verboseLog(QStringLiteral("[HotkeyWiring] No X keyboard service (XInput 2.2 and XKB); keys are not watched"));
-        return std::make_unique<UnavailableHotkeyGrabber>(Clock::shared());
+        return std::make_unique<UnavailableHotkeyGrabber>(app.clock());
     }
     verboseLog(QStringLiteral("[HotkeyWiring] system-wide keys: not available (no X11 desktop)"));
-    return std::make_unique<UnavailableHotkeyGrabber>(Clock::shared());
+    return std::make_unique<UnavailableHotkeyGrabber>(app.clock());
 }
 
 HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeControl *takeControl)

@@ -65,12 +65,12 @@ QString processName(qint64 pid)
 HoverInspectorWiring::HoverInspectorWiring(Services services)
     : m_s(std::move(services)), m_queries(std::make_unique<QThreadPool>()), m_context(std::make_unique<QObject>())
 {
-    Q_ASSERT(m_s.windowManager && m_s.screens && m_s.windows && m_s.notifications);
+    Q_ASSERT(m_s.app && m_s.windowManager && m_s.screens && m_s.windows && m_s.notifications);
     // One query at a time, in order, away from the GUI thread.
     m_queries->setMaxThreadCount(1);
     if (!m_s.openEvents && m_s.withWindows && QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_s.openEvents = []() -> std::unique_ptr<EventMonitorSource> {
-            auto x = std::make_unique<XInputEventMonitorSource>(Clock::shared());
+        m_s.openEvents = [clock = &m_s.app->clock()]() -> std::unique_ptr<EventMonitorSource> {
+            auto x = std::make_unique<XInputEventMonitorSource>(*clock);
             if (!x->isAvailable())
                 return nullptr;
             return x;
@@ -79,7 +79,7 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
         m_events = std::make_unique<OnDemandEventMonitorSource>(m_s.openEvents);
     HoverInspectorManager::Services ms;
     ms.windows = m_s.windows;
-    ms.clock = &Clock::shared();
+    ms.clock = &m_s.app->clock();
     ms.scheduler = &Scheduler::shared();
     ms.events = m_events.get();
     if (DictationPermissions *permissions = m_s.permissions)

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <memory>
 
+class AppServices;
 class ContentViewModel;
 class DictationPermissions;
 class HoverInspectorManager;
@@ -33,6 +34,8 @@ using shellroles::kToggleHoverInspector;
 class HoverInspectorWiring {
 public:
     struct Services {
+        // The clock, scheduler, accessibility layer and clipboard.
+        AppServices *app = nullptr; // required
         WindowManager *windowManager = nullptr; // required
         ScreenProvider *screens = nullptr; // required
         WindowSurfaces *windows = nullptr; // required

@@ -30,7 +30,7 @@ namespace {
 
 // A take sent straight to OpenRouter with the user's own key, over the
 // program's network manager.
-QCoro::Task<QString> openRouterTake(QNetworkAccessManager &network, QByteArray audio, QString model, QString language,
+QCoro::Task<QString> openRouterTake(AppServices &app, QByteArray audio, QString model, QString language,
                                     std::function<void(int)> onRetry,
                                     std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)
 {
@@ -38,8 +38,9 @@ QCoro::Task<QString> openRouterTake(QNetworkAccessManager &network, QByteArray a
     if (!key)
         throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
     auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
-    co_return co_await OpenRouterTranscription::transcribe(
-        network, Scheduler::shared(), Clock::shared(), std::move(request), std::move(onRetry), std::move(cancellation));
+    co_return co_await OpenRouterTranscription::transcribe(app.network(), Scheduler::shared(), app.clock(),
+                                                           std::move(request), std::move(onRetry),
+                                                           std::move(cancellation));
 }
 
 } // namespace
@@ -49,7 +50,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
     if (!s.defaults)
         s.defaults = &UserDefaults::standard();
     if (!s.clock)
-        s.clock = &Clock::shared();
+        s.clock = &app.clock();
     if (!s.scheduler)
         s.scheduler = &Scheduler::shared();
     if (!s.notifications)
@@ -94,11 +95,10 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
             s.openUploadConnection = [connections](const QNetworkRequest &request) { connections->open(request); };
     }
     if (!s.openRouterTranscribe) {
-        QNetworkAccessManager *network = &app.network();
-        s.openRouterTranscribe = [network](QByteArray audio, QString model, QString language,
-                                           std::function<void(int)> onRetry,
-                                           std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation) {
-            return openRouterTake(*network, std::move(audio), std::move(model), std::move(language), std::move(onRetry),
+        s.openRouterTranscribe = [&app](QByteArray audio, QString model, QString language,
+                                        std::function<void(int)> onRetry,
+                                        std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation) {
+            return openRouterTake(app, std::move(audio), std::move(model), std::move(language), std::move(onRetry),
                                   std::move(cancellation));
         };
     }

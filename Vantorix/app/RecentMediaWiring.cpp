@@ -69,7 +69,7 @@ public:
         else
             m_motion = std::make_unique<UsualMotion>();
         if (x11) {
-            auto input = std::make_unique<XInputEventMonitor>(Clock::shared(), QByteArray(), true);
+            auto input = std::make_unique<XInputEventMonitor>(m_app.clock(), QByteArray(), true);
             if (input->isAvailable())
                 m_input = std::move(input);
         }

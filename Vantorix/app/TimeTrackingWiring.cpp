@@ -108,19 +108,20 @@ struct TrackedDesktop : QObject {
 
 class TimeTracking : public Feature {
 public:
-    explicit TimeTracking(AppTimeTracker &tracker) : m_tracker(tracker) {}
+    TimeTracking(AppTimeTracker &tracker, Clock &clock) : m_tracker(tracker), m_clock(clock) {}
     QString name() const override { return QStringLiteral("time tracking"); }
     void start() override { m_tracker.start(); }
     bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
     void stop() override
     {
-        m_tracker.closeCurrentSession(Clock::shared().now());
+        m_tracker.closeCurrentSession(m_clock.now());
         m_tracker.savePending();
         m_tracker.flush();
     }
 
 private:
     AppTimeTracker &m_tracker;
+    Clock &m_clock;
 };
 
 // What the analytics page and the banner are made over, kept with the window.
@@ -190,7 +191,7 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
 {
     AppTimeTracker::Services s{FrontmostApplication::shared(),
                                UserDefaults::standard(),
-                               Clock::shared(),
+                               app.clock(),
                                Scheduler::shared(),
                                [&app] { return timeTrackingSignedIn(app); },
                                AppTimeTracker::defaultFileName()};
@@ -266,7 +267,7 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
 
 std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
 {
-    return std::make_unique<TimeTracking>(*cores.timeTracker);
+    return std::make_unique<TimeTracking>(*cores.timeTracker, cores.app.clock());
 }
 
 void addAnalyticsPage(DesktopPages &pages, PageParts &parts)

@@ -182,6 +182,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
     MemoryEventMonitorSource *latest = nullptr;
     NotificationCenter center;
     wiring::HoverInspectorWiring::Services hs;
+    hs.app = app.get();
     hs.windowManager = surfaces.windowManager.get();
     hs.screens = surfaces.screens;
     hs.windows = surfaces.surfaces;
