@@ -43,7 +43,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Servic
     if (!m_s.clock)
         m_s.clock = &app.clock();
     if (!m_s.scheduler)
-        m_s.scheduler = &Scheduler::shared();
+        m_s.scheduler = &app.scheduler();
     if (!m_s.notifications)
         m_s.notifications = &NotificationCenter::defaultCenter();
     if (!m_s.opener)

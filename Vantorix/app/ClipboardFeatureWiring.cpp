@@ -109,7 +109,7 @@ public:
                                                 store.manager(),     FrontmostApplication::shared(),
                                                 KeySender::shared(), app.screens(),
                                                 *m_pointerEvents,    *m_siblings,
-                                                Scheduler::shared(), *m_windows};
+                                                app.scheduler(),     *m_windows};
         s.ownPid = QCoreApplication::applicationPid();
         s.askAI = m_askAI;
         ClipboardStoreParts *parts = &store;

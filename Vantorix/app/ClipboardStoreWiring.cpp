@@ -61,9 +61,9 @@ ClipboardManager &ClipboardStoreParts::manager()
     if (m_manager)
         return *m_manager;
     m_manager = std::make_unique<ClipboardManager>(
-        ClipboardManager::Services{m_app.clock(), Scheduler::shared(), Pasteboard::shared(), &KeySender::shared()});
+        ClipboardManager::Services{m_app.clock(), m_app.scheduler(), Pasteboard::shared(), &KeySender::shared()});
     // The usage counts live beside this application's own clipboard files.
-    m_usage = std::make_unique<ClipboardUsageTracker>(m_app.clock(), Scheduler::shared(),
+    m_usage = std::make_unique<ClipboardUsageTracker>(m_app.clock(), m_app.scheduler(),
                                                       HoldwellConfig::userDataFolder() + QLatin1Char('/')
                                                           + HoldwellConfig::storageFolderName());
     ClipboardManager *manager = m_manager.get();
@@ -102,10 +102,10 @@ ClipboardMonitor &ClipboardStoreParts::monitor()
 {
     if (!m_monitor) {
         m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Services{
-            Pasteboard::shared(), FrontmostApplication::shared(), manager(), m_app.clock(), Scheduler::shared(),
+            Pasteboard::shared(), FrontmostApplication::shared(), manager(), m_app.clock(), m_app.scheduler(),
             [surfaces = &m_app.windowSurfaces()] { return secretCopySource(*surfaces); }, &clipboardOwner});
         // What reading a copy too large to keep took goes back to the system.
-        m_heapRelease = std::make_unique<HeapRelease>(Scheduler::shared(), HeapRelease::processHooks());
+        m_heapRelease = std::make_unique<HeapRelease>(m_app.scheduler(), HeapRelease::processHooks());
         QObject::connect(m_monitor.get(), &ClipboardMonitor::largeCopySkipped, m_monitor.get(),
                          [release = m_heapRelease.get()] { release->releaseWhenQuiet(); });
     }

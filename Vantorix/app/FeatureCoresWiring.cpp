@@ -55,14 +55,14 @@ ContentViewModel *runningViewModel(const RunningDelegate &delegate)
 
 namespace {
 // A JSON body sent with POST: no redirect, 60 s for the whole answer.
-void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray &body,
+void postJson(QNetworkAccessManager *network, Scheduler &scheduler, const QUrl &url, const QByteArray &body,
               std::function<void(int, const QString &)> done)
 {
     QNetworkRequest request(url);
     refuseRedirects(request);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = network->post(request, body);
-    RequestDeadline::arm(reply, 60000, Scheduler::shared());
+    RequestDeadline::arm(reply, 60000, scheduler);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -119,8 +119,9 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     NotificationService::Services ns{
         UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
     ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
-    ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
-        postJson(nam, url, body, std::move(done));
+    ns.post = [nam, scheduler = &app.scheduler()](const QUrl &url, const QByteArray &body,
+                                                  std::function<void(int, const QString &)> done) {
+        postJson(nam, *scheduler, url, body, std::move(done));
     };
     approvalCards = std::make_unique<ApprovalCardSlot>(app.windowSurfaces());
     ns.cards = approvalCards.get();

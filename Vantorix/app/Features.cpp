@@ -42,7 +42,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         list.add(L::BeforeStatusItem, Q::None, std::move(parts.urlHandler));
     else
         list.notAvailable(QStringLiteral("URL handler"), L::BeforeStatusItem, Q::None);
-    list.add(L::WithViewModel, Q::AfterTheNotices, settingsFileFeature(dictation))
+    list.add(L::WithViewModel, Q::AfterTheNotices, settingsFileFeature(app, dictation))
         .add(L::WithViewModel, Q::None, notchIslandFeature(dictation))
         .add(L::WithViewModel, Q::None, screenGlowFeature(dictation))
         .add(L::WithViewModel, Q::None, pasteControllerFeature(dictation))
@@ -76,7 +76,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::None, playbooksFeature())
         .add(L::None, Q::None, homeFeature(app, dictation))
         .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(dictation))
-        .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
+        .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(app, dictation))
         .add(L::LastOnTheEventLoop, Q::None,
              clipboardFeature(parts.cores, dictation, clipboardAskAIParts(*parts.cores.clipboardAskAI)))
         .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(*parts.cores.clipboardAskAI))

@@ -165,7 +165,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         && QGuiApplication::primaryScreen() != nullptr;
     UserDefaults &defaults = UserDefaults::standard();
     Clock &clock = app.clock();
-    Scheduler &scheduler = Scheduler::shared();
+    Scheduler &scheduler = app.scheduler();
     screens = &app.screens();
     surfaces = &app.windowSurfaces();
     if (m_windows)

@@ -1,4 +1,5 @@
 #include "app/HeapRelease.h"
+#include "app/AppServices.h"
 
 #include "app/TrayWiring.h"
 #include "foundation/FileLog.h"
@@ -56,8 +57,8 @@ namespace wiring {
 namespace {
 class HeapReleaseFeature : public Feature {
 public:
-    explicit HeapReleaseFeature(TrayDictation &dictation)
-        : m_dictation(dictation), m_release(Scheduler::shared(), HeapRelease::processHooks())
+    HeapReleaseFeature(Scheduler &scheduler, TrayDictation &dictation)
+        : m_dictation(dictation), m_release(scheduler, HeapRelease::processHooks())
     {}
     QString name() const override { return QStringLiteral("memory at rest"); }
     void start() override
@@ -78,8 +79,8 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Feature> heapReleaseFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> heapReleaseFeature(AppServices &app, TrayDictation &dictation)
 {
-    return std::make_unique<HeapReleaseFeature>(dictation);
+    return std::make_unique<HeapReleaseFeature>(app.scheduler(), dictation);
 }
 } // namespace wiring

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class AppServices;
 class Feature;
 class Scheduler;
 
@@ -55,5 +56,5 @@ private:
 namespace wiring {
 class TrayDictation;
 // The release once the session check has been answered, and after each take.
-std::unique_ptr<Feature> heapReleaseFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> heapReleaseFeature(AppServices &app, TrayDictation &dictation);
 } // namespace wiring

@@ -45,7 +45,7 @@ HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeCo
     // The store first: it rewrites shortcuts stored in the older form before anyone reads them.
     store = std::make_unique<VoiceHotkeyStore>(defaults);
     manager = std::make_unique<HotkeyManager>(
-        HotkeyManager::Services{*grabber, *store, defaults, notifications, Scheduler::shared()});
+        HotkeyManager::Services{*grabber, *store, defaults, notifications, app.scheduler()});
     manager->setViewModel(takeModel);
     if (takeControl) {
         QObject::connect(manager.get(), &HotkeyManager::startRecordingRequested, takeControl,

@@ -80,7 +80,7 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     HoverInspectorManager::Services ms;
     ms.windows = m_s.windows;
     ms.clock = &m_s.app->clock();
-    ms.scheduler = &Scheduler::shared();
+    ms.scheduler = &m_s.app->scheduler();
     ms.events = m_events.get();
     if (DictationPermissions *permissions = m_s.permissions)
         ms.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };

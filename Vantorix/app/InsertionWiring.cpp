@@ -207,11 +207,11 @@ InsertionSide::InsertionSide(AppServices &app)
         m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(), app.clock(),
-        Scheduler::shared(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(), m_userInput.get()});
+        app.scheduler(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(), m_userInput.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,
-                                               UserDefaults::standard(), app.clock(), Scheduler::shared()});
+                                               UserDefaults::standard(), app.clock(), app.scheduler()});
     QObject::connect(m_controller.get(), &DictationPasteController::manualPasteConfirmed, m_suggestion.get(),
                      &AutoSendSuggestionController::watchAfterPaste);
     m_controller->startTracking();
@@ -229,7 +229,7 @@ void InsertionSide::attach(ContentViewModel &viewModel)
     m_vm = &viewModel;
     m_entry = std::make_unique<DictationPasteEntry>(
         DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
-                                      KeySender::shared(), Pasteboard::shared(), m_app.clock(), Scheduler::shared(),
+                                      KeySender::shared(), Pasteboard::shared(), m_app.clock(), m_app.scheduler(),
                                       m_app.settings(), QCoreApplication::applicationPid(), *m_ownInput},
         &viewModel);
     AppServices *app = &m_app;

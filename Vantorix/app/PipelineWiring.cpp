@@ -38,9 +38,8 @@ QCoro::Task<QString> openRouterTake(AppServices &app, QByteArray audio, QString 
     if (!key)
         throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
     auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
-    co_return co_await OpenRouterTranscription::transcribe(app.network(), Scheduler::shared(), app.clock(),
-                                                           std::move(request), std::move(onRetry),
-                                                           std::move(cancellation));
+    co_return co_await OpenRouterTranscription::transcribe(
+        app.network(), app.scheduler(), app.clock(), std::move(request), std::move(onRetry), std::move(cancellation));
 }
 
 } // namespace
@@ -52,7 +51,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
     if (!s.clock)
         s.clock = &app.clock();
     if (!s.scheduler)
-        s.scheduler = &Scheduler::shared();
+        s.scheduler = &app.scheduler();
     if (!s.notifications)
         s.notifications = &NotificationCenter::defaultCenter();
     if (!s.socket)

@@ -54,7 +54,7 @@ public:
         ClipboardManager &manager = m_clipboard.manager();
         ClipboardMonitor &monitor = m_clipboard.monitor();
         ClipboardProjectsHub &hub = m_clipboard.projectsHub();
-        Scheduler &scheduler = Scheduler::shared();
+        Scheduler &scheduler = m_app.scheduler();
         ScreenProvider &screens = m_app.screens();
         WindowSurfaces *surfaces = &m_app.windowSurfaces();
         const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");

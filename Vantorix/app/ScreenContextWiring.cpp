@@ -109,7 +109,7 @@ public:
         s.capture = m_sources.capture;
         s.recognizer = m_sources.recognizer;
         s.applications = &FrontmostApplication::shared();
-        s.scheduler = &Scheduler::shared();
+        s.scheduler = &m_app.scheduler();
         QThreadPool *pool = m_steps.get();
         s.runOffThread = [pool](std::function<void()> step) { pool->start(std::move(step)); };
         m_manager = std::make_unique<ScreenContextManager>(s);

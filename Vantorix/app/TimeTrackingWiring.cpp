@@ -192,7 +192,7 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
     AppTimeTracker::Services s{FrontmostApplication::shared(),
                                UserDefaults::standard(),
                                app.clock(),
-                               Scheduler::shared(),
+                               app.scheduler(),
                                [&app] { return timeTrackingSignedIn(app); },
                                AppTimeTracker::defaultFileName()};
     s.account = [] { return settings::read(UserDefaults::standard(), foundationsettings::kConnectedUserEmail); };

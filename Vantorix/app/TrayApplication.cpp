@@ -325,7 +325,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     AppDelegate::Environment env;
     env.defaults = &UserDefaults::standard();
     env.notifications = &NotificationCenter::defaultCenter();
-    env.scheduler = &Scheduler::shared();
+    env.scheduler = &app.scheduler();
     env.updater = &app.updater();
     env.settings = &app.settings();
     env.terminate = [this] { terminate(); };

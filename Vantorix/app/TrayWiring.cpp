@@ -225,7 +225,7 @@ class SettingsFile : public Feature {
 public:
     static constexpr double kToastSeconds = 8;
 
-    explicit SettingsFile(TrayDictation &dictation) : m_dictation(dictation) {}
+    SettingsFile(Scheduler &scheduler, TrayDictation &dictation) : m_scheduler(scheduler), m_dictation(dictation) {}
     ~SettingsFile() override { UserDefaults::standard().setWriteFailureObserver({}); }
     QString name() const override { return QStringLiteral("settings file"); }
     void start() override
@@ -239,7 +239,7 @@ public:
     bool hasSomethingToStop() const override { return m_retry != 0; }
     void stop() override
     {
-        Scheduler::shared().cancel(std::exchange(m_retry, 0));
+        m_scheduler.cancel(std::exchange(m_retry, 0));
         UserDefaults::standard().synchronize();
     }
 
@@ -257,13 +257,14 @@ private:
     {
         if (m_retry != 0)
             return;
-        m_retry = Scheduler::shared().schedule(kSettingsRetryMs, &m_context, [this] {
+        m_retry = m_scheduler.schedule(kSettingsRetryMs, &m_context, [this] {
             m_retry = 0;
             if (!UserDefaults::standard().synchronize())
                 retryLater();
         });
     }
 
+    Scheduler &m_scheduler;
     TrayDictation &m_dictation;
     QObject m_context; // cancels a pending retry or toast when this goes
     Scheduler::TimerId m_retry = 0;
@@ -467,9 +468,9 @@ std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app)
                                           [&app] { app.projects().updateAvailability(); });
 }
 
-std::unique_ptr<Feature> settingsFileFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> settingsFileFeature(AppServices &app, TrayDictation &dictation)
 {
-    return std::make_unique<SettingsFile>(dictation);
+    return std::make_unique<SettingsFile>(app.scheduler(), dictation);
 }
 
 std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation)

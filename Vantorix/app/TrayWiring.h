@@ -65,7 +65,7 @@ std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app);
 // Tells the user when the settings file cannot be written and tries it again
 // every kSettingsRetryMs until it is.
 inline constexpr qint64 kSettingsRetryMs = 30000;
-std::unique_ptr<Feature> settingsFileFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> settingsFileFeature(AppServices &app, TrayDictation &dictation);
 // The clipboard panels' keys (their feature starts them) are given up at quit.
 std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation);
 // The selection in the focused field of another application (shellroles::FocusedSelection).
