@@ -43,6 +43,7 @@
 #include "platform/desktop/linux/ModuleTextRecognizer.h"
 #include "platform/desktop/linux/GioUriLauncher.h"
 #include "platform/ContactsProvider.h"
+#include "platform/FrontmostApplication.h"
 #include "platform/Permissions.h"
 #include "platform/UriLauncher.h"
 #include "platform/linux/LinuxPermissions.h"
@@ -157,6 +158,11 @@ Clock &AppServices::clock()
 Scheduler &AppServices::scheduler()
 {
     return *m_scheduler;
+}
+
+FrontmostApplication &AppServices::frontmostApplication()
+{
+    return FrontmostApplication::shared();
 }
 
 QNetworkAccessManager &AppServices::network()

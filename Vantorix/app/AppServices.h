@@ -39,6 +39,7 @@ class AccountProfileStore;
 class SiteFavicon;
 class AppSettings;
 class Clock;
+class FrontmostApplication;
 class DictationSocket;
 class DictationSounds;
 class ProjectsStore;
@@ -82,6 +83,12 @@ public:
     // at that moment (tests install hand-driven ones).
     Clock &clock();
     Scheduler &scheduler();
+
+    // The desktop's layers, as installDesktopServices made them for the run
+    // (a test's simulated desktop in its place); each is "not available"
+    // until then. The wiring reaches them here and hands them down.
+    // The application in front and its windows.
+    FrontmostApplication &frontmostApplication();
 
     // The network manager the REST client, the runtime configuration, the
     // clipboard projects and the model catalogue share: one HTTP thread and

@@ -32,7 +32,7 @@ AIChatService &ClipboardAskAI::service()
         // stand-in's while "useLocalServer" is on).
         m_service = std::make_unique<AIChatService>(AIChatService::Services{
             UserDefaults::standard(), m_app.scheduler(), Pasteboard::shared(), KeySender::shared(),
-            PointerClicks::shared(), FrontmostApplication::shared(),
+            PointerClicks::shared(), m_app.frontmostApplication(),
             [] { return apiBaseURL(UserDefaults::standard()) + QStringLiteral("/ai/chat"); },
             [](const RunningApplication &application) { return classification::isTerminal(application); },
             &m_app.network()});

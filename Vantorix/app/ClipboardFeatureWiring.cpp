@@ -106,7 +106,7 @@ public:
         m_windows = std::make_unique<ClipboardPanelWindowsHost>(host);
 
         ClipboardFeatureCoordinator::Services s{app.settings(),      *shell->hotkeys->clipboardKeys,
-                                                store.manager(),     FrontmostApplication::shared(),
+                                                store.manager(),     app.frontmostApplication(),
                                                 KeySender::shared(), app.screens(),
                                                 *m_pointerEvents,    *m_siblings,
                                                 app.scheduler(),     *m_windows};
@@ -122,9 +122,9 @@ public:
                 monitor->resumePolling();
         };
         const qint64 ownPid = s.ownPid;
-        s.pageHost = [ownPid](RunningApplication) {
+        s.pageHost = [ownPid, &app](RunningApplication) {
             // Read while the panel opens, when the browser is still the active window.
-            return browserpage::frontmostHost(Accessibility::shared(), FrontmostApplication::shared(), ownPid);
+            return browserpage::frontmostHost(Accessibility::shared(), app.frontmostApplication(), ownPid);
         };
         TrayDictation *dictation = &m_dictation;
         s.openKeyPermissionHelp = [dictation] {

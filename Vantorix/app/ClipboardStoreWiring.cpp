@@ -25,9 +25,9 @@ namespace wiring {
 
 namespace {
 // Where a secret was copied: the application in front and its window's title.
-std::optional<QString> secretCopySource(const WindowSurfaces &surfaces)
+std::optional<QString> secretCopySource(FrontmostApplication &applications, const WindowSurfaces &surfaces)
 {
-    const std::optional<RunningApplication> front = FrontmostApplication::shared().frontmost();
+    const std::optional<RunningApplication> front = applications.frontmost();
     if (!front)
         return std::nullopt;
     const QString title = front->window ? surfaces.windowTitle(front->window) : QString();
@@ -37,9 +37,9 @@ std::optional<QString> secretCopySource(const WindowSurfaces &surfaces)
 
 // Who made the clipboard's content, asked of the X server (a copy by a tool
 // without a window is not the application in front).
-std::optional<RunningApplication> clipboardOwner()
+std::optional<RunningApplication> clipboardOwner(FrontmostApplication &applications)
 {
-    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&FrontmostApplication::shared()))
+    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&applications))
         return x11->clipboardOwner();
     return std::nullopt;
 }
@@ -102,8 +102,9 @@ ClipboardMonitor &ClipboardStoreParts::monitor()
 {
     if (!m_monitor) {
         m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Services{
-            Pasteboard::shared(), FrontmostApplication::shared(), manager(), m_app.clock(), m_app.scheduler(),
-            [surfaces = &m_app.windowSurfaces()] { return secretCopySource(*surfaces); }, &clipboardOwner});
+            Pasteboard::shared(), m_app.frontmostApplication(), manager(), m_app.clock(), m_app.scheduler(),
+            [app = &m_app] { return secretCopySource(app->frontmostApplication(), app->windowSurfaces()); },
+            [app = &m_app] { return clipboardOwner(app->frontmostApplication()); }});
         // What reading a copy too large to keep took goes back to the system.
         m_heapRelease = std::make_unique<HeapRelease>(m_app.scheduler(), HeapRelease::processHooks());
         QObject::connect(m_monitor.get(), &ClipboardMonitor::largeCopySkipped, m_monitor.get(),

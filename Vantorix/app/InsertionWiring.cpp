@@ -62,10 +62,10 @@
 
 namespace wiring {
 
-void installFrontmostNameReader()
+void installFrontmostNameReader(FrontmostApplication &applications)
 {
-    takes::installFrontmostApplicationReader([]() -> std::optional<QString> {
-        const std::optional<RunningApplication> app = FrontmostApplication::shared().frontmost();
+    takes::installFrontmostApplicationReader([&applications]() -> std::optional<QString> {
+        const std::optional<RunningApplication> app = applications.frontmost();
         if (!app || app->name.isEmpty())
             return std::nullopt;
         return app->name;
@@ -99,7 +99,7 @@ void installDesktopServices(AppServices &app, bool headless)
         SystemControl::installShared(nullptr);
         verboseLog(QStringLiteral("[InsertionWiring] accessibility and typed keys: not available in a headless run; "
                                   "dictated text stays on the clipboard"));
-        installFrontmostNameReader();
+        installFrontmostNameReader(frontmost);
         static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
         classification::installBrowserVerdicts(&browsers);
         return;
@@ -127,7 +127,7 @@ void installDesktopServices(AppServices &app, bool headless)
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
         permissions->setAutomationProbe([] { return keys.isAvailable(); });
     Pasteboard::installShared(&pasteboard);
-    installFrontmostNameReader();
+    installFrontmostNameReader(frontmost);
     static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
     classification::installBrowserVerdicts(&browsers);
     static LinuxSystemControl system(frontmost, keys);
@@ -206,18 +206,18 @@ InsertionSide::InsertionSide(AppServices &app)
     if (app.desktop() == AppServices::Desktop::Real)
         m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
-        Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(), app.clock(),
+        Accessibility::shared(), app.frontmostApplication(), KeySender::shared(), Pasteboard::shared(), app.clock(),
         app.scheduler(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(), m_userInput.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
-        AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,
+        AutoSendSuggestionController::Services{*m_controller, app.frontmostApplication(), *m_keyEvents, settings,
                                                UserDefaults::standard(), app.clock(), app.scheduler()});
     QObject::connect(m_controller.get(), &DictationPasteController::manualPasteConfirmed, m_suggestion.get(),
                      &AutoSendSuggestionController::watchAfterPaste);
     m_controller->startTracking();
 
     m_activeTarget = std::make_unique<ActiveAutoEnterTarget>(
-        ActiveAutoEnterTarget::Services{FrontmostApplication::shared(), Accessibility::shared(), ownPid});
+        ActiveAutoEnterTarget::Services{app.frontmostApplication(), Accessibility::shared(), ownPid});
     m_activeRow = std::make_unique<ActiveAutoEnterRowModel>(*m_activeTarget, settings);
     refreshActiveAutoEnterTarget();
 }
@@ -228,7 +228,7 @@ void InsertionSide::attach(ContentViewModel &viewModel)
         return;
     m_vm = &viewModel;
     m_entry = std::make_unique<DictationPasteEntry>(
-        DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
+        DictationPasteEntry::Services{*m_controller, m_app.frontmostApplication(), Accessibility::shared(),
                                       KeySender::shared(), Pasteboard::shared(), m_app.clock(), m_app.scheduler(),
                                       m_app.settings(), QCoreApplication::applicationPid(), *m_ownInput},
         &viewModel);

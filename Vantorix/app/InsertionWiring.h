@@ -16,6 +16,7 @@ class ActiveAutoEnterRowModel;
 class ActiveAutoEnterTarget;
 class AutoSendSuggestionController;
 class ContentViewModel;
+class FrontmostApplication;
 class QWidget;
 class DictationPasteController;
 class FocusEvents;
@@ -37,7 +38,7 @@ class FloatingSurfaces;
 // application's name to the dictation pipeline. Called by installServices().
 void installDesktopServices(AppServices &app, bool headless);
 // Hands the installed frontmost application's name to the dictation pipeline.
-void installFrontmostNameReader();
+void installFrontmostNameReader(FrontmostApplication &applications);
 
 // The router's hooks that belong to text insertion: the slash rule, then
 // lower-cased web addresses.

@@ -108,7 +108,7 @@ public:
         s.accessibility = &Accessibility::shared();
         s.capture = m_sources.capture;
         s.recognizer = m_sources.recognizer;
-        s.applications = &FrontmostApplication::shared();
+        s.applications = &m_app.frontmostApplication();
         s.scheduler = &m_app.scheduler();
         QThreadPool *pool = m_steps.get();
         s.runOffThread = [pool](std::function<void()> step) { pool->start(std::move(step)); };

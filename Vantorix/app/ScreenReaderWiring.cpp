@@ -105,7 +105,7 @@ public:
         roles.settings = m_settings.get();
         roles.narrator = m_narrator.get();
         roles.language = m_language.get();
-        roles.frontmost = &FrontmostApplication::shared();
+        roles.frontmost = &m_app.frontmostApplication();
         roles.selection = m_selection.get();
         DictationShell *shell = m_dictation.shell();
         if (shell && shell->hotkeys)

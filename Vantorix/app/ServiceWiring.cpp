@@ -156,7 +156,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
     m_storedSession = std::make_unique<ManagedStoredSession>(app.sessionManager());
     insertion = std::make_unique<InsertionSide>(app);
-    voiceCommands = std::make_unique<VoiceCommandsSide>(*services.defaults, *services.clock, *services.scheduler,
+    voiceCommands = std::make_unique<VoiceCommandsSide>(app, *services.defaults, *services.clock, *services.scheduler,
                                                         *voiceShortcuts, app.api());
     DictationRoles &roles = services.roles;
     if (!roles.intentRouting)

@@ -189,7 +189,7 @@ struct AnalyticsPageParts : QObject {
 
 std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
 {
-    AppTimeTracker::Services s{FrontmostApplication::shared(),
+    AppTimeTracker::Services s{app.frontmostApplication(),
                                UserDefaults::standard(),
                                app.clock(),
                                app.scheduler(),
@@ -224,7 +224,7 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
     }
     IdleTime *idle = desktop->idle.get();
     s.idleSeconds = [idle] { return idle->secondsSinceInput(); };
-    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&FrontmostApplication::shared()))
+    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&app.frontmostApplication()))
         s.windowTitle = [x11](const RunningApplication &application) { return x11->windowTitle(application.window); };
     if (app.desktop() == AppServices::Desktop::Real)
         s.readSite = [](const RunningApplication &application, AppTimeTracker::SiteDone done) {
@@ -243,8 +243,8 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
     AppTimeTracker *t = tracker.get();
     if (desktop->activeWindow && desktop->activeWindow->isAvailable()) {
         // Announced when the process or the name of the application in front changes.
-        QObject::connect(desktop->activeWindow, &XActiveWindowEvents::activeWindowChanged, t, [t, desktop] {
-            const std::optional<RunningApplication> front = FrontmostApplication::shared().frontmost();
+        QObject::connect(desktop->activeWindow, &XActiveWindowEvents::activeWindowChanged, t, [t, desktop, &app] {
+            const std::optional<RunningApplication> front = app.frontmostApplication().frontmost();
             const bool same = front && desktop->lastFront && front->pid == desktop->lastFront->pid
                 && front->name == desktop->lastFront->name;
             desktop->lastFront = front;

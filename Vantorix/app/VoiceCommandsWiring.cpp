@@ -77,7 +77,7 @@ void useLocalRouter(const QString &origin)
     settings::write(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL, origin);
 }
 
-VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
+VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
                                      VoiceShortcutList &shortcuts, APIService &api)
     : m_exportedMenus(std::make_unique<DBusExportedMenus>()),
       m_scripts(std::make_unique<ShortcutScripts>(shortcutFolder())), m_shortcuts(shortcuts),
@@ -86,9 +86,9 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
     m_scripts->ensureFolder();
     m_menus = std::make_unique<AppMenuActions>(
         AppMenuActions::Services{Accessibility::shared(), clock, QCoreApplication::applicationPid(),
-                                 [] { return FrontmostApplication::shared().frontmost(); }, m_exportedMenus.get()});
+                                 [&app] { return app.frontmostApplication().frontmost(); }, m_exportedMenus.get()});
     AppMenuActions *menus = m_menus.get();
-    auto frontmostMenu = [menus]() { return menus->actionsAsync(FrontmostApplication::shared().frontmost()); };
+    auto frontmostMenu = [menus, &app]() { return menus->actionsAsync(app.frontmostApplication().frontmost()); };
     OrvelIntentRouter::Services rs{
         defaults,
         clock,
@@ -165,7 +165,7 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
     ds.commandModeEngaged = [this] { return commandModeEngaged(); };
     ds.agentEngaged = [this] { return agentMode && agentMode->isActive(); };
     ds.speculativeRoutingAllowed = [this] { return m_vm && m_vm->take().orvelConsultable; };
-    ds.frontmost = [] { return FrontmostApplication::shared().frontmost(); };
+    ds.frontmost = [&app] { return app.frontmostApplication().frontmost(); };
     m_dispatcher = std::make_unique<RoutingDispatcher>(std::move(ds));
 
     CommandModeListener::Services ls{clock, scheduler, {}, {}, {}, {}, {}};
@@ -256,7 +256,7 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                      });
 
     ActionsPanelController::Services aps;
-    aps.frontmost = [] { return FrontmostApplication::shared().frontmost(); };
+    aps.frontmost = [&app] { return app.frontmostApplication().frontmost(); };
     aps.menuCommands = [menus](std::optional<RunningApplication> app) { return menus->actionsAsync(std::move(app)); };
     m_actionsPanel = std::make_unique<ActionsPanelController>(std::move(aps));
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AgentModeController;
+class AppServices;
 class CommandModeController;
 class Clock;
 class Scheduler;
@@ -53,8 +54,8 @@ class VoiceCommandsSide : public IntentRouting, public WebPageOpener {
 public:
     // The user's voice shortcuts (as last fetched) are matched here and run
     // over the service's API.
-    VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler, VoiceShortcutList &shortcuts,
-                      APIService &api);
+    VoiceCommandsSide(AppServices &app, UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
+                      VoiceShortcutList &shortcuts, APIService &api);
     ~VoiceCommandsSide() override;
 
     bool routingAvailable() override;

@@ -47,7 +47,7 @@ SimulatedDesktop &installSimulatedDesktop(AppServices &app)
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
         permissions->setAutomationAvailable(keys.isAvailable());
     Pasteboard::installShared(&pasteboard);
-    wiring::installFrontmostNameReader();
+    wiring::installFrontmostNameReader(desktop.applications());
     // The browsers the simulated desktop lists as its https handlers.
     static BrowserVerdicts browsers([] {
         return std::optional<QStringList>({QStringLiteral("firefox"), QStringLiteral("chromium")});

@@ -176,7 +176,7 @@ private Q_SLOTS:
         system.installed = {{QStringLiteral("Calculator"), QStringLiteral("/apps/calculator.desktop")}};
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());
-        wiring::VoiceCommandsSide side(UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
+        wiring::VoiceCommandsSide side(rig->app(), UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
                                        rig->app().api());
         QTRY_VERIFY(side.routingAvailable());
         QCoro::waitFor(side.router().freshAppCatalogue());

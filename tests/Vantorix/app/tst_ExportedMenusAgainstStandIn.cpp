@@ -62,7 +62,7 @@ private Q_SLOTS:
                                  testsupport::kSettleMs);
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());
-        wiring::VoiceCommandsSide side(UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
+        wiring::VoiceCommandsSide side(rig->app(), UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
                                        rig->app().api());
         QTRY_VERIFY(side.routingAvailable());
         QList<std::pair<VoiceRouteDecision, VoiceActionOutcome>> executed;

@@ -58,7 +58,7 @@ private Q_SLOTS:
         rig->beginTake();
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());
-        wiring::VoiceCommandsSide side(UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
+        wiring::VoiceCommandsSide side(rig->app(), UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
                                        rig->app().api());
         // The folder is made with the side, the user's alone, under the data folder (the sandbox's).
         const QString folder = wiring::shortcutFolder();
