@@ -37,6 +37,7 @@
 #include "platform/Clock.h"
 #include "platform/ScreenProvider.h"
 #include "platform/linux/WordListNameTagger.h"
+#include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/WindowSurfaces.h"
 #include "platform/desktop/linux/QtScreenProvider.h"
 #include "platform/desktop/linux/X11WindowSurfaces.h"
@@ -163,6 +164,11 @@ Scheduler &AppServices::scheduler()
 FrontmostApplication &AppServices::frontmostApplication()
 {
     return FrontmostApplication::shared();
+}
+
+Pasteboard &AppServices::pasteboard()
+{
+    return Pasteboard::shared();
 }
 
 QNetworkAccessManager &AppServices::network()

@@ -40,6 +40,7 @@ class SiteFavicon;
 class AppSettings;
 class Clock;
 class FrontmostApplication;
+class Pasteboard;
 class DictationSocket;
 class DictationSounds;
 class ProjectsStore;
@@ -89,6 +90,8 @@ public:
     // until then. The wiring reaches them here and hands them down.
     // The application in front and its windows.
     FrontmostApplication &frontmostApplication();
+    // The clipboard.
+    Pasteboard &pasteboard();
 
     // The network manager the REST client, the runtime configuration, the
     // clipboard projects and the model catalogue share: one HTTP thread and

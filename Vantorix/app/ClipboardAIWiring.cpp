@@ -31,7 +31,7 @@ AIChatService &ClipboardAskAI::service()
         // The chat endpoint lives on the service's API origin (the local
         // stand-in's while "useLocalServer" is on).
         m_service = std::make_unique<AIChatService>(AIChatService::Services{
-            UserDefaults::standard(), m_app.scheduler(), Pasteboard::shared(), KeySender::shared(),
+            UserDefaults::standard(), m_app.scheduler(), m_app.pasteboard(), KeySender::shared(),
             PointerClicks::shared(), m_app.frontmostApplication(),
             [] { return apiBaseURL(UserDefaults::standard()) + QStringLiteral("/ai/chat"); },
             [](const RunningApplication &application) { return classification::isTerminal(application); },

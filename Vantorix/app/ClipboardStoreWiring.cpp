@@ -61,7 +61,7 @@ ClipboardManager &ClipboardStoreParts::manager()
     if (m_manager)
         return *m_manager;
     m_manager = std::make_unique<ClipboardManager>(
-        ClipboardManager::Services{m_app.clock(), m_app.scheduler(), Pasteboard::shared(), &KeySender::shared()});
+        ClipboardManager::Services{m_app.clock(), m_app.scheduler(), m_app.pasteboard(), &KeySender::shared()});
     // The usage counts live beside this application's own clipboard files.
     m_usage = std::make_unique<ClipboardUsageTracker>(m_app.clock(), m_app.scheduler(),
                                                       HoldwellConfig::userDataFolder() + QLatin1Char('/')
@@ -102,7 +102,7 @@ ClipboardMonitor &ClipboardStoreParts::monitor()
 {
     if (!m_monitor) {
         m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Services{
-            Pasteboard::shared(), m_app.frontmostApplication(), manager(), m_app.clock(), m_app.scheduler(),
+            m_app.pasteboard(), m_app.frontmostApplication(), manager(), m_app.clock(), m_app.scheduler(),
             [app = &m_app] { return secretCopySource(app->frontmostApplication(), app->windowSurfaces()); },
             [app = &m_app] { return clipboardOwner(app->frontmostApplication()); }});
         // What reading a copy too large to keep took goes back to the system.

@@ -74,18 +74,18 @@ public:
     HomePageActions actions()
     {
         HomePageActions a;
-        a.copy = [](const QString &text) { Pasteboard::shared().writeTypedText(text); };
+        a.copy = [app = &m_app](const QString &text) { app->pasteboard().writeTypedText(text); };
         TrayDictation *dictation = &m_dictation;
         auto toast = [dictation](const QString &message, ToastType type, double seconds) {
             if (ContentViewModel *vm = dictation->viewModel())
                 vm->showToastMessage(message, type, seconds);
         };
         a.toast = toast;
-        a.paste = [dictation, toast](const QString &text) {
+        a.paste = [dictation, toast, app = &m_app](const QString &text) {
             DictationShell *shell = dictation->shell();
             if (!shell || !shell->insertion) {
                 verboseLog(QStringLiteral("[HomeWiring] paste into the last application: not available"));
-                Pasteboard::shared().writeTypedText(text);
+                app->pasteboard().writeTypedText(text);
                 return;
             }
             pasteTextIntoLastApp(text, shell->insertion->controller(), [toast](const PasteToast &t) {

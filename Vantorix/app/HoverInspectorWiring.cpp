@@ -111,8 +111,8 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
                 view->setWindowTitle(QStringLiteral("Hover Inspector Highlight"));
                 return std::make_unique<WidgetWindow>(view, true, *scr);
             },
-            [scr, manager, windows](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
-                auto *view = new HoverInspectorInfoView(*manager, Pasteboard::shared());
+            [scr, manager, windows, app = m_s.app](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
+                auto *view = new HoverInspectorInfoView(*manager, app->pasteboard());
                 // Closed on the next turn: the button's own click is still running.
                 QObject::connect(view, &HoverInspectorInfoView::closeRequested, windows, [windows] {
                     QTimer::singleShot(0, windows, [windows] { windows->closeHoverInspector(); });

@@ -76,8 +76,8 @@ MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)
                 return false;
             return UrlOpener::shared().open(url);
         },
-        [] { return Pasteboard::shared().plainText(); },
-        [](const QString &text) { Pasteboard::shared().writeText(text); },
+        [&app] { return app.pasteboard().plainText(); },
+        [&app](const QString &text) { app.pasteboard().writeText(text); },
         [api] { return api->webOrigin(); },
         [] { return settings::read(meetingsDefaults(), foundationsettings::kConnectedUserEmail); },
         showInFileManager,

@@ -87,7 +87,7 @@ public:
             .scheduler = scheduler,
             .input = m_input.get(),
             .history = [&manager] { return manager.items(); },
-            .changeCount = [] { return Pasteboard::shared().changeCount(); },
+            .changeCount = [app = &m_app] { return app->pasteboard().changeCount(); },
             .pollClipboard =
                 [&monitor] {
                     if (monitor.isMonitoring())

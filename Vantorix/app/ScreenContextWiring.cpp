@@ -129,7 +129,7 @@ public:
             wm.setScreenContextDebugPanelFactory(
                 [this, screens](ScreenContextTool &) -> std::unique_ptr<ManagedWindow> {
                     auto *view = new ScreenContextDebugView(
-                        *m_manager, [](const QString &text) { Pasteboard::shared().writeTypedText(text); });
+                        *m_manager, [app = &m_app](const QString &text) { app->pasteboard().writeTypedText(text); });
                     view->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
                     return std::make_unique<WidgetWindow>(view, true, *screens);
                 });

@@ -103,7 +103,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         {},
         {}};
     // The clipboard is read where the classification's answer arrives: the GUI thread.
-    rs.clipboard = [] { return Pasteboard::shared().plainText(); };
+    rs.clipboard = [&app] { return app.pasteboard().plainText(); };
     rs.frontmostMenu = frontmostMenu;
     rs.shortcutNames = [scripts = m_scripts.get()] { return scripts->names(); };
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
@@ -271,7 +271,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
 
     AIAppLauncher::Services as{SystemControl::shared(), Accessibility::shared(), clock, scheduler, {}, {}};
     as.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
-    as.copyPrompt = [](const QString &prompt) { Pasteboard::shared().writeTypedText(prompt); };
+    as.copyPrompt = [&app](const QString &prompt) { app.pasteboard().writeTypedText(prompt); };
     m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
     // The key and the catalogue are read once now, in the background.
     m_router->warmUp();
