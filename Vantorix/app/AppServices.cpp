@@ -37,6 +37,7 @@
 #include "platform/Clock.h"
 #include "platform/ScreenProvider.h"
 #include "platform/linux/WordListNameTagger.h"
+#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/WindowSurfaces.h"
 #include "platform/desktop/linux/QtScreenProvider.h"
@@ -169,6 +170,11 @@ FrontmostApplication &AppServices::frontmostApplication()
 Pasteboard &AppServices::pasteboard()
 {
     return Pasteboard::shared();
+}
+
+Accessibility &AppServices::accessibility()
+{
+    return Accessibility::shared();
 }
 
 QNetworkAccessManager &AppServices::network()

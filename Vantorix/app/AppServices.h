@@ -33,6 +33,7 @@
 #include <vector>
 
 class APIService;
+class Accessibility;
 class ContactUploads;
 class ContactsAccess;
 class AccountProfileStore;
@@ -92,6 +93,8 @@ public:
     FrontmostApplication &frontmostApplication();
     // The clipboard.
     Pasteboard &pasteboard();
+    // Other applications' accessibility trees.
+    Accessibility &accessibility();
 
     // The network manager the REST client, the runtime configuration, the
     // clipboard projects and the model catalogue share: one HTTP thread and

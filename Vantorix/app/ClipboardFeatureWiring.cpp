@@ -124,7 +124,7 @@ public:
         const qint64 ownPid = s.ownPid;
         s.pageHost = [ownPid, &app](RunningApplication) {
             // Read while the panel opens, when the browser is still the active window.
-            return browserpage::frontmostHost(Accessibility::shared(), app.frontmostApplication(), ownPid);
+            return browserpage::frontmostHost(app.accessibility(), app.frontmostApplication(), ownPid);
         };
         TrayDictation *dictation = &m_dictation;
         s.openKeyPermissionHelp = [dictation] {

@@ -87,9 +87,9 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     QThreadPool *pool = m_queries.get();
     ms.runQuery = [pool](std::function<void()> query) { pool->start(std::move(query)); };
     ms.processName = processName;
-    ms.inspectElement = [](qint64 pid, QPointF point) {
+    ms.inspectElement = [app = m_s.app](qint64 pid, QPointF point) {
         std::optional<HoveredElementInfo> found;
-        Accessibility::shared().readTree(
+        app->accessibility().readTree(
             [&](AccessibleTree &tree) { found = hoverquery::inspectElement(tree, pid, point); });
         return found;
     };

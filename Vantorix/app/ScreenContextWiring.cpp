@@ -105,7 +105,7 @@ public:
         if (!m_sources.recognizer)
             m_sources.recognizer = &m_app.textRecognizer();
         ScreenContextManager::Services s;
-        s.accessibility = &Accessibility::shared();
+        s.accessibility = &m_app.accessibility();
         s.capture = m_sources.capture;
         s.recognizer = m_sources.recognizer;
         s.applications = &m_app.frontmostApplication();

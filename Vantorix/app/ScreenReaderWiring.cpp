@@ -99,7 +99,7 @@ public:
         narratorRoles.scheduler = &m_app.scheduler();
         narratorRoles.makePlayer = [] { return std::unique_ptr<ClipPlayer>(std::make_unique<LinuxClipPlayer>()); };
         m_narrator = std::make_unique<ScreenNarrator>(narratorRoles);
-        m_selection = std::make_unique<ScreenSelectionReader>(Accessibility::shared(), primarySelection);
+        m_selection = std::make_unique<ScreenSelectionReader>(m_app.accessibility(), primarySelection);
 
         ScreenReaderCenter::Roles roles;
         roles.settings = m_settings.get();
@@ -111,7 +111,7 @@ public:
         if (shell && shell->hotkeys)
             roles.hotkeys = shell->hotkeys->grabber.get();
         roles.scheduler = &m_app.scheduler();
-        roles.trusted = [] { return Accessibility::shared().isTrusted(); };
+        roles.trusted = [app = &m_app] { return app->accessibility().isTrusted(); };
         SiblingSpeechLink *sibling = m_sibling.get();
         roles.siblingRoute = [sibling] { return sibling->connectToSibling(); };
         auto notices = std::make_unique<DBusDistributedNotifications>();

@@ -59,9 +59,9 @@ bool timeTrackingSignedIn(AppServices &app)
 }
 
 // The site of a browser's page, read on the accessibility layer's worker.
-QCoro::Task<void> readTrackedSite(RunningApplication application, AppTimeTracker::SiteDone done)
+QCoro::Task<void> readTrackedSite(Accessibility &accessibility, RunningApplication application,
+                                  AppTimeTracker::SiteDone done)
 {
-    Accessibility &accessibility = Accessibility::shared();
     std::optional<QString> site;
     const std::optional<FocusedElement> found = co_await accessibility.focusedElement(application.pid, 300);
     if (found && found->element)
@@ -227,12 +227,13 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
     if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&app.frontmostApplication()))
         s.windowTitle = [x11](const RunningApplication &application) { return x11->windowTitle(application.window); };
     if (app.desktop() == AppServices::Desktop::Real)
-        s.readSite = [](const RunningApplication &application, AppTimeTracker::SiteDone done) {
+        s.readSite = [&app](const RunningApplication &application, AppTimeTracker::SiteDone done) {
             if (!classification::isWebBrowser(application)) {
                 done(std::nullopt);
                 return;
             }
-            startDetached(readTrackedSite(application, std::move(done)), QStringLiteral("[TimeTrackingWiring] site"));
+            startDetached(readTrackedSite(app.accessibility(), application, std::move(done)),
+                          QStringLiteral("[TimeTrackingWiring] site"));
         };
     s.activationEvents = desktop->activeWindow && desktop->activeWindow->isAvailable();
     if (!s.activationEvents)

@@ -204,14 +204,17 @@ public:
     QCoro::Task<std::optional<QString>> selectedText() override
     {
         DictationShell *d = pipeline();
-        if (!d || !Accessibility::shared().isTrusted())
+        if (!d)
+            co_return std::nullopt;
+        // The program's layer, which outlives the pipeline the awaits may see go.
+        Accessibility &accessibility = d->app.accessibility();
+        if (!accessibility.isTrusted())
             co_return std::nullopt;
         QPointer<DictationPasteController> controller(&d->insertion->controller());
         const std::optional<DictationPasteController::Focused> focused = co_await controller->focusedElement(500);
         if (!focused || !controller)
             co_return std::nullopt;
-        const ElementState state = co_await Accessibility::shared().state(focused->element, ElementState::Detail::Text,
-                                                                          500);
+        const ElementState state = co_await accessibility.state(focused->element, ElementState::Detail::Text, 500);
         if (!state.exists || state.secure || !controller)
             co_return std::nullopt;
         co_return co_await controller->selectedText(focused->element);

@@ -85,7 +85,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
 {
     m_scripts->ensureFolder();
     m_menus = std::make_unique<AppMenuActions>(
-        AppMenuActions::Services{Accessibility::shared(), clock, QCoreApplication::applicationPid(),
+        AppMenuActions::Services{app.accessibility(), clock, QCoreApplication::applicationPid(),
                                  [&app] { return app.frontmostApplication().frontmost(); }, m_exportedMenus.get()});
     AppMenuActions *menus = m_menus.get();
     auto frontmostMenu = [menus, &app]() { return menus->actionsAsync(app.frontmostApplication().frontmost()); };
@@ -269,7 +269,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
     vs.webOrigin = [&api] { return api.webOrigin(); };
     m_shortcutRunner = std::make_unique<VoiceShortcutRunner>(std::move(vs));
 
-    AIAppLauncher::Services as{SystemControl::shared(), Accessibility::shared(), clock, scheduler, {}, {}};
+    AIAppLauncher::Services as{SystemControl::shared(), app.accessibility(), clock, scheduler, {}, {}};
     as.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     as.copyPrompt = [&app](const QString &prompt) { app.pasteboard().writeTypedText(prompt); };
     m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
