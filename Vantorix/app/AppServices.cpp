@@ -38,7 +38,10 @@
 #include "platform/ScreenProvider.h"
 #include "platform/linux/WordListNameTagger.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/PointerClicks.h"
+#include "platform/SystemControl.h"
 #include "platform/desktop/WindowSurfaces.h"
 #include "platform/desktop/linux/QtScreenProvider.h"
 #include "platform/desktop/linux/X11WindowSurfaces.h"
@@ -175,6 +178,21 @@ Pasteboard &AppServices::pasteboard()
 Accessibility &AppServices::accessibility()
 {
     return Accessibility::shared();
+}
+
+KeySender &AppServices::keySender()
+{
+    return KeySender::shared();
+}
+
+PointerClicks &AppServices::pointerClicks()
+{
+    return PointerClicks::shared();
+}
+
+SystemControl &AppServices::systemControl()
+{
+    return SystemControl::shared();
 }
 
 QNetworkAccessManager &AppServices::network()

@@ -41,6 +41,9 @@ class SiteFavicon;
 class AppSettings;
 class Clock;
 class FrontmostApplication;
+class KeySender;
+class PointerClicks;
+class SystemControl;
 class Pasteboard;
 class DictationSocket;
 class DictationSounds;
@@ -95,6 +98,11 @@ public:
     Pasteboard &pasteboard();
     // Other applications' accessibility trees.
     Accessibility &accessibility();
+    // Keys typed into other applications, and clicks.
+    KeySender &keySender();
+    PointerClicks &pointerClicks();
+    // The system's own controls (volume, brightness, applications …).
+    SystemControl &systemControl();
 
     // The network manager the REST client, the runtime configuration, the
     // clipboard projects and the model catalogue share: one HTTP thread and

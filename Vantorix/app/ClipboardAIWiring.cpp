@@ -31,8 +31,8 @@ AIChatService &ClipboardAskAI::service()
         // The chat endpoint lives on the service's API origin (the local
         // stand-in's while "useLocalServer" is on).
         m_service = std::make_unique<AIChatService>(AIChatService::Services{
-            UserDefaults::standard(), m_app.scheduler(), m_app.pasteboard(), KeySender::shared(),
-            PointerClicks::shared(), m_app.frontmostApplication(),
+            UserDefaults::standard(), m_app.scheduler(), m_app.pasteboard(), m_app.keySender(), m_app.pointerClicks(),
+            m_app.frontmostApplication(),
             [] { return apiBaseURL(UserDefaults::standard()) + QStringLiteral("/ai/chat"); },
             [](const RunningApplication &application) { return classification::isTerminal(application); },
             &m_app.network()});

@@ -105,11 +105,11 @@ public:
         };
         m_windows = std::make_unique<ClipboardPanelWindowsHost>(host);
 
-        ClipboardFeatureCoordinator::Services s{app.settings(),      *shell->hotkeys->clipboardKeys,
-                                                store.manager(),     app.frontmostApplication(),
-                                                KeySender::shared(), app.screens(),
-                                                *m_pointerEvents,    *m_siblings,
-                                                app.scheduler(),     *m_windows};
+        ClipboardFeatureCoordinator::Services s{app.settings(),   *shell->hotkeys->clipboardKeys,
+                                                store.manager(),  app.frontmostApplication(),
+                                                app.keySender(),  app.screens(),
+                                                *m_pointerEvents, *m_siblings,
+                                                app.scheduler(),  *m_windows};
         s.ownPid = QCoreApplication::applicationPid();
         s.askAI = m_askAI;
         ClipboardStoreParts *parts = &store;
@@ -180,7 +180,7 @@ private:
         actions.showHistoryPanel = [self] { self->clipboardOperation(QStringLiteral("showPanel")); };
         actions.showAIPanel = [self] { self->clipboardOperation(QStringLiteral("showAIPanel")); };
         if (!m_icons)
-            m_icons = std::make_unique<AppIconLookup>(SystemControl::shared());
+            m_icons = std::make_unique<AppIconLookup>(m_cores.app.systemControl());
         return new ClipboardSettingsSection(m_cores.app.settings(), m_cores.clipboardStore->manager(), *m_recorder,
                                             actions, m_icons.get(), &m_cores.app.siteFavicons());
     }

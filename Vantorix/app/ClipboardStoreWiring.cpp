@@ -61,7 +61,7 @@ ClipboardManager &ClipboardStoreParts::manager()
     if (m_manager)
         return *m_manager;
     m_manager = std::make_unique<ClipboardManager>(
-        ClipboardManager::Services{m_app.clock(), m_app.scheduler(), m_app.pasteboard(), &KeySender::shared()});
+        ClipboardManager::Services{m_app.clock(), m_app.scheduler(), m_app.pasteboard(), &m_app.keySender()});
     // The usage counts live beside this application's own clipboard files.
     m_usage = std::make_unique<ClipboardUsageTracker>(m_app.clock(), m_app.scheduler(),
                                                       HoldwellConfig::userDataFolder() + QLatin1Char('/')

@@ -62,7 +62,7 @@ public:
     AppIconLookup &icons()
     {
         if (!m_icons)
-            m_icons = std::make_unique<AppIconLookup>(SystemControl::shared());
+            m_icons = std::make_unique<AppIconLookup>(m_app.systemControl());
         return *m_icons;
     }
     SiteFavicon *favicons() { return &m_app.siteFavicons(); }

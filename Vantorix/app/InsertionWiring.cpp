@@ -206,7 +206,7 @@ InsertionSide::InsertionSide(AppServices &app)
     if (app.desktop() == AppServices::Desktop::Real)
         m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
-        app.accessibility(), app.frontmostApplication(), KeySender::shared(), app.pasteboard(), app.clock(),
+        app.accessibility(), app.frontmostApplication(), app.keySender(), app.pasteboard(), app.clock(),
         app.scheduler(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(), m_userInput.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
@@ -229,7 +229,7 @@ void InsertionSide::attach(ContentViewModel &viewModel)
     m_vm = &viewModel;
     m_entry = std::make_unique<DictationPasteEntry>(
         DictationPasteEntry::Services{*m_controller, m_app.frontmostApplication(), m_app.accessibility(),
-                                      KeySender::shared(), m_app.pasteboard(), m_app.clock(), m_app.scheduler(),
+                                      m_app.keySender(), m_app.pasteboard(), m_app.clock(), m_app.scheduler(),
                                       m_app.settings(), QCoreApplication::applicationPid(), *m_ownInput},
         &viewModel);
     AppServices *app = &m_app;

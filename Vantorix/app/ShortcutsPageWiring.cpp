@@ -1,6 +1,7 @@
 #include "app/ShortcutsPageWiring.h"
 
 #include "app/AccountWiring.h"
+#include "app/AppServices.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/Pages.h"
 #include "app/ServiceWiring.h"
@@ -94,9 +95,10 @@ void addShortcutsPage(DesktopPages &pages, PageParts &parts)
     if (!model)
         return;
     QPointer<ShortcutsPageModel> m(model);
+    SystemControl *system = &parts.account.app().systemControl();
     DesktopPage page;
-    page.make = [m](const PageActions &) -> QWidget * {
-        return m ? new ShortcutsPage(*m, {SystemControl::shared(), &chooseDesktopEntry}) : nullptr;
+    page.make = [m, system](const PageActions &) -> QWidget * {
+        return m ? new ShortcutsPage(*m, {*system, &chooseDesktopEntry}) : nullptr;
     };
     // The view follows its model; it loads the list and the catalogue each time it comes on screen.
     page.kept = true;

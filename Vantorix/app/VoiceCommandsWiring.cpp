@@ -93,7 +93,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         defaults,
         clock,
         scheduler,
-        SystemControl::shared(),
+        app.systemControl(),
         SecretStore::shared(),
         intentRouterBase(),
         [d = &defaults] {
@@ -112,8 +112,8 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment(),
         OrvelBrowserBridge::kDefaultPort, Paths::caches() + QStringLiteral("/browser-bridge-server")});
 
-    VoiceActionExecutor::Services es{
-        *m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {}, {}, nullptr};
+    VoiceActionExecutor::Services es{*m_router, app.systemControl(), clock, scheduler, {}, {}, {}, {}, {}, {}, {}, {},
+                                     nullptr};
     es.activateAgent = [this](const QString &question) {
         if (activateAgent) {
             activateAgent(question);
@@ -260,7 +260,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
     aps.menuCommands = [menus](std::optional<RunningApplication> app) { return menus->actionsAsync(std::move(app)); };
     m_actionsPanel = std::make_unique<ActionsPanelController>(std::move(aps));
 
-    VoiceShortcutRunner::Services vs{SystemControl::shared(), {}, {}, {}, {}};
+    VoiceShortcutRunner::Services vs{app.systemControl(), {}, {}, {}, {}};
     vs.match = [&shortcuts](const QString &text) { return shortcuts.match(text); };
     vs.runOnService = [&api](QString id, QString transcript) {
         return api.executeVoiceCommand(std::move(id), std::move(transcript));
@@ -269,7 +269,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
     vs.webOrigin = [&api] { return api.webOrigin(); };
     m_shortcutRunner = std::make_unique<VoiceShortcutRunner>(std::move(vs));
 
-    AIAppLauncher::Services as{SystemControl::shared(), app.accessibility(), clock, scheduler, {}, {}};
+    AIAppLauncher::Services as{app.systemControl(), app.accessibility(), clock, scheduler, {}, {}};
     as.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     as.copyPrompt = [&app](const QString &prompt) { app.pasteboard().writeTypedText(prompt); };
     m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
