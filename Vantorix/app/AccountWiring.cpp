@@ -47,7 +47,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Servic
     if (!m_s.notifications)
         m_s.notifications = &NotificationCenter::defaultCenter();
     if (!m_s.opener)
-        m_s.opener = &UrlOpener::shared();
+        m_s.opener = &app.urlOpener();
     if (!m_s.permissions)
         m_s.permissions = &Permissions::shared();
     if (!m_s.privacySettings)

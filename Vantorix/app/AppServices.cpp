@@ -51,6 +51,7 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/Permissions.h"
 #include "platform/UriLauncher.h"
+#include "platform/UrlOpener.h"
 #include "platform/linux/LinuxPermissions.h"
 #include "platform/desktop/linux/XcbScreenCapture.h"
 #include "platform/MachineIdentity.h"
@@ -331,6 +332,11 @@ UriLauncher &AppServices::uriLauncher()
             return new UnavailableUriLauncher;
         return new GioUriLauncher;
     });
+}
+
+UrlOpener &AppServices::urlOpener()
+{
+    return UrlOpener::shared();
 }
 
 MeetingsStore &AppServices::meetings()

@@ -53,6 +53,7 @@ class Scheduler;
 class SessionCredentialStore;
 class UnsentRecordings;
 class UpdaterDelegate;
+class UrlOpener;
 class VantorixSessionManager;
 class WebSocketService;
 class LocalLLMService;
@@ -161,6 +162,8 @@ public:
     ContactUploads &contactUploads();
     // Links of other schemes than the web's ("tel:") to the desktop's handler.
     UriLauncher &uriLauncher();
+    // Web pages and files to the desktop's default applications.
+    UrlOpener &urlOpener();
     AccountProfileStore &accountProfile();
     // The site icons beside application and site names, kept in the user's folder.
     SiteFavicon &siteFavicons();

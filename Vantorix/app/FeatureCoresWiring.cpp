@@ -118,7 +118,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     QNetworkAccessManager *nam = &app.network();
     NotificationService::Services ns{
         UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
-    ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    ns.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
     ns.post = [nam, scheduler = &app.scheduler()](const QUrl &url, const QByteArray &body,
                                                   std::function<void(int, const QString &)> done) {
         postJson(nam, *scheduler, url, body, std::move(done));

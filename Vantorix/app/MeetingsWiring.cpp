@@ -38,7 +38,7 @@ UserDefaults &meetingsDefaults()
 }
 
 // Shows a file selected in the desktop's file manager, else opens its folder.
-void showInFileManager(const QString &path)
+void showInFileManager(UrlOpener &opener, const QString &path)
 {
     const QUrl file = QUrl::fromLocalFile(path);
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -48,14 +48,14 @@ void showInFileManager(const QString &path)
     // Asked without waiting: the answer (or its absence) arrives later.
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
     const QString folder = QFileInfo(path).absolutePath();
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, &opener] {
         watcher->deleteLater();
         if (!watcher->isError())
             return;
         verboseLog(QStringLiteral("[MeetingsWiring] the file manager did not show the recording (%1); opening its "
                                   "folder")
                        .arg(watcher->error().name()));
-        UrlOpener::shared().open(QUrl::fromLocalFile(folder));
+        opener.open(QUrl::fromLocalFile(folder));
     });
 }
 
@@ -70,17 +70,17 @@ MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)
         meetingsDefaults,
         [&app] { return meetingrules::LabelContext{app.clock().now()}; },
         [] { return TranscriptionModel::loadCachedCatalog(meetingsDefaults()); },
-        [](const QUrl &url) {
+        [&app](const QUrl &url) {
             // Only web pages leave for the browser.
             if (!meetingrules::webLink(url.toString()))
                 return false;
-            return UrlOpener::shared().open(url);
+            return app.urlOpener().open(url);
         },
         [&app] { return app.pasteboard().plainText(); },
         [&app](const QString &text) { app.pasteboard().writeText(text); },
         [api] { return api->webOrigin(); },
         [] { return settings::read(meetingsDefaults(), foundationsettings::kConnectedUserEmail); },
-        showInFileManager,
+        [&app](const QString &path) { showInFileManager(app.urlOpener(), path); },
         [vm](const QString &message) {
             if (vm)
                 vm->showToastMessage(message, ToastType::Success, 2.0);
@@ -107,8 +107,8 @@ public:
         AppServices *services = &app;
         m_app.settingsSections().set(SettingsSlot::Meetings, [services]() -> QWidget * {
             auto *parts = new SettingsCardParts(*services);
-            auto *section = new MeetingSettingsSection(parts->model, [](const QUrl &url) {
-                return meetingrules::webLink(url.toString()) && UrlOpener::shared().open(url);
+            auto *section = new MeetingSettingsSection(parts->model, [services](const QUrl &url) {
+                return meetingrules::webLink(url.toString()) && services->urlOpener().open(url);
             });
             parts->setParent(section);
             return section;

@@ -123,7 +123,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         if (m_vm)
             m_vm->showToastMessage(QStringLiteral("The agent is not available"), ToastType::Warning, 3);
     };
-    es.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    es.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
     es.frontmostMenu = frontmostMenu;
     es.clearMenuCache = [menus] { menus->clearCache(); };
     es.pressMenu = [menus](AppMenuAction action) { return menus->pressAsync(std::move(action)); };
@@ -265,12 +265,12 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
     vs.runOnService = [&api](QString id, QString transcript) {
         return api.executeVoiceCommand(std::move(id), std::move(transcript));
     };
-    vs.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    vs.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
     vs.webOrigin = [&api] { return api.webOrigin(); };
     m_shortcutRunner = std::make_unique<VoiceShortcutRunner>(std::move(vs));
 
     AIAppLauncher::Services as{app.systemControl(), app.accessibility(), clock, scheduler, {}, {}};
-    as.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    as.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
     as.copyPrompt = [&app](const QString &prompt) { app.pasteboard().writeTypedText(prompt); };
     m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
     // The key and the catalogue are read once now, in the background.
