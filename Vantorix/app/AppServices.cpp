@@ -276,10 +276,15 @@ const NameTagger *AppServices::nameTagger()
     return &once(m_names, [] { return new WordListNameTagger; });
 }
 
+SecretStore &AppServices::secrets()
+{
+    return SecretStore::shared();
+}
+
 SessionCredentialStore &AppServices::credentials()
 {
-    return once(m_credentials, [] {
-        return new SessionCredentialStore([]() -> SecretStore & { return SecretStore::shared(); }, installedSettings);
+    return once(m_credentials, [this] {
+        return new SessionCredentialStore([this]() -> SecretStore & { return secrets(); }, installedSettings);
     });
 }
 
@@ -468,10 +473,6 @@ LocalLLMService &AppServices::localChatModel()
 
 TranscriptionServices AppServices::transcriptionServices()
 {
-    return TranscriptionServices{UserDefaults::standard(),
-                                 SecretStore::shared(),
-                                 NotificationCenter::defaultCenter(),
-                                 clock(),
-                                 scheduler(),
-                                 settings()};
+    return TranscriptionServices{
+        UserDefaults::standard(), secrets(), NotificationCenter::defaultCenter(), clock(), scheduler(), settings()};
 }

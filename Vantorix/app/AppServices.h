@@ -50,6 +50,7 @@ class DictationSounds;
 class ProjectsStore;
 class RuntimeConfigManager;
 class Scheduler;
+class SecretStore;
 class SessionCredentialStore;
 class UnsentRecordings;
 class UpdaterDelegate;
@@ -149,6 +150,8 @@ public:
     // list on the real desktop, none elsewhere.
     const NameTagger *nameTagger();
 
+    // The keyring (in memory in a headless run).
+    SecretStore &secrets();
     SessionCredentialStore &credentials();
     // The launch's read of the access token on a worker (begun by the
     // wiring of a desktop run; a headless run reads the token when asked).

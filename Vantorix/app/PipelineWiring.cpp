@@ -34,7 +34,7 @@ QCoro::Task<QString> openRouterTake(AppServices &app, QByteArray audio, QString 
                                     std::function<void(int)> onRetry,
                                     std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)
 {
-    const auto key = OpenRouterTranscription::loadKey(SecretStore::shared());
+    const auto key = OpenRouterTranscription::loadKey(app.secrets());
     if (!key)
         throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
     auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);

@@ -83,7 +83,7 @@ public:
             return;
         UserDefaults &defaults = UserDefaults::standard();
         m_settings = std::make_unique<ScreenReaderSettings>(defaults);
-        m_keys = std::make_unique<AzureKeyStore>(SecretStore::shared());
+        m_keys = std::make_unique<AzureKeyStore>(m_app.secrets());
         const QString localOrigin = settings::read(defaults, readersettings::kLocalSpeechURL);
         const AzureEndpoints endpoints = AzureEndpoints::fromLocalOrigin(localOrigin);
         if (!localOrigin.isEmpty() && !endpoints.localOrigin)

@@ -94,7 +94,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         clock,
         scheduler,
         app.systemControl(),
-        SecretStore::shared(),
+        app.secrets(),
         intentRouterBase(),
         [d = &defaults] {
             return QDir(OrvelBrowserBridge::projectPath(*d, QDir::homePath())).filePath(QStringLiteral(".env"));
