@@ -49,9 +49,9 @@ AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Servic
     if (!m_s.opener)
         m_s.opener = &app.urlOpener();
     if (!m_s.permissions)
-        m_s.permissions = &Permissions::shared();
+        m_s.permissions = &app.permissions();
     if (!m_s.privacySettings)
-        m_s.privacySettings = &PrivacySettings::shared();
+        m_s.privacySettings = &app.privacySettings();
     if (!m_s.network)
         m_s.network = &m_s.api->session();
 

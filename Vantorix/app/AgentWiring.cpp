@@ -61,7 +61,7 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_l
     AgentModeController::Services s;
     // The system voice, when the run has a synthesiser (a headless run has none:
     // the answers are only shown).
-    if (SpeechSynth *synth = speechsynth::shared()) {
+    if (SpeechSynth *synth = app.systemVoice()) {
         m_speech = std::make_unique<SpeechService>(*synth);
         s.voice = m_speech.get();
     }

@@ -50,6 +50,11 @@
 #include "platform/ContactsProvider.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/Permissions.h"
+#include "platform/PrivacySettings.h"
+#include "platform/HapticPerformer.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/audio/AudioInput.h"
+#include "platform/speech/SpeechSynth.h"
 #include "platform/UriLauncher.h"
 #include "platform/UrlOpener.h"
 #include "platform/linux/LinuxPermissions.h"
@@ -276,6 +281,36 @@ const NameTagger *AppServices::nameTagger()
     return &once(m_names, [] { return new WordListNameTagger; });
 }
 
+Permissions &AppServices::permissions()
+{
+    return Permissions::shared();
+}
+
+PrivacySettings &AppServices::privacySettings()
+{
+    return PrivacySettings::shared();
+}
+
+UserNotificationCenter &AppServices::userNotifications()
+{
+    return UserNotificationCenter::shared();
+}
+
+HapticPerformer &AppServices::haptics()
+{
+    return HapticPerformer::shared();
+}
+
+AudioInput *AppServices::microphone()
+{
+    return audioinput::shared();
+}
+
+SpeechSynth *AppServices::systemVoice()
+{
+    return speechsynth::shared();
+}
+
 SecretStore &AppServices::secrets()
 {
     return SecretStore::shared();
@@ -312,7 +347,7 @@ ContactsAccess &AppServices::contacts()
     });
     // The permissions pane shows, and asks for, the same consent.
     if (!made) {
-        if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&Permissions::shared())) {
+        if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&permissions())) {
             pane->setContactsProvider(&access);
             m_destroy.push_back([pane] {
                 if (pane)

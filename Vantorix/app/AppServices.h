@@ -50,6 +50,12 @@ class DictationSounds;
 class ProjectsStore;
 class RuntimeConfigManager;
 class Scheduler;
+class Permissions;
+class PrivacySettings;
+class UserNotificationCenter;
+class HapticPerformer;
+class AudioInput;
+class SpeechSynth;
 class SecretStore;
 class SessionCredentialStore;
 class UnsentRecordings;
@@ -150,6 +156,17 @@ public:
     // list on the real desktop, none elsewhere.
     const NameTagger *nameTagger();
 
+    // What the user granted (microphone, address book, accessibility …) and
+    // the desktop's privacy switches.
+    Permissions &permissions();
+    PrivacySettings &privacySettings();
+    // The desktop's notifications, and the pointer's haptic feedback (none here).
+    UserNotificationCenter &userNotifications();
+    HapticPerformer &haptics();
+    // The microphone (none until the run installs one: the pipeline then
+    // opens its own) and the system voice (none in a headless run).
+    AudioInput *microphone();
+    SpeechSynth *systemVoice();
     // The keyring (in memory in a headless run).
     SecretStore &secrets();
     SessionCredentialStore &credentials();

@@ -117,7 +117,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     timeTracker = makeTimeTracker(app);
     QNetworkAccessManager *nam = &app.network();
     NotificationService::Services ns{
-        UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
+        app.userNotifications(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
     ns.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
     ns.post = [nam, scheduler = &app.scheduler()](const QUrl &url, const QByteArray &body,
                                                   std::function<void(int, const QString &)> done) {

@@ -210,7 +210,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     QObject::connect(&app.socket(), &WebSocketService::isConnectedChanged, status.get(),
                      &FloatingBarStatus::setServiceConnected);
     focus = std::make_unique<FloatingBarFocusCoordinator>();
-    haptics = std::make_unique<FloatingBarHaptics>(HapticPerformer::shared(), defaults, scheduler);
+    haptics = std::make_unique<FloatingBarHaptics>(app.haptics(), defaults, scheduler);
 
     // Cards.
     if (m_windows) {

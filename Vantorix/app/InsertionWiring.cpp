@@ -124,7 +124,7 @@ void installDesktopServices(AppServices &app, bool headless)
     // Typed keys need no one's consent on X11: the automation permission is
     // whether the display takes them, looked at when it is first shown (the
     // key sender opens its connection then).
-    if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
+    if (auto *permissions = qobject_cast<LinuxPermissions *>(&app.permissions()))
         permissions->setAutomationProbe([] { return keys.isAvailable(); });
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader(frontmost);

@@ -181,9 +181,8 @@ std::unique_ptr<QTemporaryDir> sampleFolder()
 }
 } // namespace
 
-VoiceBenchmark::VoiceBenchmark(LocalASRService &service) : m_samples(sampleFolder())
+VoiceBenchmark::VoiceBenchmark(LocalASRService &service, AudioInput *input) : m_samples(sampleFolder())
 {
-    AudioInput *input = audioinput::shared();
     if (input)
         m_recorder = std::make_unique<AudioInputSampleRecorder>(*input);
     else
@@ -249,7 +248,7 @@ public:
             DictationShell *shell = m_dictation.shell();
             if (!shell || !shell->onDeviceDictation)
                 return nullptr;
-            m_benchmark = std::make_unique<VoiceBenchmark>(shell->onDeviceDictation->service());
+            m_benchmark = std::make_unique<VoiceBenchmark>(shell->onDeviceDictation->service(), m_app.microphone());
         }
         return m_benchmark.get();
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppServices;
+class AudioInput;
 class Feature;
 class LocalASRService;
 class LocalLLMService;
@@ -75,7 +76,8 @@ private:
 // the run, its window opens from the settings page.
 class VoiceBenchmark {
 public:
-    explicit VoiceBenchmark(LocalASRService &service);
+    // The samples are recorded from the program's microphone (none: not available).
+    VoiceBenchmark(LocalASRService &service, AudioInput *input);
     ~VoiceBenchmark();
 
     void show();

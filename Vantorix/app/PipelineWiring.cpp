@@ -115,7 +115,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
     if (!s.retryUnsent)
         s.retryUnsent = [&app] { app.unsent().retryNow(); };
     if (!s.capture && !s.audioInput)
-        s.audioInput = [] { return audioinput::shared(); };
+        s.audioInput = [&app] { return app.microphone(); };
     return s;
 }
 

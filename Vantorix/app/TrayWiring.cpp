@@ -396,7 +396,7 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
     };
     // The take and the surfaces ask the platform's permissions, as the account does.
     auto shell = std::make_unique<DictationShell>(app, ContentViewModel::Services{}, std::move(take),
-                                                  std::move(surfaces), &Permissions::shared());
+                                                  std::move(surfaces), &app.permissions());
     AccountShell *account = shell->account.get();
     // The accessibility bus is asked in the background; its answer reaches
     // the view model (and through it the bar and the menu) when it changes.
