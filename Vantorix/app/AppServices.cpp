@@ -40,6 +40,7 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/ProcessPasteboard.h"
 #include "platform/desktop/PointerClicks.h"
 #include "platform/SystemControl.h"
 #include "platform/desktop/WindowSurfaces.h"
@@ -51,10 +52,8 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/Permissions.h"
 #include "platform/PrivacySettings.h"
-#include "platform/HapticPerformer.h"
+#include "platform/linux/LinuxHapticPerformer.h"
 #include "platform/UserNotificationCenter.h"
-#include "platform/audio/AudioInput.h"
-#include "platform/speech/SpeechSynth.h"
 #include "platform/UriLauncher.h"
 #include "platform/UrlOpener.h"
 #include "platform/linux/LinuxPermissions.h"
@@ -128,7 +127,7 @@ AppServices::AppServices() : AppServices(Layers{}) {}
 
 AppServices::AppServices(Layers layers)
     : m_clock(std::make_unique<InstalledClock>()), m_scheduler(std::make_unique<InstalledScheduler>()),
-      m_given(std::move(layers))
+      m_given(std::move(layers)), m_noDesktop(std::make_unique<NoDesktop>())
 {}
 
 AppServices::~AppServices()
@@ -171,34 +170,51 @@ Scheduler &AppServices::scheduler()
     return *m_scheduler;
 }
 
+// The layers of a desktop that was not given: nothing to read, type or
+// click; the clipboard's content stays in this process.
+struct AppServices::NoDesktop {
+    UnavailableFrontmostApplication applications;
+    ProcessPasteboard pasteboard;
+    UnavailableAccessibility accessibility;
+    UnavailableKeySender keys;
+    UnavailablePointerClicks pointer;
+    UnavailableSystemControl system;
+};
+
+void AppServices::useDesktop(Desktop desktop, DesktopLayers layers)
+{
+    m_desktop = desktop;
+    m_desktopLayers = layers;
+}
+
 FrontmostApplication &AppServices::frontmostApplication()
 {
-    return FrontmostApplication::shared();
+    return m_desktopLayers.applications ? *m_desktopLayers.applications : m_noDesktop->applications;
 }
 
 Pasteboard &AppServices::pasteboard()
 {
-    return Pasteboard::shared();
+    return m_desktopLayers.pasteboard ? *m_desktopLayers.pasteboard : m_noDesktop->pasteboard;
 }
 
 Accessibility &AppServices::accessibility()
 {
-    return Accessibility::shared();
+    return m_desktopLayers.accessibility ? *m_desktopLayers.accessibility : m_noDesktop->accessibility;
 }
 
 KeySender &AppServices::keySender()
 {
-    return KeySender::shared();
+    return m_desktopLayers.keys ? *m_desktopLayers.keys : m_noDesktop->keys;
 }
 
 PointerClicks &AppServices::pointerClicks()
 {
-    return PointerClicks::shared();
+    return m_desktopLayers.pointer ? *m_desktopLayers.pointer : m_noDesktop->pointer;
 }
 
 SystemControl &AppServices::systemControl()
 {
-    return SystemControl::shared();
+    return m_desktopLayers.system ? *m_desktopLayers.system : m_noDesktop->system;
 }
 
 QNetworkAccessManager &AppServices::network()
@@ -298,17 +314,7 @@ UserNotificationCenter &AppServices::userNotifications()
 
 HapticPerformer &AppServices::haptics()
 {
-    return HapticPerformer::shared();
-}
-
-AudioInput *AppServices::microphone()
-{
-    return audioinput::shared();
-}
-
-SpeechSynth *AppServices::systemVoice()
-{
-    return speechsynth::shared();
+    return once(m_haptics, [] { return new LinuxHapticPerformer; });
 }
 
 SecretStore &AppServices::secrets()

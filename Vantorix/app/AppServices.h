@@ -41,6 +41,7 @@ class SiteFavicon;
 class AppSettings;
 class Clock;
 class FrontmostApplication;
+class InputEventMonitor;
 class KeySender;
 class PointerClicks;
 class SystemControl;
@@ -97,9 +98,10 @@ public:
     Clock &clock();
     Scheduler &scheduler();
 
-    // The desktop's layers, as installDesktopServices made them for the run
-    // (a test's simulated desktop in its place); each is "not available"
-    // until then. The wiring reaches them here and hands them down.
+    // The desktop's layers as the run was given them (useDesktop below);
+    // each layer not given is "not available": nothing is read, typed or
+    // clicked, and the clipboard is kept in this process. The wiring reaches
+    // them here and hands them down.
     // The application in front and its windows.
     FrontmostApplication &frontmostApplication();
     // The clipboard.
@@ -147,11 +149,26 @@ public:
     // last had it.
     FocusRestoration::Inputs &focusedInputs() { return m_focusedInputs; }
 
-    // The desktop the desktop layers were installed for (installDesktopServices,
-    // installSimulatedDesktop): only the real one announces focus changes.
+    // The desktop the layers above belong to: the program's own, made once
+    // by installDesktopServices (Real, or None in a headless run), or a
+    // test's simulated desktop (tests/support/SimulatedDesktopInstall.h).
+    // Only the real one announces focus changes. The layers are not owned:
+    // each lives for the whole process.
     enum class Desktop { None, Real, Simulated };
-    void setDesktop(Desktop desktop) { m_desktop = desktop; }
+    struct DesktopLayers {
+        FrontmostApplication *applications = nullptr;
+        Pasteboard *pasteboard = nullptr;
+        Accessibility *accessibility = nullptr;
+        KeySender *keys = nullptr;
+        PointerClicks *pointer = nullptr;
+        SystemControl *system = nullptr;
+        // The user's keys as the desktop itself reports them (a simulated
+        // one); none: the insertion side opens XInput 2 for each watch.
+        InputEventMonitor *userKeys = nullptr;
+    };
+    void useDesktop(Desktop desktop, DesktopLayers layers);
     Desktop desktop() const { return m_desktop; }
+    const DesktopLayers &desktopLayers() const { return m_desktopLayers; }
     // The names that keep their capital after the caret: the system's word
     // list on the real desktop, none elsewhere.
     const NameTagger *nameTagger();
@@ -163,10 +180,14 @@ public:
     // The desktop's notifications, and the pointer's haptic feedback (none here).
     UserNotificationCenter &userNotifications();
     HapticPerformer &haptics();
-    // The microphone (none until the run installs one: the pipeline then
-    // opens its own) and the system voice (none in a headless run).
-    AudioInput *microphone();
-    SpeechSynth *systemVoice();
+    // The microphone (none until the run gives one: the pipeline then opens
+    // its own; a take's file with --take, a test's) and the system voice
+    // (none in a headless run). Not owned: the run keeps them while these
+    // services live.
+    AudioInput *microphone() { return m_microphone; }
+    void useMicrophone(AudioInput *input) { m_microphone = input; }
+    SpeechSynth *systemVoice() { return m_systemVoice; }
+    void useSystemVoice(SpeechSynth *voice) { m_systemVoice = voice; }
     // The keyring (in memory in a headless run).
     SecretStore &secrets();
     SessionCredentialStore &credentials();
@@ -225,7 +246,13 @@ private:
     Layers m_given;
     bool m_withoutTraces = false;
     bool m_x11Keys = false;
+    HapticPerformer *m_haptics = nullptr;
+    AudioInput *m_microphone = nullptr;
+    SpeechSynth *m_systemVoice = nullptr;
     Desktop m_desktop = Desktop::None;
+    DesktopLayers m_desktopLayers;
+    struct NoDesktop;
+    std::unique_ptr<NoDesktop> m_noDesktop;
     NameTagger *m_names = nullptr;
     FocusRestoration::Inputs m_focusedInputs;
     QNetworkAccessManager *m_network = nullptr;

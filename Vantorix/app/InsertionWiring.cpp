@@ -87,16 +87,12 @@ void installDesktopServices(AppServices &app, bool headless)
         // A headless run has the clipboard and the application in front, and
         // no accessibility layer, typed keys, clicks or system controls:
         // dictated text is left on the clipboard.
-        app.setDesktop(AppServices::Desktop::None);
         static LinuxFrontmostApplication frontmost;
         static QtPasteboard pasteboard;
-        FrontmostApplication::installShared(&frontmost);
-        Pasteboard::installShared(&pasteboard);
-        Accessibility::installShared(nullptr);
-        KeySender::installShared(nullptr);
-        PointerClicks::installShared(nullptr);
-        InputEventMonitor::installShared(nullptr);
-        SystemControl::installShared(nullptr);
+        AppServices::DesktopLayers layers;
+        layers.applications = &frontmost;
+        layers.pasteboard = &pasteboard;
+        app.useDesktop(AppServices::Desktop::None, layers);
         verboseLog(QStringLiteral("[InsertionWiring] accessibility and typed keys: not available in a headless run; "
                                   "dictated text stays on the clipboard"));
         installFrontmostNameReader(frontmost);
@@ -104,8 +100,6 @@ void installDesktopServices(AppServices &app, bool headless)
         classification::installBrowserVerdicts(&browsers);
         return;
     }
-    // The real desktop announces its focus changes over AT-SPI.
-    app.setDesktop(AppServices::Desktop::Real);
     // Without a display the frontmost-application reader stays "not
     // available" and says so; without an accessibility bus nothing is
     // trusted and texts end on the clipboard.
@@ -114,28 +108,30 @@ void installDesktopServices(AppServices &app, bool headless)
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
     static XTestPointerClicks pointer;
-    PointerClicks::installShared(&pointer);
-    FrontmostApplication::installShared(&frontmost);
-    // No monitor of the user's keys is installed: the insertion side opens
-    // one of its own for each watch after a paste.
-    InputEventMonitor::installShared(nullptr);
-    Accessibility::installShared(&accessibility);
-    KeySender::installShared(&keys);
     // Typed keys need no one's consent on X11: the automation permission is
     // whether the display takes them, looked at when it is first shown (the
     // key sender opens its connection then).
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&app.permissions()))
         permissions->setAutomationProbe([] { return keys.isAvailable(); });
-    Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader(frontmost);
     static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
     classification::installBrowserVerdicts(&browsers);
     static LinuxSystemControl system(frontmost, keys);
-    SystemControl::installShared(&system);
+    // The real desktop announces its focus changes over AT-SPI. No monitor of
+    // the user's keys is given: the insertion side opens one of its own for
+    // each watch after a paste.
+    AppServices::DesktopLayers layers;
+    layers.applications = &frontmost;
+    layers.pasteboard = &pasteboard;
+    layers.accessibility = &accessibility;
+    layers.keys = &keys;
+    layers.pointer = &pointer;
+    layers.system = &system;
+    app.useDesktop(AppServices::Desktop::Real, layers);
 }
 
 namespace {
-// The installed monitor, for one watch at a time.
+// The desktop's own monitor of the user's keys, for one watch at a time.
 class InstalledInputEventMonitor : public InputEventMonitor {
 public:
     explicit InstalledInputEventMonitor(InputEventMonitor &installed) : m_installed(installed) {}
@@ -147,11 +143,12 @@ private:
 };
 
 // The user's keys while the insertion side watches after a paste: the
-// installed monitor of a simulated desktop (headless runs, tests), else
-// XInput 2 on the X11 display, opened for the watch and closed after it.
-OnDemandInputEventMonitor::Opener keyEventOpener(Clock &clock)
+// monitor of a simulated desktop (tests), else XInput 2 on the X11 display,
+// opened for the watch and closed after it.
+OnDemandInputEventMonitor::Opener keyEventOpener(AppServices &app)
 {
-    if (InputEventMonitor *installed = InputEventMonitor::installed())
+    Clock &clock = app.clock();
+    if (InputEventMonitor *installed = app.desktopLayers().userKeys)
         return [installed] { return std::make_unique<InstalledInputEventMonitor>(*installed); };
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
@@ -196,8 +193,8 @@ private:
 
 InsertionSide::InsertionSide(AppServices &app)
     : m_app(app), m_ownInput(std::make_unique<FocusedOwnTextInput>()),
-      m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app.clock()))),
-      m_userInput(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app.clock()))),
+      m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app))),
+      m_userInput(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app))),
       m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();

@@ -42,23 +42,13 @@
 
 namespace {
 
-// The system voice, installed while this lives (a headless run has none).
-class InstalledSystemVoice {
-public:
-    explicit InstalledSystemVoice(bool headless)
-    {
-        if (headless)
-            return;
-        m_voice = std::make_unique<QtSpeechSynth>();
-        speechsynth::installShared(m_voice.get());
-    }
-    ~InstalledSystemVoice() { speechsynth::installShared(nullptr); }
-    InstalledSystemVoice(const InstalledSystemVoice &) = delete;
-    InstalledSystemVoice &operator=(const InstalledSystemVoice &) = delete;
-
-private:
-    std::unique_ptr<QtSpeechSynth> m_voice;
-};
+// The system voice (a headless run has none); it outlives the run's services.
+std::unique_ptr<SpeechSynth> systemVoice(bool headless)
+{
+    if (headless)
+        return nullptr;
+    return std::make_unique<QtSpeechSynth>();
+}
 
 struct Options {
     QCommandLineOption localServer{QStringLiteral("local-server"),
@@ -112,10 +102,11 @@ int runCommandLine(int argc, char **argv)
     parser.process(app);
 
     // The system voice; it outlives the services that speak with it.
-    const InstalledSystemVoice voice(parser.isSet(o.headless));
+    const std::unique_ptr<SpeechSynth> voice = systemVoice(parser.isSet(o.headless));
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;
+    services.useSystemVoice(voice.get());
     wiring::installServices(services, parser.isSet(o.headless));
     {
         // The addresses given change the settings once.
@@ -140,7 +131,7 @@ int runCommandLine(int argc, char **argv)
                          qPrintable(QStringLiteral("Cannot read %1 as a WAV file.").arg(parser.value(o.take))));
             return 2;
         }
-        audioinput::installShared(takeInput.get());
+        services.useMicrophone(takeInput.get());
         dictation = std::make_unique<wiring::DictationShell>(services);
     }
 
@@ -170,7 +161,7 @@ int runCommandLine(int argc, char **argv)
         run(session, dictation);
     });
     const int rc = app.exec();
-    audioinput::installShared(nullptr);
+    services.useMicrophone(nullptr);
     if (rc > 128) {
         // Ended by a signal: the clean-up has run. Waiting for work still
         // blocked (a prompt on standard input) would only hold the process.
@@ -233,10 +224,11 @@ int runTray(int argc, char **argv)
     if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
         return 1;
     // The system voice; it outlives the services that speak with it.
-    const InstalledSystemVoice voice(parser.isSet(o.headless));
+    const std::unique_ptr<SpeechSynth> voice = systemVoice(parser.isSet(o.headless));
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;
+    services.useSystemVoice(voice.get());
     wiring::installServices(services, parser.isSet(o.headless));
     if (parser.isSet(o.localServer))
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
@@ -248,11 +240,12 @@ int runTray(int argc, char **argv)
     std::unique_ptr<LinuxAudioInput> microphone;
     if (!parser.isSet(o.headless)) {
         microphone = std::make_unique<LinuxAudioInput>();
-        audioinput::installShared(microphone.get());
+        services.useMicrophone(microphone.get());
     }
     struct Uninstall {
-        ~Uninstall() { audioinput::installShared(nullptr); }
-    } uninstallMicrophone;
+        AppServices &services;
+        ~Uninstall() { services.useMicrophone(nullptr); }
+    } uninstallMicrophone{services};
 
     TrayApplication::Options options;
     options.executable = QCoreApplication::applicationFilePath();

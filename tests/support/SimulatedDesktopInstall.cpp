@@ -7,14 +7,7 @@
 #include "screencontext/browserpage/BrowserVerdicts.h"
 
 #include "platform/Clock.h"
-#include "platform/FrontmostApplication.h"
 #include "platform/Permissions.h"
-#include "platform/SystemControl.h"
-#include "platform/desktop/Accessibility.h"
-#include "platform/desktop/InputEventMonitor.h"
-#include "platform/desktop/KeySender.h"
-#include "platform/desktop/Pasteboard.h"
-#include "platform/desktop/PointerClicks.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/MemoryInputEventMonitor.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
@@ -28,25 +21,17 @@ namespace testsupport {
 
 SimulatedDesktop &installSimulatedDesktop(AppServices &app)
 {
-    // A simulated desktop is read on the tracking tick; it announces no focus.
-    app.setDesktop(AppServices::Desktop::Simulated);
     static SimulatedDesktop desktop;
     static MemoryAccessibility accessibility(desktop);
     static MemoryKeySender keys(desktop);
     static MemoryPasteboard pasteboard(desktop);
     static MemoryPointerClicks pointer(desktop);
     static MemoryInputEventMonitor monitor;
-    PointerClicks::installShared(&pointer);
-    InputEventMonitor::installShared(&monitor);
     desktop.setScheduler(&Scheduler::shared());
-    FrontmostApplication::installShared(&desktop.applications());
-    Accessibility::installShared(&accessibility);
-    KeySender::installShared(&keys);
     // Typed keys need no one's consent on X11: the automation permission is
     // whether the display takes them.
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
         permissions->setAutomationAvailable(keys.isAvailable());
-    Pasteboard::installShared(&pasteboard);
     wiring::installFrontmostNameReader(desktop.applications());
     // The browsers the simulated desktop lists as its https handlers.
     static BrowserVerdicts browsers([] {
@@ -54,7 +39,16 @@ SimulatedDesktop &installSimulatedDesktop(AppServices &app)
     });
     classification::installBrowserVerdicts(&browsers);
     static MemorySystemControl system;
-    SystemControl::installShared(&system);
+    // A simulated desktop is read on the tracking tick; it announces no focus.
+    AppServices::DesktopLayers layers;
+    layers.applications = &desktop.applications();
+    layers.pasteboard = &pasteboard;
+    layers.accessibility = &accessibility;
+    layers.keys = &keys;
+    layers.pointer = &pointer;
+    layers.system = &system;
+    layers.userKeys = &monitor;
+    app.useDesktop(AppServices::Desktop::Simulated, layers);
     return desktop;
 }
 

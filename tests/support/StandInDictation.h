@@ -140,7 +140,7 @@ public:
         played = false;
         QObject::connect(
             input.get(), &WavFileAudioInput::finished, input.get(), [this] { played = true; }, Qt::DirectConnection);
-        audioinput::installShared(input.get());
+        m_app.useMicrophone(input.get());
 
         ContentViewModel::Services services;
         services.fetchModelCatalog = false;
@@ -190,7 +190,7 @@ public:
         shell.reset();
         if (input)
             input->stop();
-        audioinput::installShared(nullptr);
+        m_app.useMicrophone(nullptr);
         input.reset();
         QTest::qWait(20);
     }

@@ -28,16 +28,12 @@ class AgentAgainstStandInTest : public standin::RigTest {
 private Q_SLOTS:
     void initTestCase()
     {
-        speechsynth::installShared(&m_voice);
         rig = std::make_unique<standin::Rig>();
         QVERIFY(rig->started);
+        rig->app().useSystemVoice(&m_voice);
         m_agentStandIn = devservice::AgentStandIn::install(*rig->service);
     }
-    void cleanupTestCase()
-    {
-        rig.reset();
-        speechsynth::installShared(nullptr);
-    }
+    void cleanupTestCase() { rig.reset(); }
 
     void askAndCloseByVoice()
     {

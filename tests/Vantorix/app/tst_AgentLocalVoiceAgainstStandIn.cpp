@@ -34,16 +34,12 @@ class AgentLocalVoiceAgainstStandInTest : public standin::RigTest {
 private Q_SLOTS:
     void initTestCase()
     {
-        speechsynth::installShared(&m_voice);
         rig = std::make_unique<standin::Rig>();
         QVERIFY(rig->started);
+        rig->app().useSystemVoice(&m_voice);
         devservice::AgentStandIn::install(*rig->service);
     }
-    void cleanupTestCase()
-    {
-        rig.reset();
-        speechsynth::installShared(nullptr);
-    }
+    void cleanupTestCase() { rig.reset(); }
 
     void answerSpokenByTheLocalVoice()
     {

@@ -172,7 +172,7 @@ private Q_SLOTS:
         SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
                                   "tallyform-test-key");
         rig->beginTake();
-        auto &system = static_cast<MemorySystemControl &>(SystemControl::shared());
+        auto &system = static_cast<MemorySystemControl &>(rig->app().systemControl());
         system.installed = {{QStringLiteral("Calculator"), QStringLiteral("/apps/calculator.desktop")}};
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());

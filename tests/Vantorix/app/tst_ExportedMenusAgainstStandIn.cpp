@@ -47,10 +47,13 @@ private Q_SLOTS:
         rig->beginTake();
         // The real desktop's frontmost application, in place of the rig's.
         LinuxFrontmostApplication desktop;
-        FrontmostApplication *before = &FrontmostApplication::shared();
-        FrontmostApplication::installShared(&desktop);
-        const auto restore = qScopeGuard([before] {
-            FrontmostApplication::installShared(before);
+        AppServices &app = rig->app();
+        const AppServices::DesktopLayers before = app.desktopLayers();
+        AppServices::DesktopLayers layers = before;
+        layers.applications = &desktop;
+        app.useDesktop(app.desktop(), layers);
+        const auto restore = qScopeGuard([&app, before] {
+            app.useDesktop(app.desktop(), before);
             wiring::useLocalRouter(QString());
         });
 

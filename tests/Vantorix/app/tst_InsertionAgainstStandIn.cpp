@@ -78,7 +78,7 @@ private Q_SLOTS:
         rig->beginTake(1.5);
         rig->app().settings().setAutoSubmitEnabled(false);
         rig->app().settings().setAutoSubmitAppNames({});
-        auto *monitor = dynamic_cast<MemoryInputEventMonitor *>(&InputEventMonitor::shared());
+        auto *monitor = dynamic_cast<MemoryInputEventMonitor *>(rig->app().desktopLayers().userKeys);
         QVERIFY(monitor);
         wiring::InsertionSide &side = *rig->shell->insertion;
         for (int i = 0; i < 3; ++i) {

@@ -53,7 +53,7 @@ class ProgramWiring : public standin::RigTest {
     MemoryAudioInput &useMemoryMicrophone()
     {
         mic = std::make_unique<MemoryAudioInput>();
-        audioinput::installShared(mic.get());
+        rig->app().useMicrophone(mic.get());
         return *mic;
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         rig->vm().showMicrophoneStatus(QStringLiteral("before"));
         MemoryPermissions permissions;
         permissions.microphone = Permissions::Status(status);
-        wiring::AudioMicrophoneSetup setup([] { return audioinput::shared(); }, &permissions);
+        wiring::AudioMicrophoneSetup setup([this] { return rig->app().microphone(); }, &permissions);
         setup.attach(rig->vm());
         setup.checkPermissionAndSetup();
         QCOMPARE(setup.warmUps(), warmUps);

@@ -45,7 +45,7 @@ class VoiceShortcutsAgainstStandInTest : public standin::RigTest {
     }
 
     // The program's desktop in memory, with the calculator's desktop entry.
-    MemorySystemControl &desktop() { return static_cast<MemorySystemControl &>(SystemControl::shared()); }
+    MemorySystemControl &desktop() { return static_cast<MemorySystemControl &>(rig->app().systemControl()); }
 
     void dictate(const QString &text)
     {
