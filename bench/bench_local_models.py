@@ -12,7 +12,8 @@
 #            answer once before the rounds (the daemon's first forward pays
 #            torch's one-time set-up), and the CPU time of each side is
 #            printed beside its wall time: on a loaded machine the wall
-#            time is mostly the wait for a free core.
+#            time is mostly the wait for a free core. These rounds run
+#            in a fresh interpreter, as the daemon does.
 #
 #   /usr/bin/python3 bench/bench_local_models.py [rounds=5]
 #
@@ -240,7 +241,36 @@ def bench_whisper(folder, wav, rounds):
             statistics.median(bare_cpu))
 
 
+def whisper_in_fresh_process(work, rounds):
+    """The Whisper rounds in an interpreter of their own, as fresh as the
+    daemon's: after the chat rounds this process's memory and caches are laid
+    out for the chat model, and its bare forward ran faster than the same code
+    in a new process (CPU time 1.14-1.30x in the daemon's disfavour)."""
+    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--whisper", work, str(rounds)],
+                             stdout=subprocess.PIPE, text=True)
+    last = None
+    for line in child.stdout:
+        if line.startswith("{"):
+            last = json.loads(line)
+        else:
+            print(line, end="", flush=True)
+    if child.wait() != 0 or last is None:
+        raise SystemExit("the Whisper rounds failed")
+    return last["daemon"], last["bare"], last["daemon_cpu"], last["bare_cpu"]
+
+
+def whisper_main(work, rounds):
+    torch.set_grad_enabled(False)
+    torch.set_num_threads(1)
+    daemon, bare, daemon_cpu, bare_cpu = bench_whisper(os.path.join(work, "whisper"),
+                                                       os.path.join(work, "speech.wav"), rounds)
+    print(json.dumps({"daemon": daemon, "bare": bare, "daemon_cpu": daemon_cpu, "bare_cpu": bare_cpu}), flush=True)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--whisper":
+        whisper_main(sys.argv[2], int(sys.argv[3]))
+        return
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     work = tempfile.mkdtemp(prefix="bench-local-models-")
     maker.CHAT.update({"hidden_size": 384, "intermediate_size": 1024, "num_hidden_layers": 4,
@@ -253,8 +283,7 @@ def main():
     torch.set_grad_enabled(False)
     torch.set_num_threads(1)
     chat_daemon, chat_bare = bench_chat(os.path.join(work, "chat"), rounds)
-    whisper_daemon, whisper_bare, whisper_daemon_cpu, whisper_bare_cpu = bench_whisper(
-        os.path.join(work, "whisper"), wav, rounds)
+    whisper_daemon, whisper_bare, whisper_daemon_cpu, whisper_bare_cpu = whisper_in_fresh_process(work, rounds)
     print("chat: daemon %.1f tok/s, bare loop %.1f tok/s: %.2fx (goal >= 0.9x)"
           % (chat_daemon, chat_bare, chat_daemon / chat_bare))
     print("whisper: daemon %.1f ms, bare forward %.1f ms per second of audio: %.2fx (goal <= 1.15x)"
