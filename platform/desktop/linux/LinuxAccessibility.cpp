@@ -24,6 +24,52 @@
 
 #include "platform/desktop/linux/AtspiFieldCalls.h"
 
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+// ---- libatspi's connections to single applications -------------------------
+//
+// For each application that offers one, libatspi opens a private connection
+// straight to it and hands that connection to the process's default GLib
+// context, the GUI thread's, again at every call it makes over it. Calls here
+// run on the accessibility worker, so two threads would dispatch one D-Bus
+// connection: when the worker, inside a reply's handler, calls the same
+// application again, it waits for a dispatch it holds itself while the GUI
+// thread waits for the same dispatch, and both wait for ever (the program no
+// longer sees a key, a click or an answer). libatspi is therefore kept to the
+// shared accessibility bus: the first connection it opens (that bus) and its
+// reopening are let through, any other address it asks for is refused, which
+// libatspi takes as an application without a connection of its own.
+
+extern "C" DBusConnection *dbus_connection_open_private(const char *address, DBusError *error)
+{
+    using Open = DBusConnection *(*)(const char *, DBusError *);
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "dbus_connection_open_private"));
+    if (!next) {
+        dbus_set_error_const(error, DBUS_ERROR_FAILED, "libdbus is not loaded");
+        return nullptr;
+    }
+    Dl_info caller{};
+    const bool fromAtspi = dladdr(__builtin_return_address(0), &caller) != 0 && caller.dli_fname
+        && std::strstr(caller.dli_fname, "libatspi") != nullptr;
+    if (fromAtspi && address) {
+        static std::mutex busMutex;
+        static std::string busAddress;
+        std::lock_guard lock(busMutex);
+        if (busAddress.empty())
+            busAddress = address;
+        else if (busAddress != address) {
+            dbus_set_error_const(error, DBUS_ERROR_NOT_SUPPORTED,
+                                 "applications are reached over the shared accessibility bus");
+            return nullptr;
+        }
+    }
+    return next(address, error);
+}
+
 // ---- the worker -------------------------------------------------------------
 
 struct LinuxAccessibility::Worker : QObject {

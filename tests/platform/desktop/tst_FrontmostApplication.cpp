@@ -82,6 +82,30 @@ private Q_SLOTS:
         QCOMPARE(::kill(pid_t(first.pid()), SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid != first.pid(), 5000);
     }
+
+    // A reader made while an application is already in front (the program
+    // starting over a window, a key pressed at once): no announcement of a
+    // change comes, and its very first answer must still name that window's
+    // application, then keep following the changes that do come.
+    void firstReadAfterConstructionNamesTheWindowInFront()
+    {
+        VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
+        testsupport::FieldHelperProcess first, second;
+        QVERIFY(first.start(QStringLiteral("fieldhelper")));
+        {
+            LinuxFrontmostApplication watcher;
+            QTRY_COMPARE_WITH_TIMEOUT(watcher.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
+        }
+
+        LinuxFrontmostApplication reader;
+        const std::optional<RunningApplication> atOnce = reader.frontmost();
+        QVERIFY(atOnce);
+        QCOMPARE(atOnce->pid, first.pid());
+        QCOMPARE(atOnce->desktopId, QStringLiteral("fieldhelper"));
+
+        QVERIFY(second.start(QStringLiteral("google-chrome")));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, second.pid(), 5000);
+    }
 };
 
 VANTORIX_TEST(FrontmostApplicationTest)
