@@ -1,18 +1,27 @@
 #include "Lectorine/interface/ScreenReaderCenter.h"
 
 #include "Lectorine/engine/MicrosoftVoices.h"
+#include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenReaderSettings.h"
 #include "Lectorine/engine/ScreenVoices.h"
 #include "Lectorine/interface/ReaderHotKey.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
+#include "Lectorine/interface/core/ScreenGeometry.h"
 #include "Lectorine/interface/core/ScreenWords.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "platform/Clock.h"
 #include "platform/DistributedNotifications.h"
+#include "platform/SchedulerSleep.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/ReaderBus.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/Accessibility.h"
 
+#include <QLineF>
+
+#include <algorithm>
 #include <QPointer>
 
 ScreenReaderCenter::ScreenReaderCenter(Roles roles, QObject *parent) : QObject(parent), m_roles(std::move(roles))
@@ -20,14 +29,17 @@ ScreenReaderCenter::ScreenReaderCenter(Roles roles, QObject *parent) : QObject(p
     connect(m_roles.narrator, &ScreenNarrator::isReadingChanged, this, &ScreenReaderCenter::readingChanged);
     connect(m_roles.narrator, &ScreenNarrator::failed, this,
             [this](const QString &message) { showNotice(message, false); });
-    connect(m_roles.narrator, &ScreenNarrator::audioStartedChanged, this, [](bool started) {
+    connect(m_roles.narrator, &ScreenNarrator::audioStartedChanged, this, [this](bool started) {
         if (started)
             verboseLog(QStringLiteral("[ScreenReaderCenter] audio started"));
+        showCurrentWord();
     });
-    connect(m_roles.narrator, &ScreenNarrator::currentWordIndexChanged, this, [](int word) {
+    connect(m_roles.narrator, &ScreenNarrator::currentWordIndexChanged, this, [this](int word) {
         if (word >= 0)
             verboseLog(QStringLiteral("[ScreenReaderCenter] word %1").arg(word));
+        showCurrentWord();
     });
+    m_trusted = !m_roles.trusted || m_roles.trusted();
 }
 
 ScreenReaderCenter::~ScreenReaderCenter()
@@ -35,6 +47,192 @@ ScreenReaderCenter::~ScreenReaderCenter()
     cancelTimer(m_noticeTimer);
     cancelTimer(m_hideTimer);
     cancelTimer(m_speedTimer);
+    cancelTimer(m_trustTimer);
+    cancelTimer(m_followTimer);
+    stopScrollMonitor();
+    watchMouse(false);
+}
+
+void ScreenReaderCenter::watchMouse(bool on)
+{
+    if (on) {
+        if (m_mouseMonitor || !m_roles.events)
+            return;
+        QPointer<ScreenReaderCenter> self(this);
+        m_mouseMonitor = m_roles.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseDown)
+                                                        | MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseUp),
+                                                    [self](const MonitoredEvent &e) {
+                                                        if (self)
+                                                            self->handleMouse(e.type, e.globalPosition);
+                                                    });
+        return;
+    }
+    if (m_mouseMonitor && m_roles.events)
+        m_roles.events->removeMonitor(m_mouseMonitor);
+    m_mouseMonitor = 0;
+    hideButton();
+}
+
+bool ScreenReaderCenter::frontIs(qint64 pid) const
+{
+    const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
+    return front && front->pid == pid;
+}
+
+void ScreenReaderCenter::handleMouse(MonitoredEvent::Type type, QPointF at)
+{
+    if (m_ownClickUntilMs >= 0 && nowMs() <= m_ownClickUntilMs)
+        return;
+    if (type == MonitoredEvent::Type::LeftMouseDown) {
+        // Presses close together in time and place count up as one gesture.
+        const qint64 now = nowMs();
+        const bool again = m_lastDownMs >= 0 && now - m_lastDownMs <= kDoubleClickMs
+            && QLineF(at, m_mouseDown).length() <= 5;
+        m_clickCount = again ? m_clickCount + 1 : 1;
+        m_lastDownMs = now;
+        ++m_clicks;
+        m_mouseDown = at;
+        hideButton();
+        return;
+    }
+    if (type != MonitoredEvent::Type::LeftMouseUp)
+        return;
+    const double moved = QLineF(m_mouseDown, at).length();
+    if (!(m_clickCount > 1 || moved > 5) || (m_roles.trusted && !m_roles.trusted()))
+        return;
+    const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
+    if (!front || front->pid == m_roles.ownPid)
+        return;
+    std::shared_ptr<ScreenTextAnchor> passage;
+    if (m_clickCount == 2 && moved <= 5 && m_roles.narrator->isReading() && m_sourcePid == front->pid)
+        passage = m_anchor;
+    startDetached(watchClick(passage, m_clicks, at, front->pid), QStringLiteral("[ScreenReaderCenter] click"));
+}
+
+QCoro::Task<void> ScreenReaderCenter::watchClick(std::shared_ptr<ScreenTextAnchor> passage, int clicks, QPointF at,
+                                                 qint64 pid)
+{
+    if (!m_roles.scheduler)
+        co_return;
+    QPointer<ScreenReaderCenter> self(this);
+    const qint64 deadline = nowMs() + kClickWatchMs;
+    co_await SchedulerSleep{*m_roles.scheduler, kClickFirstLookMs, this};
+    while (self && m_clicks == clicks) {
+        if (nowMs() >= deadline) {
+            if (passage)
+                verboseLog(
+                    QStringLiteral("[ScreenReaderCenter] Double-click: no single word selected under the pointer"));
+            co_return;
+        }
+        QCoro::Task<ScreenSelectionReader::Probe> probing = m_roles.selection->probe(pid);
+        const ScreenSelectionReader::Probe probe = co_await probing;
+        if (!self || m_clicks != clicks)
+            co_return;
+        if (passage) {
+            // The double-clicked word: a single word whose box, grown by 8,
+            // holds the pointer; until it is there, not yet.
+            const bool single = probe.words == 1
+                && std::none_of(probe.text.begin(), probe.text.end(), [](QChar c) { return c.isSpace(); });
+            if (!single || !probe.bounds || !probe.range || !probe.bounds->adjusted(-8, -8, 8, 8).contains(at)) {
+                co_await SchedulerSleep{*m_roles.scheduler, kClickLookMs, this};
+                continue;
+            }
+            std::optional<int> word;
+            if (sameElement(probe.element, passage->element)) {
+                const qint64 source = probe.range->location - passage->start;
+                const int d = source < 0 ? -1 : textanchor::textOffset(int(source), passage->insertions);
+                if (d >= 0 && d < passage->text.size())
+                    word = ScreenNarrator::wordIndex(d, passage->words);
+            }
+            if (word) {
+                if (m_anchor == passage && m_roles.narrator->isReading()) {
+                    verboseLog(QStringLiteral("[ScreenReaderCenter] Double-click: on from word %1 of %2")
+                                   .arg(*word)
+                                   .arg(passage->words.size()));
+                    m_roles.narrator->restart(*word);
+                    // The clicked word's selection would hide the mark.
+                    QCoro::Task<bool> dropping = m_roles.selection->collapse(
+                        ScreenSelection{probe.text, probe.element, probe.range, std::nullopt});
+                    if (co_await dropping)
+                        verboseLog(QStringLiteral("[ScreenReaderCenter] Selection dropped as reading began"));
+                }
+                co_return;
+            }
+            verboseLog(QStringLiteral("[ScreenReaderCenter] Double-click: a word outside the passage"));
+            passage.reset();
+        }
+        if (!frontIs(pid))
+            co_return;
+        // An application that still reports an older selection elsewhere is
+        // given another look.
+        const bool elsewhere = probe.bounds && !probe.bounds->adjusted(-28, -28, 28, 28).contains(at);
+        if (probe.words >= kButtonWords && !elsewhere) {
+            showButton(at, pid);
+            co_return;
+        }
+        co_await SchedulerSleep{*m_roles.scheduler, kClickLookMs, this};
+    }
+}
+
+void ScreenReaderCenter::showButton(QPointF at, qint64 pid)
+{
+    m_button = at;
+    if (!m_buttonMonitor && m_roles.events) {
+        // A right or middle click elsewhere takes it away.
+        QPointer<ScreenReaderCenter> self(this);
+        m_buttonMonitor = m_roles.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::RightMouseDown)
+                                                         | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseDown),
+                                                     [self](const MonitoredEvent &) {
+                                                         if (self)
+                                                             QMetaObject::invokeMethod(
+                                                                 self,
+                                                                 [self] {
+                                                                     if (self)
+                                                                         self->hideButton();
+                                                                 },
+                                                                 Qt::QueuedConnection);
+                                                     });
+    }
+    verboseLog(QStringLiteral("[ScreenReaderCenter] Read aloud offered at %1,%2").arg(at.x()).arg(at.y()));
+    Q_EMIT buttonChanged();
+    startDetached(watchButton(pid, ++m_buttonGeneration), QStringLiteral("[ScreenReaderCenter] button"));
+}
+
+QCoro::Task<void> ScreenReaderCenter::watchButton(qint64 pid, int generation)
+{
+    if (!m_roles.scheduler)
+        co_return;
+    QPointer<ScreenReaderCenter> self(this);
+    while (self && m_button && generation == m_buttonGeneration) {
+        co_await SchedulerSleep{*m_roles.scheduler, kButtonWatchMs, this};
+        if (!self || !m_button || generation != m_buttonGeneration)
+            co_return;
+        if (!frontIs(pid)) {
+            hideButton();
+            co_return;
+        }
+        QCoro::Task<ScreenSelectionReader::Probe> probing = m_roles.selection->probe(pid);
+        const ScreenSelectionReader::Probe probe = co_await probing;
+        if (!self || !m_button || generation != m_buttonGeneration)
+            co_return;
+        if (probe.words < kButtonWords) {
+            hideButton();
+            co_return;
+        }
+    }
+}
+
+void ScreenReaderCenter::hideButton()
+{
+    ++m_buttonGeneration;
+    if (m_buttonMonitor && m_roles.events)
+        m_roles.events->removeMonitor(m_buttonMonitor);
+    m_buttonMonitor = 0;
+    if (!m_button)
+        return;
+    m_button.reset();
+    verboseLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn"));
+    Q_EMIT buttonChanged();
 }
 
 void ScreenReaderCenter::cancelTimer(quint64 &timer)
@@ -54,6 +252,7 @@ void ScreenReaderCenter::start(ScreenReaderHost host)
     s.registerEnabledDefault(m_host.enabledByDefault);
     connect(&s, &ScreenReaderSettings::enabledChanged, this, &ScreenReaderCenter::applySettings);
     connect(&s, &ScreenReaderSettings::shortcutChanged, this, &ScreenReaderCenter::applySettings);
+    connect(&s, &ScreenReaderSettings::showsButtonChanged, this, &ScreenReaderCenter::applySettings);
     connect(&s, &ScreenReaderSettings::speedChanged, this, &ScreenReaderCenter::changeSpeed);
     if (m_roles.sibling)
         connect(m_roles.sibling, &ReaderBus::siblingChanged, this, &ScreenReaderCenter::applySettings,
@@ -61,6 +260,206 @@ void ScreenReaderCenter::start(ScreenReaderHost host)
     if (m_roles.notifications)
         m_roles.notifications->observe(kChangedNotification, this, [this] { applySettings(); });
     applySettings();
+    const bool asked = m_roles.defaults && settings::read(*m_roles.defaults, readersettings::kAskedAccess);
+    if (s.enabled() && !m_trusted && !asked)
+        askForAccess();
+}
+
+void ScreenReaderCenter::setTrusted(bool trusted)
+{
+    if (trusted == m_trusted)
+        return;
+    m_trusted = trusted;
+    verboseLog(QStringLiteral("[ScreenReaderCenter] accessibility %1")
+                   .arg(trusted ? QStringLiteral("answers") : QStringLiteral("does not answer")));
+    Q_EMIT trustChanged();
+}
+
+void ScreenReaderCenter::refreshTrust()
+{
+    setTrusted(!m_roles.trusted || m_roles.trusted());
+}
+
+void ScreenReaderCenter::askForAccess()
+{
+    if (m_roles.defaults)
+        settings::write(*m_roles.defaults, readersettings::kAskedAccess, true);
+    // Applications expose their text once the desktop's accessibility is on;
+    // there is no system dialog to show here.
+    if (m_roles.accessibility)
+        m_roles.accessibility->requestTree(0);
+    refreshTrust();
+    startTrustPolling();
+}
+
+void ScreenReaderCenter::openAccessibilitySettings()
+{
+    if (m_roles.accessibility)
+        m_roles.accessibility->requestTree(0);
+    refreshTrust();
+    startTrustPolling();
+}
+
+void ScreenReaderCenter::startTrustPolling()
+{
+    if (m_trusted || !m_roles.scheduler)
+        return;
+    cancelTimer(m_trustTimer);
+    m_trustPolls = 0;
+    std::shared_ptr<std::function<void()>> poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> again = poll;
+    *poll = [this, again] {
+        m_trustTimer = 0;
+        refreshTrust();
+        if (m_trusted || ++m_trustPolls >= kTrustPolls)
+            return;
+        if (const auto next = again.lock())
+            m_trustTimer = m_roles.scheduler->schedule(kTrustPollMs, this, [next] { (*next)(); });
+    };
+    m_trustTimer = m_roles.scheduler->schedule(kTrustPollMs, this, [poll] { (*poll)(); });
+}
+
+qint64 ScreenReaderCenter::nowMs() const
+{
+    return m_roles.clock ? m_roles.clock->monotonicMs() : 0;
+}
+
+void ScreenReaderCenter::showCurrentWord()
+{
+    ScreenNarrator &narrator = *m_roles.narrator;
+    const int i = narrator.currentWordIndex();
+    const QList<WordRange> words = narrator.wordRanges();
+    if (!narrator.isReading() || !narrator.audioStarted() || !m_anchor || i < 0 || i >= words.size()
+        || !m_roles.accessibility) {
+        setMark(std::nullopt);
+        return;
+    }
+    ++m_lookup;
+    startDetached(placeMark(m_anchor, words.at(i), m_lookup), QStringLiteral("[ScreenReaderCenter] follow"));
+}
+
+QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range, int lookup)
+{
+    QPointer<ScreenReaderCenter> self(this);
+    Accessibility &accessibility = *m_roles.accessibility;
+    const TextRange source = anchor->sourceRange(range);
+    QCoro::Task<std::optional<QRectF>> bounding = accessibility.textBounds(anchor->element, source);
+    const std::optional<QRectF> word = co_await bounding;
+    if (!self || lookup != m_lookup)
+        co_return;
+    std::optional<QRectF> view;
+    if (word && screengeometry::isWordSized(*word)) {
+        QCoro::Task<std::optional<QRectF>> viewing = accessibility.visibleArea(anchor->element);
+        view = co_await viewing;
+        if (!self)
+            co_return;
+    }
+    // Only the newest look-up moves the mark, and only while reading.
+    if (lookup != m_lookup || !m_roles.narrator->isReading())
+        co_return;
+    const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
+    if (!word || !screengeometry::isWordSized(*word) || !view || !screengeometry::usableView(*view) || !m_sourcePid
+        || !front || front->pid != *m_sourcePid) {
+        setMark(std::nullopt);
+        co_return;
+    }
+    if (screengeometry::wordShows(*word, *view)) {
+        if (m_mark != word)
+            verboseLog(QStringLiteral("[ScreenReaderCenter] mark on word %1 at %2,%3 %4x%5")
+                           .arg(m_roles.narrator->wordRanges().indexOf(range))
+                           .arg(word->x())
+                           .arg(word->y())
+                           .arg(word->width())
+                           .arg(word->height()));
+        setMark(*word);
+        m_column = m_column.isNull() ? *word : m_column.united(*word);
+    } else {
+        setMark(std::nullopt);
+    }
+    autoScroll(anchor, range, *word, *view);
+}
+
+void ScreenReaderCenter::autoScroll(const std::shared_ptr<ScreenTextAnchor> &anchor, const WordRange &range,
+                                    const QRectF &word, const QRectF &view)
+{
+    if (!m_roles.settings->autoScroll() || m_roles.narrator->isPaused() || !m_sourcePid)
+        return;
+    const qint64 now = nowMs();
+    if (m_userScrolledMs >= 0 && now - m_userScrolledMs <= kUserScrollQuietMs)
+        return;
+    if (m_autoScrolledMs >= 0 && now - m_autoScrolledMs <= kAutoScrollGapMs)
+        return;
+    const std::optional<double> delta = screengeometry::scrollDelta(word, view);
+    if (!delta)
+        return;
+    m_autoScrolledMs = now;
+    verboseLog(QStringLiteral("[ScreenReaderCenter] scrolling the word into view (%1)").arg(qRound(*delta)));
+    // The application scrolls its own text: no wheel event is made up under
+    // the pointer, which could land in whatever window lies there.
+    startDetached(scrollIntoView(anchor, anchor->sourceRange(range)), QStringLiteral("[ScreenReaderCenter] scroll"));
+}
+
+QCoro::Task<void> ScreenReaderCenter::scrollIntoView(std::shared_ptr<ScreenTextAnchor> anchor, TextRange range)
+{
+    QCoro::Task<bool> scrolling = m_roles.accessibility->scrollIntoView(anchor->element, range);
+    if (!co_await scrolling)
+        verboseLog(QStringLiteral("[ScreenReaderCenter] the application did not scroll to the word"));
+}
+
+void ScreenReaderCenter::userScrolled()
+{
+    m_userScrolledMs = nowMs();
+}
+
+void ScreenReaderCenter::setMark(std::optional<QRectF> mark)
+{
+    if (mark == m_mark)
+        return;
+    const bool shownBefore = m_mark.has_value();
+    m_mark = mark;
+    if (!mark && shownBefore)
+        verboseLog(QStringLiteral("[ScreenReaderCenter] mark hidden"));
+    Q_EMIT markChanged();
+}
+
+void ScreenReaderCenter::startFollow()
+{
+    cancelTimer(m_followTimer);
+    if (!m_roles.scheduler)
+        return;
+    m_followTimer = m_roles.scheduler->schedule(kFollowMs, this, [this] {
+        m_followTimer = 0;
+        if (!m_roles.narrator->isReading())
+            return;
+        showCurrentWord();
+        startFollow();
+    });
+}
+
+void ScreenReaderCenter::stopFollow()
+{
+    cancelTimer(m_followTimer);
+    ++m_lookup;
+    setMark(std::nullopt);
+}
+
+void ScreenReaderCenter::startScrollMonitor()
+{
+    if (m_scrollMonitor || !m_roles.events)
+        return;
+    QPointer<ScreenReaderCenter> self(this);
+    m_scrollMonitor = m_roles.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::ScrollWheel),
+                                                 [self](const MonitoredEvent &) {
+                                                     if (self)
+                                                         self->userScrolled();
+                                                 });
+}
+
+void ScreenReaderCenter::stopScrollMonitor()
+{
+    if (m_scrollMonitor && m_roles.events)
+        m_roles.events->removeMonitor(m_scrollMonitor);
+    m_scrollMonitor = 0;
 }
 
 bool ScreenReaderCenter::keyHeld() const
@@ -108,6 +507,7 @@ void ScreenReaderCenter::applySettings()
         if (status != 0)
             Q_EMIT keyRefused(status);
     }
+    watchMouse(on && s.showsButton());
     // A reader that only stands aside lets a reading go on.
     if (!s.enabled() && m_roles.narrator->isReading())
         close();
@@ -116,6 +516,7 @@ void ScreenReaderCenter::applySettings()
 
 void ScreenReaderCenter::readSelection(bool fromHotKey)
 {
+    hideButton();
     const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
     if (!front)
         return;
@@ -130,6 +531,7 @@ void ScreenReaderCenter::readSelection(bool fromHotKey)
         return;
     }
     if (m_roles.trusted && !m_roles.trusted()) {
+        askForAccess();
         showNotice(QStringLiteral("Allow ") + m_host.name
                        + QStringLiteral(" in Settings › Accessibility, then try again."),
                    false);
@@ -176,12 +578,86 @@ QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, st
         co_return;
     begin(selection, pid, *route);
     // Released in the source once the reading began, so the highlight shows.
-    if (pid && selection.element && m_roles.narrator->isReading()) {
-        QCoro::Task<bool> collapsing = m_roles.selection->collapse(selection);
-        const bool dropped = co_await collapsing;
-        if (self && dropped)
-            verboseLog(QStringLiteral("[ScreenReaderCenter] Selection dropped as reading began"));
+    if (pid && selection.element && m_roles.narrator->isReading())
+        co_await releaseSelection(*pid, m_anchor, selection);
+}
+
+QCoro::Task<bool> ScreenReaderCenter::waitSelectionGone(qint64 pid, int tries)
+{
+    QPointer<ScreenReaderCenter> self(this);
+    for (int i = 0; i < tries && m_roles.scheduler; ++i) {
+        co_await SchedulerSleep{*m_roles.scheduler, kClickLookMs, this};
+        if (!self)
+            co_return false;
+        QCoro::Task<ScreenSelectionReader::Probe> probing = m_roles.selection->probe(pid);
+        const ScreenSelectionReader::Probe probe = co_await probing;
+        if (!self)
+            co_return false;
+        if (probe.words == 0)
+            co_return true;
     }
+    co_return false;
+}
+
+QCoro::Task<void> ScreenReaderCenter::releaseSelection(qint64 pid, std::shared_ptr<ScreenTextAnchor> anchor,
+                                                       ScreenSelection selection)
+{
+    QPointer<ScreenReaderCenter> self(this);
+    QCoro::Task<bool> collapsing = m_roles.selection->collapse(selection);
+    if (co_await collapsing) {
+        QCoro::Task<bool> waiting = waitSelectionGone(pid, 5);
+        const bool gone = co_await waiting;
+        if (!self)
+            co_return;
+        if (gone) {
+            verboseLog(QStringLiteral("[ScreenReaderCenter] Selection dropped as reading began"));
+            co_return;
+        }
+    }
+    // Else one click on a plain word of the passage in view drops it: only
+    // for the same reading, with its application still in front.
+    if (!self || !anchor || m_anchor != anchor || !frontIs(pid) || !m_roles.clicks || !m_roles.accessibility)
+        co_return;
+    const QList<WordRange> &words = anchor->words;
+    if (words.isEmpty())
+        co_return;
+    const int current = m_roles.narrator->currentWordIndex();
+    const int from = current < 0 ? 0 : std::min(current, int(words.size()) - 1);
+    Accessibility &accessibility = *m_roles.accessibility;
+    QCoro::Task<std::optional<QRectF>> viewing = accessibility.visibleArea(anchor->element);
+    const std::optional<QRectF> view = co_await viewing;
+    QCoro::Task<bool> judging = accessibility.isPlainText(anchor->element);
+    const bool plain = co_await judging;
+    if (!self)
+        co_return;
+    std::optional<QPointF> point;
+    if (plain && view && screengeometry::usableView(*view)) {
+        const QRectF inner = view->adjusted(4, 4, -4, -4);
+        for (int i = from; i < words.size() && !point; ++i) {
+            QCoro::Task<std::optional<QRectF>> bounding = accessibility.textBounds(anchor->element,
+                                                                                   anchor->sourceRange(words.at(i)));
+            const std::optional<QRectF> box = co_await bounding;
+            if (!self)
+                co_return;
+            if (box && box->width() > 4 && box->height() > 4 && inner.contains(box->center()))
+                point = box->center();
+        }
+    }
+    if (!point || m_anchor != anchor || !frontIs(pid)) {
+        verboseLog(QStringLiteral("[ScreenReaderCenter] Selection kept: no plain word in view to click"));
+        co_return;
+    }
+    // The click is the reader's own: the gesture watch lets it pass.
+    m_ownClickUntilMs = nowMs() + kOwnClickMs;
+    if (!m_roles.clicks->clickAt(point->toPoint(), pid)) {
+        verboseLog(QStringLiteral("[ScreenReaderCenter] Selection kept: no plain word in view to click"));
+        co_return;
+    }
+    QCoro::Task<bool> waiting = waitSelectionGone(pid, 10);
+    const bool gone = co_await waiting;
+    if (self)
+        verboseLog(QStringLiteral("[ScreenReaderCenter] Selection dropped by a click as reading began: %1")
+                       .arg(gone ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 QCoro::Task<std::optional<ScreenNarrator::Route>> ScreenReaderCenter::chooseRoute()
@@ -228,11 +704,20 @@ void ScreenReaderCenter::begin(const ScreenSelection &selection, std::optional<q
     m_sourcePid = pid;
     ScreenNarrator &narrator = *m_roles.narrator;
     narrator.load(selection.text, route, m_roles.settings->speed());
+    m_anchor.reset();
+    m_column = QRectF();
+    if (pid && selection.element && selection.range)
+        m_anchor = std::make_shared<ScreenTextAnchor>(
+            ScreenTextAnchor{selection.element, selection.range->location, {}, selection.text, narrator.wordRanges()});
     if (!narrator.wordRanges().isEmpty()) {
         narrator.read(selection.text, route, voice, m_roles.settings->speed());
     }
     cancelTimer(m_hideTimer);
     showBar(pid);
+    if (m_anchor && narrator.isReading()) {
+        startFollow();
+        startScrollMonitor();
+    }
     verboseLog(QStringLiteral("[ScreenReaderCenter] reading %1 words with %2")
                    .arg(narrator.wordRanges().size())
                    .arg(voice.name()));
@@ -301,6 +786,9 @@ void ScreenReaderCenter::changeSpeed(double speed)
 void ScreenReaderCenter::close()
 {
     m_roles.narrator->stop();
+    stopFollow();
+    m_anchor.reset();
+    stopScrollMonitor();
     cancelTimer(m_hideTimer);
     hideBar();
 }
@@ -339,9 +827,16 @@ void ScreenReaderCenter::readingChanged(bool reading)
 {
     if (reading) {
         cancelTimer(m_hideTimer);
+        if (m_anchor) {
+            if (!m_followTimer)
+                startFollow();
+            startScrollMonitor();
+        }
         Q_EMIT barStateChanged();
         return;
     }
+    stopFollow();
+    stopScrollMonitor();
     // The bar goes a moment after the end, unless a notice holds it.
     cancelTimer(m_hideTimer);
     if (m_roles.scheduler && m_notice.isEmpty() && m_barVisible)

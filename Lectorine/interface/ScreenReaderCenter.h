@@ -2,22 +2,31 @@
 // The reader center: reads the selection of the application in front when the
 // user presses the reader's key, chooses the voice route, starts the
 // narrator, shows the reader bar's state (notice, status, busy, visibility)
-// and hides it 0.6 s after a reading ends. The bar's widget paints this
-// object and calls its intents.
+// and hides it 0.6 s after a reading ends. While it reads a passage of
+// another application it follows the spoken word there (the mark the word
+// highlight window draws) and scrolls it into view unless the user scrolled
+// lately. The bar's and the highlight's widgets paint this object and call
+// its intents.
 
 #include "Lectorine/engine/ReaderVoice.h"
 #include "Lectorine/engine/ScreenNarrator.h"
 #include "Lectorine/interface/ScreenReaderHost.h"
 #include "Lectorine/interface/ScreenSelection.h"
+#include "Lectorine/interface/ScreenTextAnchor.h"
+#include "platform/EventMonitorSource.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QRectF>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class Clock;
 class DistributedNotifications;
+class PointerClicks;
+class UserDefaults;
 class FrontmostApplication;
 class ReaderBus;
 class HotkeyGrabber;
@@ -32,10 +41,31 @@ class ScreenReaderCenter : public QObject {
     Q_PROPERTY(QString notice READ notice NOTIFY barStateChanged)
     Q_PROPERTY(QString status READ status NOTIFY barStateChanged)
     Q_PROPERTY(bool barVisible READ barVisible NOTIFY barStateChanged)
+    Q_PROPERTY(bool trusted READ trusted NOTIFY trustChanged)
 public:
     static constexpr int kNoticeMs = 4000;
     static constexpr int kHideAfterEndMs = 600;
     static constexpr int kSpeedSettleMs = 200;
+    static constexpr int kFollowMs = 300;
+    // Auto-scroll keeps still this long after the user scrolled, and scrolls
+    // at most once in this gap.
+    static constexpr int kUserScrollQuietMs = 4000;
+    static constexpr int kAutoScrollGapMs = 800;
+    // Waiting for the accessibility service: every 2 s, about 3 minutes.
+    static constexpr int kTrustPollMs = 2000;
+    static constexpr int kTrustPolls = 90;
+    // Gestures: a selection of this many words offers the "Read aloud"
+    // button; a gesture settles within 1.2 s of the release, looked at
+    // after 0.12 s and then every 0.1 s; a shown button's selection is
+    // counted again every second.
+    static constexpr int kButtonWords = 20;
+    static constexpr int kClickWatchMs = 1200;
+    static constexpr int kClickFirstLookMs = 120;
+    static constexpr int kClickLookMs = 100;
+    static constexpr int kButtonWatchMs = 1000;
+    static constexpr int kDoubleClickMs = 400;
+    // Presses seen this soon after the reader's own click are its own.
+    static constexpr int kOwnClickMs = 300;
     static inline const QString kChangedNotification = QStringLiteral("marrowfen.screenreader.changed");
     static inline const QString kSiblingDisplayName = QStringLiteral("Vellumtide");
 
@@ -64,6 +94,18 @@ public:
         // Whether the browser route is installed at all (chooses the notice).
         std::function<bool()> browserInstalled;
         qint64 ownPid = 0;
+        // Where a word of another application's text is on screen, and its
+        // scrolling (none: no highlight, no scrolling).
+        Accessibility *accessibility = nullptr;
+        // The desktop's scroll wheel, watched while reading (none: the user's
+        // scrolling is not seen).
+        EventMonitorSource *events = nullptr;
+        // Remembers that access was asked for once (none: asked every start).
+        UserDefaults *defaults = nullptr;
+        Clock *clock = nullptr;
+        // Clicks a plain word of the passage when the source's selection
+        // cannot be dropped otherwise (none: it is left).
+        PointerClicks *clicks = nullptr;
     };
 
     explicit ScreenReaderCenter(Roles roles, QObject *parent = nullptr);
@@ -93,6 +135,29 @@ public:
     void setVoice(const QString &name);
     void changeSpeed(double speed);
 
+    // The accessibility service answers: other applications' text can be read.
+    bool trusted() const { return m_trusted; }
+    // Asks applications to expose their text (once recorded), then waits for
+    // the service to answer.
+    void askForAccess();
+    // The settings' "Open Settings": the same request, and the wait.
+    void openAccessibilitySettings();
+    void refreshTrust();
+    // Where the spoken word is on screen now (y down from the top of the
+    // primary screen), while it shows in its application; none otherwise.
+    std::optional<QRectF> mark() const { return m_mark; }
+    // Looks the spoken word up again and moves the mark.
+    void showCurrentWord();
+    std::shared_ptr<const ScreenTextAnchor> anchor() const { return m_anchor; }
+    // The user scrolled (the desktop's wheel, not ours).
+    void userScrolled();
+    // A left button pressed or released in another application.
+    void handleMouse(MonitoredEvent::Type type, QPointF at);
+    // Where the "Read aloud" button shows (next to the pointer), or none.
+    std::optional<QPointF> buttonPoint() const { return m_button; }
+    void hideButton();
+    bool watchesClicks() const { return m_mouseMonitor != 0; }
+
     QString notice() const { return m_notice; }
     bool noticeOpensSettings() const { return m_noticeOpensSettings; }
     QString status() const { return m_status; }
@@ -110,6 +175,9 @@ Q_SIGNALS:
     void barStateChanged();
     // The key could not be registered: the grabber's status.
     void keyRefused(int status);
+    void trustChanged();
+    void markChanged();
+    void buttonChanged();
 
 private:
     QCoro::Task<void> capture(qint64 pid, bool fromHotKey);
@@ -121,6 +189,25 @@ private:
     void setCapturing(bool capturing);
     void readingChanged(bool reading);
     void cancelTimer(quint64 &timer);
+    QCoro::Task<void> placeMark(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range, int lookup);
+    void autoScroll(const std::shared_ptr<ScreenTextAnchor> &anchor, const WordRange &range, const QRectF &word,
+                    const QRectF &view);
+    QCoro::Task<void> scrollIntoView(std::shared_ptr<ScreenTextAnchor> anchor, TextRange range);
+    void setMark(std::optional<QRectF> mark);
+    void startFollow();
+    void stopFollow();
+    void startScrollMonitor();
+    void stopScrollMonitor();
+    void startTrustPolling();
+    QCoro::Task<void> releaseSelection(qint64 pid, std::shared_ptr<ScreenTextAnchor> anchor, ScreenSelection selection);
+    QCoro::Task<bool> waitSelectionGone(qint64 pid, int tries);
+    QCoro::Task<void> watchClick(std::shared_ptr<ScreenTextAnchor> passage, int clicks, QPointF at, qint64 pid);
+    QCoro::Task<void> watchButton(qint64 pid, int generation);
+    void showButton(QPointF at, qint64 pid);
+    void watchMouse(bool on);
+    bool frontIs(qint64 pid) const;
+    void setTrusted(bool trusted);
+    qint64 nowMs() const;
 
     Roles m_roles;
     ScreenReaderHost m_host;
@@ -138,4 +225,24 @@ private:
     quint64 m_noticeTimer = 0;
     quint64 m_hideTimer = 0;
     quint64 m_speedTimer = 0;
+    bool m_trusted = false;
+    quint64 m_trustTimer = 0;
+    int m_trustPolls = 0;
+    std::shared_ptr<ScreenTextAnchor> m_anchor;
+    std::optional<QRectF> m_mark;
+    int m_lookup = 0;
+    quint64 m_followTimer = 0;
+    quint64 m_scrollMonitor = 0;
+    qint64 m_userScrolledMs = -1;
+    qint64 m_autoScrolledMs = -1;
+    QRectF m_column;
+    quint64 m_mouseMonitor = 0;
+    quint64 m_buttonMonitor = 0;
+    QPointF m_mouseDown;
+    qint64 m_lastDownMs = -1;
+    int m_clickCount = 0;
+    int m_clicks = 0;
+    std::optional<QPointF> m_button;
+    int m_buttonGeneration = 0;
+    qint64 m_ownClickUntilMs = -1;
 };

@@ -30,6 +30,29 @@ QCoro::Task<std::optional<ScreenSelection>> ScreenSelectionReader::read(qint64 p
     co_return found;
 }
 
+QCoro::Task<ScreenSelectionReader::Probe> ScreenSelectionReader::probe(qint64 pid)
+{
+    Probe found;
+    const std::optional<FocusedElement> focused = co_await m_accessibility.focusedElement(pid, kTimeoutMs);
+    if (!focused || !focused->element)
+        co_return found;
+    const ElementState state = co_await m_accessibility.state(focused->element, ElementState::Detail::Text, kTimeoutMs);
+    if (!state.exists || state.secure)
+        co_return found;
+    const std::optional<QString> text = co_await m_accessibility.selectedText(focused->element);
+    if (!text)
+        co_return found;
+    found.text = *text;
+    found.words = int(screenwords::ranges(*text).size());
+    found.element = focused->element;
+    found.range = state.selection;
+    if (found.words > 0 && state.selection && state.selection->length > 0) {
+        QCoro::Task<std::optional<QRectF>> bounding = m_accessibility.textBounds(focused->element, *state.selection);
+        found.bounds = co_await bounding;
+    }
+    co_return found;
+}
+
 QCoro::Task<bool> ScreenSelectionReader::collapse(ScreenSelection selection)
 {
     if (!selection.element || !selection.range)

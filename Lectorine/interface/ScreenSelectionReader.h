@@ -20,6 +20,17 @@ public:
 
     // None when nothing but white space is selected.
     QCoro::Task<std::optional<ScreenSelection>> read(qint64 pid, bool primaryFallback);
+    // What is selected now in the application `pid`, counted: its words,
+    // where it is on screen, its element and range there. Nothing is taken
+    // from a password field.
+    struct Probe {
+        int words = 0;
+        QString text;
+        std::optional<QRectF> bounds;
+        ElementRef element;
+        std::optional<TextRange> range;
+    };
+    QCoro::Task<Probe> probe(qint64 pid);
     // Drops the selection in its element (an empty range at its start), so
     // the spoken word's mark is not hidden under it; true when accepted.
     QCoro::Task<bool> collapse(ScreenSelection selection);

@@ -18,6 +18,8 @@
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
 #include "Lectorine/interface/views/ScreenReaderBarPanel.h"
+#include "Lectorine/interface/views/SelectionReadButtonPanel.h"
+#include "Lectorine/interface/views/WordHighlightWindow.h"
 #include "agent/SpeechService.h"
 #include "agent/core/AgentSettings.h"
 #include "desktop/views/DesktopPages.h"
@@ -33,10 +35,13 @@
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/OnDemandEventMonitorSource.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/linux/LinuxClipPlayer.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/linux/XInputEventMonitorSource.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/DBusReaderBus.h"
@@ -137,12 +142,29 @@ public:
         // "not installed" and the cloud voice reads when a key is saved.
         roles.browserInstalled = [] { return false; };
         roles.ownPid = QCoreApplication::applicationPid();
+        roles.accessibility = &Accessibility::shared();
+        roles.defaults = &defaults;
+        roles.clock = &Clock::shared();
+        roles.clicks = &PointerClicks::shared();
+        // The desktop's wheel, watched only while a reading follows its words.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            m_events = std::make_unique<OnDemandEventMonitorSource>([]() -> std::unique_ptr<EventMonitorSource> {
+                auto x = std::make_unique<XInputEventMonitorSource>(Clock::shared());
+                if (!x->isAvailable())
+                    return nullptr;
+                return x;
+            });
+        else
+            m_events = std::make_unique<UnavailableEventMonitorSource>();
+        roles.events = m_events.get();
         m_center = std::make_unique<ScreenReaderCenter>(roles);
         m_center->start(host());
         followOwnSpeech();
 
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             m_bar = std::make_unique<ScreenReaderBarPanel>(*m_center);
+            m_mark = std::make_unique<WordHighlightWindow>(*m_center, m_center->host().accent);
+            m_button = std::make_unique<SelectionReadButtonPanel>(*m_center, m_center->host().accent);
             m_model = std::make_unique<ReadAloudSettingsModel>(
                 *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {
                     QCoro::Task<void> check = azurespeech::checkKey(m_app.network(), m_app.scheduler(), endpoints, key,
@@ -170,8 +192,11 @@ public:
             return;
         m_app.settingsSections().set(SettingsSlot::ReadAloud, {});
         m_center->close();
+        m_mark.reset();
+        m_button.reset();
         m_bar.reset();
         m_center.reset();
+        m_events.reset();
         m_model.reset();
         m_notices.reset();
         m_readerBus.reset();
@@ -241,6 +266,9 @@ private:
     std::unique_ptr<ScreenSelectionReader> m_selection;
     std::unique_ptr<ScreenReaderCenter> m_center;
     std::unique_ptr<ScreenReaderBarPanel> m_bar;
+    std::unique_ptr<WordHighlightWindow> m_mark;
+    std::unique_ptr<SelectionReadButtonPanel> m_button;
+    std::unique_ptr<EventMonitorSource> m_events;
     std::unique_ptr<ReadAloudSettingsModel> m_model;
 };
 

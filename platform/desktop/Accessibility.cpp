@@ -65,3 +65,23 @@ QCoro::Task<std::optional<QString>> UnavailableAccessibility::documentURL(Elemen
 {
     co_return std::nullopt;
 }
+
+QCoro::Task<std::optional<QRectF>> Accessibility::textBounds(ElementRef, TextRange)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QRectF>> Accessibility::visibleArea(ElementRef)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> Accessibility::isPlainText(ElementRef)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> Accessibility::scrollIntoView(ElementRef, TextRange)
+{
+    co_return false;
+}

@@ -11,6 +11,7 @@
 // Text positions are UTF-16 units of the element's text.
 
 #include <QCoro/QCoroTask>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -118,6 +119,20 @@ public:
     // The address of the web page that holds the element (the nearest web
     // document above it), or none.
     virtual QCoro::Task<std::optional<QString>> documentURL(ElementRef element) = 0;
+
+    // Where a range of the element's text shows on screen (y down from the
+    // top of the primary screen); none when the toolkit gives no box for it.
+    virtual QCoro::Task<std::optional<QRectF>> textBounds(ElementRef element, TextRange range);
+    // The part of the screen the element's text can show in: its frame cut by
+    // the frames of the scroll panes, documents and window around it; none
+    // when no frame can be read.
+    virtual QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element);
+    // Whether a click on the element cannot set anything off: it lies in a
+    // web document with no link, button, field or other control on the way
+    // up, and neither it nor its three nearest ancestors can be pressed.
+    virtual QCoro::Task<bool> isPlainText(ElementRef element);
+    // Asks the element to scroll the range into view. False when it cannot.
+    virtual QCoro::Task<bool> scrollIntoView(ElementRef element, TextRange range);
 
     // Runs a walk over the accessibility trees on the service's own thread
     // and waits for it: never call it on the GUI thread. Returns false (and

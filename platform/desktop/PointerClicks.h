@@ -26,6 +26,16 @@ public:
     // Presses and releases the left button where the pointer is. False when
     // it could not be sent.
     virtual bool clickLeft() = 0;
+    // Moves the pointer to `at` (screen pixels from the top left) and, when
+    // no button is held and the application window there is `pid`'s, clicks
+    // the left button once; the pointer then goes back where it was. False
+    // when nothing was clicked.
+    virtual bool clickAt(QPoint at, qint64 pid)
+    {
+        (void)at;
+        (void)pid;
+        return false;
+    }
 
     static PointerClicks &shared();
     static void installShared(PointerClicks *clicks); // not owned

@@ -1,5 +1,6 @@
 #include "Lectorine/interface/core/ScreenGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace screengeometry {
@@ -26,6 +27,37 @@ std::optional<double> scrollDelta(const QRectF &word, const QRectF &view)
     if (std::abs(delta) < 8)
         return std::nullopt;
     return delta;
+}
+
+QRectF highlightFrame(const QRectF &word)
+{
+    return word.adjusted(-3, -1.5, 3, 1.5);
+}
+
+bool highlightSlides(bool shown, const QRectF &current, const QRectF &target)
+{
+    return shown && std::abs(current.center().y() - target.center().y()) < 2 && target.left() > current.left();
+}
+
+bool usableView(const QRectF &view)
+{
+    return view.width() > 0 && view.height() > 40;
+}
+
+bool wordShows(const QRectF &word, const QRectF &view)
+{
+    return view.adjusted(-1, -1, 1, 1).contains(word.center());
+}
+
+QPointF selectionButtonOrigin(const QPointF &point, const QSizeF &size, const QRectF &area)
+{
+    double x = point.x() - size.width() / 2;
+    double y = point.y() - 2 - size.height();
+    if (y < area.top())
+        y = point.y() + 6;
+    x = std::max(x, area.left());
+    x = std::min(x, area.right() - size.width());
+    return QPointF(x, y);
 }
 
 } // namespace screengeometry

@@ -4,7 +4,9 @@
 // placement (origin bottom left, y upwards), and the scroll that keeps a
 // spoken word in view.
 
+#include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -20,5 +22,25 @@ bool isWordSized(const QRectF &rect);
 // down it: none unless the word is below 78 % or above 4 % of the view, and
 // none for a distance under 8.
 std::optional<double> scrollDelta(const QRectF &word, const QRectF &view);
+
+// The word highlight's frame over a word: 3 wider on each side, 1.5 higher
+// at the top and the bottom.
+QRectF highlightFrame(const QRectF &word);
+// Whether the highlight slides (0.1 s) to its next frame rather than
+// jumping: only while shown, forward along the same line (vertical centres
+// less than 2 apart, the new left edge further right).
+bool highlightSlides(bool shown, const QRectF &current, const QRectF &target);
+// The part of a text's element that shows, usable to follow a word in: more
+// than 40 high.
+bool usableView(const QRectF &view);
+// A word found in a view shows when the view, grown by 1 on every side,
+// holds the word's centre.
+bool wordShows(const QRectF &word, const QRectF &view);
+
+// Where the "Read aloud" button of the given size goes next to a point (y
+// down): its bottom 2 above the point, or its top 6 under the point when it
+// would leave the top of the area; centred on the point and kept inside the
+// area's left and right edges.
+QPointF selectionButtonOrigin(const QPointF &point, const QSizeF &size, const QRectF &area);
 
 } // namespace screengeometry

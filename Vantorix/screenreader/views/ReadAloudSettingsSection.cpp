@@ -169,6 +169,18 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     m_message->setObjectName(QStringLiteral("ReadAloudMessage"));
     m_message->setStyleSheet(QStringLiteral("color: #d0302b;"));
     rest->addWidget(m_message);
+    // Without the desktop's accessibility no other application's text can
+    // be read: the button turns it on (there is no system pane to open).
+    m_access = new QWidget(m_rest);
+    m_access->setObjectName(QStringLiteral("ReadAloudAccess"));
+    auto *access = new QHBoxLayout(m_access);
+    access->setContentsMargins(0, 0, 0, 0);
+    access->addWidget(helpText(QStringLiteral("Needs Accessibility permission to read the selection."), m_access), 1);
+    auto *openAccess = new QPushButton(QStringLiteral("Open Settings"), m_access);
+    openAccess->setObjectName(QStringLiteral("ReadAloudOpenAccess"));
+    access->addWidget(openAccess);
+    rest->addWidget(m_access);
+    connect(openAccess, &QPushButton::clicked, this, [this] { m_center.openAccessibilitySettings(); });
 
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
@@ -219,12 +231,14 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     connect(&m_settings, &ScreenReaderSettings::hasAzureKeyChanged, this, &ReadAloudSettingsSection::refresh);
     connect(&m_center, &ScreenReaderCenter::keyRefused, this, [this] { m_shortcutTaken->show(); });
     connect(&m_center, &ScreenReaderCenter::barStateChanged, this, &ReadAloudSettingsSection::refresh);
+    connect(&m_center, &ScreenReaderCenter::trustChanged, this, &ReadAloudSettingsSection::refresh);
     refresh();
 }
 
 void ReadAloudSettingsSection::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_center.refreshTrust();
     startDetached(m_model.refreshAzureKey(), QStringLiteral("[ReadAloudSettingsSection] key"));
 }
 
@@ -233,6 +247,7 @@ void ReadAloudSettingsSection::refresh()
     m_refreshing = true;
     m_enabled->setChecked(m_settings.enabled());
     m_rest->setVisible(m_settings.enabled());
+    m_access->setVisible(!m_center.trusted());
     const std::optional<QString> deferring = m_center.deferringTo();
     m_deferral->setText(deferring ? *deferring
                                 + QStringLiteral(" is open and reads selected text for now, with these same "

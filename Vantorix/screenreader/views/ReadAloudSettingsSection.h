@@ -51,5 +51,6 @@ private:
     QWidget *m_savedRow = nullptr;
     QLabel *m_savedText = nullptr;
     QLabel *m_message = nullptr;
+    QWidget *m_access = nullptr;
     bool m_refreshing = false;
 };

@@ -936,6 +936,207 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
     co_return co_await call;
 }
 
+namespace {
+
+std::optional<QRectF> rectOfAtspi(AtspiRect *r)
+{
+    if (!r)
+        return std::nullopt;
+    std::optional<QRectF> out;
+    if (r->width > 0 && r->height > 0)
+        out = QRectF(r->x, r->y, r->width, r->height);
+    g_free(r);
+    return out;
+}
+
+// A range of UTF-16 units of the element's text as the toolkit's offsets.
+std::optional<std::pair<gint, gint>> toolkitRange(AtspiText *text, TextRange range, bool qt)
+{
+    if (qt)
+        return std::pair<gint, gint>(gint(range.location), gint(range.location + range.length));
+    bool ok = false;
+    const QString value = textOf(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return std::pair<gint, gint>(gint(fromUtf16(value, range.location, qt)),
+                                 gint(fromUtf16(value, range.location + range.length, qt)));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QRectF>> LinuxAccessibility::textBounds(ElementRef element, TextRange range)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a || range.location < 0 || range.length <= 0)
+        co_return std::nullopt;
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QRectF>> call{m_worker,
+                                           &m_home,
+                                           [a, qt, range, element]() -> std::optional<QRectF> {
+                                               AtspiText *text = atspi_accessible_get_text_iface(a);
+                                               if (!text)
+                                                   return std::nullopt;
+                                               std::optional<QRectF> out;
+                                               if (const auto r = toolkitRange(text, range, qt)) {
+                                                   Error err;
+                                                   AtspiRect *box = atspi_text_get_range_extents(
+                                                       text, r->first, r->second, ATSPI_COORD_TYPE_SCREEN, &err);
+                                                   if (!err)
+                                                       out = rectOfAtspi(box);
+                                                   else if (box)
+                                                       g_free(box);
+                                               }
+                                               g_object_unref(text);
+                                               return out;
+                                           },
+                                           {}};
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<QRectF>> LinuxAccessibility::visibleArea(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return std::nullopt;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QRectF>> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> std::optional<QRectF> {
+            auto frameOfElement = [](AtspiAccessible *acc) -> std::optional<QRectF> {
+                AtspiComponent *c = atspi_accessible_get_component_iface(acc);
+                if (!c)
+                    return std::nullopt;
+                Error err;
+                AtspiRect *r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, &err);
+                g_object_unref(c);
+                if (err) {
+                    if (r)
+                        g_free(r);
+                    return std::nullopt;
+                }
+                return rectOfAtspi(r);
+            };
+            std::optional<QRectF> view = frameOfElement(a);
+            AtspiAccessible *at = a;
+            g_object_ref(at);
+            // The scroll panes, documents and the window around the element
+            // cut what of it shows; at most 40 steps up.
+            for (int step = 0; step < 40; ++step) {
+                Error err;
+                AtspiAccessible *parent = atspi_accessible_get_parent(at, &err);
+                g_object_unref(at);
+                at = parent;
+                if (!parent || err)
+                    break;
+                const AtspiRole role = atspi_accessible_get_role(parent, &err);
+                if (err)
+                    break;
+                const bool window = role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG;
+                if (window || role == ATSPI_ROLE_SCROLL_PANE || role == ATSPI_ROLE_VIEWPORT
+                    || role == ATSPI_ROLE_DOCUMENT_WEB) {
+                    if (const std::optional<QRectF> clip = frameOfElement(parent))
+                        view = view ? view->intersected(*clip) : clip;
+                }
+                if (window)
+                    break;
+            }
+            if (at)
+                g_object_unref(at);
+            return view;
+        },
+        {}};
+    co_return co_await call;
+}
+
+QCoro::Task<bool> LinuxAccessibility::isPlainText(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return false;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> bool {
+            static const QList<AtspiRole> interactive{
+                ATSPI_ROLE_LINK,         ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TOGGLE_BUTTON, ATSPI_ROLE_CHECK_BOX,
+                ATSPI_ROLE_RADIO_BUTTON, ATSPI_ROLE_COMBO_BOX,   ATSPI_ROLE_ENTRY,         ATSPI_ROLE_PASSWORD_TEXT,
+                ATSPI_ROLE_SLIDER,       ATSPI_ROLE_PAGE_TAB,    ATSPI_ROLE_MENU_ITEM,     ATSPI_ROLE_SPIN_BUTTON,
+                ATSPI_ROLE_MENU,         ATSPI_ROLE_LIST_BOX};
+            AtspiAccessible *at = a;
+            g_object_ref(at);
+            bool plain = false;
+            for (int depth = 0; depth < 60 && at; ++depth) {
+                Error err;
+                const AtspiRole role = atspi_accessible_get_role(at, &err);
+                if (err)
+                    break;
+                if (role == ATSPI_ROLE_DOCUMENT_WEB) {
+                    plain = true;
+                    break;
+                }
+                // Controls, and text one can edit, take a click as input.
+                if (interactive.contains(role) || hasState(at, ATSPI_STATE_EDITABLE))
+                    break;
+                if (depth <= 3) {
+                    bool pressable = false;
+                    if (AtspiAction *action = atspi_accessible_get_action_iface(at)) {
+                        Error actionErr;
+                        const gint n = atspi_action_get_n_actions(action, &actionErr);
+                        for (gint i = 0; i < n && !actionErr && !pressable; ++i) {
+                            const QString name =
+                                takeString(atspi_action_get_action_name(action, i, &actionErr)).toLower();
+                            pressable = name == QLatin1String("click") || name == QLatin1String("press")
+                                || name == QLatin1String("activate") || name == QLatin1String("jump");
+                        }
+                        g_object_unref(action);
+                    }
+                    if (pressable)
+                        break;
+                }
+                Error parentErr;
+                AtspiAccessible *parent = atspi_accessible_get_parent(at, &parentErr);
+                g_object_unref(at);
+                at = parentErr ? nullptr : parent;
+                if (parentErr && parent)
+                    g_object_unref(parent);
+            }
+            if (at)
+                g_object_unref(at);
+            return plain;
+        },
+        {}};
+    co_return co_await call;
+}
+
+QCoro::Task<bool> LinuxAccessibility::scrollIntoView(ElementRef element, TextRange range)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a || range.location < 0)
+        co_return false;
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{
+        m_worker,
+        &m_home,
+        [a, qt, range, element]() -> bool {
+            AtspiText *text = atspi_accessible_get_text_iface(a);
+            if (!text)
+                return false;
+            bool ok = false;
+            if (const auto r = toolkitRange(text, range, qt)) {
+                Error err;
+                ok = atspi_text_scroll_substring_to(text, r->first, r->second, ATSPI_SCROLL_ANYWHERE, &err) && !err;
+            }
+            g_object_unref(text);
+            return ok;
+        },
+        {}};
+    co_return co_await call;
+}
+
 QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef element)
 {
     AtspiAccessible *a = accOf(element);

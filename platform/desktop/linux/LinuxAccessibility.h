@@ -34,6 +34,10 @@ public:
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
     QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
+    QCoro::Task<std::optional<QRectF>> textBounds(ElementRef element, TextRange range) override;
+    QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
+    QCoro::Task<bool> scrollIntoView(ElementRef element, TextRange range) override;
+    QCoro::Task<bool> isPlainText(ElementRef element) override;
     // Runs the walk on the worker thread, bounded by the per-call time-out.
     bool readTree(const std::function<void(AccessibleTree &)> &walk) override;
 

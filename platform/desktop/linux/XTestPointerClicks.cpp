@@ -2,6 +2,9 @@
 
 #include "platform/desktop/linux/XTestDisplay.h"
 
+#include <chrono>
+#include <thread>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -108,4 +111,42 @@ bool XTestPointerClicks::clickLeft()
     XTestFakeButtonEvent(display(), 1, False, CurrentTime);
     XFlush(display());
     return true;
+}
+
+bool XTestPointerClicks::clickAt(QPoint at, qint64 pid)
+{
+    QPoint before;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!display())
+            return false;
+        Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(display(), DefaultRootWindow(display()), &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        // Never while the user holds a button (a drag in progress).
+        if (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask))
+            return false;
+        before = QPoint(rootX, rootY);
+        XTestFakeMotionEvent(display(), -1, at.x(), at.y(), CurrentTime);
+        XSync(display(), False);
+    }
+    // Only into the window of the process meant, as it is there right now.
+    const std::optional<UnderPointer> under = underPointer();
+    const bool ours = under && under->pid == pid && under->position == at;
+    QMutexLocker lock(&m_mutex);
+    if (ours) {
+        XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+        XFlush(display());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+        XFlush(display());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if ((before - at).manhattanLength() > 1) {
+        XTestFakeMotionEvent(display(), -1, before.x(), before.y(), CurrentTime);
+        XFlush(display());
+    }
+    return ours;
 }

@@ -24,6 +24,7 @@ public:
     bool isAvailable() const override;
     std::optional<UnderPointer> underPointer() const override;
     bool clickLeft() override;
+    bool clickAt(QPoint at, qint64 pid) override;
 
 private:
     // The connection, opened at the first use (under the lock).

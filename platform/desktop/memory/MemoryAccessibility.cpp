@@ -1,5 +1,7 @@
 #include "platform/desktop/memory/MemoryAccessibility.h"
 
+#include <algorithm>
+
 #include "platform/desktop/SelectedTextWalk.h"
 
 #include "platform/desktop/memory/SimulatedDesktop.h"
@@ -96,7 +98,8 @@ QCoro::Task<bool> MemoryAccessibility::replaceSelection(ElementRef element, QStr
 
 QCoro::Task<bool> MemoryAccessibility::setSelection(ElementRef element, TextRange range)
 {
-    co_return m_desktop.trusted &&m_desktop.setSelection(fieldOf(element), range);
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    co_return m_desktop.trusted &&f && f->selectionSettable &&m_desktop.setSelection(fieldOf(element), range);
 }
 
 QCoro::Task<bool> MemoryAccessibility::focus(ElementRef element)
@@ -147,4 +150,58 @@ bool MemoryAccessibility::readTree(const std::function<void(AccessibleTree &)> &
         return false;
     walk(m_desktop.tree());
     return true;
+}
+
+QCoro::Task<std::optional<QRectF>> MemoryAccessibility::textBounds(ElementRef element, TextRange range)
+{
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f || f->charWidth <= 0 || range.location < 0 || range.length <= 0
+        || range.location + range.length > f->value.size())
+        co_return std::nullopt;
+    const qint64 line = f->lineChars > 0 ? range.location / f->lineChars : 0;
+    const qint64 column = f->lineChars > 0 ? range.location % f->lineChars : range.location;
+    co_return QRectF(f->frame.x() + f->padding + double(column) * f->charWidth,
+                     f->frame.y() + f->padding + double(line) * f->lineHeight - f->scrolled,
+                     double(range.length) * f->charWidth, f->lineHeight);
+}
+
+QCoro::Task<std::optional<QRectF>> MemoryAccessibility::visibleArea(ElementRef element)
+{
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f || f->frame.isEmpty())
+        co_return std::nullopt;
+    co_return f->frame;
+}
+
+QCoro::Task<bool> MemoryAccessibility::scrollIntoView(ElementRef element, TextRange range)
+{
+    const int id = fieldOf(element);
+    if (!m_desktop.trusted || !m_desktop.findField(id) || m_desktop.field(id).charWidth <= 0)
+        co_return false;
+    SimulatedDesktop::Field &f = m_desktop.field(id);
+    const qint64 line = f.lineChars > 0 ? range.location / f.lineChars : 0;
+    f.scrolled = std::max(0.0, double(line) * f.lineHeight - f.frame.height() / 4);
+    ++f.scrollRequests;
+    co_return true;
+}
+
+QCoro::Task<bool> MemoryAccessibility::isPlainText(ElementRef element)
+{
+    static const QStringList interactive{QStringLiteral("link"),          QStringLiteral("push button"),
+                                         QStringLiteral("check box"),     QStringLiteral("radio button"),
+                                         QStringLiteral("combo box"),     QStringLiteral("entry"),
+                                         QStringLiteral("password text"), QStringLiteral("slider"),
+                                         QStringLiteral("page tab"),      QStringLiteral("menu item")};
+    int id = fieldOf(element);
+    for (int depth = 0; depth < 60 && m_desktop.trusted; ++depth) {
+        const SimulatedDesktop::Field *f = m_desktop.findField(id);
+        if (!f)
+            co_return false;
+        if (f->webDocument)
+            co_return true;
+        if (interactive.contains(f->role) || f->selectionWritable)
+            co_return false;
+        id = f->parent;
+    }
+    co_return false;
 }

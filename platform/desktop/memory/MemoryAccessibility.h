@@ -19,6 +19,10 @@ public:
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
     QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
+    QCoro::Task<std::optional<QRectF>> textBounds(ElementRef element, TextRange range) override;
+    QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
+    QCoro::Task<bool> scrollIntoView(ElementRef element, TextRange range) override;
+    QCoro::Task<bool> isPlainText(ElementRef element) override;
     // Runs the walk at once over the desktop's tree.
     bool readTree(const std::function<void(AccessibleTree &)> &walk) override;
 

@@ -19,6 +19,19 @@ public:
         return true;
     }
 
+    // Clicks at a point into the window of `pid` there (`ownerAt`, else the
+    // one under the pointer), recorded as "click@<pid> <x>,<y>".
+    bool clickAt(QPoint at, qint64 pid) override
+    {
+        const qint64 owner = ownerAt ? ownerAt(at) : (m_under ? m_under->pid : 0);
+        if (buttonHeld || owner != pid)
+            return false;
+        m_desktop.keys << QStringLiteral("click@%1 %2,%3").arg(pid).arg(at.x()).arg(at.y());
+        return true;
+    }
+    std::function<qint64(QPoint)> ownerAt;
+    bool buttonHeld = false;
+
     // Test controls: the pointer over a window of the process, or none.
     void pointAt(qint64 pid, quint64 window = 1, QPoint position = QPoint(100, 100))
     {

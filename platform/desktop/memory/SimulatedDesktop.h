@@ -13,6 +13,7 @@
 #include "platform/memory/MemoryFrontmostApplication.h"
 
 #include <QList>
+#include <QRectF>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -50,6 +51,21 @@ public:
         int ignoredPastes = 0; // the first n pastes are ignored, then `pastes`
         qint64 delayMs = 0; // for Behaviour::Delay, on the scheduler
         std::function<QString(const QString &)> rewrite; // applied to inserted text
+        // Where its text shows: lines of `lineChars` UTF-16 units (one line
+        // when 0) from `padding` inside the frame's top left, each unit `charWidth` wide and
+        // `lineHeight` high, moved up by `scrolled`; no text boxes while
+        // charWidth is 0. A scroll into view brings the range's line a
+        // quarter down the frame.
+        QRectF frame;
+        double charWidth = 0;
+        double lineHeight = 16;
+        double padding = 0;
+        int lineChars = 0;
+        double scrolled = 0;
+        int scrollRequests = 0;
+        // Its selection can be set through accessibility (static text of a
+        // web page may refuse).
+        bool selectionSettable = true;
     };
 
     // One change of the clipboard. The marker and the hint appear among the

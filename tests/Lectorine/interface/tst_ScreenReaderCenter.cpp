@@ -15,9 +15,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/audio/memory/MemoryClipPlayer.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/MemoryPointerClicks.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 #include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
 #include "platform/memory/MemoryDistributedNotifications.h"
+#include "platform/memory/MemoryEventMonitorSource.h"
 #include "platform/memory/MemoryLanguageGuess.h"
 #include "platform/memory/MemoryReaderBus.h"
 
@@ -68,6 +70,8 @@ struct CenterRig {
     InstantCloud cloud;
     MemoryReaderBus siblingBus;
     MemoryDistributedNotifications notices;
+    MemoryEventMonitorSource events;
+    MemoryPointerClicks pointer{desktop};
     SiblingStandIn sibling;
     bool siblingAnswers = false;
     std::shared_ptr<MemoryClipLog> clips = std::make_shared<MemoryClipLog>();
@@ -82,8 +86,10 @@ struct CenterRig {
     int settingsOpened = 0;
     std::unique_ptr<ScreenReaderCenter> center;
 
-    CenterRig()
+    explicit CenterRig(bool enabledAtStart = false, bool trustedAtStart = true)
     {
+        settings.setEnabled(enabledAtStart);
+        desktop.trusted = trustedAtStart;
         desktop.applications().launch({kOwnPid, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
         desktop.applications().launch({kEditorPid, QStringLiteral("Editor"), QStringLiteral("editor")});
         ScreenReaderCenter::Roles roles;
@@ -101,6 +107,12 @@ struct CenterRig {
         roles.sibling = &siblingBus;
         roles.notifications = &notices;
         roles.ownPid = kOwnPid;
+        roles.accessibility = &accessibility;
+        roles.events = &events;
+        roles.defaults = &defaults;
+        roles.clock = &clock;
+        roles.clicks = &pointer;
+        pointer.ownerAt = [](QPoint) { return kEditorPid; };
         center = std::make_unique<ScreenReaderCenter>(roles);
         ScreenReaderHost host;
         host.name = QStringLiteral("Vantorix");
@@ -120,6 +132,54 @@ struct CenterRig {
         desktop.focusField(desktop.addField(f));
     }
     int pressKey() { return keys.pressHotKey(0x72, keymods::super | keymods::alt); }
+
+    // A field whose text lies in lines of `lineChars` units, 10 wide and 20
+    // high each, from (110, 210) in a frame 800 wide and `height` high at
+    // (100, 200).
+    int layOut(const QString &value, TextRange range, int lineChars = 0, double height = 100)
+    {
+        SimulatedDesktop::Field f;
+        f.pid = kEditorPid;
+        f.value = value;
+        f.selection = range;
+        f.frame = QRectF(100, 200, 800, height);
+        f.charWidth = 10;
+        f.lineHeight = 20;
+        f.padding = 10;
+        f.lineChars = lineChars;
+        const int id = desktop.addField(f);
+        desktop.focusField(id);
+        return id;
+    }
+    void mouse(MonitoredEvent::Type type, QPointF at)
+    {
+        MonitoredEvent e;
+        e.type = type;
+        e.globalPosition = at;
+        events.deliver(e);
+    }
+    // A drag from one point to another, as the user selects.
+    void drag(QPointF from, QPointF to)
+    {
+        mouse(MonitoredEvent::Type::LeftMouseDown, from);
+        mouse(MonitoredEvent::Type::LeftMouseUp, to);
+    }
+    void doubleClick(QPointF at)
+    {
+        for (int i = 0; i < 2; ++i) {
+            mouse(MonitoredEvent::Type::LeftMouseDown, at);
+            mouse(MonitoredEvent::Type::LeftMouseUp, at);
+        }
+    }
+    // Starts reading the laid-out selection and lets its audio begin.
+    void readLaidOut()
+    {
+        settings.setEnabled(true);
+        pressKey();
+        QTRY_VERIFY(narrator.isReading());
+        QTRY_VERIFY(narrator.audioStarted());
+        QTRY_COMPARE(clips->played.size(), 1);
+    }
 };
 
 } // namespace
@@ -357,6 +417,349 @@ private Q_SLOTS:
         rig.clock.advance(ScreenReaderCenter::kSpeedSettleMs);
         QCOMPARE(speed.count(), 1);
         QCOMPARE(rig.narrator.speed(), 0.5);
+    }
+
+    // The mark sits on the spoken word's box in the source and moves on with
+    // the words; only while the source application is in front.
+    void theMarkFollowsTheSpokenWord()
+    {
+        CenterRig rig;
+        rig.layOut(QStringLiteral("Say one two three four"), {4, 18});
+        rig.readLaidOut();
+        QTRY_COMPARE(rig.center->mark(), std::optional<QRectF>(QRectF(110 + 4 * 10, 210, 30, 20)));
+        rig.clock.advance(350); // the stand-in's words last 300 ms
+        QCOMPARE(rig.narrator.currentWordIndex(), 1);
+        QTRY_COMPARE(rig.center->mark(), std::optional<QRectF>(QRectF(110 + 8 * 10, 210, 30, 20)));
+
+        // Another application in front: the mark goes at the next look-up,
+        // and comes back with it.
+        rig.desktop.applications().activate({kOwnPid, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
+        rig.clock.advance(ScreenReaderCenter::kFollowMs);
+        QTRY_VERIFY(!rig.center->mark());
+        rig.desktop.applications().activate({kEditorPid, QStringLiteral("Editor"), QStringLiteral("editor")});
+        rig.clock.advance(ScreenReaderCenter::kFollowMs);
+        QTRY_VERIFY(rig.center->mark().has_value());
+
+        rig.pressKey();
+        QVERIFY(!rig.center->mark());
+        QVERIFY(!rig.center->anchor());
+    }
+
+    void noMarkWithoutAPlaceOnScreen_data()
+    {
+        QTest::addColumn<double>("charWidth");
+        QTest::addColumn<double>("frameHeight");
+        QTest::addColumn<bool>("fromPrimary");
+        QTest::newRow("the application gives no box") << 0.0 << 100.0 << false;
+        QTest::newRow("a view 40 high is too small to follow in") << 10.0 << 40.0 << false;
+        QTest::newRow("a box 1200 wide is a line, not a word") << 400.0 << 100.0 << false;
+        QTest::newRow("a text from the PRIMARY selection has no source") << 10.0 << 100.0 << true;
+    }
+    void noMarkWithoutAPlaceOnScreen()
+    {
+        QFETCH(double, charWidth);
+        QFETCH(double, frameHeight);
+        QFETCH(bool, fromPrimary);
+        CenterRig rig;
+        const int id = rig.layOut(QStringLiteral("Say one two three four"), {4, 18}, 0, frameHeight);
+        rig.desktop.field(id).charWidth = charWidth;
+        if (fromPrimary) {
+            rig.desktop.field(id).selection = {0, 0};
+            rig.primary = QStringLiteral("one two three four");
+        }
+        QSignalSpy marks(rig.center.get(), &ScreenReaderCenter::markChanged);
+        rig.readLaidOut();
+        rig.clock.advance(ScreenReaderCenter::kFollowMs * 3);
+        QTest::qWait(20);
+        QVERIFY(!rig.center->mark());
+        QCOMPARE(marks.count(), 0);
+    }
+
+    // The words below 78 % of the view scroll up to a quarter of it; the
+    // user's scrolling holds the automatic scrolling for 4 s.
+    void theSpokenWordIsScrolledIntoView()
+    {
+        CenterRig rig;
+        // Two words of five units a line in a view from 200 to 320: word 7 is
+        // on line 3 (y 270 to 290), word 8 on line 4 (y 290 to 310, below
+        // 78 % of the view).
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("word ");
+        const int id = rig.layOut(text.trimmed(), {0, int(text.trimmed().size())}, 10, 120);
+        rig.settings.setEnabled(true);
+        const int watching = rig.events.monitorCount(); // the clicks'
+        rig.readLaidOut();
+        QCOMPARE(rig.events.monitorCount(), watching + 1);
+        rig.clock.advance(310 * 7);
+        QCOMPARE(rig.narrator.currentWordIndex(), 7);
+        QCOMPARE(rig.desktop.field(id).scrollRequests, 0);
+        rig.clock.advance(310);
+        QCOMPARE(rig.narrator.currentWordIndex(), 8);
+        QTRY_COMPARE(rig.desktop.field(id).scrollRequests, 1);
+        QCOMPARE(rig.desktop.field(id).scrolled, 4 * 20 - 30.0);
+
+        // The user scrolls back: no scrolling for 4 s, then again.
+        rig.desktop.field(id).scrolled = 0;
+        MonitoredEvent wheel;
+        wheel.type = MonitoredEvent::Type::ScrollWheel;
+        QCOMPARE(rig.events.deliver(wheel), 1);
+        rig.clock.advance(ScreenReaderCenter::kUserScrollQuietMs);
+        QTest::qWait(20);
+        QCOMPARE(rig.desktop.field(id).scrollRequests, 1);
+        rig.clock.advance(ScreenReaderCenter::kFollowMs);
+        QTRY_COMPARE(rig.desktop.field(id).scrollRequests, 2);
+
+        // Switched off: the word is left where it is.
+        rig.settings.setAutoScroll(false);
+        rig.desktop.field(id).scrolled = 0;
+        rig.clock.advance(ScreenReaderCenter::kAutoScrollGapMs + ScreenReaderCenter::kFollowMs);
+        QTest::qWait(20);
+        QCOMPARE(rig.desktop.field(id).scrollRequests, 2);
+        // The wheel is watched only while reading.
+        rig.pressKey();
+        QCOMPARE(rig.events.monitorCount(), watching);
+    }
+
+    // Switched on without the desktop's accessibility: applications are asked
+    // to expose their text once, and the answer is awaited every 2 s.
+    void startingUntrustedAsksOnceAndWaits()
+    {
+        {
+            CenterRig rig(true, false);
+            QCOMPARE(rig.desktop.treeRequests, 1);
+            QVERIFY(settings::read(rig.defaults, readersettings::kAskedAccess));
+            QVERIFY(!rig.center->trusted());
+            QSignalSpy trust(rig.center.get(), &ScreenReaderCenter::trustChanged);
+            rig.clock.advance(ScreenReaderCenter::kTrustPollMs * 3);
+            QVERIFY(!rig.center->trusted());
+            rig.desktop.trusted = true;
+            rig.clock.advance(ScreenReaderCenter::kTrustPollMs - 1);
+            QVERIFY(!rig.center->trusted());
+            rig.clock.advance(1);
+            QVERIFY(rig.center->trusted());
+            QCOMPARE(trust.count(), 1);
+        }
+        {
+            // Asked before: not again at the start, but the settings' button asks.
+            CenterRig rig(false, false);
+            settings::write(rig.defaults, readersettings::kAskedAccess, true);
+            rig.settings.setEnabled(true);
+            QCOMPARE(rig.desktop.treeRequests, 0);
+            rig.center->openAccessibilitySettings();
+            QCOMPARE(rig.desktop.treeRequests, 1);
+        }
+    }
+
+    void trustPollingEndsAfterThreeMinutes()
+    {
+        CenterRig rig(true, false);
+        rig.clock.advance(qint64(ScreenReaderCenter::kTrustPollMs) * ScreenReaderCenter::kTrustPolls);
+        rig.desktop.trusted = true;
+        rig.clock.advance(ScreenReaderCenter::kTrustPollMs * 2);
+        QVERIFY(!rig.center->trusted());
+        // The settings read it again when they come on screen.
+        rig.center->refreshTrust();
+        QVERIFY(rig.center->trusted());
+    }
+
+    // A drag that leaves 20 words or more selected offers "Read aloud"
+    // beside the pointer; fewer do not.
+    void aSelectionOfTwentyWordsOffersTheButton_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("25 words") << 25 << true;
+        QTest::newRow("20 words") << 20 << true;
+        QTest::newRow("19 words") << 19 << false;
+    }
+    void aSelectionOfTwentyWordsOffersTheButton()
+    {
+        QFETCH(int, words);
+        QFETCH(bool, offered);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        QString text;
+        for (int i = 0; i < words; ++i)
+            text += QStringLiteral("word ");
+        rig.layOut(text.trimmed(), {0, int(text.trimmed().size())});
+        rig.drag({120, 215}, {400, 220});
+        rig.clock.advance(ScreenReaderCenter::kClickFirstLookMs);
+        rig.clock.advance(ScreenReaderCenter::kClickWatchMs);
+        QCOMPARE(rig.center->buttonPoint(), offered ? std::optional<QPointF>(QPointF(400, 220)) : std::nullopt);
+        if (!offered)
+            return;
+        // Pressed: the selection is read.
+        rig.center->readSelection(false);
+        QTRY_VERIFY(rig.narrator.isReading());
+        QVERIFY(!rig.center->buttonPoint());
+    }
+
+    void theButtonGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the selection shrinks below 20 words") << QStringLiteral("shrink");
+        QTest::newRow("another application comes to the front") << QStringLiteral("front");
+        QTest::newRow("a right click elsewhere") << QStringLiteral("right");
+        QTest::newRow("a middle click elsewhere") << QStringLiteral("middle");
+        QTest::newRow("a left press") << QStringLiteral("left");
+        QTest::newRow("the button switched off") << QStringLiteral("off");
+    }
+    void theButtonGoes()
+    {
+        QFETCH(QString, how);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("word ");
+        const int id = rig.layOut(text.trimmed(), {0, int(text.trimmed().size())});
+        rig.drag({120, 215}, {400, 220});
+        rig.clock.advance(ScreenReaderCenter::kClickFirstLookMs);
+        QVERIFY(rig.center->buttonPoint());
+        // Still 30 words a second later: it stays.
+        rig.clock.advance(ScreenReaderCenter::kButtonWatchMs);
+        QVERIFY(rig.center->buttonPoint());
+        if (how == QLatin1String("shrink")) {
+            rig.desktop.field(id).selection = {0, 19 * 5};
+            rig.clock.advance(ScreenReaderCenter::kButtonWatchMs - 1);
+            QVERIFY(rig.center->buttonPoint());
+            rig.clock.advance(1);
+        } else if (how == QLatin1String("front")) {
+            rig.desktop.applications().activate({kOwnPid, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
+            rig.clock.advance(ScreenReaderCenter::kButtonWatchMs);
+        } else if (how == QLatin1String("right") || how == QLatin1String("middle")) {
+            rig.mouse(how == QLatin1String("right") ? MonitoredEvent::Type::RightMouseDown
+                                                    : MonitoredEvent::Type::OtherMouseDown,
+                      {700, 500});
+            QTRY_VERIFY(!rig.center->buttonPoint());
+        } else if (how == QLatin1String("left")) {
+            rig.mouse(MonitoredEvent::Type::LeftMouseDown, {700, 500});
+        } else {
+            rig.settings.setShowsButton(false);
+            QVERIFY(!rig.center->watchesClicks());
+        }
+        QVERIFY(!rig.center->buttonPoint());
+    }
+
+    void noGestureIsWatched_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the button switched off") << QStringLiteral("off");
+        QTest::newRow("a plain click") << QStringLiteral("click");
+        QTest::newRow("the host's own window in front") << QStringLiteral("own");
+        QTest::newRow("accessibility does not answer") << QStringLiteral("untrusted");
+    }
+    void noGestureIsWatched()
+    {
+        QFETCH(QString, why);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("word ");
+        rig.layOut(text.trimmed(), {0, int(text.trimmed().size())});
+        if (why == QLatin1String("off"))
+            rig.settings.setShowsButton(false);
+        if (why == QLatin1String("own"))
+            rig.desktop.applications().activate({kOwnPid, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
+        if (why == QLatin1String("untrusted"))
+            rig.desktop.trusted = false;
+        if (why == QLatin1String("click")) {
+            rig.mouse(MonitoredEvent::Type::LeftMouseDown, {400, 220});
+            rig.mouse(MonitoredEvent::Type::LeftMouseUp, {402, 221});
+        } else {
+            rig.drag({120, 215}, {400, 220});
+        }
+        rig.clock.advance(ScreenReaderCenter::kClickWatchMs * 2);
+        QVERIFY(!rig.center->buttonPoint());
+    }
+
+    // A double-click on a word of the passage being read goes on from that
+    // word; on a word outside it, the reading goes on where it was.
+    void aDoubleClickedWordRestartsTheReading_data()
+    {
+        QTest::addColumn<int>("clicked"); // the field's offset of the clicked word
+        QTest::addColumn<int>("word"); // -1: none
+        QTest::newRow("a word of the passage") << 12 << 2;
+        QTest::newRow("the first word of the passage") << 4 << 0;
+        QTest::newRow("a word before the passage") << 0 << -1;
+    }
+    void aDoubleClickedWordRestartsTheReading()
+    {
+        QFETCH(int, clicked);
+        QFETCH(int, word);
+        CenterRig rig;
+        const QString value = QStringLiteral("Say one two three four five six seven eight nine ten");
+        const int id = rig.layOut(value, {4, int(value.size()) - 4});
+        rig.readLaidOut();
+        rig.clock.advance(650);
+        QCOMPARE(rig.narrator.currentWordIndex(), 2);
+        rig.clock.advance(600);
+        QCOMPARE(rig.narrator.currentWordIndex(), 4);
+        // The word under the pointer; the application selects it a moment
+        // after the second press.
+        const int length = int(value.indexOf(QLatin1Char(' '), clicked)) - clicked;
+        const QPointF at(110 + (clicked + 1) * 10, 220);
+        rig.doubleClick(at);
+        rig.desktop.field(id).selection = {clicked, length};
+        rig.clock.advance(ScreenReaderCenter::kClickFirstLookMs);
+        if (word >= 0) {
+            QTRY_COMPARE(rig.narrator.currentWordIndex(), word);
+            // The clicked word's selection is dropped so the mark shows.
+            QTRY_COMPARE(rig.desktop.field(id).selection, (TextRange{clicked, 0}));
+        } else {
+            rig.clock.advance(ScreenReaderCenter::kClickWatchMs);
+            QVERIFY(rig.narrator.currentWordIndex() > 4);
+            QVERIFY(!rig.center->buttonPoint());
+        }
+        QVERIFY(rig.narrator.isReading());
+    }
+
+    // A selection the application does not let go of through accessibility
+    // (static text of a web page) is dropped by one click on a plain word
+    // of the passage in view; never on a control, never into another
+    // application, never while a button is held.
+    void anUnsettableSelectionIsDroppedByAClick_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::newRow("a plain word of a web page") << QStringLiteral("page") << QStringList{"click@20 165,220"};
+        QTest::newRow("inside a link") << QStringLiteral("link") << QStringList{};
+        QTest::newRow("not in a web page") << QStringLiteral("native") << QStringList{};
+        QTest::newRow("another application's window over the word") << QStringLiteral("covered") << QStringList{};
+        QTest::newRow("a button held") << QStringLiteral("held") << QStringList{};
+        QTest::newRow("the selection can be set") << QStringLiteral("settable") << QStringList{};
+    }
+    void anUnsettableSelectionIsDroppedByAClick()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QStringList, clicks);
+        CenterRig rig;
+        SimulatedDesktop::Field page;
+        page.pid = kEditorPid;
+        page.webDocument = situation != QLatin1String("native");
+        page.textRole = false;
+        page.selectionWritable = false;
+        const int pageId = rig.desktop.addField(page);
+        const int id = rig.layOut(QStringLiteral("Say one two three four"), {4, 18});
+        SimulatedDesktop::Field &f = rig.desktop.field(id);
+        f.parent = pageId;
+        f.role = situation == QLatin1String("link") ? QStringLiteral("link") : QStringLiteral("static");
+        f.selectionWritable = false;
+        f.selectionSettable = situation == QLatin1String("settable");
+        rig.pointer.buttonHeld = situation == QLatin1String("held");
+        if (situation == QLatin1String("covered"))
+            rig.pointer.ownerAt = [](QPoint) { return qint64(99); };
+        rig.settings.setEnabled(true);
+        rig.pressKey();
+        QTRY_VERIFY(rig.narrator.isReading());
+        rig.clock.advance(ScreenReaderCenter::kClickLookMs * 5);
+        QStringList made;
+        for (const QString &k : rig.desktop.keys)
+            if (k.startsWith(QLatin1String("click@")))
+                made.append(k);
+        QCOMPARE(made, clicks);
     }
 
     void ownApplicationReadsNothing()

@@ -2,7 +2,9 @@
 // selected in another application's field, the reader's key (Super+Alt+R)
 // pressed through XTest, the cloud voice's stand-in receives exactly that
 // text and answers with audio; the program plays it, shows its reader bar
-// and follows the spoken words; the key again stops and hides the bar.
+// and follows the spoken words; the key again stops and hides the bar. The
+// reader switched on in Settings → Read aloud marks each spoken word over
+// the source field, where the accessibility service says the word is.
 
 #include "DesktopSession.h"
 
@@ -15,11 +17,14 @@
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 
 // Keys through XTest as a keyboard sends them (see tst_PushToTalkOnDesktop).
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
+#include <QCoro/QCoroTask>
 #include <QDBusConnection>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
@@ -40,6 +45,32 @@ void pressReaderKey(xtest::Keyboard &keys)
     keys.tap(XK_r);
     keys.release(XK_Alt_L);
     keys.release(XK_Super_L);
+}
+
+// Thirty words, one space apart.
+const QString kPassage = QStringLiteral(
+    "The reader marks every word it speaks right where the words stand in the field so that anyone can follow "
+    "along while the voice keeps going from the first word to the last");
+
+// The marks the program logged, by word: "mark on word N at x,y wxh".
+QMap<int, QRectF> loggedMarks(const QString &log)
+{
+    static const QRegularExpression line(
+        QStringLiteral(R"(mark on word (\d+) at (-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+))"));
+    QMap<int, QRectF> marks;
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        marks.insert(m.captured(1).toInt(),
+                     QRectF(m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+                            m.captured(5).toDouble()));
+    }
+    return marks;
+}
+
+bool near(const QRectF &a, const QRectF &b, double slack)
+{
+    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack
+        && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
 }
 
 } // namespace
@@ -89,6 +120,106 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud")).isEmpty(), 10000);
         QVERIFY(!app.log().contains(QStringLiteral("screen reader: not available")));
+    }
+
+    // Switched on in Settings → Read aloud; thirty words selected in another
+    // application's field; the key reads them and the mark lies over each
+    // spoken word where the accessibility service places it (±2 px), moving
+    // on with the words; the selection is dropped; the key again takes the
+    // bar and the mark away.
+    void theSpokenWordIsMarkedInTheSourceField()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        // Off until the user turns it on.
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, false);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log().right(3000)));
+        std::optional<QRect> pane;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (pane = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read aloud")))
+                    .has_value();
+            },
+            10000));
+        desktop::click(pane->center());
+        std::optional<QRect> on;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (on = desktop::controlNamed(accessibility, app.pid(),
+                                                   QStringLiteral("Read selected text in any app")))
+                    .has_value();
+            },
+            10000));
+        desktop::click(on->center());
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 10000),
+                 qPrintable(app.log().right(3000)));
+
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty(), 20000);
+        QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
+        // The selection goes, so the mark is not hidden under it.
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Selection dropped as reading began"), 10000),
+                 qPrintable(app.log().right(3000)));
+
+        // Where the accessibility service puts the words of the field now.
+        const std::optional<FocusedElement> field = QCoro::waitFor(accessibility.focusedElement(helper.pid(), 2000));
+        QVERIFY(field && field->element);
+        QList<QRectF> boxes;
+        qint64 at = 0;
+        for (const QString &word : kPassage.split(QLatin1Char(' '))) {
+            const std::optional<QRectF> box = QCoro::waitFor(
+                accessibility.textBounds(field->element, TextRange{at, word.size()}));
+            boxes.append(box.value_or(QRectF()));
+            at += word.size() + 1;
+        }
+        QVERIFY(!boxes.first().isEmpty());
+
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 0 at"), 10000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 3 at"), 10000),
+                 qPrintable(app.log().right(3000)));
+        const QMap<int, QRectF> marks = loggedMarks(app.log());
+        QVERIFY2(near(marks.value(0), boxes.at(0), 2), qPrintable(app.log().right(3000)));
+        QVERIFY(near(marks.value(3), boxes.at(3), 2));
+
+        // The mark's window itself lies over a word of the passage, 3 px
+        // wider on each side and 1.5 px higher at the top and the bottom.
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Word highlight"))).isEmpty(); }, 5000));
+        const QRect window = desktop::windowGeometry(shown.first());
+        const QRectF inside = QRectF(window).adjusted(3, 1.5, -3, -1.5);
+        QVERIFY2(std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &b) { return near(inside, b, 2); }),
+                 qPrintable(QStringLiteral("the mark's window at %1,%2 %3x%4 covers no word")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
+
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud")).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
     }
 
     // The sibling reader owns its bus name (this test process takes it): the

@@ -1,0 +1,30 @@
+#pragma once
+// Where the passage being read lives in the application it came from: the
+// element holding it, the offset in that element's text where the passage
+// begins, and the passage as spoken (with the line feeds added between
+// paragraphs, at `insertions`). A word of the passage (a range of the spoken
+// text) maps to a range of the element's text, whose box on screen the
+// accessibility service gives.
+
+#include "Lectorine/interface/core/TextAnchorOffsets.h"
+#include "Lectorine/interface/core/WordRange.h"
+#include "platform/desktop/Accessibility.h"
+
+#include <QList>
+#include <QString>
+
+struct ScreenTextAnchor {
+    ElementRef element;
+    qint64 start = 0; // the passage's first unit in the element's text
+    QList<int> insertions;
+    QString text;
+    QList<WordRange> words;
+
+    // The element's range of a word of the spoken text.
+    TextRange sourceRange(const WordRange &word) const
+    {
+        const qint64 from = start + textanchor::sourceOffset(word.location, insertions);
+        const qint64 to = start + textanchor::sourceOffset(word.end(), insertions);
+        return TextRange{from, to - from};
+    }
+};
