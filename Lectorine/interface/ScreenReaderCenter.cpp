@@ -342,6 +342,14 @@ QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor
 {
     QPointer<ScreenReaderCenter> self(this);
     Accessibility &accessibility = *m_roles.accessibility;
+    QCoro::Task<bool> finding = findPassage(anchor, range);
+    const bool there = co_await finding;
+    if (!self || lookup != m_lookup)
+        co_return;
+    if (!there) {
+        setMark(std::nullopt);
+        co_return;
+    }
     const TextRange source = anchor->sourceRange(range);
     QCoro::Task<std::optional<QRectF>> bounding = accessibility.textBounds(anchor->element, source);
     const std::optional<QRectF> word = co_await bounding;
@@ -358,8 +366,8 @@ QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor
     if (lookup != m_lookup || !m_roles.narrator->isReading())
         co_return;
     const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
-    if (!word || !screengeometry::isWordSized(*word) || !view || !screengeometry::usableView(*view) || !m_sourcePid
-        || !front || front->pid != *m_sourcePid) {
+    if (!word || !screengeometry::isWordSized(*word) || !view || !screengeometry::usableView(*view, *word)
+        || !m_sourcePid || !front || front->pid != *m_sourcePid) {
         setMark(std::nullopt);
         co_return;
     }
@@ -377,6 +385,45 @@ QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor
         setMark(std::nullopt);
     }
     autoScroll(anchor, range, *word, *view);
+}
+
+QCoro::Task<bool> ScreenReaderCenter::findPassage(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range)
+{
+    QPointer<ScreenReaderCenter> self(this);
+    QCoro::Task<ElementState> reading = m_roles.accessibility->state(anchor->element, ElementState::Detail::Text,
+                                                                     ScreenSelectionReader::kTimeoutMs);
+    const ElementState state = co_await reading;
+    if (!self || !state.exists || !state.value)
+        co_return false;
+    const QString &value = *state.value;
+    const TextRange source = anchor->sourceRange(range);
+    QString expected = anchor->text.mid(range.location, range.length);
+    QString found = value.mid(source.location, source.length);
+    found.replace(QChar(0xFFFC), QLatin1Char(' '));
+    expected.replace(QChar(0xFFFC), QLatin1Char(' '));
+    if (source.location >= 0 && found == expected)
+        co_return true;
+    // The application's text moved (an edit above, a reflow): the passage
+    // is looked for around the spoken word, at most once a second.
+    const qint64 now = nowMs();
+    if (anchor->lookAgainMs >= 0 && now < anchor->lookAgainMs)
+        co_return false;
+    const int before = std::max(0, range.location - kContextUnits);
+    const std::optional<int> at = textanchor::locate(anchor->text.mid(before, range.location - before),
+                                                     anchor->text.mid(range.location, range.length + kContextUnits),
+                                                     value, int(source.location));
+    if (!at) {
+        if (anchor->lookAgainMs < 0)
+            verboseLog(QStringLiteral("[ScreenReaderCenter] Lost the passage at character %1: its words are not on the "
+                                      "page")
+                           .arg(range.location));
+        anchor->lookAgainMs = now + kLookAgainMs;
+        co_return false;
+    }
+    anchor->lookAgainMs = -1;
+    anchor->start = *at - textanchor::sourceOffset(range.location, anchor->insertions);
+    verboseLog(QStringLiteral("[ScreenReaderCenter] The passage moved; found again at %1").arg(*at));
+    co_return true;
 }
 
 void ScreenReaderCenter::autoScroll(const std::shared_ptr<ScreenTextAnchor> &anchor, const WordRange &range,
@@ -631,7 +678,7 @@ QCoro::Task<void> ScreenReaderCenter::releaseSelection(qint64 pid, std::shared_p
     if (!self)
         co_return;
     std::optional<QPointF> point;
-    if (plain && view && screengeometry::usableView(*view)) {
+    if (plain && view && view->height() > 40) {
         const QRectF inner = view->adjusted(4, 4, -4, -4);
         for (int i = from; i < words.size() && !point; ++i) {
             QCoro::Task<std::optional<QRectF>> bounding = accessibility.textBounds(anchor->element,

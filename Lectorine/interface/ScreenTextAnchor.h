@@ -19,6 +19,9 @@ struct ScreenTextAnchor {
     QList<int> insertions;
     QString text;
     QList<WordRange> words;
+    // Before this time (monotonic ms) a lost passage is not looked for
+    // again; -1 while it is where it was.
+    qint64 lookAgainMs = -1;
 
     // The element's range of a word of the spoken text.
     TextRange sourceRange(const WordRange &word) const

@@ -39,9 +39,9 @@ bool highlightSlides(bool shown, const QRectF &current, const QRectF &target)
     return shown && std::abs(current.center().y() - target.center().y()) < 2 && target.left() > current.left();
 }
 
-bool usableView(const QRectF &view)
+bool usableView(const QRectF &view, const QRectF &word)
 {
-    return view.width() > 0 && view.height() > 40;
+    return view.width() > 0 && (view.height() > 40 || view.height() >= word.height());
 }
 
 bool wordShows(const QRectF &word, const QRectF &view)

@@ -31,8 +31,8 @@ QRectF highlightFrame(const QRectF &word);
 // less than 2 apart, the new left edge further right).
 bool highlightSlides(bool shown, const QRectF &current, const QRectF &target);
 // The part of a text's element that shows, usable to follow a word in: more
-// than 40 high.
-bool usableView(const QRectF &view);
+// than 40 high, or (a one-line field) at least as high as the word.
+bool usableView(const QRectF &view, const QRectF &word);
 // A word found in a view shows when the view, grown by 1 on every side,
 // holds the word's centre.
 bool wordShows(const QRectF &word, const QRectF &view);

@@ -445,13 +445,33 @@ private Q_SLOTS:
         QVERIFY(!rig.center->anchor());
     }
 
+    // Text put in before the passage while it is read: the passage is found
+    // again by the text around the spoken word, and the mark follows it;
+    // a passage gone from the field takes the mark away.
+    void theMarkFindsAMovedPassage()
+    {
+        CenterRig rig;
+        const int id = rig.layOut(QStringLiteral("Say one two three four five six"), {4, 27});
+        rig.readLaidOut();
+        QTRY_COMPARE(rig.center->mark(), std::optional<QRectF>(QRectF(110 + 4 * 10, 210, 30, 20)));
+        rig.desktop.field(id).value = QStringLiteral("Well, Say one two three four five six");
+        rig.clock.advance(350);
+        QCOMPARE(rig.narrator.currentWordIndex(), 1);
+        QTRY_COMPARE(rig.center->mark(), std::optional<QRectF>(QRectF(110 + 14 * 10, 210, 30, 20)));
+        QCOMPARE(rig.center->anchor()->start, 10);
+        rig.desktop.field(id).value = QStringLiteral("Something else entirely now");
+        rig.clock.advance(ScreenReaderCenter::kFollowMs);
+        QTRY_VERIFY(!rig.center->mark());
+        QVERIFY(rig.narrator.isReading());
+    }
+
     void noMarkWithoutAPlaceOnScreen_data()
     {
         QTest::addColumn<double>("charWidth");
         QTest::addColumn<double>("frameHeight");
         QTest::addColumn<bool>("fromPrimary");
         QTest::newRow("the application gives no box") << 0.0 << 100.0 << false;
-        QTest::newRow("a view 40 high is too small to follow in") << 10.0 << 40.0 << false;
+        QTest::newRow("a view 15 high cuts the word") << 10.0 << 15.0 << false;
         QTest::newRow("a box 1200 wide is a line, not a word") << 400.0 << 100.0 << false;
         QTest::newRow("a text from the PRIMARY selection has no source") << 10.0 << 100.0 << true;
     }

@@ -208,7 +208,10 @@ private Q_SLOTS:
         QTest::newRow("inside") << QRectF(10, 150, 40, 20) << view << true << true;
         QTest::newRow("centre on the edge grown by 1") << QRectF(10, 291, 40, 20) << view << true << true;
         QTest::newRow("scrolled away below") << QRectF(10, 320, 40, 20) << view << true << false;
-        QTest::newRow("a view 40 high") << QRectF(10, 110, 40, 20) << QRectF(0, 100, 400, 40) << false << true;
+        QTest::newRow("a one-line field as high as the word")
+            << QRectF(10, 104, 40, 20) << QRectF(0, 100, 400, 24) << true << true;
+        QTest::newRow("a view 40 high cutting the word")
+            << QRectF(10, 110, 40, 50) << QRectF(0, 100, 400, 40) << false << true;
     }
     void aWordShowsInsideItsView()
     {
@@ -216,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QRectF, view);
         QFETCH(bool, usable);
         QFETCH(bool, shows);
-        QCOMPARE(screengeometry::usableView(view), usable);
+        QCOMPARE(screengeometry::usableView(view, word), usable);
         QCOMPARE(screengeometry::wordShows(word, view), shows);
     }
 };

@@ -49,8 +49,8 @@ void pressReaderKey(xtest::Keyboard &keys)
 
 // Thirty words, one space apart.
 const QString kPassage = QStringLiteral(
-    "The reader marks every word it speaks right where the words stand in the field so that anyone can follow "
-    "along while the voice keeps going from the first word to the last");
+    "The reader marks every word it speaks where the words stand in the field anyone "
+    "can follow along while the voice keeps going from the first word to the last");
 
 // The marks the program logged, by word: "mark on word N at x,y wxh".
 QMap<int, QRectF> loggedMarks(const QString &log)
