@@ -222,6 +222,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
     }
 
+    // Thirty words selected with the mouse (a triple-click) in another
+    // application: "Read aloud" shows beside the pointer; pressing it reads
+    // them and the button goes.
+    void aMouseSelectionOffersReadAloud()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        const std::optional<FocusedElement> field = QCoro::waitFor(accessibility.focusedElement(helper.pid(), 2000));
+        QVERIFY(field && field->element);
+        const std::optional<QRectF> frame = QCoro::waitFor(accessibility.visibleArea(field->element));
+        QVERIFY(frame);
+        const QPoint at = frame->center().toPoint();
+
+        // A plain click offers nothing.
+        desktop::click(at);
+        QTest::qWait(1500);
+        QVERIFY(!app.log().contains(QStringLiteral("[ScreenReaderCenter] Read aloud offered")));
+
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        QVERIFY2(app.waitForLog(
+                     QStringLiteral("[ScreenReaderCenter] Read aloud offered at %1,%2").arg(at.x()).arg(at.y()), 10000),
+                 qPrintable(app.log().right(3000)));
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Read aloud button"))).isEmpty(); },
+            5000));
+        const QRect button = desktop::windowGeometry(shown.first());
+        // Beside the pointer: centred over it, its bottom just above it.
+        QVERIFY2(std::abs(button.center().x() - at.x()) <= 2 || button.left() == 0,
+                 qPrintable(QStringLiteral("button at %1,%2 %3x%4, pointer %5,%6")
+                                .arg(button.x())
+                                .arg(button.y())
+                                .arg(button.width())
+                                .arg(button.height())
+                                .arg(at.x())
+                                .arg(at.y())));
+        QVERIFY(button.bottom() < at.y() || button.top() > at.y());
+
+        desktop::click(button.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty(), 20000);
+        QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn")));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
     // The sibling reader owns its bus name (this test process takes it): the
     // program's reader stands aside and lets the key go; when the sibling
     // quits, the key is taken again.
