@@ -16,10 +16,13 @@
 #include "platform/memory/MemorySecretStore.h"
 #include "screenreader/ReadAloudSettingsModel.h"
 #include "screenreader/views/ReadAloudSettingsSection.h"
+#include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
 
 #include "support/TestRunner.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,6 +173,45 @@ private Q_SLOTS:
         QVERIFY(!save->isEnabled());
         QTest::keyClicks(section.findChild<QLineEdit *>(QStringLiteral("ReadAloudKey")), QStringLiteral("abc"));
         QVERIFY(save->isEnabled());
+    }
+
+    // Without the desktop's accessibility the section says so and its
+    // button asks applications to expose their text; once the service
+    // answers, the row goes (read again each time the section shows).
+    void theAccessibilityRowWhileUntrusted()
+    {
+        SectionRig rig;
+        ManualClock clock;
+        SimulatedDesktop desktop{&clock};
+        desktop.trusted = false;
+        MemoryAccessibility accessibility{desktop};
+        MemoryLanguageGuess language;
+        ScreenNarrator narrator{ScreenNarrator::Roles{}};
+        ScreenReaderCenter::Roles roles;
+        roles.settings = &rig.settings;
+        roles.narrator = &narrator;
+        roles.language = &language;
+        roles.frontmost = &desktop.applications();
+        roles.scheduler = &clock;
+        roles.trusted = [&desktop] { return desktop.trusted; };
+        roles.accessibility = &accessibility;
+        ScreenReaderCenter center(roles);
+        rig.settings.setEnabled(true);
+        ReadAloudSettingsSection section(rig.settings, center, rig.model);
+        section.show();
+        auto *row = section.findChild<QWidget *>(QStringLiteral("ReadAloudAccess"));
+        QVERIFY(row && row->isVisible());
+        QVERIFY(row->findChild<QLabel *>()->text().contains(QStringLiteral("Needs Accessibility permission")));
+        section.findChild<QPushButton *>(QStringLiteral("ReadAloudOpenAccess"))->click();
+        QCOMPARE(desktop.treeRequests, 1);
+        desktop.trusted = true;
+        clock.advance(ScreenReaderCenter::kTrustPollMs);
+        QVERIFY(!row->isVisible());
+        // Taken away again: the next showing of the section reads it anew.
+        desktop.trusted = false;
+        section.hide();
+        section.show();
+        QVERIFY(row->isVisible());
     }
 };
 VANTORIX_TEST(ReadAloudSettingsModelTest)
