@@ -390,19 +390,25 @@ QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor
 QCoro::Task<bool> ScreenReaderCenter::findPassage(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range)
 {
     QPointer<ScreenReaderCenter> self(this);
+    const TextRange source = anchor->sourceRange(range);
+    QString expected = anchor->text.mid(range.location, range.length);
+    expected.replace(QChar(0xFFFC), QLatin1Char(' '));
+    // The word alone first: the whole text is read only when it moved.
+    QCoro::Task<std::optional<QString>> checking = m_roles.accessibility->textIn(anchor->element, source);
+    std::optional<QString> word = co_await checking;
+    if (!self)
+        co_return false;
+    if (word) {
+        word->replace(QChar(0xFFFC), QLatin1Char(' '));
+        if (source.location >= 0 && *word == expected)
+            co_return true;
+    }
     QCoro::Task<ElementState> reading = m_roles.accessibility->state(anchor->element, ElementState::Detail::Text,
                                                                      ScreenSelectionReader::kTimeoutMs);
     const ElementState state = co_await reading;
     if (!self || !state.exists || !state.value)
         co_return false;
     const QString &value = *state.value;
-    const TextRange source = anchor->sourceRange(range);
-    QString expected = anchor->text.mid(range.location, range.length);
-    QString found = value.mid(source.location, source.length);
-    found.replace(QChar(0xFFFC), QLatin1Char(' '));
-    expected.replace(QChar(0xFFFC), QLatin1Char(' '));
-    if (source.location >= 0 && found == expected)
-        co_return true;
     // The application's text moved (an edit above, a reflow): the passage
     // is looked for around the spoken word, at most once a second.
     const qint64 now = nowMs();

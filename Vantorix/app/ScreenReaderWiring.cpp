@@ -142,18 +142,19 @@ public:
         // "not installed" and the cloud voice reads when a key is saved.
         roles.browserInstalled = [] { return false; };
         roles.ownPid = QCoreApplication::applicationPid();
-        roles.accessibility = &Accessibility::shared();
+        roles.accessibility = &m_app.accessibility();
         roles.defaults = &defaults;
-        roles.clock = &Clock::shared();
-        roles.clicks = &PointerClicks::shared();
+        roles.clock = &m_app.clock();
+        roles.clicks = &m_app.pointerClicks();
         // The desktop's wheel, watched only while a reading follows its words.
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            m_events = std::make_unique<OnDemandEventMonitorSource>([]() -> std::unique_ptr<EventMonitorSource> {
-                auto x = std::make_unique<XInputEventMonitorSource>(Clock::shared());
-                if (!x->isAvailable())
-                    return nullptr;
-                return x;
-            });
+            m_events = std::make_unique<OnDemandEventMonitorSource>(
+                [clock = &m_app.clock()]() -> std::unique_ptr<EventMonitorSource> {
+                    auto x = std::make_unique<XInputEventMonitorSource>(*clock);
+                    if (!x->isAvailable())
+                        return nullptr;
+                    return x;
+                });
         else
             m_events = std::make_unique<UnavailableEventMonitorSource>();
         roles.events = m_events.get();

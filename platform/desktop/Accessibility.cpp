@@ -66,6 +66,14 @@ QCoro::Task<std::optional<QString>> UnavailableAccessibility::documentURL(Elemen
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> Accessibility::textIn(ElementRef element, TextRange range)
+{
+    const ElementState s = co_await state(element, ElementState::Detail::Text, 800);
+    if (!s.exists || s.secure || !s.value || range.location < 0 || range.location + range.length > s.value->size())
+        co_return std::nullopt;
+    co_return s.value->mid(range.location, range.length);
+}
+
 QCoro::Task<std::optional<QRectF>> Accessibility::textBounds(ElementRef, TextRange)
 {
     co_return std::nullopt;

@@ -120,6 +120,9 @@ public:
     // document above it), or none.
     virtual QCoro::Task<std::optional<QString>> documentURL(ElementRef element) = 0;
 
+    // The text of a range of the element's text; none when it cannot be
+    // read (or the range lies beyond its end). Never a password field's.
+    virtual QCoro::Task<std::optional<QString>> textIn(ElementRef element, TextRange range);
     // Where a range of the element's text shows on screen (y down from the
     // top of the primary screen); none when the toolkit gives no box for it.
     virtual QCoro::Task<std::optional<QRectF>> textBounds(ElementRef element, TextRange range);

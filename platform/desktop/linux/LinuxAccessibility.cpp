@@ -964,6 +964,38 @@ std::optional<std::pair<gint, gint>> toolkitRange(AtspiText *text, TextRange ran
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> LinuxAccessibility::textIn(ElementRef element, TextRange range)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a || range.location < 0 || range.length < 0)
+        co_return std::nullopt;
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QString>> call{
+        m_worker,
+        &m_home,
+        [a, qt, range, element]() -> std::optional<QString> {
+            // A password field's text is never read.
+            Error err;
+            if (atspi_accessible_get_role(a, &err) == ATSPI_ROLE_PASSWORD_TEXT || err)
+                return std::nullopt;
+            AtspiText *text = atspi_accessible_get_text_iface(a);
+            if (!text)
+                return std::nullopt;
+            std::optional<QString> out;
+            if (const auto r = toolkitRange(text, range, qt)) {
+                Error readErr;
+                const QString piece = takeString(atspi_text_get_text(text, r->first, r->second, &readErr));
+                if (!readErr && piece.size() == range.length)
+                    out = piece;
+            }
+            g_object_unref(text);
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
+
 QCoro::Task<std::optional<QRectF>> LinuxAccessibility::textBounds(ElementRef element, TextRange range)
 {
     AtspiAccessible *a = accOf(element);

@@ -34,6 +34,7 @@ public:
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
     QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
+    QCoro::Task<std::optional<QString>> textIn(ElementRef element, TextRange range) override;
     QCoro::Task<std::optional<QRectF>> textBounds(ElementRef element, TextRange range) override;
     QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
     QCoro::Task<bool> scrollIntoView(ElementRef element, TextRange range) override;
