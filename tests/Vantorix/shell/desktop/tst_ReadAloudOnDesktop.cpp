@@ -26,6 +26,7 @@
 #include <QDBusConnection>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QUrl>
 
@@ -105,7 +106,8 @@ private Q_SLOTS:
 
         xtest::Keyboard keys;
         pressReaderKey(keys);
-        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty(), 20000);
+        // A synthesis is recorded at the connection, its text when the SSML arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         const devservice::SpeechStandIn::Synthesis &asked = speech.syntheses.first();
         QCOMPARE(asked.text, kSentence);
         QVERIFY2(asked.problems.isEmpty(), qPrintable(asked.problems.join(QLatin1Char(','))));
@@ -175,7 +177,8 @@ private Q_SLOTS:
 
         xtest::Keyboard keys;
         pressReaderKey(keys);
-        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty(), 20000);
+        // A synthesis is recorded at the connection, its text when the SSML arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
         // The selection goes, so the mark is not hidden under it.
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Selection dropped as reading began"), 10000),
@@ -202,19 +205,32 @@ private Q_SLOTS:
         QVERIFY2(near(marks.value(0), boxes.at(0), 2), qPrintable(app.log().right(3000)));
         QVERIFY(near(marks.value(3), boxes.at(3), 2));
 
-        // The mark's window itself lies over a word of the passage, 3 px
-        // wider on each side and 1.5 px higher at the top and the bottom.
+        // The mark's window itself comes to rest over words of the passage,
+        // 3 px wider on each side and 1.5 px higher at the top and the
+        // bottom (between two words it slides for 0.1 s).
         QStringList shown;
         QVERIFY(QTest::qWaitFor(
             [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Word highlight"))).isEmpty(); }, 5000));
-        const QRect window = desktop::windowGeometry(shown.first());
-        const QRectF inside = QRectF(window).adjusted(3, 1.5, -3, -1.5);
-        QVERIFY2(std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &b) { return near(inside, b, 2); }),
-                 qPrintable(QStringLiteral("the mark's window at %1,%2 %3x%4 covers no word")
+        QSet<int> covered;
+        QRect window;
+        QTest::qWaitFor(
+            [&] {
+                window = desktop::windowGeometry(shown.first());
+                const QRectF inside = QRectF(window).adjusted(3, 1.5, -3, -1.5);
+                for (int w = 0; w < boxes.size(); ++w)
+                    if (near(inside, boxes.at(w), 2))
+                        covered.insert(w);
+                return covered.size() >= 2;
+            },
+            8000);
+        QVERIFY2(covered.size() >= 2,
+                 qPrintable(QStringLiteral("the mark's window (last at %1,%2 %3x%4) rested on %5 "
+                                           "words")
                                 .arg(window.x())
                                 .arg(window.y())
                                 .arg(window.width())
-                                .arg(window.height())));
+                                .arg(window.height())
+                                .arg(covered.size())));
 
         pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
@@ -283,7 +299,8 @@ private Q_SLOTS:
         QVERIFY(button.bottom() < at.y() || button.top() > at.y());
 
         desktop::click(button.center());
-        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty(), 20000);
+        // A synthesis is recorded at the connection, its text when the SSML arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
