@@ -16,11 +16,15 @@
 
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QTest>
+#include <QThreadPool>
+
+#include <functional>
 
 namespace {
 
@@ -33,6 +37,33 @@ bool addressBookServiceOnTheBus()
         return false;
     return bus->isServiceRegistered(kAddressBookService).value()
         || bus->activatableServiceNames().value().contains(kAddressBookService);
+}
+
+// Whether a label of the program's windows that is shown reads `text`.
+bool labelReads(LinuxAccessibility &accessibility, qint64 pid, const QString &text)
+{
+    bool found = false;
+    QThreadPool reader;
+    reader.start([&] {
+        accessibility.readTree([&](AccessibleTree &tree) {
+            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
+                if (found || depth > 40)
+                    return;
+                if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
+                    && (tree.text(node, QStringLiteral("AXTitle")) == text
+                        || tree.text(node, QStringLiteral("AXValue")) == text)
+                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+                    found = true;
+                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                    walk(child, depth + 1);
+            };
+            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                walk(window, 0);
+        });
+    });
+    while (!reader.waitForDone(10))
+        QCoreApplication::processEvents();
+    return found;
 }
 
 // The desktop window on its contacts page (sidebar More → Contacts).
@@ -81,20 +112,25 @@ private Q_SLOTS:
         QVERIFY(app.start());
         // Signed in, and the launch's check says why nothing was read.
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 60000), qPrintable(app.log()));
-        QVERIFY2(app.waitForLog(QStringLiteral("[ContentViewModel] Contacts not read: no address book is available"),
-                                30000),
-                 qPrintable(app.log()));
+        QVERIFY2(
+            app.waitForLog(QStringLiteral("[ContentViewModel] Contacts not read: no address book is available"), 30000),
+            qPrintable(app.log()));
         QVERIFY2(!app.log().contains(QStringLiteral("contacts sync: not available")), qPrintable(app.log()));
 
         QVERIFY2(openContactsPageWithoutBook(app, accessibility), qPrintable(app.log()));
         const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
         QVERIFY(!window.isEmpty());
+        // The state's title and message, and the message drawn on screen.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return labelReads(accessibility, app.pid(), QStringLiteral("Contacts Access Disabled")); }, 20000));
+        QVERIFY(
+            labelReads(accessibility, app.pid(),
+                       QStringLiteral("No address book is available on this computer to load real contacts from.")));
         QString shown;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          shown = desktop::joined(desktop::linesShownIn(window));
-                         return shown.contains(QStringLiteral("Contacts Access Disabled"))
-                             && shown.contains(QStringLiteral("No address book is available"));
+                         return shown.contains(QStringLiteral("No address book is available"));
                      },
                      20000),
                  qPrintable(shown));
@@ -102,7 +138,9 @@ private Q_SLOTS:
         QVERIFY(!desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Open Privacy Settings")));
         QVERIFY(!desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Allow Contacts Access")));
         // Nothing was sent: no empty or partial list took the last one's place.
-        QCOMPARE(app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/contacts/batch-upload"))
+        QCOMPARE(app.service()
+                     .state()
+                     .requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/contacts/batch-upload"))
                      .size(),
                  0);
         app.stop();
