@@ -177,6 +177,16 @@ struct AnalyticsPageParts : QObject {
         };
         s.allTimeWords = [defaults] { return settings::read(*defaults, analyticssettings::totalWordsTranscribed); };
         s.testedTypingWPM = [defaults] { return localproductivity::loadTestedTypingWPM(*defaults); };
+        // With the local server's switch on (a development server on this
+        // computer) the page shows this computer's own day counters, with no
+        // applications and no time card. The page lives with the window, so
+        // the switch is read as the window is made.
+        if (settings::read(account.defaults(), foundationsettings::kUseLocalServer)) {
+            Clock *clock = &account.clock();
+            s.localPoints = [defaults, clock](int days) {
+                return localproductivity::localPoints(days, *defaults, clock->now());
+            };
+        }
         return s;
     }
     APIAnalyticsClient client;

@@ -69,10 +69,14 @@ ContactsPageModel::EmptyState ContactsPageModel::emptyState() const
     case Content::AccessDisabled:
         s.symbol = QStringLiteral("person.crop.circle.badge.exclamationmark");
         s.title = QStringLiteral("Contacts Access Disabled");
-        s.message = QStringLiteral("Enable Contacts access in Settings to load real contacts into Vantorix.");
-        // Without an address book service there is no setting to turn on.
-        if (m_manager.authorizationStatus() != ContactsManager::Status::Restricted)
+        // Without an address book service there is no setting to turn on:
+        // the page says so instead of sending the user to one.
+        if (m_manager.authorizationStatus() == ContactsManager::Status::Restricted) {
+            s.message = QStringLiteral("No address book is available on this computer to load real contacts from.");
+        } else {
+            s.message = QStringLiteral("Enable Contacts access in Settings to load real contacts into Vantorix.");
             s.button = QStringLiteral("Open Privacy Settings");
+        }
         break;
     case Content::NothingFound:
         s.symbol = QStringLiteral("person.crop.circle.badge.questionmark");

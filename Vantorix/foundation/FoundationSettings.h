@@ -43,6 +43,11 @@ inline const Key<QString> kLocalNodeURL{QStringLiteral("localNodeURL"), QStringL
 // The local web origin (ports below 1024 need privileges on Linux).
 inline const Key<QString> kLocalWebURL{QStringLiteral("localWebURL"), QStringLiteral("http://localhost:1000")};
 
+// The hosted service's REST origin in place of this build's (empty: the
+// build's). Taken only as an https origin, or an http one on this computer,
+// with nothing after the port; another value leaves the build's origin.
+inline const Key<QString> kHostedAPIOrigin{QStringLiteral("vantorix_hosted_api_origin"), QString()};
+
 // ---- Logging ------------------------------------------------------------------
 // The verbose switch of the console and file log.
 inline const Key<bool> kVerboseLogging{QStringLiteral("vantorix_verbose_logging"), false};

@@ -7,6 +7,9 @@
 #include "platform/UserDefaults.h"
 
 #include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +117,43 @@ QString hostedAPIOrigin()
 #endif
 }
 
+bool hostedOriginAccepted(const QString &origin)
+{
+    const QUrl url(origin, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1"))
+        return true;
+    // A dotted IPv4 address in 127.0.0.0/8.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
+        return false;
+    return std::all_of(parts.begin(), parts.end(), [](const QString &part) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        return number && value >= 0 && value <= 255
+            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    });
+}
+
+QString hostedAPIOrigin(const UserDefaults &settings)
+{
+    QString origin = settings::read(settings, foundationsettings::kHostedAPIOrigin).trimmed();
+    if (origin.isEmpty() || !hostedOriginAccepted(origin))
+        return hostedAPIOrigin();
+    if (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin;
+}
+
 QString localNodeBaseURL(const UserDefaults &settings)
 {
     return settings::read(settings, foundationsettings::kLocalNodeURL);
@@ -122,7 +162,7 @@ QString localNodeBaseURL(const UserDefaults &settings)
 QString apiBaseURL(const UserDefaults &settings)
 {
     QString base = settings.boolValue(foundationsettings::kUseLocalServer.name) ? localNodeBaseURL(settings)
-                                                                                : hostedAPIOrigin();
+                                                                                : hostedAPIOrigin(settings);
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;

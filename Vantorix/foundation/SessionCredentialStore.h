@@ -68,3 +68,10 @@ QString localNodeBaseURL(const UserDefaults &settings);
 QString localWebBaseURL(const UserDefaults &settings);
 // The hosted API origin of this build.
 QString hostedAPIOrigin();
+// The hosted API origin the settings name ("vantorix_hosted_api_origin", when
+// hostedOriginAccepted takes it), else this build's; without a trailing slash.
+QString hostedAPIOrigin(const UserDefaults &settings);
+// True for an origin that may stand for the hosted service: https with a host,
+// or http to this computer (localhost, 127.0.0.0/8, ::1); no user, path, query
+// or fragment.
+bool hostedOriginAccepted(const QString &origin);

@@ -224,16 +224,36 @@ QList<ContactInfo> VantorixSessionManager::contactsWithPhoneNumbers(const QList<
     return out;
 }
 
+namespace {
+// UTF-16 units compared in code-point order: a surrogate (a character beyond
+// the first plane) sorts after every unit from U+E000 up.
+int signatureUnitOrder(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return unit - 0x800;
+    if (unit >= 0xD800)
+        return unit + 0x2000;
+    return unit;
+}
+
+bool signatureLineLess(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return signatureUnitOrder(x) < signatureUnitOrder(y);
+    }
+    return a.size() < b.size();
+}
+} // namespace
+
 QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &contacts)
 {
     if (contacts.isEmpty())
         return QString();
-    // Each line's code points are taken once; the sort compares those.
-    struct Line {
-        QString text;
-        QList<uint> points;
-    };
-    std::vector<Line> lines;
+    std::vector<QString> lines;
     lines.reserve(size_t(contacts.size()));
     QString line;
     for (const ContactInfo &c : contacts) {
@@ -245,19 +265,19 @@ QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &cont
         for (const QChar ch : c.phoneNumber)
             if (ch.isDigit())
                 line.append(ch);
-        // Sorted by code points of the canonically composed text.
-        Line composed{line.normalized(QString::NormalizationForm_C), {}};
-        composed.points = composed.text.toUcs4();
-        lines.push_back(std::move(composed));
+        // Sorted by code points of the canonically composed text; a text of
+        // code points below U+0300 (no combining mark among them) is composed
+        // as it stands.
+        const bool composed = std::all_of(line.cbegin(), line.cend(), [](QChar ch) { return ch.unicode() < 0x300; });
+        lines.push_back(composed ? QString(line.constData(), line.size())
+                                 : line.normalized(QString::NormalizationForm_C));
     }
-    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
-        return std::lexicographical_compare(a.points.begin(), a.points.end(), b.points.begin(), b.points.end());
-    });
+    std::sort(lines.begin(), lines.end(), signatureLineLess);
     QString joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             joined.append(QLatin1Char('\n'));
-        joined.append(lines[i].text);
+        joined.append(lines[i]);
     }
     const QByteArray digest = QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());

@@ -260,15 +260,20 @@ void DictationSession::checkContactsPermission()
     ContactsProvider *provider = &m_contactsProvider;
     QPointer<DictationSession> self(this);
     m_contactsCheck = QtConcurrent::run(QThreadPool::globalInstance(), [provider, self] {
-        const bool authorized = provider->authorizationStatus() == ContactsProvider::AuthorizationStatus::Authorized;
+        const ContactsProvider::AuthorizationStatus status = provider->authorizationStatus();
+        const bool authorized = status == ContactsProvider::AuthorizationStatus::Authorized;
         QMetaObject::invokeMethod(
             QThreadPool::globalInstance(),
-            [self, authorized] {
+            [self, authorized, status] {
                 if (!self)
                     return;
                 self->setContactsPermissionGranted(authorized);
                 if (authorized)
                     self->m_roles.contactsSync->fetchContacts();
+                else if (status == ContactsProvider::AuthorizationStatus::Restricted)
+                    verboseLog(QStringLiteral("[ContentViewModel] Contacts not read: no address book is available"));
+                else
+                    verboseLog(QStringLiteral("[ContentViewModel] Contacts not read: access not given"));
             },
             Qt::QueuedConnection);
     });

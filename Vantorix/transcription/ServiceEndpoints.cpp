@@ -11,9 +11,15 @@
 #define VANTORIX_HOSTED_WEB_ORIGIN "https://vantorix.app"
 #endif
 
-QString hostedAPIHost()
+QString hostedSocketURL(const UserDefaults &settings, const QString &path)
 {
-    return QUrl(hostedAPIOrigin()).host();
+    // The socket is on the REST origin's host and port: wss for https, ws for
+    // an http origin on this computer.
+    QUrl url(hostedAPIOrigin(settings));
+    url.setScheme(url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ws")
+                                                                                        : QStringLiteral("wss"));
+    url.setPath(path);
+    return url.toString();
 }
 QString hostedWebOrigin()
 {
@@ -39,7 +45,7 @@ QString localSocketURL(const UserDefaults &settings, const QString &path)
 QString backendBaseURL(const UserDefaults &settings)
 {
     const bool local = settings.boolValue(foundationsettings::kUseLocalServer.name);
-    return dropOneTrailingSlash(local ? QStringLiteral("http://localhost:8000") : hostedAPIOrigin());
+    return dropOneTrailingSlash(local ? QStringLiteral("http://localhost:8000") : hostedAPIOrigin(settings));
 }
 
 QUrl webLoginURL(const UserDefaults &settings)

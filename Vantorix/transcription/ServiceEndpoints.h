@@ -14,9 +14,10 @@ QString localSocketURL(const UserDefaults &settings, const QString &path);
 QString backendBaseURL(const UserDefaults &settings);
 QUrl webLoginURL(const UserDefaults &settings);
 
-// Build configuration: the hosted API host (for "wss://", taken from the
-// hosted API origin) and the hosted web site origin.
-QString hostedAPIHost();
+// The socket address on the hosted API origin (the one the settings name, else
+// this build's) for a path such as "/vantorix".
+QString hostedSocketURL(const UserDefaults &settings, const QString &path);
+// Build configuration: the hosted web site origin.
 QString hostedWebOrigin();
 
 // True when a URL may carry a bearer token: https/wss anywhere, http/ws only to

@@ -95,7 +95,7 @@ QString WebSocketService::webSocketURL() const
     const QString path = m_isLiteMode ? QStringLiteral("/vantorix-lite") : QStringLiteral("/vantorix");
     if (useLocalServer(m_settings()))
         return localSocketURL(m_settings(), path);
-    return QStringLiteral("wss://") + hostedAPIHost() + path;
+    return hostedSocketURL(m_settings(), path);
 }
 
 void WebSocketService::cancelTimer(Scheduler::TimerId &id)

@@ -57,7 +57,8 @@ AddressBookContact contactOf(EContact *contact, const QString &bookUid)
     // than the service's read itself.
     if (!e_vcard_is_parsed(E_VCARD(contact))) {
         gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);
-        AddressBookContact out = EdsAddressBook::fromCardText(QByteArray(text), bookUid);
+        // Read where it lies; the parse makes its own unfolded copy.
+        AddressBookContact out = EdsAddressBook::fromCardText(QByteArray::fromRawData(text, qstrlen(text)), bookUid);
         g_free(text);
         return out;
     }

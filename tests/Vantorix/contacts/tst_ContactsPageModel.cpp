@@ -61,8 +61,13 @@ private Q_SLOTS:
         QTest::newRow("no address book service")
             << int(ContactsProvider::AuthorizationStatus::Restricted) << true << false << ""
             << "Contacts Access Disabled"
-            << "Enable Contacts access in Settings to load real contacts into Vantorix."
+            << "No address book is available on this computer to load real contacts from."
             << "";
+        QTest::newRow("address book refused")
+            << int(ContactsProvider::AuthorizationStatus::Denied) << true << false << ""
+            << "Contacts Access Disabled"
+            << "Enable Contacts access in Settings to load real contacts into Vantorix."
+            << "Open Privacy Settings";
         QTest::newRow("empty address book") << there << true << true << ""
                                             << "No Contacts Found"
                                             << "No contacts were found in your address book."

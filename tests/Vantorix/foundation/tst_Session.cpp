@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -276,6 +277,59 @@ private Q_SLOTS:
         QVERIFY(hostedAPIOrigin().startsWith("https://"));
         QVERIFY(!hostedAPIOrigin().endsWith('/'));
     }
+
+    // The hosted origin a setting names: https anywhere, http only on this
+    // computer, an origin only; anything else leaves the build's origin.
+    void hostedOriginSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("api"); // empty: the build's origin
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("https") << "https://api.example.test"
+                               << "https://api.example.test";
+        QTest::newRow("https, port, slash") << "https://api.example.test:8443/"
+                                            << "https://api.example.test:8443";
+        QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:5100"
+                                           << "http://127.0.0.1:5100";
+        QTest::newRow("http on 127.1.2.3") << "http://127.1.2.3:5100"
+                                           << "http://127.1.2.3:5100";
+        QTest::newRow("http on localhost") << "http://localhost:5100"
+                                           << "http://localhost:5100";
+        QTest::newRow("http on ::1") << "http://[::1]:5100"
+                                     << "http://[::1]:5100";
+        QTest::newRow("http elsewhere") << "http://api.example.test"
+                                        << "";
+        QTest::newRow("http on a lookalike") << "http://127.0.0.1.example.test"
+                                             << "";
+        QTest::newRow("http on 128.0.0.1") << "http://128.0.0.1"
+                                           << "";
+        QTest::newRow("a path") << "https://api.example.test/v1"
+                                << "";
+        QTest::newRow("a query") << "https://api.example.test/?a=b"
+                                 << "";
+        QTest::newRow("a user") << "https://me@api.example.test"
+                                << "";
+        QTest::newRow("another scheme") << "ftp://api.example.test"
+                                        << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("not a URL") << "api.example.test"
+                                   << "";
+    }
+    void hostedOriginSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, api);
+        SessionFixture f;
+        f.standard().setString("vantorix_hosted_api_origin", setting);
+        const QString expected = api.isEmpty() ? hostedAPIOrigin() : api;
+        QCOMPARE(hostedAPIOrigin(f.standard()), expected);
+        QCOMPARE(apiBaseURL(f.standard()), expected);
+        // The local server's switch still wins.
+        f.standard().setBool("useLocalServer", true);
+        QCOMPARE(apiBaseURL(f.standard()), QString("http://localhost:1001"));
+    }
 };
 
 class SessionManagerTest : public QObject {
@@ -476,6 +530,27 @@ private Q_SLOTS:
                  sig);
         QVERIFY(VantorixSessionManager::contactsSignature({base[0], contact("Bob", "", "555 0102")}) != sig);
         QCOMPARE(VantorixSessionManager::contactsSignature({}), QString());
+    }
+
+    // The digest is of the lines "first|last|digits", lower case, composed,
+    // sorted by code points and joined by line breaks.
+    void signatureIsOfComposedLinesInCodePointOrder()
+    {
+        auto digest = [](const QString &joined) {
+            return QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha256).toHex());
+        };
+        const QString smiley = QString::fromUcs4(U"\U0001F600");
+        // A decomposed name is signed as its composed form; a character beyond
+        // the first plane sorts after U+FF41, though its UTF-16 units do not.
+        QCOMPARE(VantorixSessionManager::contactsSignature({contact(smiley, "", "3"),
+                                                            contact(QStringLiteral("\uFF21"), "", "2"),
+                                                            contact(QStringLiteral("Jose\u0301"), "Ruiz", "1")}),
+                 digest(QStringLiteral("jos\u00e9|ruiz|1\n\uFF41||2\n") + smiley + QStringLiteral("||3")));
+        QCOMPARE(VantorixSessionManager::contactsSignature({contact(QStringLiteral("Jos\u00e9"), "Ruiz", "1")}),
+                 VantorixSessionManager::contactsSignature({contact(QStringLiteral("JOSE\u0301"), "ruiz", "(1)")}));
+        // Plain text is signed as it stands.
+        QCOMPARE(VantorixSessionManager::contactsSignature({contact("Ann", "Lee", "555-0100")}),
+                 digest("ann|lee|5550100"));
     }
 
     void syncUploadsOnlyChangedSets()

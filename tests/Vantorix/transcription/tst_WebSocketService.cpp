@@ -82,6 +82,8 @@ private Q_SLOTS:
     void refusedTokenAfterRefreshEndsSession();
     void missingTokenRetriesAreBounded();
     void plainSocketOnlyToLoopback();
+    void socketFollowsTheHostedOrigin_data();
+    void socketFollowsTheHostedOrigin();
     void realSpeechIsRecognised();
 };
 
@@ -369,6 +371,35 @@ void TestWebSocketService::plainSocketOnlyToLoopback()
     QCOMPARE(ws.webSocketURL(), QString("ws://192.0.2.10:1001/vantorix"));
     QCOMPARE(env.clock.pendingTimers(), 0); // no connect time-out: nothing was opened
     QVERIFY(!ws.isConnected());
+}
+
+void TestWebSocketService::socketFollowsTheHostedOrigin_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("socket");
+    QTest::newRow("https") << "https://api.example.test:8443"
+                           << "wss://api.example.test:8443/vantorix";
+    QTest::newRow("http on this computer") << "http://127.0.0.1:5100/"
+                                           << "ws://127.0.0.1:5100/vantorix";
+    QTest::newRow("http elsewhere: the build's") << "http://api.example.test"
+                                                 << "";
+}
+
+void TestWebSocketService::socketFollowsTheHostedOrigin()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, socket);
+    TestEnvironment env;
+    UserDefaults &d = UserDefaults::standard();
+    d.setBool(QStringLiteral("useLocalServer"), false);
+    d.setString(QStringLiteral("vantorix_hosted_api_origin"), origin);
+    WebSocketService ws(env.socketServices());
+    if (socket.isEmpty()) {
+        QVERIFY(ws.webSocketURL().startsWith(QStringLiteral("wss://")));
+        QVERIFY(!ws.webSocketURL().contains(QStringLiteral("example.test")));
+    } else {
+        QCOMPARE(ws.webSocketURL(), socket);
+    }
 }
 
 void TestWebSocketService::realSpeechIsRecognised()

@@ -193,6 +193,16 @@ App::~App()
 
 bool App::start(const QStringList &extra)
 {
+    return launch(false, extra);
+}
+
+bool App::startAsHostedService(const QStringList &extra)
+{
+    return launch(true, extra);
+}
+
+bool App::launch(bool hosted, const QStringList &extra)
+{
     if (!m_service->start())
         return false;
     // The program's own settings and keyring of this run.
@@ -207,11 +217,18 @@ bool App::start(const QStringList &extra)
     d.setBool("is_connected_to_webapp", true);
     d.setBool("has_completed_onboarding", true);
     d.setBool("vantorix_verbose_logging", true);
+    d.setBool("useLocalServer", false);
+    if (hosted)
+        d.setString("vantorix_hosted_api_origin", m_service->apiBaseUrl().toString());
+    else
+        d.remove("vantorix_hosted_api_origin");
     d.synchronize();
     QFile::remove(filelog::logFileURL());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(QStringLiteral(VANTORIX_APP_PATH),
-                    QStringList{QStringLiteral("--local-server"), m_service->apiBaseUrl().toString()} + extra);
+    const QStringList service = hosted
+        ? QStringList{}
+        : QStringList{QStringLiteral("--local-server"), m_service->apiBaseUrl().toString()};
+    m_process.start(QStringLiteral(VANTORIX_APP_PATH), service + extra);
     return m_process.waitForStarted(5000);
 }
 

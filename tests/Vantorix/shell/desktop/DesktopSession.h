@@ -82,8 +82,12 @@ public:
     ~App();
     devservice::DevService &service() { return *m_service; }
     devservice::TranscriptionSocketServer &socket() { return *m_socket; }
-    // Signs in (settings and keyring of this run) and starts the program.
+    // Signs in (settings and keyring of this run) and starts the program
+    // against the stand-in as the local server ("--local-server").
     bool start(const QStringList &extra = {});
+    // The same with the stand-in as the hosted service: the local server's
+    // switch off, the stand-in's origin named as the hosted one.
+    bool startAsHostedService(const QStringList &extra = {});
     // Waits for a line of the verbose log.
     bool waitForLog(const QString &text, int timeoutMs = 15000);
     QString log() const;
@@ -94,6 +98,7 @@ public:
     void stop();
 
 private:
+    bool launch(bool hosted, const QStringList &extra);
     // The program's services in this process: the device identifier it signs in with.
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<devservice::DevService> m_service;

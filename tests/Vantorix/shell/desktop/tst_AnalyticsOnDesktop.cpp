@@ -1,9 +1,11 @@
 // The analytics page in the real program on a private desktop, against the
-// stand-in: a click on the chart marks a day, whose summary stays in the
-// header after the pointer leaves; the time card, still building, asks once
-// more 8 s later; its Day view steps back to yesterday's recorded hours and
-// its Stats view shows the applications; the typing test, 30 s of typing,
-// saves the speed to the account and the page reads it anew.
+// stand-in as the hosted service: a click on the chart marks a day, whose
+// summary stays in the header after the pointer leaves; the time card, still
+// building, asks once more 8 s later; its Day view steps back to yesterday's
+// recorded hours and its Stats view shows the applications. With the stand-in
+// as the local server the page shows this computer's own counters, without
+// applications or time card, and asks the service for none. The typing test,
+// 30 s of typing, saves the speed to the account and the page reads it anew.
 
 #include "DesktopSession.h"
 
@@ -93,10 +95,13 @@ private Q_SLOTS:
         data.timeSessions << QJsonObject{
             {"app", "Ledger"}, {"title", "Q4 report"}, {"s_ms", nine}, {"e_ms", nine + 90 * 60 * 1000}};
         data.timeBuildingAnswers = 2;
-        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(app.startAsHostedService(), qPrintable(app.log()));
         QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
         const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
         QVERIFY2(analyticsShownWith(window, QStringLiteral("4,321 words")), qPrintable(app.log()));
+        // The service's figures: no ", this computer" in the captions; the applications' list.
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("Where you dictated")), qPrintable(app.log()));
+        QVERIFY(!desktop::joined(desktop::linesShownIn(window)).contains(QStringLiteral("this computer")));
 
         // The day three days back: a click marks it, and its summary stays once the pointer leaves.
         const std::optional<QRect> chart = desktop::controlNamed(accessibility, app.pid(),
@@ -154,6 +159,50 @@ private Q_SLOTS:
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Stats")));
         QVERIFY(analyticsShownWith(window, QStringLiteral("Minutes")));
         QVERIFY(analyticsShownWith(window, QStringLiteral("Ledger")));
+        app.stop();
+    }
+
+    // The stand-in as the local server: this computer's day counters, ", this
+    // computer" in the captions, no applications, no time card, and no
+    // analytics asked of the server.
+    void localServerShowsThisComputer()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        devservice::DevServiceState &state = app.service().state();
+        devservice::UserData &data = state.data(state.userForEmail(kAnalyticsEmail).id);
+        seedWords(data);
+        data.timeSettings.insert(QStringLiteral("enabled"), true);
+        // This computer's counters: 2,468 words today.
+        platform::installLinuxServices();
+        UserDefaults &d = UserDefaults::standard();
+        settings::write(d, analyticssettings::dailyProductivityWords,
+                        QVariantMap{{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), 2468}});
+        settings::write(d, analyticssettings::totalWordsTranscribed, qint64(2468));
+        d.synchronize();
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
+        const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("2,468 words")), qPrintable(app.log()));
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("this computer")), qPrintable(app.log()));
+        // The time card's views and switch are not there, at the page's end either.
+        const QRect area = desktop::windowGeometry(window);
+        for (int i = 0; i < 15; ++i)
+            desktop::click(area.center(), 5);
+        QVERIFY(!desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Record which apps I use")));
+        QVERIFY(!desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Summary")));
+        const QString shown = desktop::joined(desktop::linesShownIn(window));
+        QVERIFY2(!shown.contains(QStringLiteral("Where you dictated")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("4,321")), qPrintable(shown));
+        // Refresh reads the counters again; the server is asked for no analytics.
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Refresh")));
+        QTest::qWait(1000);
+        for (const char *path : {"/vantorix/analytics/daily", "/vantorix/time/range", "/vantorix/time/day"})
+            QVERIFY2(state.requestsTo("GET", QString::fromLatin1(path)).isEmpty(), path);
         app.stop();
     }
 

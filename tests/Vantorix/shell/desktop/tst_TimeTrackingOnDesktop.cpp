@@ -84,9 +84,10 @@ bool openDesktopWindow(desktop::App &app)
     return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000);
 }
 
-bool startedAndSignedIn(desktop::App &app)
+bool startedAndSignedIn(desktop::App &app, bool hosted = false)
 {
-    return app.start() && app.waitForLog(QStringLiteral("[AppDelegate] Launch: time tracking"))
+    return (hosted ? app.startAsHostedService() : app.start())
+        && app.waitForLog(QStringLiteral("[AppDelegate] Launch: time tracking"))
         && app.waitForLog(QStringLiteral("[AppTimeTracker] Recording app time"));
 }
 
@@ -221,7 +222,8 @@ private Q_SLOTS:
                                                 {"duration", 30.0},
                                                 {"active_app", "Notes"},
                                                 {"created_at", devservice::DevServiceState::timestamp()}});
-        QVERIFY2(startedAndSignedIn(app), qPrintable(app.log()));
+        // The time card shows the service's figures: the stand-in as the hosted service.
+        QVERIFY2(startedAndSignedIn(app, true), qPrintable(app.log()));
         // A session closed and saved: the file the switch must delete.
         testsupport::FieldHelperProcess notes;
         QVERIFY(notes.start(QStringLiteral("Notes")));
