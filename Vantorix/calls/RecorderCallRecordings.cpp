@@ -27,7 +27,7 @@ QList<StoredCallRecording> RecorderCallRecordings::recordings() const
     QList<StoredCallRecording> out;
     out.reserve(m_uploads.recordings().size());
     for (const MeetingRecording &r : m_uploads.recordings())
-        out << StoredCallRecording{r.id,       r.title,      r.startedAt, r.state == QLatin1String("ready"),
+        out << StoredCallRecording{r.id,      r.title,      r.startedAt, r.state == QLatin1String("ready"),
                                    r.problem, r.upgradeURL, r.owner};
     return out;
 }
@@ -48,8 +48,8 @@ CallRecorder::Call RecorderCallRecordings::callFor(const QString &linkText, cons
     const auto link = MeetingLink::detect(linkText.trimmed());
     CallRecorder::Call call;
     call.app = recorder.findCallApp(link ? std::optional<QString>(link->platform) : std::nullopt);
-    call.platform = link ? link->platform : CallRecorder::platformOf(call.app ? std::optional(call.app->identity)
-                                                                               : std::nullopt);
+    call.platform = link ? link->platform
+                         : CallRecorder::platformOf(call.app ? std::optional(call.app->identity) : std::nullopt);
     if (link)
         call.meetingURL = link->url;
     if (call.app)

@@ -28,11 +28,12 @@ QFrame *detailDivider(QWidget *parent)
     return line;
 }
 
-// Each segment is two blocks of one plain text: its speaker and start time,
-// then its words. The text is set whole, and a first line's speaker is drawn
-// bold and its time dimmed only when its block first comes into view: a
-// two-hour meeting has thousands of segments, and formatting them all when
-// the text is set cost more than showing it.
+// Each segment is one block of one plain text: its speaker and start time,
+// a line break inside the block, then its words. The text is set whole (a
+// block per segment, as many as a plain text of one line per segment), and a
+// first line's speaker is drawn bold and its time dimmed only when its block
+// first comes into view: a two-hour meeting has thousands of segments, and
+// formatting them all when the text is set cost more than showing it.
 class TranscriptText : public QPlainTextEdit {
 public:
     TranscriptText(QColor dimmed, QWidget *parent) : QPlainTextEdit(parent), m_dimmed(dimmed) {}
@@ -54,7 +55,7 @@ private:
         for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
             if (blockBoundingGeometry(block).translated(offset).top() > bottom)
                 break;
-            if (block.blockNumber() % 2 != 0 || block.userState() == kFormatted)
+            if (block.userState() == kFormatted)
                 continue;
             block.setUserState(kFormatted);
             block.layout()->setFormats(headingFormats(block.text()));
@@ -65,7 +66,10 @@ private:
     QList<QTextLayout::FormatRange> headingFormats(const QString &text) const
     {
         QList<QTextLayout::FormatRange> ranges;
-        const qsizetype timeStart = text.lastIndexOf(QLatin1Char(' ')) + 1;
+        qsizetype headingEnd = text.indexOf(QChar::LineSeparator);
+        if (headingEnd < 0)
+            headingEnd = text.size();
+        const qsizetype timeStart = text.lastIndexOf(QLatin1Char(' '), headingEnd - 1) + 1;
         if (timeStart > 2) {
             QTextLayout::FormatRange speaker;
             speaker.start = 0;
@@ -75,7 +79,7 @@ private:
         }
         QTextLayout::FormatRange time;
         time.start = int(timeStart);
-        time.length = int(text.size() - timeStart);
+        time.length = int(headingEnd - timeStart);
         time.format.setForeground(m_dimmed);
         time.format.setFontFixedPitch(true);
         ranges << time;
@@ -87,15 +91,19 @@ private:
 
 QString joinedTranscript(const QList<VantorixMeetingSegment> &segments)
 {
+    qsizetype size = 0;
+    for (const VantorixMeetingSegment &s : segments)
+        size += s.text.size() + (s.speaker ? s.speaker->size() : 0) + 16;
     QString text;
+    text.reserve(size);
     for (const VantorixMeetingSegment &s : segments) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
         if (s.speaker && !s.speaker->isEmpty())
             text += QString(*s.speaker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("  ");
         text += meetinglabels::formatCallDuration(s.start);
-        text += QLatin1Char('\n');
-        // A line break inside the words stays inside its block.
+        text += QChar::LineSeparator;
+        // A line break inside the words stays inside its block too.
         text += QString(s.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
     }
     return text;

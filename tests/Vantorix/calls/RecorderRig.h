@@ -51,4 +51,3 @@ struct RecorderRig : StoreRig {
         return s;
     }
 };
-

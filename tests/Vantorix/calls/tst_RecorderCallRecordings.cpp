@@ -75,21 +75,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("meetingURL");
         QTest::addColumn<qint64>("pid");
         QTest::addColumn<QString>("appName");
-        QTest::newRow("nothing: everything this computer plays")
-            << "" << QStringList{} << "other" << "" << qint64(-1) << "";
+        QTest::newRow("nothing: everything this computer plays") << "" << QStringList{} << "other"
+                                                                 << "" << qint64(-1) << "";
         QTest::newRow("no link: the known call app on the microphone")
-            << "  " << QStringList{"firefox-esr", "us.zoom.xos"} << "zoom" << "" << qint64(2) << "Zoom";
-        QTest::newRow("an unknown program only: other")
-            << "" << QStringList{"firefox-esr"} << "other" << "" << qint64(-1) << "";
+            << "  " << QStringList{"firefox-esr", "us.zoom.xos"} << "zoom"
+            << "" << qint64(2) << "Zoom";
+        QTest::newRow("an unknown program only: other") << "" << QStringList{"firefox-esr"} << "other"
+                                                        << "" << qint64(-1) << "";
         QTest::newRow("a Meet link: its platform, no app of it")
-            << " https://meet.google.com/abc-defg-hij \n" << QStringList{"us.zoom.xos"} << "google_meet"
+            << " https://meet.google.com/abc-defg-hij \n"
+            << QStringList{"us.zoom.xos"} << "google_meet"
             << "https://meet.google.com/abc-defg-hij" << qint64(-1) << "";
         QTest::newRow("a Teams link with Teams and Zoom on the microphone")
             << "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0"
             << QStringList{"us.zoom.xos", "com.microsoft.teams2"} << "teams"
             << "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0" << qint64(2) << "Teams";
         QTest::newRow("not a meeting link: as if empty")
-            << "https://example.com/call" << QStringList{"us.zoom.xos"} << "zoom" << "" << qint64(1) << "Zoom";
+            << "https://example.com/call" << QStringList{"us.zoom.xos"} << "zoom"
+            << "" << qint64(1) << "Zoom";
     }
     void callForTheSheet()
     {

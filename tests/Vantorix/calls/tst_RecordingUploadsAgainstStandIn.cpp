@@ -119,8 +119,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("problem");
         QTest::newRow("the connection dropped") << "drop" << QString::fromLatin1(MeetingRecordingUploads::kNoServer);
-        QTest::newRow("the target expired") << "expired" << "The recording could not be uploaded (403).";
-        QTest::newRow("the store failed") << "503" << "The recording could not be uploaded (503).";
+        QTest::newRow("the target expired") << "expired"
+                                            << "The recording could not be uploaded (403).";
+        QTest::newRow("the store failed") << "503"
+                                          << "The recording could not be uploaded (503).";
     }
     void aFailedPutIsSentAgainWithANewTarget()
     {

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(!detail->transcriptNote()->isVisible());
         QVERIFY(detail->transcriptText()->isVisible());
         QCOMPARE(detail->transcriptText()->toPlainText(), QStringLiteral("Ann  00:00\nLet us agree.\n1:02:05\nYes."));
-        // Drawn: the speaker bold, the time dimmed; a segment without a speaker has only its time.
+        // Drawn: the speaker bold, the time dimmed (not the words); a segment without a speaker has only its time.
         detail->transcriptText()->viewport()->grab();
         const QList<QTextLayout::FormatRange> ann =
             detail->transcriptText()->document()->findBlockByNumber(0).layout()->formats();
@@ -145,10 +145,11 @@ private Q_SLOTS:
         QCOMPARE(std::pair(ann.at(1).start, ann.at(1).length), std::pair(5, 5));
         QVERIFY(ann.at(1).format.hasProperty(QTextFormat::ForegroundBrush));
         const QList<QTextLayout::FormatRange> alone =
-            detail->transcriptText()->document()->findBlockByNumber(2).layout()->formats();
+            detail->transcriptText()->document()->findBlockByNumber(1).layout()->formats();
         QCOMPARE(alone.size(), 1);
         QCOMPARE(std::pair(alone.at(0).start, alone.at(0).length), std::pair(0, 7));
-        QVERIFY(detail->transcriptText()->document()->findBlockByNumber(1).layout()->formats().isEmpty());
+        // One block per segment, its words on the block's second line.
+        QCOMPARE(detail->transcriptText()->document()->blockCount(), 2);
         detail->copyNotesButton()->click();
         QCOMPARE(v.toasts, QStringList{"Notes copied"});
         QCOMPARE(v.copied.size(), 1);
