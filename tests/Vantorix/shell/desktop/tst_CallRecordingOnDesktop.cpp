@@ -153,6 +153,20 @@ private Q_SLOTS:
         QVERIFY2(shownOnCard.contains(QStringLiteral("Zoom call")), qPrintable(shownOnCard));
         desktop::click(*record);
         QVERIFY2(app.waitForLog(QStringLiteral("[CallRecorder] call sound on"), 15000), qPrintable(app.log()));
+        // The card that follows it.
+        QString shownAfter;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &window :
+                              desktop::visibleWindowsNamed(QStringLiteral("Vantorix notification"))) {
+                             shownAfter = desktop::joined(desktop::linesShownIn(window));
+                             if (shownAfter.contains(QStringLiteral("Let the others know")))
+                                 return true;
+                         }
+                         return false;
+                     },
+                     10000),
+                 qPrintable(shownAfter));
         QElapsedTimer turns;
         turns.start();
         // The Meetings page shows the recording in progress.
