@@ -230,20 +230,22 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
     dp.defaults = &UserDefaults::standard();
     dp.clock = &app.clock();
     dp.scheduler = &app.scheduler();
-    dp.sample = [audio](std::function<void(MeetingDetector::Sample)> done) {
+    FrontmostApplication *applications = &app.frontmostApplication();
+    Accessibility *accessibility = &app.accessibility();
+    dp.sample = [audio, applications, accessibility](std::function<void(MeetingDetector::Sample)> done) {
         // The tab in front: a web browser other than this program, its focused
         // document's address read through the accessibility layer (0.3 s at most).
-        std::optional<RunningApplication> browser = FrontmostApplication::shared().frontmost();
+        std::optional<RunningApplication> browser = applications->frontmost();
         if (browser && (browser->pid == ownProcessId() || !classification::isWebBrowser(*browser)))
             browser.reset();
-        auto sampled = [](std::shared_ptr<CallAudio> audio, std::optional<RunningApplication> browser,
+        auto sampled = [](std::shared_ptr<CallAudio> audio, Accessibility *accessibility,
+                          std::optional<RunningApplication> browser,
                           std::function<void(MeetingDetector::Sample)> done) -> QCoro::Task<> {
             MeetingDetector::Sample sample;
             if (browser) {
                 sample.browser = audioprocesses::Target{
                     browser->pid, browser->desktopId.isEmpty() ? browser->name : browser->desktopId};
-                auto read = browserpage::focusedDocumentURL(Accessibility::shared(), browser->pid,
-                                                            kFocusedDocumentTimeoutMs);
+                auto read = browserpage::focusedDocumentURL(*accessibility, browser->pid, kFocusedDocumentTimeoutMs);
                 sample.url = co_await std::move(read);
             }
             // The sound server is asked on a worker.
@@ -252,7 +254,8 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
             sample.microphoneUsers = co_await std::move(users);
             done(std::move(sample));
         };
-        startDetached(sampled(audio, std::move(browser), std::move(done)), QStringLiteral("[CallsWiring] sample"));
+        startDetached(sampled(audio, accessibility, std::move(browser), std::move(done)),
+                      QStringLiteral("[CallsWiring] sample"));
     };
     dp.isRecording = [p] { return p->recorder->isRecording(); };
     dp.record = [p](const CallRecorder::Call &call) {
@@ -296,7 +299,8 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
             c->dismiss(QUuid::fromString(id));
     };
     dp.openMeetingsPage = [p](const QString &askedCall) { p->openMeetingsPage(MeetingsRequest{askedCall}); };
-    dp.clipboardText = [] { return Pasteboard::shared().plainText(); };
+    Pasteboard *pasteboard = &app.pasteboard();
+    dp.clipboardText = [pasteboard] { return pasteboard->plainText(); };
     MeetingsStore *store = &app.meetings();
     dp.refreshUpcoming = [store] { return store->refreshUpcoming(); };
     dp.upcoming = [store] { return store->upcoming(); };
