@@ -50,6 +50,14 @@ struct MeetingsData {
     QString refusal;
     QJsonObject refusalDetail;
     QHash<QString, qint64> uploadedBytes; // meeting id -> audio bytes received
+    // The upload store behind the signed targets: what arrived, by meeting id.
+    QHash<QString, QByteArray> uploads;
+    // The signed targets handed out: meeting id -> {signature, expiry in ms since 1970}.
+    QHash<QString, std::pair<QString, qint64>> uploadSignatures;
+    // Control: targets live this long (seconds; negative: expired at once), and
+    // an address given in place of the signed one (a file: or plain http one …).
+    qint64 uploadTargetSeconds = 900;
+    QString uploadTargetOverride;
 };
 
 // The data of one account. Resources are kept in the JSON form they are served in.

@@ -8,6 +8,8 @@
 #include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
+#include <QDateTime>
+#include <QRandomGenerator>
 #include <QUrl>
 
 namespace devservice::routes {
@@ -300,10 +302,17 @@ void installMeetings(DevService &service)
             return badBody(QStringLiteral("\"audio\" is required"));
         const QString contentType =
             body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("content_type")).toString();
-        const QString url = service.apiBaseUrl().toString() + QStringLiteral("/__uploads/meetings/")
-            + QString::fromLatin1(QUrl::toPercentEncoding(call.args[0]));
+        // A signed address of its own for each target, good for a while.
+        const QString signature = QString::number(QRandomGenerator::system()->generate64(), 16);
+        const qint64 expires = QDateTime::currentMSecsSinceEpoch() + m.uploadTargetSeconds * 1000;
+        m.uploadSignatures.insert(call.args[0], {signature, expires});
+        QUrl url = service.apiBaseUrl();
+        url.setPath(QStringLiteral("/__uploads/meetings/") + call.args[0]);
+        url.setQuery(QStringLiteral("expires=%1&signature=%2").arg(expires / 1000).arg(signature));
+        const QString address = m.uploadTargetOverride.isEmpty() ? url.toString(QUrl::FullyEncoded)
+                                                                 : m.uploadTargetOverride;
         const QJsonObject target{
-            {QStringLiteral("url"), url},
+            {QStringLiteral("url"), address},
             {QStringLiteral("method"), QStringLiteral("PUT")},
             {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), contentType}}}};
         return Reply::json(QJsonObject{{QStringLiteral("success"), true},
@@ -324,13 +333,24 @@ void installMeetings(DevService &service)
         return meetingReply(*meeting);
     });
 
-    // The upload target the service names: the audio's bytes, by meeting.
+    // The upload store behind the signed targets: the audio's bytes, by
+    // meeting, when the address's signature is the one handed out and has not
+    // expired (403 otherwise, as a storage service answers).
     service.addRoute("PUT", "/__uploads/meetings/{}", Auth::None, [&state](Call &call) {
-        for (UserData *d : state.allData())
-            if (findById(d->meetings.meetings, call.args[0])) {
-                d->meetings.uploadedBytes.insert(call.args[0], call.body.size());
-                return Reply::raw(200, QByteArray());
-            }
+        for (UserData *d : state.allData()) {
+            MeetingsData &m = d->meetings;
+            if (!findById(m.meetings, call.args[0]))
+                continue;
+            const auto signature = m.uploadSignatures.constFind(call.args[0]);
+            if (signature == m.uploadSignatures.cend()
+                || call.query.queryItemValue(QStringLiteral("signature")) != signature->first)
+                return Reply::error(403, QStringLiteral("The request signature does not match"));
+            if (QDateTime::currentMSecsSinceEpoch() >= signature->second)
+                return Reply::error(403, QStringLiteral("Request has expired"));
+            m.uploadedBytes.insert(call.args[0], call.body.size());
+            m.uploads.insert(call.args[0], call.body);
+            return Reply::raw(200, QByteArray());
+        }
         return Reply::error(404, QStringLiteral("Meeting not found"));
     });
 
@@ -339,7 +359,9 @@ void installMeetings(DevService &service)
     // {"email": …, then any of: "meetings": [..] (put in front, newest first),
     //  "events": [..] (replace), "calendars": {"google","outlook"},
     //  "settings": {..} (merged), "status": {"id", "status", other keys merged},
-    //  "refusal": "" | "not_offered" | "payment", "detail": {..} (the 402's)}
+    //  "refusal": "" | "not_offered" | "payment", "detail": {..} (the 402's),
+    //  "upload_target_seconds": how long a signed target lives (negative: expired),
+    //  "upload_target_url": an address handed out in place of the signed one ("": none)}
     service.addRoute("POST", "/__control/meetings", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
@@ -367,6 +389,10 @@ void installMeetings(DevService &service)
                     meeting->insert(it.key(), it.value());
             setStatus(*meeting, change.value(kStatus).toString());
         }
+        if (body.value(QStringLiteral("upload_target_seconds")).isDouble())
+            m.uploadTargetSeconds = qint64(body.value(QStringLiteral("upload_target_seconds")).toDouble());
+        if (body.value(QStringLiteral("upload_target_url")).isString())
+            m.uploadTargetOverride = body.value(QStringLiteral("upload_target_url")).toString();
         if (body.value(QStringLiteral("refusal")).isString()) {
             m.refusal = body.value(QStringLiteral("refusal")).toString();
             m.refusalDetail = body.value(QStringLiteral("detail")).toObject();

@@ -11,20 +11,34 @@
 #include "calls/MeetingDetector.h"
 #include "calls/MeetingRecordingService.h"
 #include "calls/MeetingRecordingUploads.h"
+#include "calls/RecorderCallRecordings.h"
 
 #include "desktop/AppTab.h"
 #include "desktop/DesktopNavigation.h"
 #include "api/APIService.h"
+#include "api/MeetingRecords.h"
 #include "floatingbar/CompactNotificationController.h"
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "insertion/AppClassification.h"
+#include "insertion/BrowserPage.h"
+#include "meetings/core/MeetingsRequest.h"
+#include "meetings/core/MeetingsStore.h"
 
+#include "platform/FrontmostApplication.h"
 #include "platform/Paths.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/Pasteboard.h"
 #include "platform/audio/linux/AdtsAacWriter.h"
 #include "platform/audio/linux/PulseCallAudio.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDir>
+#include <QJsonObject>
 #include <QPointer>
+#include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace wiring {
@@ -37,8 +51,16 @@ struct CallsParts {
     std::unique_ptr<MeetingRecordingUploads> uploads;
     std::unique_ptr<CallRecorder> recorder;
     std::unique_ptr<MeetingDetector> detector;
+    // What the meetings pages read of the recorder and the uploads.
+    std::unique_ptr<RecorderCallRecordings> recordings;
+    QPointer<MeetingsStore> meetings;
 
     CallsParts(AppServices &app, TrayDictation &dictation) : app(app), dictation(dictation) {}
+    ~CallsParts()
+    {
+        if (meetings && recordings && &meetings->callRecordings() == recordings.get())
+            meetings->setCallRecordings(nullptr);
+    }
 
     CompactNotificationController *cards() const
     {
@@ -61,14 +83,50 @@ struct CallsParts {
         request.duration = seconds;
         c->post(std::move(request));
     }
-    void openMeetingsPage()
+    void openMeetingsPage(MeetingsRequest request = {})
     {
-        if (DictationShell *shell = dictation.shell(); shell && shell->navigation)
+        DictationShell *shell = dictation.shell();
+        if (!shell || !shell->navigation)
+            return;
+        if (request.askedCall.isEmpty())
             shell->navigation->open(AppTab::Meetings);
+        else
+            shell->navigation->open(AppTab::Meetings, std::move(request));
+    }
+    // The recorder's notice goes to the meetings store (the page and the
+    // sheet show it) and, for a user elsewhere, on a card.
+    void notice(const QString &message, const std::optional<QString> &upgradeURL)
+    {
+        verboseLog(QStringLiteral("[CallsWiring] %1").arg(message));
+        if (meetings) {
+            std::optional<QUrl> link;
+            if (upgradeURL) {
+                const QUrl url(*upgradeURL, QUrl::StrictMode);
+                if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+                    && !url.host().isEmpty())
+                    link = url;
+            }
+            meetings->setNotice(MeetingsStore::Notice{message, link});
+        }
+        card(message, std::nullopt, {}, 8);
+    }
+    // A meeting the upload queue made or changed takes its place in the list.
+    void meetingChanged(const QJsonObject &object)
+    {
+        if (!meetings)
+            return;
+        try {
+            meetings->upsert(VantorixMeeting::fromJson(object));
+        } catch (const std::exception &e) {
+            verboseLog(QStringLiteral("[CallsWiring] the server's meeting could not be read: %1")
+                           .arg(QString::fromUtf8(e.what())));
+        }
     }
 };
 
 namespace {
+
+constexpr int kFocusedDocumentTimeoutMs = 300;
 
 qint64 ownProcessId()
 {
@@ -131,6 +189,7 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
         return session ? std::optional<QString>(session->id) : std::nullopt;
     };
     up.audioDuration = [](const QString &path) { return adtsAacDuration(path); };
+    up.meetingChanged = [p](const QJsonObject &meeting) { p->meetingChanged(meeting); };
     parts->uploads = std::make_unique<MeetingRecordingUploads>(std::move(up));
 
     std::shared_ptr<CallAudio> audio = parts->audio;
@@ -155,10 +214,8 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
         cp.parent = [](qint64 pid) { return audioprocesses::procParent(pid); };
         return CallAudioCapture::make(std::move(cp), std::move(target), std::move(path), std::move(onStatus));
     };
-    // The meetings notice shows as a card until the meetings page shows it.
-    rp.setNotice = [p](const QString &message, const std::optional<QString> &) {
-        verboseLog(QStringLiteral("[CallsWiring] %1").arg(message));
-        p->card(message, std::nullopt, {}, 8);
+    rp.setNotice = [p](const QString &message, const std::optional<QString> &upgradeURL) {
+        p->notice(message, upgradeURL);
     };
     rp.showCard = [p](const CallRecorder::Card &card) {
         p->card(card.message, card.actionTitle, card.action, card.seconds);
@@ -173,26 +230,38 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
     dp.defaults = &UserDefaults::standard();
     dp.clock = &app.clock();
     dp.scheduler = &app.scheduler();
-    dp.sample = [audio](std::function<void(QList<audioprocesses::Target>)> done) {
-        // The sound server is asked on a worker; the answer comes back to the main thread.
-        QPointer<QCoreApplication> main(QCoreApplication::instance());
-        (void)QtConcurrent::run([audio, main, done] {
-            auto users = audioprocesses::applicationsUsingMicrophone(audio->processes(), ownProcessId());
-            if (main)
-                QMetaObject::invokeMethod(
-                    main, [done, users] { done(users); }, Qt::QueuedConnection);
-        });
+    FrontmostApplication *applications = &app.frontmostApplication();
+    Accessibility *accessibility = &app.accessibility();
+    dp.sample = [audio, applications, accessibility](std::function<void(MeetingDetector::Sample)> done) {
+        // The tab in front: a web browser other than this program, its focused
+        // document's address read through the accessibility layer (0.3 s at most).
+        std::optional<RunningApplication> browser = applications->frontmost();
+        if (browser && (browser->pid == ownProcessId() || !classification::isWebBrowser(*browser)))
+            browser.reset();
+        auto sampled = [](std::shared_ptr<CallAudio> audio, Accessibility *accessibility,
+                          std::optional<RunningApplication> browser,
+                          std::function<void(MeetingDetector::Sample)> done) -> QCoro::Task<> {
+            MeetingDetector::Sample sample;
+            if (browser) {
+                sample.browser = audioprocesses::Target{
+                    browser->pid, browser->desktopId.isEmpty() ? browser->name : browser->desktopId};
+                auto read = browserpage::focusedDocumentURL(*accessibility, browser->pid, kFocusedDocumentTimeoutMs);
+                sample.url = co_await std::move(read);
+            }
+            // The sound server is asked on a worker.
+            auto users = QtConcurrent::run(
+                [audio] { return audioprocesses::applicationsUsingMicrophone(audio->processes(), ownProcessId()); });
+            sample.microphoneUsers = co_await std::move(users);
+            done(std::move(sample));
+        };
+        startDetached(sampled(audio, accessibility, std::move(browser), std::move(done)),
+                      QStringLiteral("[CallsWiring] sample"));
     };
     dp.isRecording = [p] { return p->recorder->isRecording(); };
     dp.record = [p](const CallRecorder::Call &call) {
         p->recorder->start(call);
-        const bool running = p->recorder->isRecording();
-        p->card(
-            running ? QStringLiteral("Recording. Let the others know.") : QStringLiteral("Couldn't start recording"),
-            QStringLiteral("Open"), [p] { p->openMeetingsPage(); }, 8);
-        return running;
+        return p->recorder->isRecording();
     };
-    dp.notesWithoutLink = [p](const MeetingDetector::CallApp &) { p->openMeetingsPage(); };
     dp.showPrompt = [p](const MeetingDetector::Prompt &prompt) {
         CompactNotificationController *c = p->cards();
         if (!c) {
@@ -202,6 +271,7 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
         CompactNotificationController::Request request;
         request.message = prompt.title;
         request.icon = c->appIcon();
+        request.site = prompt.site;
         request.actionTitle = QStringLiteral("Start notes");
         request.action = prompt.notes;
         request.secondaryTitle = QStringLiteral("Record here");
@@ -210,7 +280,38 @@ std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dict
         request.width = 400;
         c->post(std::move(request));
     };
+    dp.postCard = [p](const MeetingDetector::Card &card) -> QString {
+        CompactNotificationController *c = p->cards();
+        if (!c) {
+            verboseLog(QStringLiteral("[CallsWiring] notification cards: not available (%1)").arg(card.message));
+            return {};
+        }
+        CompactNotificationController::Request request;
+        request.message = card.message;
+        request.icon = c->appIcon();
+        request.actionTitle = card.actionTitle;
+        request.action = card.action;
+        request.duration = card.seconds;
+        return c->post(std::move(request)).toString();
+    };
+    dp.dismissCard = [p](const QString &id) {
+        if (CompactNotificationController *c = p->cards())
+            c->dismiss(QUuid::fromString(id));
+    };
+    dp.openMeetingsPage = [p](const QString &askedCall) { p->openMeetingsPage(MeetingsRequest{askedCall}); };
+    Pasteboard *pasteboard = &app.pasteboard();
+    dp.clipboardText = [pasteboard] { return pasteboard->plainText(); };
+    MeetingsStore *store = &app.meetings();
+    dp.refreshUpcoming = [store] { return store->refreshUpcoming(); };
+    dp.upcoming = [store] { return store->upcoming(); };
+    dp.refreshMeetings = [store] { return store->refreshMeetings(); };
+    dp.meetings = [store] { return store->meetings(); };
+    dp.sendNotetaker = [store](QString url) { return store->sendNotetaker(std::move(url)); };
     parts->detector = std::make_unique<MeetingDetector>(std::move(dp));
+
+    parts->recordings = std::make_unique<RecorderCallRecordings>(*parts->recorder, *parts->uploads);
+    parts->meetings = &app.meetings();
+    parts->meetings->setCallRecordings(parts->recordings.get());
     return parts;
 }
 

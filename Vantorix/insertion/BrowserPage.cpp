@@ -25,4 +25,12 @@ QCoro::Task<std::optional<QString>> frontmostHost(Accessibility &accessibility,
     co_return co_await host(accessibility, found->element, *front);
 }
 
+QCoro::Task<std::optional<QString>> focusedDocumentURL(Accessibility &accessibility, qint64 pid, int timeoutMs)
+{
+    const std::optional<FocusedElement> found = co_await accessibility.focusedElement(pid, timeoutMs);
+    if (!found || !found->element)
+        co_return std::nullopt;
+    co_return co_await accessibility.documentURL(found->element);
+}
+
 } // namespace browserpage

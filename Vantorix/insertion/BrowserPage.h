@@ -17,5 +17,9 @@ QCoro::Task<std::optional<QString>> host(Accessibility &accessibility, ElementRe
 // The same for the focused element of the frontmost application (other than ownPid).
 QCoro::Task<std::optional<QString>> frontmostHost(Accessibility &accessibility,
                                                   const FrontmostApplication &applications, qint64 ownPid);
+// The address of the document that holds the focused element of the process
+// (a browser's tab), waiting at most timeoutMs for the focus; none when it
+// cannot be read.
+QCoro::Task<std::optional<QString>> focusedDocumentURL(Accessibility &accessibility, qint64 pid, int timeoutMs);
 
 } // namespace browserpage

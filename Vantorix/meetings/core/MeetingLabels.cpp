@@ -147,9 +147,21 @@ QString formatCallDuration(double seconds)
     else
         whole = qint64(seconds);
     const qint64 hours = whole / 3600, minutes = (whole % 3600) / 60, rest = whole % 60;
-    if (whole < 3600)
-        return QString::asprintf("%02lld:%02lld", minutes, rest);
-    return QString::asprintf("%lld:%02lld:%02lld", hours, minutes, rest);
+    // Written by hand: a long transcript formats thousands of these at once.
+    const auto twoDigits = [](QString &out, qint64 n) {
+        out += QLatin1Char(char('0' + n / 10));
+        out += QLatin1Char(char('0' + n % 10));
+    };
+    QString out;
+    out.reserve(24);
+    if (whole >= 3600) {
+        out += QString::number(hours);
+        out += QLatin1Char(':');
+    }
+    twoDigits(out, minutes);
+    out += QLatin1Char(':');
+    twoDigits(out, rest);
+    return out;
 }
 
 } // namespace meetinglabels

@@ -14,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,45 +28,82 @@ QFrame *detailDivider(QWidget *parent)
     return line;
 }
 
-// Each segment is two blocks of one plain text: its speaker and start time,
-// then its words. Setting the text whole and drawing the first line's
-// speaker bold and its time dimmed as the blocks are laid out keeps a
-// two-hour meeting's thousands of segments as quick to show as plain text.
-class TranscriptLines : public QSyntaxHighlighter {
+// Each segment is one block of one plain text: its speaker and start time,
+// a line break inside the block, then its words. The text is set whole (a
+// block per segment, as many as a plain text of one line per segment), and a
+// first line's speaker is drawn bold and its time dimmed only when its block
+// first comes into view: a two-hour meeting has thousands of segments, and
+// formatting them all when the text is set cost more than showing it.
+class TranscriptText : public QPlainTextEdit {
 public:
-    TranscriptLines(QTextDocument *document, QColor dimmed) : QSyntaxHighlighter(document), m_dimmed(dimmed) {}
+    TranscriptText(QColor dimmed, QWidget *parent) : QPlainTextEdit(parent), m_dimmed(dimmed) {}
 
 protected:
-    void highlightBlock(const QString &text) override
+    void paintEvent(QPaintEvent *event) override
     {
-        if (currentBlock().blockNumber() % 2 != 0)
-            return;
-        const qsizetype timeStart = text.lastIndexOf(QLatin1Char(' ')) + 1;
-        QTextCharFormat speaker;
-        speaker.setFontWeight(QFont::DemiBold);
-        if (timeStart > 2)
-            setFormat(0, int(timeStart - 2), speaker);
-        QTextCharFormat time;
-        time.setForeground(m_dimmed);
-        time.setFontFixedPitch(true);
-        setFormat(int(timeStart), int(text.size() - timeStart), time);
+        formatBlocksInView();
+        QPlainTextEdit::paintEvent(event);
     }
 
 private:
+    static constexpr int kFormatted = 1;
+
+    void formatBlocksInView()
+    {
+        const qreal bottom = viewport()->height();
+        const QPointF offset = contentOffset();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            if (blockBoundingGeometry(block).translated(offset).top() > bottom)
+                break;
+            if (block.userState() == kFormatted)
+                continue;
+            block.setUserState(kFormatted);
+            block.layout()->setFormats(headingFormats(block.text()));
+            document()->markContentsDirty(block.position(), block.length());
+        }
+    }
+
+    QList<QTextLayout::FormatRange> headingFormats(const QString &text) const
+    {
+        QList<QTextLayout::FormatRange> ranges;
+        qsizetype headingEnd = text.indexOf(QChar::LineSeparator);
+        if (headingEnd < 0)
+            headingEnd = text.size();
+        const qsizetype timeStart = text.lastIndexOf(QLatin1Char(' '), headingEnd - 1) + 1;
+        if (timeStart > 2) {
+            QTextLayout::FormatRange speaker;
+            speaker.start = 0;
+            speaker.length = int(timeStart - 2);
+            speaker.format.setFontWeight(QFont::DemiBold);
+            ranges << speaker;
+        }
+        QTextLayout::FormatRange time;
+        time.start = int(timeStart);
+        time.length = int(headingEnd - timeStart);
+        time.format.setForeground(m_dimmed);
+        time.format.setFontFixedPitch(true);
+        ranges << time;
+        return ranges;
+    }
+
     QColor m_dimmed;
 };
 
 QString joinedTranscript(const QList<VantorixMeetingSegment> &segments)
 {
+    qsizetype size = 0;
+    for (const VantorixMeetingSegment &s : segments)
+        size += s.text.size() + (s.speaker ? s.speaker->size() : 0) + 16;
     QString text;
+    text.reserve(size);
     for (const VantorixMeetingSegment &s : segments) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
         if (s.speaker && !s.speaker->isEmpty())
             text += QString(*s.speaker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("  ");
         text += meetinglabels::formatCallDuration(s.start);
-        text += QLatin1Char('\n');
-        // A line break inside the words stays inside its block.
+        text += QChar::LineSeparator;
+        // A line break inside the words stays inside its block too.
         text += QString(s.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
     }
     return text;
@@ -129,12 +166,11 @@ MeetingDetailView::MeetingDetailView(const MeetingsViewServices &services, const
     bodyLayout->addWidget(m_email);
     m_transcriptHeading = meetingwidgets::text(QStringLiteral("Transcript"), 14, QFont::DemiBold, false, body);
     bodyLayout->addWidget(m_transcriptHeading);
-    m_transcript = new QPlainTextEdit(body);
+    m_transcript = new TranscriptText(desktoppalette::secondary(palette()), body);
     m_transcript->setObjectName(QStringLiteral("meeting-transcript"));
     m_transcript->setReadOnly(true);
     m_transcript->setFrameShape(QFrame::NoFrame);
     m_transcript->setMinimumHeight(320);
-    new TranscriptLines(m_transcript->document(), desktoppalette::secondary(palette()));
     bodyLayout->addWidget(m_transcript, 1);
     m_transcriptNote = meetingwidgets::text(QString(), 12, QFont::Normal, true, body);
     m_transcriptNote->setObjectName(QStringLiteral("meeting-transcript-note"));

@@ -1,29 +1,71 @@
+#include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
 #include "calls/MeetingDetector.h"
 #include "calls/CallsSettings.h"
 
+#include "api/MeetingRecords.h"
+
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 namespace {
 
 const audioprocesses::Target kDetectedZoom{600, QStringLiteral("us.zoom.xos")};
+const audioprocesses::Target kDetectedTeams{700, QStringLiteral("com.microsoft.teams2")};
+const audioprocesses::Target kFrontBrowser{800, QStringLiteral("firefox-esr")};
 using DetectorSamples = QList<QPair<double, bool>>;
 
+QCoro::Task<void> nothingToRefresh()
+{
+    co_return;
+}
+
+QCoro::Task<bool> notetakerAnswer(bool sent)
+{
+    co_return sent;
+}
+
+QJsonObject upcomingJson(const QString &platform, const QString &url, const QString &startsAt,
+                         const std::optional<QString> &endsAt = std::nullopt)
+{
+    QJsonObject o{{"calendar_provider", "google"}, {"event_id", url},          {"title", "Planning"},
+                  {"starts_at", startsAt},         {"meeting_url", url},       {"platform", platform},
+                  {"platform_name", platform},     {"attendees", QJsonArray()}};
+    if (endsAt)
+        o.insert("ends_at", *endsAt);
+    return o;
+}
+
 struct DetectorRig {
+    const QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
     platform::MemoryServices platform;
     QStringList prompts;
+    QList<MeetingDetector::Prompt> shown;
     QList<CallRecorder::Call> recorded;
+    QStringList cards;
+    QStringList dismissed;
+    QStringList openedPages;
+    QStringList notetakerSentTo;
+    std::optional<QString> clipboard;
+    QList<VantorixUpcomingMeeting> events;
+    QList<VantorixMeeting> meetings;
+    int upcomingRefreshes = 0, meetingRefreshes = 0;
     bool recording = false;
+    bool recordingStarts = true;
+    bool notetakerJoins = true;
+    // Each prompt's "Record here" is pressed.
+    bool pressRecord = true;
     std::unique_ptr<MeetingDetector> detector;
 
     DetectorRig()
     {
         platform.defaults().setBool(QStringLiteral("is_connected_to_webapp"), true);
         platform.defaults().setBool(QStringLiteral("has_completed_onboarding"), true);
+        platform.clock().setNow(start);
         make();
     }
     void make()
@@ -35,21 +77,58 @@ struct DetectorRig {
         parts.isRecording = [this] { return recording; };
         parts.showPrompt = [this](const MeetingDetector::Prompt &p) {
             prompts << p.title;
-            p.record();
+            shown << p;
+            if (pressRecord)
+                p.record();
         };
         parts.record = [this](const CallRecorder::Call &c) {
             recorded << c;
-            return true;
+            return recordingStarts;
+        };
+        parts.postCard = [this](const MeetingDetector::Card &card) {
+            cards << card.message;
+            return QString::number(cards.size());
+        };
+        parts.dismissCard = [this](const QString &id) { dismissed << cards.at(id.toInt() - 1); };
+        parts.openMeetingsPage = [this](const QString &askedCall) { openedPages << askedCall; };
+        parts.clipboardText = [this] { return clipboard; };
+        parts.refreshUpcoming = [this] {
+            ++upcomingRefreshes;
+            return nothingToRefresh();
+        };
+        parts.upcoming = [this] { return events; };
+        parts.refreshMeetings = [this] {
+            ++meetingRefreshes;
+            return nothingToRefresh();
+        };
+        parts.meetings = [this] { return meetings; };
+        parts.sendNotetaker = [this](QString url) {
+            notetakerSentTo << url;
+            return notetakerAnswer(notetakerJoins);
         };
         detector = std::make_unique<MeetingDetector>(std::move(parts));
     }
-    // Samples at the given seconds from now: on the microphone or not.
-    void samples(const QList<QPair<double, bool>> &at)
+    QDateTime at(double seconds) const { return start.addMSecs(qint64(seconds * 1000)); }
+    // Samples at the given seconds from the start: on the microphone or not.
+    void samples(const QList<QPair<double, bool>> &at, const audioprocesses::Target &app = kDetectedZoom)
     {
-        const QDateTime start = platform.clock().now();
-        for (const auto &[seconds, on] : at)
-            detector->evaluate(on ? QList<audioprocesses::Target>{kDetectedZoom} : QList<audioprocesses::Target>{},
-                               start.addMSecs(qint64(seconds * 1000)));
+        for (const auto &[seconds, on] : at) {
+            detector->evaluate(on ? QList<audioprocesses::Target>{app} : QList<audioprocesses::Target>{},
+                               this->at(seconds));
+            settle();
+        }
+    }
+    // One sample with the browser in front showing `url`.
+    void tab(double seconds, const QString &url, QList<audioprocesses::Target> microphone = {})
+    {
+        detector->evaluate(MeetingDetector::Sample{microphone, url, kFrontBrowser}, at(seconds));
+        settle();
+    }
+    // The queued steps (calendar, offer) run.
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     }
 };
 
@@ -81,6 +160,7 @@ private Q_SLOTS:
         DetectorRig rig;
         rig.samples(samples);
         QCOMPARE(rig.prompts.size(), offers);
+        QCOMPARE(rig.upcomingRefreshes, offers); // no tab seen: the calendar is asked at each call start
         QCOMPARE(rig.detector->calls().value(kDetectedZoom.identity).inCall, inCall);
         if (offers > 0) {
             QCOMPARE(rig.prompts.first(), QStringLiteral("In a Zoom call?"));
@@ -114,6 +194,258 @@ private Q_SLOTS:
                                     QVariantMap{{"a", 1.0}, {"b", QStringLiteral("x")}});
         rig.make();
         QVERIFY(rig.detector->asked().isEmpty());
+    }
+
+    // A link in the tab in front is offered with no call application; the
+    // same meeting is not offered again for three hours, also after a relaunch.
+    void aTabIsOfferedOncePerMeeting()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        rig.tab(0, QStringLiteral("https://meet.google.com/abc-defg-hij?authuser=0"));
+        QCOMPARE(rig.prompts, QStringList{"In a Google Meet call?"});
+        QCOMPARE(rig.meetingRefreshes, 1);
+        QCOMPARE(rig.shown.first().site, std::optional<QString>("meet.google.com"));
+        QCOMPARE(rig.shown.first().app, std::optional(kFrontBrowser));
+        // "Record here" records the browser's sound for that meeting.
+        rig.shown.first().record();
+        QCOMPARE(rig.recorded.size(), 1);
+        QCOMPARE(rig.recorded.first().platform, QStringLiteral("google_meet"));
+        QCOMPARE(rig.recorded.first().meetingURL, std::optional<QString>("https://meet.google.com/abc-defg-hij"));
+        QCOMPARE(rig.recorded.first().app, std::optional(kFrontBrowser));
+        QCOMPARE(rig.cards, QStringList{"Recording. Let the others know."});
+
+        rig.tab(4, QStringLiteral("https://meet.google.com/abc-defg-hij"));
+        rig.tab(10799, QStringLiteral("https://meet.google.com/abc-defg-hij"));
+        rig.make(); // a relaunch
+        rig.tab(10799, QStringLiteral("https://meet.google.com/abc-defg-hij"));
+        QCOMPARE(rig.prompts.size(), 1);
+        rig.tab(10800, QStringLiteral("https://meet.google.com/abc-defg-hij"));
+        QCOMPARE(rig.prompts.size(), 2);
+        // No link in the tab: nothing.
+        rig.tab(10900, QStringLiteral("https://example.com/meet.google.com/abc-defg-hij"));
+        QCOMPARE(rig.prompts.size(), 2);
+    }
+
+    // The windows of a tab and a call: 10 minutes since the last offer for a
+    // call, three hours for a tab.
+    void aTabAndItsCall_data()
+    {
+        QTest::addColumn<double>("askedAgo"); // seconds before the tab was seen; negative: never
+        QTest::addColumn<int>("tabOffers");
+        QTest::addColumn<int>("callOffers");
+        QTest::newRow("the tab offers; the call 30 s later does not") << -1.0 << 1 << 0;
+        QTest::newRow("asked an hour ago: no tab offer, the call offers") << 3600.0 << 0 << 1;
+        QTest::newRow("asked 9 minutes ago: neither") << 540.0 << 0 << 0;
+    }
+    void aTabAndItsCall()
+    {
+        QFETCH(double, askedAgo);
+        QFETCH(int, tabOffers);
+        QFETCH(int, callOffers);
+        DetectorRig rig;
+        rig.pressRecord = false;
+        const QString url = QStringLiteral("https://us02web.zoom.us/j/4155550100?pwd=x");
+        const QString key = MeetingLink::detect(url)->key;
+        if (askedAgo >= 0)
+            rig.detector->markAsked(key, rig.at(-askedAgo));
+        rig.tab(0, url);
+        QCOMPARE(rig.prompts.size(), tabOffers);
+        QCOMPARE(rig.detector->seen().size(), 1);
+        rig.samples({{26, true}, {30, true}});
+        QCOMPARE(rig.prompts.size(), tabOffers + callOffers);
+        QCOMPARE(rig.upcomingRefreshes, 0); // a tab of the platform was seen: no calendar
+        if (callOffers) {
+            rig.shown.last().record();
+            QCOMPARE(rig.recorded.last().meetingURL, std::optional(MeetingLink::detect(url)->url));
+            QCOMPARE(rig.recorded.last().app, std::optional(kDetectedZoom));
+        }
+    }
+
+    // A tab seen more than 10 minutes before the call is forgotten.
+    void tabsAreForgottenAfterTenMinutes()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        rig.tab(0, QStringLiteral("https://zoom.us/j/4155550100"));
+        rig.samples({{601, false}});
+        QVERIFY(rig.detector->seen().isEmpty());
+    }
+
+    // Calendar events of the call's platform: from 10 minutes before their start to their end.
+    void calendarLinks_data()
+    {
+        QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("key"); // empty: no link
+        const QString teams = "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0";
+        const QString teamsKey = MeetingLink::detect(teams)->key;
+        // Now is 10:00.
+        QTest::newRow("starts in 8 minutes")
+            << upcomingJson("teams", teams, "2026-01-05T10:08:00Z") << "teams" << teamsKey;
+        QTest::newRow("starts in 10 minutes")
+            << upcomingJson("teams", teams, "2026-01-05T10:10:00Z") << "teams" << teamsKey;
+        QTest::newRow("starts in 11 minutes") << upcomingJson("teams", teams, "2026-01-05T10:11:00Z") << "teams"
+                                              << "";
+        QTest::newRow("no end: an hour") << upcomingJson("teams", teams, "2026-01-05T09:00:00.000Z") << "teams"
+                                         << teamsKey;
+        QTest::newRow("no end: past the hour") << upcomingJson("teams", teams, "2026-01-05T08:59:59Z") << "teams"
+                                               << "";
+        QTest::newRow("an end that does not parse: an hour")
+            << upcomingJson("teams", teams, "2026-01-05T09:30:00Z", "soon") << "teams" << teamsKey;
+        QTest::newRow("ended") << upcomingJson("teams", teams, "2026-01-05T09:00:00Z", "2026-01-05T09:59:00Z")
+                               << "teams"
+                               << "";
+        QTest::newRow("another platform") << upcomingJson("teams", teams, "2026-01-05T10:00:00Z") << "zoom"
+                                          << "";
+        QTest::newRow("a start that does not parse") << upcomingJson("teams", teams, "2026-01-05") << "teams"
+                                                     << "";
+        QTest::newRow("an unknown link: keyed by the platform")
+            << upcomingJson("teams", "https://intranet.example/call/7", "2026-01-05T10:00:00Z") << "teams"
+            << "teams:https://intranet.example/call/7";
+    }
+    void calendarLinks()
+    {
+        QFETCH(QJsonObject, event);
+        QFETCH(QString, platform);
+        QFETCH(QString, key);
+        DetectorRig rig;
+        const auto link = MeetingDetector::calendarLink({VantorixUpcomingMeeting::fromJson(event)}, platform,
+                                                        rig.start);
+        QCOMPARE(link ? link->key : QString(), key);
+    }
+
+    // A Teams call with an event of the calendar offers the event's meeting;
+    // without one it offers notes for the call.
+    void aCallWithTheCalendar()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        const QString teams = "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0";
+        rig.events = {VantorixUpcomingMeeting::fromJson(upcomingJson("teams", teams, "2026-01-05T10:08:00Z"))};
+        rig.samples({{0, true}, {4, true}}, kDetectedTeams);
+        QCOMPARE(rig.upcomingRefreshes, 1);
+        QCOMPARE(rig.prompts, QStringList{"In a Teams call?"});
+        rig.shown.last().record();
+        QCOMPARE(rig.recorded.last().meetingURL, std::optional(MeetingLink::detect(teams)->url));
+        QVERIFY(rig.detector->asked().contains(MeetingLink::detect(teams)->key));
+
+        // Without the event: notes for the call, no link, nothing marked.
+        DetectorRig alone;
+        alone.pressRecord = false;
+        alone.samples({{0, true}, {4, true}}, kDetectedTeams);
+        QCOMPARE(alone.prompts, QStringList{"In a Teams call?"});
+        alone.shown.last().record();
+        QCOMPARE(alone.recorded.last().meetingURL, std::nullopt);
+        QCOMPARE(alone.recorded.last().appName, std::optional<QString>("Teams"));
+        QVERIFY(alone.detector->asked().isEmpty());
+    }
+
+    // A meeting the service already has, active, is not offered; the key still counts as asked.
+    void aCoveredMeetingIsNotOffered_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("joining") << "joining" << false;
+        QTest::newRow("processing") << "processing" << false;
+        QTest::newRow("done") << "done" << true;
+        QTest::newRow("failed") << "failed" << true;
+    }
+    void aCoveredMeetingIsNotOffered()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, offered);
+        DetectorRig rig;
+        rig.pressRecord = false;
+        VantorixMeeting m;
+        m.id = QStringLiteral("m1");
+        m.meeting_url = QStringLiteral("https://zoom.us/j/4155550100");
+        m.status = status;
+        rig.meetings = {m};
+        rig.tab(0, QStringLiteral("https://us02web.zoom.us/j/4155550100?pwd=abc"));
+        QCOMPARE(rig.prompts.size(), offered ? 1 : 0);
+        QVERIFY(rig.detector->asked().contains(MeetingLink::detect(m.meeting_url)->key));
+    }
+
+    void noPromptOfEitherKindWhileRecording()
+    {
+        DetectorRig rig;
+        rig.recording = true;
+        rig.tab(0, QStringLiteral("https://meet.google.com/abc-defg-hij"));
+        rig.samples({{0, true}, {4, true}});
+        QVERIFY(rig.prompts.isEmpty());
+    }
+
+    void bothTeamsApplicationsAreTwoCalls()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        const audioprocesses::Target classic{701, QStringLiteral("com.microsoft.teams")};
+        for (double t : {0.0, 4.0}) {
+            rig.detector->evaluate(QList<audioprocesses::Target>{kDetectedTeams, classic}, rig.at(t));
+            rig.settle();
+        }
+        QCOMPARE(rig.prompts, (QStringList{"In a Teams call?", "In a Teams call?"}));
+    }
+
+    // The cards after "Record here" and "Start notes".
+    void cardsFollowTheActions_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QStringList>("recordCards");
+        QTest::addColumn<QStringList>("notesCards");
+        QTest::newRow("they succeed") << true << QStringList{"Recording. Let the others know."}
+                                      << QStringList{"Sending the notetaker…", "Notetaker is joining"};
+        QTest::newRow("they fail") << false << QStringList{"Couldn't start recording"}
+                                   << QStringList{"Sending the notetaker…", "Couldn't start notes"};
+    }
+    void cardsFollowTheActions()
+    {
+        QFETCH(bool, succeeds);
+        QFETCH(QStringList, recordCards);
+        QFETCH(QStringList, notesCards);
+        DetectorRig rig;
+        rig.recordingStarts = succeeds;
+        rig.notetakerJoins = succeeds;
+        CallRecorder::Call call;
+        call.platform = QStringLiteral("zoom");
+        rig.detector->startRecording(call);
+        QCOMPARE(rig.cards, recordCards);
+        rig.cards.clear();
+        rig.detector->sendNotetaker(*MeetingLink::detect(QStringLiteral("https://zoom.us/j/4155550100")));
+        QTRY_COMPARE(rig.cards, notesCards);
+        QCOMPARE(rig.dismissed, QStringList{"Sending the notetaker…"});
+        QCOMPARE(rig.notetakerSentTo, QStringList{"https://zoom.us/j/4155550100"});
+        QVERIFY(rig.openedPages.isEmpty());
+    }
+
+    // "Start notes" for a call without a link: a link of the call's platform
+    // alone on the clipboard gets the notetaker; anything else opens the
+    // meetings page asking for the call's link.
+    void notesWithoutALink_data()
+    {
+        QTest::addColumn<std::optional<QString>>("clipboard");
+        QTest::addColumn<QStringList>("sentTo");
+        QTest::addColumn<QStringList>("opened");
+        const QString teams = "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0";
+        QTest::newRow("a Teams link") << std::optional<QString>(teams) << QStringList{teams} << QStringList{};
+        QTest::newRow("a Zoom link") << std::optional<QString>("https://zoom.us/j/4155550100") << QStringList{}
+                                     << QStringList{"Teams"};
+        QTest::newRow("the link among words")
+            << std::optional<QString>("join here: " + teams + " thanks") << QStringList{} << QStringList{"Teams"};
+        QTest::newRow("nothing") << std::optional<QString>() << QStringList{} << QStringList{"Teams"};
+    }
+    void notesWithoutALink()
+    {
+        QFETCH(std::optional<QString>, clipboard);
+        QFETCH(QStringList, sentTo);
+        QFETCH(QStringList, opened);
+        DetectorRig rig;
+        rig.clipboard = clipboard;
+        rig.detector->startNotesWithoutLink(MeetingDetector::callApps().at(1));
+        rig.settle();
+        QCOMPARE(rig.notetakerSentTo, sentTo);
+        QCOMPARE(rig.openedPages, opened);
     }
 
     void switchedOffOrSignedOutDropsCalls()

@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace meetingstest;
 
@@ -132,6 +135,21 @@ private Q_SLOTS:
         QVERIFY(!detail->transcriptNote()->isVisible());
         QVERIFY(detail->transcriptText()->isVisible());
         QCOMPARE(detail->transcriptText()->toPlainText(), QStringLiteral("Ann  00:00\nLet us agree.\n1:02:05\nYes."));
+        // Drawn: the speaker bold, the time dimmed (not the words); a segment without a speaker has only its time.
+        detail->transcriptText()->viewport()->grab();
+        const QList<QTextLayout::FormatRange> ann =
+            detail->transcriptText()->document()->findBlockByNumber(0).layout()->formats();
+        QCOMPARE(ann.size(), 2);
+        QCOMPARE(std::pair(ann.at(0).start, ann.at(0).length), std::pair(0, 3));
+        QCOMPARE(ann.at(0).format.fontWeight(), int(QFont::DemiBold));
+        QCOMPARE(std::pair(ann.at(1).start, ann.at(1).length), std::pair(5, 5));
+        QVERIFY(ann.at(1).format.hasProperty(QTextFormat::ForegroundBrush));
+        const QList<QTextLayout::FormatRange> alone =
+            detail->transcriptText()->document()->findBlockByNumber(1).layout()->formats();
+        QCOMPARE(alone.size(), 1);
+        QCOMPARE(std::pair(alone.at(0).start, alone.at(0).length), std::pair(0, 7));
+        // One block per segment, its words on the block's second line.
+        QCOMPARE(detail->transcriptText()->document()->blockCount(), 2);
         detail->copyNotesButton()->click();
         QCOMPARE(v.toasts, QStringList{"Notes copied"});
         QCOMPARE(v.copied.size(), 1);

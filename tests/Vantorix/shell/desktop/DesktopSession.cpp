@@ -254,6 +254,40 @@ void App::stop()
     }
 }
 
+bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where)
+{
+    bool shown = false;
+    QThreadPool reader;
+    reader.start([&] {
+        accessibility.readTree([&](AccessibleTree &tree) {
+            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
+                if (depth > 40)
+                    return;
+                if ((tree.text(node, QStringLiteral("AXTitle")) == text
+                     || tree.text(node, QStringLiteral("AXValue")) == text)
+                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
+                    shown = true;
+                    if (where)
+                        if (const auto frame = tree.frame(node); frame && !frame->isEmpty())
+                            *where << frame->toRect();
+                }
+                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                    walk(child, depth + 1);
+            };
+            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                walk(window, 0);
+        });
+    });
+    while (!reader.waitForDone(10))
+        QCoreApplication::processEvents();
+    return shown;
+}
+
+bool waitForText(LinuxAccessibility &accessibility, qint64 pid, const QString &text, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return textShown(accessibility, pid, text); }, timeoutMs);
+}
+
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
 {
     std::optional<QRectF> found;

@@ -53,6 +53,10 @@ QString describeActiveWindow();
 // accessible name, read through the accessibility bus off the GUI thread
 // while the stand-in keeps answering; none after 10 s.
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name);
+// Whether any shown node of the program's windows reads `text` (a label's
+// text or a control's name); with `where`, every such node's place on screen.
+bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where = nullptr);
+bool waitForText(LinuxAccessibility &accessibility, qint64 pid, const QString &text, int timeoutMs = 10000);
 
 // The whole screen as the X server shows it (one GetImage of the root
 // window, read off the GUI thread while the stand-in keeps answering); a

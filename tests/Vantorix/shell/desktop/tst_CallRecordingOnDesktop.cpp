@@ -1,18 +1,29 @@
 // A call recorded through the real program on the private desktop: a
 // process named "zoom" records the microphone and plays the other side, the
-// meeting detector's card offers "Record here", the tray menu's "Stop
-// Recording the Call (…)" ends it, and the file holds each side in its own
-// channel.
+// meeting detector's card offers "Record here", the Meetings page's banner
+// shows the recording, the tray menu's "Stop Recording the Call (…)" ends
+// it, the banner's "Try now" sends it again after a failed upload, and the
+// file the stand-in's upload store received holds each side in its own
+// channel. A program stopped by SIGTERM while it uploads sends the recording
+// again at its next start.
 
 #include "DesktopSession.h"
 
 #include "support/TestRunner.h"
 
+#include "calls/MeetingRecording.h"
+#include "devservice/DevServiceState.h"
 #include "platform/Paths.h"
 #include "platform/audio/linux/AdtsAacWriter.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUuid>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +50,27 @@ double windowDb(const std::vector<float> &s, size_t from, size_t n)
     for (size_t i = from; i < from + n && i < s.size(); ++i)
         sum += double(s[i]) * s[i];
     return 10 * std::log10(sum / double(n) + 1e-12);
+}
+
+QString recordingsFolder()
+{
+    return QDir(Paths::applicationSupport()).filePath(QStringLiteral("MeetingRecordings"));
+}
+
+devservice::MeetingsData &servedRecordings(desktop::App &app)
+{
+    return app.service().state().data(app.userId()).meetings;
+}
+
+devservice::FailureRule uploadStoreRule(devservice::FailureAction action, int status = 500)
+{
+    devservice::FailureRule rule;
+    rule.method = QStringLiteral("PUT");
+    rule.path = QStringLiteral("/__uploads/meetings/*");
+    rule.action = action;
+    rule.status = status;
+    rule.body = R"({"error":"The store is busy"})";
+    return rule;
 }
 
 } // namespace
@@ -79,7 +111,10 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStandardPaths::findExecutable("pacat"), zoom));
         QFile::setPermissions(zoom, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+        QDir(recordingsFolder()).removeRecursively();
         desktop::App app;
+        // The first upload fails at the store: the recording waits on the banner.
+        app.service().state().addFailure(uploadStoreRule(devservice::FailureAction::Respond, 503));
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000), qPrintable(app.log()));
 
@@ -118,17 +153,64 @@ private Q_SLOTS:
         QVERIFY2(shownOnCard.contains(QStringLiteral("Zoom call")), qPrintable(shownOnCard));
         desktop::click(*record);
         QVERIFY2(app.waitForLog(QStringLiteral("[CallRecorder] call sound on"), 15000), qPrintable(app.log()));
+        // The card that follows it.
+        QString shownAfter;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &window :
+                              desktop::visibleWindowsNamed(QStringLiteral("Vantorix notification"))) {
+                             shownAfter = desktop::joined(desktop::linesShownIn(window));
+                             if (shownAfter.contains(QStringLiteral("Let the others know")))
+                                 return true;
+                         }
+                         return false;
+                     },
+                     10000),
+                 qPrintable(shownAfter));
+        QElapsedTimer turns;
+        turns.start();
+        // The Meetings page shows the recording in progress.
+        QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log()));
+        LinuxAccessibility accessibility;
+        const std::optional<QRect> meetings = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Meetings"));
+        QVERIFY(meetings);
+        desktop::click(meetings->center());
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Recording the Zoom call")),
+                 qPrintable(app.log()));
+        QVERIFY(desktop::textShown(accessibility, app.pid(),
+                                   QStringLiteral("Vantorix doesn\u2019t tell the others the call is recorded. Let "
+                                                  "them know.")));
         // Some turns of both sides.
-        QTest::qWait(9000);
+        QTest::qWait(std::max<qint64>(0, 9000 - turns.elapsed()));
         QString shown;
         QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Stop Recording the Call"), shown), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("Stop Recording the Call (00:0")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Stop Recording the Call (00:")), qPrintable(shown));
         QVERIFY2(app.waitForLog(QStringLiteral("ended: "), 15000), qPrintable(app.log()));
 
-        const QString folder = QDir(Paths::applicationSupport()).filePath(QStringLiteral("MeetingRecordings"));
-        const QStringList files = QDir(folder).entryList({QStringLiteral("*.aac")}, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        const DecodedAac decoded = decodeAdtsAacFile(QDir(folder).filePath(files.first()));
+        // The store refused it once: the banner shows why, and "Try now" sends it.
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(),
+                                      QStringLiteral("The recording could not be uploaded (503).")),
+                 qPrintable(app.log()));
+        QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Recording the Zoom call")));
+        const QStringList kept = QDir(recordingsFolder()).entryList({QStringLiteral("*.aac")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString id = QFileInfo(kept.first()).completeBaseName();
+        const std::optional<QRect> tryNow = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Try now"));
+        QVERIFY(tryNow);
+        desktop::click(tryNow->center());
+        QTRY_VERIFY_WITH_TIMEOUT(servedRecordings(app).uploads.contains(id), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QDir(recordingsFolder()).filePath(kept.first())), 10000);
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Transcribing the recording.")),
+                 qPrintable(app.log()));
+        QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Try now")));
+
+        // What the store received holds each side in its own channel.
+        QFile received(dir.filePath(QStringLiteral("received.aac")));
+        QVERIFY(received.open(QIODevice::WriteOnly));
+        received.write(servedRecordings(app).uploads.value(id));
+        received.close();
+        const DecodedAac decoded = decodeAdtsAacFile(received.fileName());
         QCOMPARE(decoded.channels, 2);
         // Half-second windows where one side is at least 20 dB above the other.
         int remote = 0, local = 0;
@@ -141,6 +223,70 @@ private Q_SLOTS:
         QVERIFY(remote >= 3);
         QVERIFY(local >= 3);
         QVERIFY(!app.log().contains(QStringLiteral("call recording: not available")));
+        QVERIFY(!app.log().contains(QStringLiteral("meetings: not available")));
+        app.stop();
+    }
+
+    // SIGTERM while the store has not answered the upload: the recording and
+    // its record stay, and the next start sends it whole.
+    void anUploadCutBySigtermIsSentAtTheNextStart()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs the private desktop (scripts/with-desktop)");
+        QDir(recordingsFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(recordingsFolder()));
+        MeetingRecording record;
+        record.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        record.platform = QStringLiteral("zoom");
+        record.startedAt = QStringLiteral("2026-01-05T09:00:00.000Z");
+        record.endedAt = QStringLiteral("2026-01-05T09:20:00.000Z");
+        record.durationSeconds = 1200;
+        record.state = QStringLiteral("ready");
+        record.owner = QStringLiteral("dee@example.com");
+        const QString sidecar = QDir(recordingsFolder()).filePath(record.id + QStringLiteral(".json"));
+        const QString audioPath = QDir(recordingsFolder()).filePath(record.id + QStringLiteral(".aac"));
+        QFile json(sidecar);
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(QJsonDocument(record.toJson()).toJson());
+        json.close();
+        QByteArray audio(256 * 1024, Qt::Uninitialized);
+        for (char &c : audio)
+            c = char(QRandomGenerator::global()->bounded(256));
+        QFile file(audioPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(audio);
+        file.close();
+
+        desktop::App app;
+        // The store takes the upload and never answers.
+        devservice::FailureRule stall = uploadStoreRule(devservice::FailureAction::Stall);
+        stall.times = -1;
+        app.service().state().addFailure(stall);
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000), qPrintable(app.log()));
+        const QString put = QStringLiteral("/__uploads/meetings/") + record.id;
+        QTRY_COMPARE_WITH_TIMEOUT(app.service().state().requestsTo("PUT", put).size(), 1, 45000);
+        app.stop();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY(!servedRecordings(app).uploads.contains(record.id));
+        QVERIFY(QFile::exists(audioPath));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const auto stored = MeetingRecording::fromJson(QJsonDocument::fromJson(json.readAll()).object());
+        json.close();
+        QVERIFY(stored);
+        QCOMPARE(stored->state, QStringLiteral("ready"));
+        QVERIFY(stored->hasMeeting);
+
+        // The next start sends it whole, and only then lets the files go.
+        app.service().state().clearFailures();
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(servedRecordings(app).uploads.contains(record.id), 45000);
+        QCOMPARE(servedRecordings(app).uploads.value(record.id), audio);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(audioPath) && !QFile::exists(sidecar), 10000);
+        const auto marked = app.service().state().requestsTo("POST", "/vantorix/meetings/" + record.id + "/uploaded");
+        QCOMPARE(marked.size(), 1);
+        QCOMPARE(marked.first().json().value("duration_seconds").toDouble(), 1200.0);
+        QCOMPARE(app.service().state().requestsTo("POST", "/vantorix/meetings/recordings").size(), 1);
         app.stop();
     }
 };

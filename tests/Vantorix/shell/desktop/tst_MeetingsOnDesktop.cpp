@@ -28,41 +28,14 @@ bool clickMeetingsControl(LinuxAccessibility &accessibility, desktop::App &app, 
     return control.has_value();
 }
 
-// Whether any node of the program's windows reads `text` (a label's text or
-// a control's name); with `where`, every such node's place on screen.
-bool meetingsTextShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text,
-                       QList<QRect> *where = nullptr)
+bool meetingsTextShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text)
 {
-    bool shown = false;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40)
-                    return;
-                if ((tree.text(node, QStringLiteral("AXTitle")) == text
-                     || tree.text(node, QStringLiteral("AXValue")) == text)
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
-                    shown = true;
-                    if (where)
-                        if (const auto frame = tree.frame(node); frame && !frame->isEmpty())
-                            *where << frame->toRect();
-                }
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
-    });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
-    return shown;
+    return desktop::textShown(accessibility, pid, text);
 }
 
 bool waitForMeetingsText(LinuxAccessibility &accessibility, qint64 pid, const QString &text, int timeoutMs = 10000)
 {
-    return QTest::qWaitFor([&] { return meetingsTextShown(accessibility, pid, text); }, timeoutMs);
+    return desktop::waitForText(accessibility, pid, text, timeoutMs);
 }
 
 devservice::MeetingsData &servedMeetings(desktop::App &app)
