@@ -22,10 +22,10 @@ CompactMessageBubble::CompactMessageBubble(const ChatMessage &message, QColor ac
         row->addSpacing(kFreeSpace);
     } else if (employee) {
         m_avatar = new EmployeeAvatarView(*employee, kAvatarSize, false, avatars, avatarBase, this);
+        // At the top, 2 points down; no spacer, so the row never grows taller than its text.
         auto *avatarColumn = new QVBoxLayout;
         avatarColumn->setContentsMargins(0, 2, 0, 0);
-        avatarColumn->addWidget(m_avatar);
-        avatarColumn->addStretch(1);
+        avatarColumn->addWidget(m_avatar, 0, Qt::AlignTop);
         row->addLayout(avatarColumn);
     }
 
@@ -79,7 +79,6 @@ CompactMessageBubble::CompactMessageBubble(const ChatMessage &message, QColor ac
     if (!m_own)
         line->addStretch(1);
     column->addLayout(line);
-    column->addStretch(1);
     row->addLayout(column, 1);
     if (!m_own)
         row->addSpacing(kFreeSpace);

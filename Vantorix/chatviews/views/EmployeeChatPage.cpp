@@ -347,7 +347,8 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
             m_columnLayout->insertWidget(m_columnLayout->indexOf(m_typingRow), row);
             row->show();
             m_rows.append(row);
-            m_markdownViews.append(row->findChild<MarkdownContentView *>());
+            // An empty reply's row is made again when its text comes (its bubble is hidden).
+            m_markdownViews.append(thread[i].content.isEmpty() ? nullptr : row->findChild<MarkdownContentView *>());
             m_toolSignatures.append(toolSignature(thread[i].id));
         }
         m_shown = wanted;
@@ -439,7 +440,6 @@ QWidget *EmployeeChatPage::compactRow(const ChatMessage &message)
     if (!own && message.content.isEmpty())
         bubble->hide();
     stack->addWidget(bubble);
-    stack->addStretch(1);
     m_bubbles.append(bubble->bubble());
     return row;
 }

@@ -15,8 +15,8 @@ class QLabel;
 class EmployeeSwitcherRow : public QWidget {
     Q_OBJECT
 public:
-    EmployeeSwitcherRow(const AIEmployee &employee, bool selected, AvatarImageCache &avatars,
-                        const QString &avatarBase, QWidget *parent = nullptr);
+    EmployeeSwitcherRow(const AIEmployee &employee, bool selected, AvatarImageCache &avatars, const QString &avatarBase,
+                        QWidget *parent = nullptr);
 
     const AIEmployee &employee() const { return m_employee; }
     bool isSelected() const { return m_selected; }

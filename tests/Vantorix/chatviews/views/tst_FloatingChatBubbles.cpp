@@ -70,8 +70,8 @@ private Q_SLOTS:
         QFETCH(bool, own);
         QFETCH(bool, nameShown);
         BubbleRig rig;
-        const std::optional<AIEmployee> ada =
-            withEmployee ? std::optional<AIEmployee>(switcherEmployee("a", "Ada")) : std::nullopt;
+        const std::optional<AIEmployee> ada = withEmployee ? std::optional<AIEmployee>(switcherEmployee("a", "Ada"))
+                                                           : std::nullopt;
         auto bubble = rig.bubble(role, QStringLiteral("Short **text**"), ada);
         bubble->resize(320, bubble->heightForWidth(320) > 0 ? bubble->heightForWidth(320) : 80);
         bubble->show();
@@ -136,14 +136,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("ids"); // ids in the store's order, "+" when pinned
         QTest::addColumn<QString>("selected"); // empty: none
         QTest::addColumn<QStringList>("lines"); // id, "*" when checked, "|" after a divider
-        QTest::newRow("pinned first, divider between")
-            << QStringList{"b", "a+"} << "b"
-            << QStringList{"a", "|", "b*"};
-        QTest::newRow("one employee, no divider")
-            << QStringList{"a"} << "a" << QStringList{"a*"};
-        QTest::newRow("nothing selected")
-            << QStringList{"a+", "b"} << ""
-            << QStringList{"a", "|", "b"};
+        QTest::newRow("pinned first, divider between") << QStringList{"b", "a+"} << "b" << QStringList{"a", "|", "b*"};
+        QTest::newRow("one employee, no divider") << QStringList{"a"} << "a" << QStringList{"a*"};
+        QTest::newRow("nothing selected") << QStringList{"a+", "b"} << "" << QStringList{"a", "|", "b"};
     }
     void switcherLines()
     {
