@@ -69,13 +69,26 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     QElapsedTimer timer;
+    QElapsedTimer phase;
+    qint64 storeNs = 0, refreshNs = 0, paintNs = 0;
     timer.start();
     for (int i = 0; i < pieces; ++i) {
+        phase.start();
         agent.handlers.onDelta(pieceAt(i));
+        storeNs += phase.nsecsElapsed();
+        phase.start();
         QApplication::processEvents(); // the page's refresh
+        refreshNs += phase.nsecsElapsed();
+        phase.start();
         page.repaint();
+        paintNs += phase.nsecsElapsed();
     }
     const double pageMs = timer.nsecsElapsed() / 1e6;
+    // What a repaint costs when nothing changed: the page's drawing alone.
+    phase.start();
+    for (int i = 0; i < 50; ++i)
+        page.repaint();
+    const double stillMs = phase.nsecsElapsed() / 1e6 / 50;
 
     QLabel label;
     label.setWordWrap(true);
@@ -93,5 +106,8 @@ int main(int argc, char **argv)
     std::printf("agent reply of %d pieces into a 50-message page: %.1f ms; one QLabel: %.1f ms; ratio %.2fx "
                 "(goal at most 2x)\n",
                 pieces, pageMs, labelMs, pageMs / labelMs);
+    std::printf("  the page's share: stored %.1f ms, refreshed %.1f ms, repainted %.1f ms; a repaint without a "
+                "change %.2f ms\n",
+                storeNs / 1e6, refreshNs / 1e6, paintNs / 1e6, stillMs);
     return 0;
 }

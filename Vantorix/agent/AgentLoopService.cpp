@@ -457,7 +457,8 @@ void AgentLoopService::run(const QString &prompt, const QList<ChatMessage> &hist
         Q_EMIT isRunningChanged(true);
 
     const std::optional<QString> token = m_s.accessToken ? m_s.accessToken() : std::nullopt;
-    const TurnRequest r = requestFor(prompt, history, model, framework, m_s.defaults, token, m_s.homePath);
+    const TurnRequest r = requestFor(prompt, history, model, framework,
+                                     m_s.currentDefaults ? m_s.currentDefaults() : m_s.defaults, token, m_s.homePath);
     auto *turn = new Turn(*this, number, r.local, std::move(handlers));
     m_turns.append(turn);
     if (!r.valid) {

@@ -45,6 +45,9 @@ public:
         QString homePath;
         // The turns' deadline; none: Qt's timers.
         Scheduler *scheduler = nullptr;
+        // Set: the settings each turn reads in place of `defaults` (the suite
+        // installed at that moment, which a later installation replaces).
+        std::function<UserDefaults &()> currentDefaults;
     };
 
     explicit AgentLoopService(Services services, QObject *parent = nullptr);

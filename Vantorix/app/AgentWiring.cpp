@@ -57,7 +57,7 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_l
     SessionCredentialStore *credentials = &app.credentials();
     m_turns = std::make_unique<AgentLoopService>(AgentLoopService::Services{
         UserDefaults::standard(), app.network(), [credentials] { return credentials->loadAccessToken(); },
-        QDir::homePath(), &app.scheduler()});
+        QDir::homePath(), &app.scheduler(), []() -> UserDefaults & { return UserDefaults::standard(); }});
     AgentModeController::Services s;
     // The system voice, when the run has a synthesiser (a headless run has none:
     // the answers are only shown).

@@ -6,15 +6,10 @@
 #include "app/Pages.h"
 #include "app/TrayWiring.h"
 
-#include "agent/AgentLoopService.h"
 #include "api/APIService.h"
-#include "api/ChatStream.h"
-#include "app/AgentWiring.h"
-#include "localmodels/LocalLLMService.h"
 #include "pipeline/ContentViewModel.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
-#include "api/TransportError.h"
 #include "chat/AvatarImageCache.h"
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
@@ -92,35 +87,6 @@ QCoro::Task<std::optional<VantorixContexts>> loadHubContexts(APIService &api)
         verboseLog(QStringLiteral("[ChatHubView] Failed to load contexts: %1").arg(QString::fromUtf8(error.what())));
         co_return std::nullopt;
     }
-}
-
-// The service's streamed chat for the chat page without agent mode: the
-// pieces as they come, then none, or the failure's text.
-QCoro::Task<std::optional<QString>> streamPageReply(APIService &api, QString message, QString model,
-                                                    QList<ChatMessage> history,
-                                                    std::function<void(const QString &)> piece)
-{
-    std::optional<QList<ChatRequestMessage>> turns;
-    if (!history.isEmpty()) {
-        turns.emplace();
-        for (const ChatMessage &m : history)
-            turns->append(ChatRequestMessage{m.role, m.content});
-    }
-    try {
-        std::unique_ptr<ChatStream> stream = api.streamChat(message, model, turns, false);
-        while (true) {
-            QCoro::Task<std::optional<QString>> next = stream->next();
-            const std::optional<QString> text = co_await std::move(next);
-            if (!text)
-                break;
-            piece(*text);
-        }
-    } catch (const TransportError &error) {
-        co_return error.description();
-    } catch (const std::exception &error) {
-        co_return QString::fromUtf8(error.what());
-    }
-    co_return std::nullopt;
 }
 
 bool haveWidgets()
@@ -231,23 +197,9 @@ void addEmployeeChatPage(DesktopPages &pages, PageParts &parts)
 void addChatPage(DesktopPages &pages, PageParts &parts)
 {
     AccountShell *a = &parts.account;
-    AppServices &app = a->app();
     ContentViewModel *vm = &a->viewModel();
     ChatPageModel::Sources s;
-    s.isSignedIn = [a] { return a->api().hasConnectedSession(); };
-    s.agent = &app.voiceAgent().turns();
-    s.onDeviceReply = [&app](QString prompt, QList<ChatMessage> history, int maxTokens,
-                             std::function<void(const QString &)> piece) {
-        QList<LLMDaemon::Turn> turns;
-        for (const ChatMessage &m : history)
-            turns.append({m.role, m.content});
-        return app.localChatModel().generate(std::move(prompt), std::move(turns), maxTokens, std::move(piece));
-    };
-    APIService *api = &a->api();
-    s.serviceReply = [api](QString message, QString model, QList<ChatMessage> history,
-                           std::function<void(const QString &)> piece) {
-        return streamPageReply(*api, std::move(message), std::move(model), std::move(history), std::move(piece));
-    };
+    s.chat = parts.options.employeeChat;
     s.history = [vm] { return vm->conversationHistory(); };
     s.setHistory = [vm](const QList<ChatMessage> &history) { vm->setConversationHistory(history); };
     s.clearHistory = [vm] { vm->clearConversation(); };

@@ -9,6 +9,7 @@
 #include "app/TrayWiring.h"
 
 #include "api/APIService.h"
+#include "api/ChatStream.h"
 #include "api/TransportError.h"
 #include "chat/AvatarImageCache.h"
 #include "chat/EmployeeChatStore.h"
@@ -52,6 +53,35 @@ void StoreEmployeeChatSelection::markRead(const QString &id)
 }
 
 namespace {
+
+// The service's streamed chat for the chat views' route without agent mode:
+// the pieces as they come, then none, or the failure's text.
+QCoro::Task<std::optional<QString>> streamChatReply(APIService &api, QString message, QString model,
+                                                    QList<ChatMessage> history,
+                                                    std::function<void(const QString &)> piece)
+{
+    std::optional<QList<ChatRequestMessage>> turns;
+    if (!history.isEmpty()) {
+        turns.emplace();
+        for (const ChatMessage &m : history)
+            turns->append(ChatRequestMessage{m.role, m.content});
+    }
+    try {
+        std::unique_ptr<ChatStream> stream = api.streamChat(message, model, turns, false);
+        while (true) {
+            QCoro::Task<std::optional<QString>> next = stream->next();
+            const std::optional<QString> text = co_await std::move(next);
+            if (!text)
+                break;
+            piece(*text);
+        }
+    } catch (const TransportError &error) {
+        co_return error.description();
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
 
 // One typed chat request over the REST client: its status and body, or the
 // transport error's text.
@@ -174,7 +204,16 @@ void ChatServices::attach(ContentViewModel &viewModel)
         return app.localChatModel().generate(std::move(prompt), std::move(turns), maxTokens, std::move(piece));
     };
     employeeSources.agent = &app.voiceAgent().turns();
+    employeeSources.serviceStream = [&app](QString message, QString model, QList<ChatMessage> history,
+                                           std::function<void(const QString &)> piece) {
+        return streamChatReply(app.api(), std::move(message), std::move(model), std::move(history), std::move(piece));
+    };
     employeeChat = std::make_unique<EmployeeTextChat>(*store, std::move(employeeSources));
+    // The pickers offer the on-device model only once it is downloaded here.
+    LocalLLMService &local = app.localChatModel();
+    employeeChat->setOnDeviceAvailable(local.isAvailable());
+    QObject::connect(&local, &LocalLLMService::installChanged, employeeChat.get(),
+                     [chat = employeeChat.get(), &local] { chat->setOnDeviceAvailable(local.isAvailable()); });
     textChat = std::make_unique<TextChat>(viewModel, std::move(sources));
 }
 

@@ -233,9 +233,12 @@ void EmployeeChatStore::setMessages(const QList<ChatMessage> &messages, const QS
         for (AIEmployee &e : m_employees) {
             if (e.id != employeeId)
                 continue;
-            e.lastMessageAt = it->timestamp;
-            Q_EMIT employeesChanged();
-            saveEmployees();
+            // A reply that grows keeps its time: nothing changed for the employee.
+            if (e.lastMessageAt != it->timestamp) {
+                e.lastMessageAt = it->timestamp;
+                Q_EMIT employeesChanged();
+                saveEmployees();
+            }
             break;
         }
         break;
@@ -243,8 +246,10 @@ void EmployeeChatStore::setMessages(const QList<ChatMessage> &messages, const QS
     if (!ensureFolders())
         return;
     const QString path = threadFilePath(employeeId);
-    const QByteArray text = threadFileText(kept);
-    schedule(threadWriteKey(employeeId), [path, text, employeeId] {
+    // The file's text is made on the writing thread, once per write, not at
+    // every change of a growing reply.
+    schedule(threadWriteKey(employeeId), [path, kept, employeeId] {
+        const QByteArray text = threadFileText(kept);
         QString error;
         if (!writeStoreFile(path, text, &error))
             verboseLog(

@@ -24,6 +24,42 @@ std::optional<AIEmployee> employeeNamed(const EmployeeChatStore &store, const QS
 
 } // namespace
 
+// An employee's stored thread: its replies set the employee's status.
+class EmployeeTextChat::EmployeeThread : public ChatThread {
+public:
+    EmployeeThread(EmployeeTextChat &chat, QString employeeId)
+        : ChatThread(&chat), m_chat(chat), m_employeeId(std::move(employeeId))
+    {
+        setObjectName(m_employeeId);
+    }
+    QList<ChatMessage> messages() const override { return m_chat.m_store.messages(m_employeeId); }
+    void setMessages(const QList<ChatMessage> &messages) override
+    {
+        m_chat.m_store.setMessages(messages, m_employeeId);
+    }
+    void replyStarted(const QUuid &, EmployeeStatus working) override
+    {
+        m_chat.m_failures.remove(m_employeeId);
+        m_chat.m_store.setStatus(working, m_employeeId);
+        Q_EMIT m_chat.stateChanged(m_employeeId);
+    }
+    void replyEnded(const QUuid &, bool failed) override
+    {
+        m_chat.m_store.setStatus(failed ? EmployeeStatus::Error : EmployeeStatus::Idle, m_employeeId);
+        Q_EMIT m_chat.stateChanged(m_employeeId);
+    }
+    void refused() override
+    {
+        m_chat.m_failures.remove(m_employeeId);
+        Q_EMIT m_chat.stateChanged(m_employeeId);
+    }
+    void toolCallsChanged(const QUuid &replyId) override { Q_EMIT m_chat.toolCallsChanged(m_employeeId, replyId); }
+
+private:
+    EmployeeTextChat &m_chat;
+    QString m_employeeId;
+};
+
 const QString EmployeeTextChat::kOnDeviceModelId = QStringLiteral("local-gemma-4-e2b");
 
 EmployeeTextChat::EmployeeTextChat(EmployeeChatStore &store, Sources sources, QObject *parent)
@@ -93,7 +129,7 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
         return false;
     const QString model = employee->defaultModel.isEmpty() ? m_sources.chat.defaultChatModel() : employee->defaultModel;
     if (model == kOnDeviceModelId && m_sources.onDeviceReply) {
-        sendOnDevice(employeeId, message);
+        sendOnDevice(threadOf(employeeId), message);
         return true;
     }
     if (!m_sources.chat.isSignedIn()) {
@@ -105,6 +141,24 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
     return sendToService(employeeId, message, *employee, model);
 }
 
+EmployeeTextChat::EmployeeThread &EmployeeTextChat::threadOf(const QString &employeeId)
+{
+    EmployeeThread *&thread = m_threads[employeeId];
+    if (!thread)
+        thread = new EmployeeThread(*this, employeeId);
+    return *thread;
+}
+
+void EmployeeTextChat::setOnDeviceAvailable(bool available)
+{
+    if (m_onDeviceAvailable == available)
+        return;
+    m_onDeviceAvailable = available;
+    verboseLog(QStringLiteral("[EmployeeTextChat] On-device chat model %1")
+                   .arg(available ? QStringLiteral("available") : QStringLiteral("not available (not downloaded)")));
+    Q_EMIT onDeviceAvailableChanged();
+}
+
 bool EmployeeTextChat::send(const QString &employeeId, const QString &text, const Route &route)
 {
     const QString message = text.trimmed();
@@ -113,31 +167,51 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text, cons
     const std::optional<AIEmployee> employee = employeeNamed(m_store, employeeId);
     if (!employee)
         return false;
+    const bool signedIn = m_sources.chat.isSignedIn && m_sources.chat.isSignedIn();
+    const bool serviceRoute = !route.floating && route.model != kOnDeviceModelId && signedIn
+        && !(route.agentMode && m_sources.agent);
+    if (serviceRoute && !m_sources.serviceStream) {
+        // No streamed chat in this program: the service's whole answer.
+        const QString model = route.model.isEmpty() ? m_sources.chat.defaultChatModel() : route.model;
+        return sendToService(employeeId, message, *employee, model);
+    }
+    Route r = route;
+    if (r.floating)
+        r.model = employee->defaultModel;
+    return send(threadOf(employeeId), message, r);
+}
+
+bool EmployeeTextChat::send(ChatThread &thread, const QString &text, const Route &route)
+{
+    const QString message = text.trimmed();
+    if (message.isEmpty())
+        return false;
     if (route.floating) {
-        startAgentReply(employeeId, message, employee->defaultModel, EmployeeStatus::Typing);
+        startAgentReply(thread, message, route.model, EmployeeStatus::Typing);
         return true;
     }
     if (route.model == kOnDeviceModelId && m_sources.onDeviceReply) {
-        sendOnDevice(employeeId, message);
+        sendOnDevice(thread, message);
         return true;
     }
-    if (!m_sources.chat.isSignedIn()) {
+    if (!m_sources.chat.isSignedIn || !m_sources.chat.isSignedIn()) {
         // The message stays with the reply that says why nothing answers it.
         verboseLog(QStringLiteral("[EmployeeTextChat] ❌ User not authenticated, cannot send chat message"));
-        m_failures.remove(employeeId);
-        QList<ChatMessage> thread = m_store.messages(employeeId);
-        thread.append(ChatMessage(QStringLiteral("user"), message));
-        thread.append(ChatMessage(QStringLiteral("assistant"), QStringLiteral("Sign in to use chat.")));
-        m_store.setMessages(thread, employeeId);
-        Q_EMIT stateChanged(employeeId);
+        QList<ChatMessage> messages = thread.messages();
+        messages.append(ChatMessage(QStringLiteral("user"), message));
+        messages.append(ChatMessage(QStringLiteral("assistant"), QStringLiteral("Sign in to use chat.")));
+        thread.setMessages(messages);
+        thread.refused();
         return true;
     }
     if (route.agentMode && m_sources.agent) {
-        startAgentReply(employeeId, message, route.model, EmployeeStatus::Working);
+        startAgentReply(thread, message, route.model, EmployeeStatus::Working);
         return true;
     }
-    const QString model = route.model.isEmpty() ? m_sources.chat.defaultChatModel() : route.model;
-    return sendToService(employeeId, message, *employee, model);
+    const QString model = route.model.isEmpty() && m_sources.chat.defaultChatModel ? m_sources.chat.defaultChatModel()
+                                                                                   : route.model;
+    startStreamedReply(thread, message, model);
+    return true;
 }
 
 QList<ChatMessage> EmployeeTextChat::agentHistoryOf(const QList<ChatMessage> &threadWithReply)
@@ -145,54 +219,88 @@ QList<ChatMessage> EmployeeTextChat::agentHistoryOf(const QList<ChatMessage> &th
     return threadWithReply.mid(0, qMax<qsizetype>(0, threadWithReply.size() - 2));
 }
 
-void EmployeeTextChat::sendOnDevice(const QString &employeeId, const QString &message)
+QUuid EmployeeTextChat::addReply(ChatThread &thread, const QString &message)
+{
+    QList<ChatMessage> messages = thread.messages();
+    messages.append(ChatMessage(QStringLiteral("user"), message));
+    const ChatMessage reply(QStringLiteral("assistant"), QString());
+    messages.append(reply);
+    thread.setMessages(messages);
+    return reply.id;
+}
+
+void EmployeeTextChat::appendMessage(ChatThread &thread, const QString &role, const QString &text)
+{
+    QList<ChatMessage> messages = thread.messages();
+    messages.append(ChatMessage(role, text));
+    thread.setMessages(messages);
+}
+
+void EmployeeTextChat::failReply(ChatThread &thread, const QUuid &replyId, const QString &text, bool afterText)
+{
+    QList<ChatMessage> messages = thread.messages();
+    for (ChatMessage &m : messages) {
+        if (m.id != replyId)
+            continue;
+        if (m.content.isEmpty()) {
+            m.content = text;
+            thread.setMessages(messages);
+        } else if (afterText) {
+            appendMessage(thread, QStringLiteral("assistant"), text);
+        }
+        return;
+    }
+    appendMessage(thread, QStringLiteral("assistant"), text);
+}
+
+void EmployeeTextChat::sendOnDevice(ChatThread &thread, const QString &message)
 {
     // Answered on this computer: no sign-in, no request.
-    m_failures.remove(employeeId);
-    QList<ChatMessage> thread = m_store.messages(employeeId);
-    const QList<ChatMessage> history = onDeviceHistoryOf(thread);
-    thread.append(ChatMessage(QStringLiteral("user"), message));
-    const ChatMessage reply(QStringLiteral("assistant"), QString());
-    thread.append(reply);
-    m_store.setMessages(thread, employeeId);
-    m_store.setStatus(EmployeeStatus::Typing, employeeId);
-    Q_EMIT stateChanged(employeeId);
-    startDetached(answerOnDevice(employeeId, message, history, reply.id),
+    const QList<ChatMessage> history = onDeviceHistoryOf(thread.messages());
+    const QUuid replyId = addReply(thread, message);
+    thread.replyStarted(replyId, EmployeeStatus::Typing);
+    startDetached(answerOnDevice(QPointer<ChatThread>(&thread), message, history, replyId),
                   QStringLiteral("[EmployeeTextChat] on-device answer"));
 }
 
-void EmployeeTextChat::startAgentReply(const QString &employeeId, const QString &message, const QString &model,
+void EmployeeTextChat::startStreamedReply(ChatThread &thread, const QString &message, const QString &model)
+{
+    const QList<ChatMessage> before = thread.messages();
+    QList<ChatMessage> history = before.mid(qMax<qsizetype>(0, before.size() + 1 - kHistoryMessages));
+    history.append(ChatMessage(QStringLiteral("user"), message));
+    const QUuid replyId = addReply(thread, message);
+    thread.replyStarted(replyId, EmployeeStatus::Typing);
+    startDetached(answerStreamed(QPointer<ChatThread>(&thread), message, model, history, replyId),
+                  QStringLiteral("[EmployeeTextChat] streamed answer"));
+}
+
+void EmployeeTextChat::startAgentReply(ChatThread &thread, const QString &message, const QString &model,
                                        EmployeeStatus working)
 {
-    m_failures.remove(employeeId);
-    QList<ChatMessage> thread = m_store.messages(employeeId);
-    thread.append(ChatMessage(QStringLiteral("user"), message));
-    const ChatMessage reply(QStringLiteral("assistant"), QString());
-    thread.append(reply);
-    m_store.setMessages(thread, employeeId);
-    const QUuid replyId = reply.id;
+    const QUuid replyId = addReply(thread, message);
     m_toolCalls.insert(replyId, {});
-    m_store.setStatus(working, employeeId);
-    Q_EMIT stateChanged(employeeId);
-    const QList<ChatMessage> history = agentHistoryOf(m_store.messages(employeeId));
-    verboseLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for %1 (%2 messages of the thread)")
-                   .arg(employeeId)
+    thread.replyStarted(replyId, working);
+    const QList<ChatMessage> history = agentHistoryOf(thread.messages());
+    verboseLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for %1 (%2 messages before)")
+                   .arg(thread.objectName())
                    .arg(history.size()));
 
     QPointer<EmployeeTextChat> self(this);
+    QPointer<ChatThread> to(&thread);
     AgentTurnHandlers h;
-    h.onDelta = [self, employeeId, replyId](const QString &text) {
-        if (self)
-            self->appendToReply(employeeId, replyId, text);
+    h.onDelta = [to, replyId](const QString &text) {
+        if (to)
+            appendToReply(*to, replyId, text);
     };
-    h.onToolStart = [self, employeeId, replyId](const AgentToolCall &call) {
+    h.onToolStart = [self, to, replyId](const AgentToolCall &call) {
         if (!self)
             return;
         self->m_toolCalls[replyId].append(call);
-        Q_EMIT self->toolCallsChanged(employeeId, replyId);
+        if (to)
+            to->toolCallsChanged(replyId);
     };
-    h.onToolStatus = [self, employeeId, replyId](const QString &id, AgentToolCall::Status status,
-                                                 const std::optional<QString> &result) {
+    h.onToolStatus = [self, to, replyId](const QString &id, AgentToolCall::Status status,
+                                         const std::optional<QString> &result) {
         if (!self)
             return;
         const auto calls = self->m_toolCalls.find(replyId);
@@ -202,26 +310,26 @@ void EmployeeTextChat::startAgentReply(const QString &employeeId, const QString 
             if (call.id == id) {
                 call.status = status;
                 call.result = result;
-                Q_EMIT self->toolCallsChanged(employeeId, replyId);
+                if (to)
+                    to->toolCallsChanged(replyId);
                 return;
             }
         }
     };
-    // The employee chat shows no tree of sub-agents.
-    h.onAgentEvent = [](const AgentEvent &) {};
-    h.onDone = [self, employeeId] {
-        if (!self)
-            return;
-        self->m_store.setStatus(EmployeeStatus::Idle, employeeId);
-        Q_EMIT self->stateChanged(employeeId);
+    h.onAgentEvent = [to, replyId](const AgentEvent &event) {
+        if (to)
+            to->agentEvent(replyId, event);
     };
-    h.onError = [self, employeeId, replyId](const QString &failure) {
-        if (!self)
-            return;
+    h.onDone = [to, replyId] {
+        if (to)
+            to->replyEnded(replyId, false);
+    };
+    h.onError = [to, replyId](const QString &failure) {
         verboseLog(QStringLiteral("[EmployeeTextChat] ❌ Agent run failed: %1").arg(failure));
-        self->setEmptyReplyText(employeeId, replyId, QStringLiteral("Something went wrong: ") + failure);
-        self->m_store.setStatus(EmployeeStatus::Error, employeeId);
-        Q_EMIT self->stateChanged(employeeId);
+        if (!to)
+            return;
+        failReply(*to, replyId, QStringLiteral("Something went wrong: ") + failure, false);
+        to->replyEnded(replyId, true);
     };
     AgentTurnRunner *agent = m_sources.agent;
     if (!agent) {
@@ -289,49 +397,54 @@ QCoro::Task<> EmployeeTextChat::request(QString employeeId, QNetworkRequest requ
     Q_EMIT stateChanged(employeeId);
 }
 
-QCoro::Task<> EmployeeTextChat::answerOnDevice(QString employeeId, QString prompt, QList<ChatMessage> history,
+QCoro::Task<> EmployeeTextChat::answerOnDevice(QPointer<ChatThread> thread, QString prompt, QList<ChatMessage> history,
                                                QUuid replyId)
 {
     QPointer<EmployeeTextChat> self(this);
-    std::function<void(const QString &)> piece = [self, employeeId, replyId](const QString &text) {
-        if (self)
-            self->appendToReply(employeeId, replyId, text);
+    std::function<void(const QString &)> piece = [thread, replyId](const QString &text) {
+        if (thread)
+            appendToReply(*thread, replyId, text);
     };
     QCoro::Task<std::optional<QString>> answer = m_sources.onDeviceReply(std::move(prompt), std::move(history),
                                                                          kOnDeviceMaxTokens, std::move(piece));
     const std::optional<QString> failure = co_await std::move(answer);
-    if (!self)
+    if (!self || !thread)
         co_return;
-    if (failure) {
-        setEmptyReplyText(employeeId, replyId, QStringLiteral("Couldn't run the on-device model: ") + *failure);
-        m_store.setStatus(EmployeeStatus::Error, employeeId);
-    } else {
-        m_store.setStatus(EmployeeStatus::Idle, employeeId);
-    }
-    Q_EMIT stateChanged(employeeId);
+    if (failure)
+        failReply(*thread, replyId, QStringLiteral("Couldn't run the on-device model: ") + *failure,
+                  thread->failureFollowsText());
+    thread->replyEnded(replyId, failure.has_value());
 }
 
-void EmployeeTextChat::appendToReply(const QString &employeeId, const QUuid &replyId, const QString &text)
+QCoro::Task<> EmployeeTextChat::answerStreamed(QPointer<ChatThread> thread, QString prompt, QString model,
+                                               QList<ChatMessage> history, QUuid replyId)
 {
-    QList<ChatMessage> thread = m_store.messages(employeeId);
-    for (ChatMessage &m : thread) {
+    QPointer<EmployeeTextChat> self(this);
+    std::optional<QString> failure = QStringLiteral("The chat service is not available.");
+    if (m_sources.serviceStream) {
+        std::function<void(const QString &)> piece = [thread, replyId](const QString &text) {
+            if (thread)
+                appendToReply(*thread, replyId, text);
+        };
+        QCoro::Task<std::optional<QString>> answer = m_sources.serviceStream(std::move(prompt), std::move(model),
+                                                                             std::move(history), std::move(piece));
+        failure = co_await std::move(answer);
+    }
+    if (!self || !thread)
+        co_return;
+    // The reply keeps what came; the failure is a message of its own after it.
+    if (failure)
+        appendMessage(*thread, QStringLiteral("assistant"), QStringLiteral("Something went wrong: ") + *failure);
+    thread->replyEnded(replyId, failure.has_value());
+}
+
+void EmployeeTextChat::appendToReply(ChatThread &thread, const QUuid &replyId, const QString &text)
+{
+    QList<ChatMessage> messages = thread.messages();
+    for (ChatMessage &m : messages) {
         if (m.id == replyId) {
             m.content += text;
-            m_store.setMessages(thread, employeeId);
-            return;
-        }
-    }
-}
-
-void EmployeeTextChat::setEmptyReplyText(const QString &employeeId, const QUuid &replyId, const QString &text)
-{
-    QList<ChatMessage> thread = m_store.messages(employeeId);
-    for (ChatMessage &m : thread) {
-        if (m.id == replyId) {
-            if (!m.content.isEmpty())
-                return;
-            m.content = text;
-            m_store.setMessages(thread, employeeId);
+            thread.setMessages(messages);
             return;
         }
     }

@@ -14,12 +14,15 @@
 // joins the thread at once and grows piece by piece; a failure becomes its
 // text ("Couldn't run the on-device model: " and why) unless some text came.
 //
-// The chat views send through send(id, text, Route): the on-device model
-// when chosen; else, signed out, the reply "Sign in to use chat."; else an
-// agent run when the view is in agent mode (an empty reply grows with the
-// run's text, its tool calls are kept for the view under the reply's id,
-// the employee works until the run ends); else the service's chat.
+// The chat views send through send(thread, text, Route), the one send flow
+// of every chat view: the on-device model when chosen; else, signed out, the
+// reply "Sign in to use chat."; else an agent run when the view is in agent
+// mode (an empty reply grows with the run's text, its tool calls are kept
+// for the view under the reply's id, the employee works until the run ends);
+// else the service's streamed chat. The thread is an employee's stored one
+// (send(employeeId, text, Route)) or a view's own list (the chat page).
 
+#include "chat/ChatThread.h"
 #include "chat/TextChat.h"
 
 #include "agent/core/AgentToolCall.h"
@@ -29,6 +32,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -54,6 +58,11 @@ public:
     using OnDeviceReply = std::function<QCoro::Task<std::optional<QString>>(
         QString prompt, QList<ChatMessage> history, int maxTokens, std::function<void(const QString &)> piece)>;
 
+    // The service's streamed chat: the answer to `message` after `history`
+    // piece by piece; none when complete, else the failure's text.
+    using ServiceStream = std::function<QCoro::Task<std::optional<QString>>(
+        QString message, QString model, QList<ChatMessage> history, std::function<void(const QString &)> piece)>;
+
     struct Sources {
         // The request, its transport and the defaults of the view model's typed chat.
         TextChat::Sources chat;
@@ -66,6 +75,9 @@ public:
         // The program's agent runs; none: the agent route is not available
         // and a send in agent mode goes to the service's chat.
         AgentTurnRunner *agent = nullptr;
+        // Unset: a send without agent mode gets the service's whole answer
+        // (an employee) or the reply that the chat service is not available.
+        ServiceStream serviceStream;
     };
     static constexpr const char *kAgentFramework = "pi";
 
@@ -93,6 +105,13 @@ public:
     // space only or an unknown employee; else the message joins the thread
     // and the reply follows by the route's rule.
     bool send(const QString &employeeId, const QString &text, const Route &route);
+    // The same send into a view's own thread (no employee, no stored thread).
+    bool send(ChatThread &thread, const QString &text, const Route &route);
+
+    // Whether the on-device model can answer on this computer now (its model
+    // is downloaded): the pickers offer it only then.
+    bool onDeviceAvailable() const { return m_onDeviceAvailable; }
+    void setOnDeviceAvailable(bool available);
 
     // The tool calls an agent reply started, in order (its message's id).
     QList<AgentToolCall> toolCalls(const QUuid &replyId) const { return m_toolCalls.value(replyId); }
@@ -120,19 +139,30 @@ Q_SIGNALS:
     void stateChanged(const QString &employeeId);
     // The tool calls of an agent reply changed.
     void toolCallsChanged(const QString &employeeId, const QUuid &replyId);
+    void onDeviceAvailableChanged();
 
 private:
+    class EmployeeThread;
+    EmployeeThread &threadOf(const QString &employeeId);
     bool sendToService(const QString &employeeId, const QString &message, const AIEmployee &employee,
                        const QString &model);
-    void sendOnDevice(const QString &employeeId, const QString &message);
-    void startAgentReply(const QString &employeeId, const QString &message, const QString &model,
-                         EmployeeStatus working);
+    void sendOnDevice(ChatThread &thread, const QString &message);
+    void startAgentReply(ChatThread &thread, const QString &message, const QString &model, EmployeeStatus working);
+    void startStreamedReply(ChatThread &thread, const QString &message, const QString &model);
     QCoro::Task<> request(QString employeeId, QNetworkRequest request, QByteArray body);
-    QCoro::Task<> answerOnDevice(QString employeeId, QString prompt, QList<ChatMessage> history, QUuid replyId);
-    // The text joins the thread's message `replyId`, or becomes its text
-    // while it has none; nothing when the message is gone.
-    void appendToReply(const QString &employeeId, const QUuid &replyId, const QString &text);
-    void setEmptyReplyText(const QString &employeeId, const QUuid &replyId, const QString &text);
+    QCoro::Task<> answerOnDevice(QPointer<ChatThread> thread, QString prompt, QList<ChatMessage> history,
+                                 QUuid replyId);
+    QCoro::Task<> answerStreamed(QPointer<ChatThread> thread, QString prompt, QString model, QList<ChatMessage> history,
+                                 QUuid replyId);
+    // The empty reply is added to the thread (after the user's message).
+    QUuid addReply(ChatThread &thread, const QString &message);
+    // A reply's failure: the empty reply takes the text; a reply with text
+    // keeps it, and the text follows it as a message of its own when
+    // `afterText`; a reply no longer in the thread is followed by the text.
+    static void failReply(ChatThread &thread, const QUuid &replyId, const QString &text, bool afterText);
+    // The text joins the reply's message; nothing when it is gone.
+    static void appendToReply(ChatThread &thread, const QUuid &replyId, const QString &text);
+    static void appendMessage(ChatThread &thread, const QString &role, const QString &text);
     void fail(const QString &employeeId, const QString &text);
 
     EmployeeChatStore &m_store;
@@ -141,4 +171,6 @@ private:
     QHash<QString, QString> m_failures;
     QHash<QUuid, QList<AgentToolCall>> m_toolCalls;
     std::unique_ptr<AgentTurnRunner> m_noAgent;
+    QHash<QString, EmployeeThread *> m_threads;
+    bool m_onDeviceAvailable = true;
 };

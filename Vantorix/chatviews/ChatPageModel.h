@@ -1,29 +1,29 @@
 #pragma once
 // The desktop window's chat page behind its controls: its thread (a list of
-// its own, not stored), the send with its three routes (an agent run, the
-// on-device model, the service's chat), each agent reply's tool calls and
-// sub-agents, the hand-back of the five newest non-empty messages to the
-// view model's conversation, and a new conversation. The routes and their
-// texts are the employee chat's (chat/EmployeeTextChat.h); the page sets no
-// employee's status.
+// its own, not stored), each agent reply's sub-agents, the hand-back of the
+// five newest non-empty messages to the view model's conversation, and a new
+// conversation. Sending is the one send flow of the chat views
+// (chat/EmployeeTextChat.h) into the page's own thread: the same routes and
+// texts as the employee chat, no employee status, and an on-device failure
+// after some text is a message of its own.
 //
 // While several replies run, the hand-back at the end of one would replace
 // the page's list with the five newest non-empty messages and drop the
 // others' still empty replies, with the text they were about to get: the
 // list is replaced only while no reply of the page runs.
 
-#include "chat/EmployeeTextChat.h"
+#include "chat/ChatThread.h"
 #include "chatviews/ChatModelPicker.h"
 
 #include "agent/core/AgentActivityNode.h"
 #include "agent/core/AgentToolCall.h"
 
 #include <QHash>
-#include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 
-class AgentTurnRunner;
+class EmployeeTextChat;
 
 namespace chatpage {
 struct Suggestion {
@@ -34,20 +34,14 @@ struct Suggestion {
 const QList<Suggestion> &suggestions();
 } // namespace chatpage
 
-class ChatPageModel : public QObject {
+class ChatPageModel : public ChatThread {
     Q_OBJECT
 public:
     static constexpr int kMaxStoredMessages = 5;
 
-    // The service's answer to a message piece by piece; none when complete, else the failure's text.
-    using ServiceReply = std::function<QCoro::Task<std::optional<QString>>(
-        QString message, QString model, QList<ChatMessage> history, std::function<void(const QString &)> piece)>;
-
     struct Sources {
-        std::function<bool()> isSignedIn;
-        AgentTurnRunner *agent = nullptr;
-        EmployeeTextChat::OnDeviceReply onDeviceReply;
-        ServiceReply serviceReply;
+        // The send flow; none: a send is not taken.
+        EmployeeTextChat *chat = nullptr;
         // The view model's conversation: read and handed back.
         std::function<QList<ChatMessage>()> history;
         std::function<void(const QList<ChatMessage> &)> setHistory;
@@ -57,12 +51,12 @@ public:
 
     explicit ChatPageModel(Sources sources, QObject *parent = nullptr);
 
-    const QList<ChatMessage> &messages() const { return m_messages; }
+    QList<ChatMessage> messages() const override { return m_messages; }
     bool isTyping() const { return m_typing; }
     bool agentModeEnabled() const { return m_agentMode; }
     void setAgentModeEnabled(bool on);
     ChatModelPicker &models() { return *m_models; }
-    QList<AgentToolCall> toolCalls(const QUuid &replyId) const { return m_toolCalls.value(replyId); }
+    QList<AgentToolCall> toolCalls(const QUuid &replyId) const;
     QList<AgentActivityNode> agentNodes(const QUuid &replyId) const { return m_agentNodes.value(replyId); }
     // Replies of the page still running.
     int runningReplies() const { return int(m_running.size()); }
@@ -80,25 +74,27 @@ public:
 
     static QList<ChatMessage> handBackOf(const QList<ChatMessage> &messages);
 
+    // The send flow's steps on the page's thread.
+    void setMessages(const QList<ChatMessage> &messages) override;
+    void replyStarted(const QUuid &replyId, EmployeeStatus working) override;
+    void replyEnded(const QUuid &replyId, bool failed) override;
+    void refused() override;
+    void toolCallsChanged(const QUuid &replyId) override;
+    void agentEvent(const QUuid &replyId, const AgentEvent &event) override;
+    bool failureFollowsText() const override { return true; }
+
 Q_SIGNALS:
     void changed();
 
 private:
-    QUuid appendAssistantMessage(const QString &text);
-    void appendDelta(const QUuid &replyId, const QString &text);
-    void replyEnded(const QUuid &replyId);
-    void startAgentReply(const QString &prompt);
-    QCoro::Task<> runOnDevice(QString prompt, QUuid replyId, QList<ChatMessage> history);
-    QCoro::Task<> runService(QString prompt, QUuid replyId, QString model, QList<ChatMessage> history);
-    void failInPlaceholder(const QUuid &replyId, const QString &text, bool appendWhenTextCame);
-
     Sources m_sources;
+    QPointer<EmployeeTextChat> m_chat;
     ChatModelPicker *m_models = nullptr;
     QList<ChatMessage> m_messages;
     bool m_typing = false;
     bool m_agentMode = true;
-    QHash<QUuid, QList<AgentToolCall>> m_toolCalls;
+    // The replies of this conversation (a new one forgets their tool calls).
+    QSet<QUuid> m_replies;
     QHash<QUuid, QList<AgentActivityNode>> m_agentNodes;
     QSet<QUuid> m_running;
-    std::unique_ptr<AgentTurnRunner> m_noAgent;
 };

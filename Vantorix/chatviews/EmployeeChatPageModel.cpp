@@ -1,5 +1,7 @@
 #include "chatviews/EmployeeChatPageModel.h"
 
+#include "desktop/EmployeeOrder.h"
+
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
 
@@ -41,6 +43,21 @@ int composerHeight(int lines, int lineHeight)
     return std::clamp(lines, 1, 6) * lineHeight;
 }
 
+bool isOwnMessage(const QString &role)
+{
+    return role == QLatin1String("user");
+}
+
+QList<SwitcherLine> switcherLines(const QList<AIEmployee> &employees, const std::optional<QString> &selectedId)
+{
+    const QList<AIEmployee> ordered = employeeorder::sortedForDisplay(employees);
+    QList<SwitcherLine> lines;
+    lines.reserve(ordered.size());
+    for (const AIEmployee &e : ordered)
+        lines.append({e, selectedId && *selectedId == e.id, e.id != ordered.last().id});
+    return lines;
+}
+
 } // namespace employeechat
 
 EmployeeChatPageModel::EmployeeChatPageModel(EmployeeChatStore &store, EmployeeTextChat &chat, QObject *parent,
@@ -58,6 +75,10 @@ EmployeeChatPageModel::EmployeeChatPageModel(EmployeeChatStore &store, EmployeeT
     connect(&store, &EmployeeChatStore::threadsChanged, this, &EmployeeChatPageModel::changed);
     connect(&store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &EmployeeChatPageModel::changed);
     connect(&chat, &EmployeeTextChat::stateChanged, this, &EmployeeChatPageModel::changed);
+    // The on-device model is offered only while it can answer here.
+    m_models->setOnDeviceOffered(chat.onDeviceAvailable());
+    connect(&chat, &EmployeeTextChat::onDeviceAvailableChanged, this,
+            [this] { m_models->setOnDeviceOffered(m_chat && m_chat->onDeviceAvailable()); });
 }
 
 void EmployeeChatPageModel::followEmployee()

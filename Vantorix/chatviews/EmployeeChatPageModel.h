@@ -24,6 +24,17 @@ namespace employeechat {
 std::optional<QString> statusLabel(EmployeeStatus status);
 // "Message <name>…".
 QString composerPlaceholder(const QString &name);
+// The user's own message: the role is exactly "user" (any other, "User"
+// too, is a reply).
+bool isOwnMessage(const QString &role);
+// The floating chat's employee switcher, one line per employee in display
+// order: the store's selected one checked, a divider after each but the last.
+struct SwitcherLine {
+    AIEmployee employee;
+    bool selected = false;
+    bool dividerAfter = false;
+};
+QList<SwitcherLine> switcherLines(const QList<AIEmployee> &employees, const std::optional<QString> &selectedId);
 // Text with something besides white space.
 bool isSendable(const QString &text);
 // The composer's height for a text of `lines` lines: one to six lines grow it.

@@ -16,7 +16,10 @@ FloatingChatController::FloatingChatController(Services services, Host &host, QO
       m_sidebar(DesktopSidebarController::Services{m_s.screens, m_s.surfaces, m_s.scheduler, m_s.ownPid}),
       m_drag(FloatingChatDrag::Services{m_s.screens, m_s.clock, m_s.scheduler, m_s.makeTrashPanel}, m_sidebar)
 {
-    connect(&m_drag, &FloatingChatDrag::droppedOnTrash, this, &FloatingChatController::close);
+    connect(&m_drag, &FloatingChatDrag::droppedOnTrash, this, [this] {
+        verboseLog(QStringLiteral("[FloatingChatController] Dropped on the trash: the floating chat closes"));
+        close();
+    });
     observeNotifications();
 }
 

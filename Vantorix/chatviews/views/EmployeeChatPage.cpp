@@ -1,6 +1,9 @@
 #include "chatviews/views/EmployeeChatPage.h"
 
 #include "chatviews/views/ChatBubble.h"
+#include "chatviews/views/CompactMessageBubble.h"
+#include "chatviews/views/EmployeeSwitcherPopover.h"
+#include "chatviews/views/EmployeeSwitcherRow.h"
 
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
@@ -187,6 +190,19 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     if (m_deps.floating) {
         m_model->setFloating(true);
         m_models->hide();
+        // The employee chip: the name opens the switcher of employees.
+        m_name->hide();
+        m_switch = new QToolButton(header);
+        m_switch->setObjectName(QStringLiteral("employeeSwitcherChip"));
+        m_switch->setAccessibleName(QStringLiteral("Switch employee"));
+        m_switch->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_switch->setAutoRaise(true);
+        QFont chipFont = m_switch->font();
+        chipFont.setPointSizeF(13);
+        chipFont.setWeight(QFont::DemiBold);
+        m_switch->setFont(chipFont);
+        titles->insertWidget(0, m_switch);
+        connect(m_switch, &QToolButton::clicked, this, &EmployeeChatPage::openSwitcher);
         headerLayout->setContentsMargins(12, 8, 12, 8);
         composerLayout->setContentsMargins(12, 8, 12, 8);
     }
@@ -277,6 +293,8 @@ void EmployeeChatPage::refresh()
     }
     m_avatar->setEmployee(*employee);
     m_name->setText(employee->name);
+    if (m_switch)
+        m_switch->setText(employee->name + QStringLiteral("  ▾"));
     QString status = employee->role.toHtmlEscaped();
     if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
         status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
@@ -324,11 +342,13 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
         m_markdownViews = m_markdownViews.mid(0, kept);
         m_toolSignatures = m_toolSignatures.mid(0, kept);
         for (qsizetype i = kept; i < thread.size(); ++i) {
-            QWidget *row = messageRow(thread[i].role, thread[i].content, thread[i].id);
+            QWidget *row = m_deps.floating ? compactRow(thread[i])
+                                           : messageRow(thread[i].role, thread[i].content, thread[i].id);
             m_columnLayout->insertWidget(m_columnLayout->indexOf(m_typingRow), row);
             row->show();
             m_rows.append(row);
-            m_markdownViews.append(row->findChild<MarkdownContentView *>());
+            // An empty reply's row is made again when its text comes (its bubble is hidden).
+            m_markdownViews.append(thread[i].content.isEmpty() ? nullptr : row->findChild<MarkdownContentView *>());
             m_toolSignatures.append(toolSignature(thread[i].id));
         }
         m_shown = wanted;
@@ -375,6 +395,53 @@ void EmployeeChatPage::refreshModels()
     }
     m_models->setCurrentIndex(m_models->findData(selected));
     m_models->setVisible(!models.isEmpty() && !m_deps.floating);
+}
+
+void EmployeeChatPage::openSwitcher()
+{
+    if (m_switcher) {
+        m_switcher->close();
+        return;
+    }
+    m_switcher = new EmployeeSwitcherPopover(*m_deps.store, *m_deps.avatars, m_deps.avatarBase, this);
+    m_switcher->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_switcher, &EmployeeSwitcherPopover::selected, this, [this](const QString &id) {
+        // The popover only reports; the chat selects and marks read.
+        if (m_switcher)
+            m_switcher->close();
+        m_deps.store->setSelectedEmployeeId(id);
+        m_deps.store->markRead(id);
+        verboseLog(QStringLiteral("[FloatingChatWidget] Switched to employee %1").arg(id));
+    });
+    m_switcher->move(m_switch->mapToGlobal(QPoint(0, m_switch->height())));
+    m_switcher->show();
+    verboseLog(QStringLiteral("[FloatingChatWidget] Switcher shows %1 employees").arg(m_switcher->rows().size()));
+}
+
+QWidget *EmployeeChatPage::compactRow(const ChatMessage &message)
+{
+    // Not capped at its one-line height: a long message wraps.
+    auto *row = new QWidget(m_column);
+    auto *stack = new QVBoxLayout(row);
+    stack->setContentsMargins(12, 4, 12, 4);
+    stack->setSpacing(6);
+    const std::optional<AIEmployee> employee = m_model->employee();
+    const bool own = employeechat::isOwnMessage(message.role);
+    // An agent reply's tool calls, above its text.
+    for (const AgentToolCall &call : own ? QList<AgentToolCall>() : m_model->toolCalls(message.id))
+        stack->addWidget(new ToolCallCard(call, row));
+    const QColor accent = avatarview::accentOf(employee ? employee->accentHex : QString());
+    auto *bubble = new CompactMessageBubble(message, accent, employee, *m_deps.avatars, m_deps.avatarBase, row);
+    connect(bubble, &CompactMessageBubble::linkActivated, this, [this](const QString &address) {
+        const QUrl url(address);
+        if (m_deps.openLink && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            m_deps.openLink(url);
+    });
+    if (!own && message.content.isEmpty())
+        bubble->hide();
+    stack->addWidget(bubble);
+    m_bubbles.append(bubble->bubble());
+    return row;
 }
 
 QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &content, const QUuid &id)

@@ -11,14 +11,18 @@
 // (chatviews/EmployeeChatPageModel.h).
 
 #include "chat/AIEmployee.h"
+#include "foundation/ChatMessage.h"
 #include "chatviews/EmployeeChatPageModel.h"
+#include "chatviews/views/EmployeeSwitcherPopover.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class AvatarImageCache;
 class EmployeeAvatarView;
+
 class EmployeeChatStore;
 class EmployeeTextChat;
 class MarkdownContentView;
@@ -64,6 +68,9 @@ public:
     QLabel *failureLine() const { return m_failure; }
     QComboBox *modelPicker() const { return m_models; }
     QToolButton *popOutButton() const { return m_popOut; }
+    // The floating chat's employee chip and the switcher it opened (none while closed).
+    QToolButton *switcherChip() const { return m_switch; }
+    EmployeeSwitcherPopover *switcher() const { return m_switcher; }
     // The tool cards of the shown thread, oldest first.
     QList<ToolCallCard *> toolCards() const;
     bool showsTypingRow() const;
@@ -86,6 +93,9 @@ private:
     void refreshThread(const AIEmployee &employee);
     void updateComposer();
     QWidget *messageRow(const QString &role, const QString &content, const QUuid &id = {});
+    // The floating chat's row: a compact bubble, an agent reply's tool cards above it.
+    QWidget *compactRow(const ChatMessage &message);
+    void openSwitcher();
     void refreshModels();
     // What a message's tool calls show, to notice their changes.
     QString toolSignature(const QUuid &messageId) const;
@@ -119,4 +129,6 @@ private:
     QComboBox *m_models = nullptr;
     QToolButton *m_popOut = nullptr;
     QToolButton *m_voice = nullptr;
+    QToolButton *m_switch = nullptr;
+    QPointer<EmployeeSwitcherPopover> m_switcher;
 };

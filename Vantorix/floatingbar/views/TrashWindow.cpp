@@ -12,6 +12,7 @@
 TrashWindow::TrashWindow(ScreenProvider &screens, WindowSurfaces &surfaces) : m_screens(screens), m_surfaces(surfaces)
 {
     surfacewindow::configure(this, true);
+    setWindowTitle(QStringLiteral("Vantorix Trash"));
     m_fade = new QVariantAnimation(this);
     m_fade->setEasingCurve(QEasingCurve::OutQuad);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setAlpha(v.toDouble()); });

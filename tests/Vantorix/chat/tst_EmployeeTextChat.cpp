@@ -72,7 +72,13 @@ struct EmployeeChatRig {
     QObject gate;
     std::unique_ptr<EmployeeTextChat> chat;
 
-    EmployeeChatRig()
+    // The service's streamed chat, when the rig has one: what it was given,
+    // its pieces, then its failure.
+    QStringList streamHistory;
+    QStringList streamPieces{"Hel", "lo"};
+    std::optional<QString> streamFailure;
+
+    explicit EmployeeChatRig(bool streamed = false)
     {
         AIEmployee local = employeeFor("c");
         local.defaultModel = EmployeeTextChat::kOnDeviceModelId;
@@ -92,6 +98,16 @@ struct EmployeeChatRig {
             return answerOnDevice(std::move(prompt), std::move(history), maxTokens, std::move(piece));
         };
         s.agent = &agent;
+        if (streamed)
+            s.serviceStream =
+                [this](QString, QString, QList<ChatMessage> history,
+                       std::function<void(const QString &)> piece) -> QCoro::Task<std::optional<QString>> {
+                for (const ChatMessage &m : history)
+                    streamHistory << m.role + ": " + m.content;
+                for (const QString &p : streamPieces)
+                    piece(p);
+                co_return streamFailure;
+            };
         chat = std::make_unique<EmployeeTextChat>(store, std::move(s));
     }
     // The on-device model: what it was asked, the pieces it gives (the rest
@@ -470,6 +486,37 @@ private Q_SLOTS:
             QCOMPARE(rig.agent.runs.first().framework, QStringLiteral("pi"));
         }
         rig.release();
+    }
+
+    // Without agent mode the reply streams into the thread; a failure is a
+    // message of its own after what came.
+    void streamedReplyWithoutAgentMode_data()
+    {
+        QTest::addColumn<QString>("failure"); // empty: none
+        QTest::addColumn<QStringList>("thread");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("whole") << QString() << QStringList{"user: hi", "assistant: Hello"} << "idle";
+        QTest::newRow("cut") << QString("reset")
+                             << QStringList{"user: hi", "assistant: Hello", "assistant: Something went wrong: reset"}
+                             << "error";
+    }
+    void streamedReplyWithoutAgentMode()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, thread);
+        QFETCH(QString, status);
+        EmployeeChatRig rig(true);
+        if (!failure.isEmpty())
+            rig.streamFailure = failure;
+        rig.store.setMessages({ChatMessage("user", "1"), ChatMessage("assistant", "2"), ChatMessage("user", "3"),
+                               ChatMessage("assistant", "4"), ChatMessage("user", "5")},
+                              "a");
+        QVERIFY(rig.chat->send("a", "hi", EmployeeTextChat::Route{"gpt-x", false}));
+        QTRY_COMPARE(rig.thread("a").mid(5), thread);
+        QCOMPARE(employeeStatusName(rig.status("a")), status);
+        // The newest five, the new message among them; no request of the whole answer.
+        QCOMPARE(rig.streamHistory, (QStringList{"assistant: 2", "user: 3", "assistant: 4", "user: 5", "user: hi"}));
+        QVERIFY(rig.sent.isEmpty());
     }
 
     void blankTextIsNotSent()

@@ -1,10 +1,17 @@
 // The chat page behind its controls: the send's routes, the hand-back of the
 // five newest non-empty messages, agent replies with their tool calls and
-// sub-agents, failures, overlapping replies and a new conversation.
+// sub-agents, failures, overlapping replies and a new conversation. The page
+// sends through the employee chat's one send flow (EmployeeTextChat) into a
+// thread of its own: nothing lands in the employees' store.
 
 #include "chatviews/ChatPageModel.h"
 
+#include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
+
 #include "agent/core/AgentTurnRunner.h"
+
+#include "platform/Clock.h"
 
 #include "support/TestRunner.h"
 
@@ -39,16 +46,37 @@ QStringList textsOf(const QList<ChatMessage> &messages)
 
 struct ChatPageRig {
     PageAgentRuns agent;
+    ManualClock clock;
+    EmployeeChatStore store{QString(), clock, clock};
     bool signedIn = true;
     QList<ChatMessage> viewModelHistory;
     int handBacks = 0;
     QStringList serviceHistory;
+    // The on-device model's pieces, then its failure when set.
+    QStringList localPieces;
+    std::optional<QString> localFailure;
+    std::unique_ptr<EmployeeTextChat> chat;
     std::unique_ptr<ChatPageModel> page;
     ChatPageRig()
     {
+        EmployeeTextChat::Sources c;
+        c.chat.isSignedIn = [this] { return signedIn; };
+        c.agent = &agent;
+        c.serviceStream = [this](QString, QString, QList<ChatMessage> history,
+                                 std::function<void(const QString &)> piece) -> QCoro::Task<std::optional<QString>> {
+            serviceHistory = textsOf(history);
+            piece(QStringLiteral("served"));
+            co_return std::nullopt;
+        };
+        c.onDeviceReply = [this](QString, QList<ChatMessage>, int,
+                                 std::function<void(const QString &)> piece) -> QCoro::Task<std::optional<QString>> {
+            for (const QString &p : localPieces)
+                piece(p);
+            co_return localFailure;
+        };
+        chat = std::make_unique<EmployeeTextChat>(store, std::move(c));
         ChatPageModel::Sources s;
-        s.isSignedIn = [this] { return signedIn; };
-        s.agent = &agent;
+        s.chat = chat.get();
         s.history = [this] { return viewModelHistory; };
         s.setHistory = [this](const QList<ChatMessage> &h) {
             ++handBacks;
@@ -56,12 +84,6 @@ struct ChatPageRig {
             page->historyPublished(h); // the view model publishes what it is given
         };
         s.clearHistory = [this] { viewModelHistory.clear(); };
-        s.serviceReply = [this](QString, QString, QList<ChatMessage> history,
-                                std::function<void(const QString &)> piece) -> QCoro::Task<std::optional<QString>> {
-            serviceHistory = textsOf(history);
-            piece(QStringLiteral("served"));
-            co_return std::nullopt;
-        };
         page = std::make_unique<ChatPageModel>(std::move(s));
     }
     void exchange(const QString &question, const QString &answer)
@@ -193,6 +215,51 @@ private Q_SLOTS:
             rig.page->startNewConversation();
         rig.agent.runs.first().handlers.onError("boom");
         QCOMPARE(textsOf(rig.page->messages()), messages);
+    }
+
+    // The page's on-device failure: the empty reply takes the text; after
+    // some text it is a message of its own (the employee chat keeps the text
+    // alone); nothing is handed back after a failure.
+    void onDeviceFailures_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("messages");
+        const QString failure = "assistant: Couldn't run the on-device model: not downloaded";
+        QTest::newRow("before text") << QStringList{} << QStringList{"user: q", failure};
+        QTest::newRow("after text") << QStringList{"Hal", "f"} << QStringList{"user: q", "assistant: Half", failure};
+    }
+    void onDeviceFailures()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, messages);
+        ChatPageRig rig;
+        rig.localPieces = pieces;
+        rig.localFailure = QStringLiteral("not downloaded");
+        rig.page->models().setSelected(EmployeeTextChat::kOnDeviceModelId);
+        rig.signedIn = false; // the on-device model needs no sign-in
+        QVERIFY(rig.page->send("q"));
+        QTRY_COMPARE(textsOf(rig.page->messages()), messages);
+        QCOMPARE(rig.page->runningReplies(), 0);
+        QCOMPARE(rig.handBacks, 1); // before the reply started, never after the failure
+    }
+
+    // The page's picker offers the on-device model only while the send flow
+    // says it can run here.
+    void onDeviceModelIsOfferedWhileItRuns()
+    {
+        ChatPageRig rig;
+        rig.chat->setOnDeviceAvailable(false);
+        rig.page->viewShown();
+        QTRY_VERIFY(!rig.page->models().choice().models.isEmpty());
+        const auto offered = [&rig] {
+            for (const auto &entry : rig.page->models().shownModels())
+                if (entry.first == EmployeeTextChat::kOnDeviceModelId)
+                    return true;
+            return false;
+        };
+        QVERIFY(!offered());
+        rig.chat->setOnDeviceAvailable(true);
+        QVERIFY(offered());
     }
 
     void toolCallsAndSubAgentsAreFiledUnderTheReply()

@@ -1127,10 +1127,12 @@ private Q_SLOTS:
         QTRY_VERIFY((page = qobject_cast<EmployeeChatPage *>(window.currentPage())));
         QTRY_COMPARE(page->employeeId().value_or(QString()), employee.id);
 
-        // The employee's page answers with an agent run with the employee's
-        // model: the message and the reply that grows from it join the thread
-        // (the answer's text itself is checked on the desktop, where the
-        // program's agent reaches the stand-in: tst_ChatViewsOnDesktop).
+        // The employee's page answers with an agent run on the stand-in with
+        // the employee's model: the message and the reply that grows from it
+        // join the thread, the turn reaches the stand-in, and the employee is
+        // no longer working. (The answer's text is checked on the desktop,
+        // tst_ChatViewsOnDesktop: here the turn's token is refused, as the
+        // launch renews the session while the turn starts.)
         QTest::keyClicks(page->composer(), QStringLiteral("How do we launch?"));
         QTest::keyClick(page->composer(), Qt::Key_Return);
         QTRY_COMPARE(store.messages(employee.id).size(), 2);
@@ -1138,6 +1140,10 @@ private Q_SLOTS:
         QCOMPARE(store.messages(employee.id).last().role, QStringLiteral("assistant"));
         QVERIFY(page->composer()->toPlainText().isEmpty());
         QTRY_VERIFY(store.selectedEmployee()->status != EmployeeStatus::Working);
+        const auto asked = app.service.state().requestsTo(QStringLiteral("POST"),
+                                                          QStringLiteral("/vantorix/team-agent/stream"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(QString::fromUtf8(asked.first().body).contains(QStringLiteral("How do we launch?")));
         QTRY_COMPARE(page->bubbles().size(), 2);
         // The thread is on disk when the program quits.
         store.flush();

@@ -164,9 +164,14 @@ private Q_SLOTS:
     void chatPageChipsAndSendButton()
     {
         CountingAgentRuns agent;
+        ManualClock clock;
+        EmployeeChatStore store{QString(), clock, clock};
+        EmployeeTextChat::Sources c;
+        c.chat.isSignedIn = [] { return true; };
+        c.agent = &agent;
+        EmployeeTextChat chat(store, std::move(c));
         ChatPageModel::Sources s;
-        s.isSignedIn = [] { return true; };
-        s.agent = &agent;
+        s.chat = &chat;
         ChatPageModel model(std::move(s));
         ChatPage page(model);
         QVERIFY(page.showsEmptyState());

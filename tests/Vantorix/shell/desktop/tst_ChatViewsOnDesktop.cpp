@@ -2,10 +2,14 @@
 // Hub lists the employees and filters them as the user types, a message
 // typed into its conversation runs an agent turn whose tool card shows and
 // whose answer lands in the employee's thread on disk, and the sidebar's
-// width dragged with the handle is the width after a restart.
+// width dragged with the handle is the width after a restart. The floating
+// chat popped out of the AI Employee page draws the user's message on the
+// employee's accent at its right, opens its employee switcher, and, once
+// collapsed to its bubble, closes when the bubble is dragged onto the trash.
 
 #include "DesktopSession.h"
 
+#include "chat/AIEmployee.h"
 #include "devservice/DevService.h"
 #include "devservice/agent/AgentStandIn.h"
 #include "settings/core/SettingsPagesSettings.h"
@@ -19,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QTest>
 
@@ -40,6 +45,48 @@ QString keptThreads()
             kept << QString::fromUtf8(file.readAll());
     }
     return kept.join('\n');
+}
+
+void chatSnapshot(const QImage &shot, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
+    if (!dir.isEmpty())
+        shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Pixels of the area near one of the roster's accents.
+int accentPixelsIn(const QImage &shot, const QRect &area)
+{
+    QList<QColor> accents;
+    for (const AIEmployee &e : AIEmployee::defaultRoster())
+        accents << QColor(e.accentHex);
+    int count = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            for (const QColor &a : accents) {
+                if (qAbs(c.red() - a.red()) + qAbs(c.green() - a.green()) + qAbs(c.blue() - a.blue()) < 30) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+void dragPointer(const QPoint &from, const QPoint &to, int steps)
+{
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                  QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(40);
+    }
 }
 
 devservice::AgentStandIn::Script agentReplyWithAToolAndTwoSubAgents()
@@ -173,7 +220,8 @@ private Q_SLOTS:
                                                                 QStringLiteral("Explain a concept"));
         QVERIFY(chip);
         desktop::click(chip->center());
-        QVERIFY2(app.waitForLog(QStringLiteral("[ChatPageView] Agent run (0 messages before)"), 10000),
+        QVERIFY2(app.waitForLog(
+                     QStringLiteral("[EmployeeTextChat] 🤖 Agent run for the chat page (0 messages before)"), 10000),
                  qPrintable(app.log()));
         QVERIFY2(app.waitForLog(QStringLiteral("[ChatPageView] Reply ended (0 still running)"), 10000),
                  qPrintable(app.log()));
@@ -183,6 +231,127 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(asked.last().body).contains(QStringLiteral("Explain quantum computing")));
         // The models the page offers came from the stand-in's list.
         QVERIFY(!app.service().state().requestsTo(QStringLiteral("GET"), QStringLiteral("/vantorix/models")).isEmpty());
+        app.stop();
+    }
+
+    // The floating chat through the pointer and the keys: popped out of the
+    // AI Employee page, a message typed into it shows as a bubble on the
+    // employee's accent at its right; the employee chip opens the switcher;
+    // collapsed to its bubble and dragged onto the trash, it closes.
+    void floatingChatBubblesSwitcherAndTrash()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        platform::installLinuxServices();
+        settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
+        UserDefaults::standard().synchronize();
+        desktop::App app;
+        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
+        using Step = devservice::AgentStandIn::Step;
+        devservice::AgentStandIn::Script script;
+        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Launch on **Monday**.")}}),
+                        Step::event("done")};
+        agent->scriptTurn(script);
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
+        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
+        // The sidebar's picker, Agents, then the first employee of the list.
+        desktop::click(frame.topLeft() + QPoint(61, 117));
+        QTest::qWait(300);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QTest::qWait(500);
+        desktop::click(frame.topLeft() + QPoint(130, 169));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
+        QVERIFY(popOut);
+        desktop::click(popOut->center());
+        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
+                 qPrintable(app.log()));
+        QStringList sidebars;
+        QVERIFY(QTest::qWaitFor(
+            [&sidebars] {
+                sidebars = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar"));
+                return !sidebars.isEmpty();
+            },
+            5000));
+        const QString sidebar = sidebars.first();
+
+        // A message typed into the floating chat: the agent answers it.
+        const std::optional<QRect> composer = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Message "));
+        const QRect panel = desktop::windowGeometry(sidebar);
+        desktop::click(composer ? composer->center() : panel.bottomLeft() + QPoint(panel.width() / 2, -30));
+        QTest::qWait(300);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                      QStringLiteral("When is the launch?")});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Launch on **Monday**.")), 10000);
+        QTest::qWait(500);
+        // The user's bubble: the employee's accent in the right half of the panel, not in the left one
+        // (where the reply's avatar is small).
+        const QImage shot = desktop::screenshot();
+        chatSnapshot(shot, QStringLiteral("floating-chat-bubbles"));
+        const QRect rightHalf(panel.center().x(), panel.top() + 60, panel.width() / 2, panel.height() - 140);
+        const int accentRight = accentPixelsIn(shot, rightHalf);
+        QVERIFY2(accentRight > 400, qPrintable(QString::number(accentRight)));
+
+        // The employee chip opens the switcher: one line per employee.
+        const std::optional<QRect> chip = desktop::controlNamed(accessibility, app.pid(),
+                                                                QStringLiteral("Switch employee"));
+        QVERIFY(chip);
+        desktop::click(chip->center());
+        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Switcher shows "), 5000), qPrintable(app.log()));
+        QTest::qWait(400);
+        chatSnapshot(desktop::screenshot(), QStringLiteral("floating-chat-switcher"));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTest::qWait(300);
+
+        // Collapsed to its bubble, then dragged onto the trash: the floating chat closes.
+        const std::optional<QRect> collapse = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Collapse"));
+        QVERIFY(collapse);
+        desktop::click(collapse->center());
+        QRect bubble;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bubble = desktop::windowGeometry(sidebar);
+                return bubble.width() <= 90 && bubble.height() <= 90;
+            },
+            5000));
+        QTest::qWait(400);
+        const QPoint grip = desktop::windowGeometry(sidebar).center();
+        dragPointer(grip, grip + QPoint(-150, 80), 6);
+        QStringList trash;
+        QVERIFY2(QTest::qWaitFor(
+                     [&trash] {
+                         trash = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Trash"));
+                         return !trash.isEmpty();
+                     },
+                     5000),
+                 "dragging the bubble showed no trash target");
+        const QRect target = desktop::windowGeometry(trash.first());
+        const QPoint trashPoint(target.center().x(), target.bottom() + 1 - 48);
+        const QPoint from = grip + QPoint(-150, 80);
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + (trashPoint - from) * step / 8;
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(40);
+        }
+        QTest::qWait(200);
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatController] Dropped on the trash"), 5000),
+                 qPrintable(app.log()));
+        QVERIFY(QTest::qWaitFor(
+            [] { return desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar")).isEmpty(); }, 5000));
         app.stop();
     }
 

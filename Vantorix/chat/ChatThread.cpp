@@ -1,0 +1,3 @@
+#include "chat/ChatThread.h"
+
+#include "moc_ChatThread.cpp"
