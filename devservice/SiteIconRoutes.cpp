@@ -78,13 +78,11 @@ void installWebSiteIcons(DevService &service)
                               [s](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                                   const QString host = hostOf(request);
                                   s->state().siteIconRequests << host + QStringLiteral("/favicon.ico");
-                                  answerIcon(*s,
-                                             s->state().siteIcons.value(host, DevServiceState::SiteIcon::Missing),
+                                  answerIcon(*s, s->state().siteIcons.value(host, DevServiceState::SiteIcon::Missing),
                                              std::move(responder));
                               });
     service.webServer().route(QStringLiteral("/ip3/<arg>"), QHttpServerRequest::Method::Get,
-                              [s](const QString &file, const QHttpServerRequest &,
-                                  QHttpServerResponder &&responder) {
+                              [s](const QString &file, const QHttpServerRequest &, QHttpServerResponder &&responder) {
                                   QString host = file.toLower();
                                   if (host.endsWith(QLatin1String(".ico")))
                                       host.chop(4);

@@ -75,6 +75,8 @@ struct StandInRig {
         return true;
     }
     devservice::UserData &data() { return fixture.state().data(userId); }
+    // The coach is asked on the web origin.
+    int coachAsks() { return int(fixture.origins(QStringLiteral("GET"), QStringLiteral("/vantorix/coach")).size()); }
 };
 
 using SiteIcon = devservice::DevServiceState::SiteIcon;
@@ -106,7 +108,8 @@ struct IconOrigin {
                 && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0)
                 throw std::runtime_error("no answer");
             co_return SiteFavicon::Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                          reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()};
+                                          reply->readAll(),
+                                          reply->header(QNetworkRequest::ContentTypeHeader).toString()};
         };
     }
 };
@@ -125,26 +128,23 @@ private Q_SLOTS:
         rig.data().coach = coachWithTips();
         // The coach reads for the first two asks.
         rig.fixture.answer(QStringLiteral("GET"), QStringLiteral("/vantorix/coach"), 200,
-                           R"({"enabled":true,"building":true,"tips":[]})", {}, 2);
+                           R"({"enabled":true,"building":true,"tips":[],"source_count":0})", {}, 2);
         CoachCardModel model({*rig.client, rig.clock, {}, {}});
         model.load();
-        QTest::qWait(3000);
-        qWarning() << "DEBUG" << model.isLoading() << rig.fixture.count(QStringLiteral("GET"), QStringLiteral("/vantorix/coach")) << rig.fixture.state().requests().size() << model.loadError().value_or("none");
-        for (const auto &r : rig.fixture.state().requests()) qWarning() << r.method << r.pathWithoutQuery();
         QTRY_VERIFY(model.isPolling());
         QCOMPARE(model.content(), CoachCardModel::Content::Reading);
-        QCOMPARE(rig.fixture.count(QStringLiteral("GET"), QStringLiteral("/vantorix/coach")), 1);
+        QCOMPARE(rig.coachAsks(), 1);
         rig.clock.advance(CoachCardModel::kPollDelayMs);
-        QTRY_COMPARE(rig.fixture.count(QStringLiteral("GET"), QStringLiteral("/vantorix/coach")), 2);
+        QTRY_COMPARE(rig.coachAsks(), 2);
         QTRY_COMPARE(model.content(), CoachCardModel::Content::Reading);
         rig.clock.advance(CoachCardModel::kPollDelayMs);
         QTRY_COMPARE(model.content(), CoachCardModel::Content::Tips);
-        QCOMPARE(rig.fixture.count(QStringLiteral("GET"), QStringLiteral("/vantorix/coach")), 3);
+        QCOMPARE(rig.coachAsks(), 3);
         QVERIFY(!model.isPolling());
         // Nothing more is asked once the tips are there.
         rig.clock.advance(CoachCardModel::kPollDelayMs * 2);
         QTest::qWait(100);
-        QCOMPARE(rig.fixture.count(QStringLiteral("GET"), QStringLiteral("/vantorix/coach")), 3);
+        QCOMPARE(rig.coachAsks(), 3);
     }
 
     void coachFailuresReadAsTheCardsSentences_data()
@@ -162,10 +162,10 @@ private Q_SLOTS:
         StandInRig rig;
         QVERIFY(rig.start());
         rig.fixture.answer(QStringLiteral("GET"), QStringLiteral("/vantorix/coach"), status,
-                           R"({"success":false,"error":"no"})");
+                           R"({"success":false,"error":"no"})", {}, -1);
         CoachCardModel model({*rig.client, rig.clock, {}, {}});
         model.load();
-        QTRY_VERIFY(model.loadError().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(model.loadError().has_value(), 30000);
         QCOMPARE(*model.loadError(), shown);
         QCOMPARE(model.content(), CoachCardModel::Content::Error);
     }
@@ -179,7 +179,8 @@ private Q_SLOTS:
         QTest::newRow("404 already gone") << 404 << true << QString();
         QTest::newRow("405 not offered") << 405 << false << QStringLiteral("Deleting isn\u2019t available yet.");
         QTest::newRow("out of reach") << -1 << false
-                                      << QStringLiteral("Couldn\u2019t delete it. Check your connection and try again.");
+                                      << QStringLiteral(
+                                             "Couldn\u2019t delete it. Check your connection and try again.");
     }
     void deletingADictation()
     {

@@ -77,8 +77,8 @@ void SiteBadgedIcon::iconArrived(const QString &host)
 void SiteBadgedIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const std::optional<SiteFavicon::Icon> badge =
-        m_favicons && m_site ? m_favicons->cachedIcon(*m_site) : std::nullopt;
+    const std::optional<SiteFavicon::Icon> badge = m_favicons && m_site ? m_favicons->cachedIcon(*m_site)
+                                                                        : std::nullopt;
     const double shown = m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble() : 1.0;
     sitebadge::paint(p, QRectF(0, 0, m_size, m_size), m_icon, badge, shown);
 }

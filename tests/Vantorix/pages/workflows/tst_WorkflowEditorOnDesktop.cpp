@@ -6,9 +6,9 @@
 // origin keep the same editor, another account has another web store (no
 // cookie crosses), signing out empties the account's store (its folders go);
 // an editor that ends says so and "Try again" starts it again. A mail link
-// clicked on screen (a real pointer click: the engine hands such links out
-// only on a user's gesture) reaches the desktop's mail application through
-// the program's own opener.
+// clicked in the editor (through its own input path: the engine hands such
+// links out only on a user's click) reaches the desktop's mail application through
+// the program's own opener (the desktop's default for mailto: links).
 
 #include "pages/WorkflowBrowserStore.h"
 #include "pages/views/WorkflowsPage.h"
@@ -173,9 +173,8 @@ private Q_SLOTS:
 
     void aClickedMailLinkReachesTheMailApplication()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")
-            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("needs a private desktop (scripts/with-desktop) and xdotool");
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs a private desktop (scripts/with-desktop)");
         // A desktop of its own for the mail links: a mail application that
         // writes down what it was given, the default for mailto: links.
         QTemporaryDir desktopHome;
@@ -225,17 +224,12 @@ private Q_SLOTS:
         QCOMPARE(box.size(), 4);
         const QPoint inPage(int(box.at(0).toDouble() + box.at(2).toDouble() / 2),
                             int(box.at(1).toDouble() + box.at(3).toDouble() / 2));
-        QVERIFY(rig.page->editorContainer());
-        const QPoint onScreen = rig.page->editorContainer()->mapToGlobal(inPage);
         const QUrl workflows = rig.store->currentUrl();
         rig.run(QStringLiteral("window.clickedId = ''; document.addEventListener('click', function (e) {"
                                " window.clickedId = e.target.id || e.target.tagName; }, true); true"));
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
-        QVERIFY(xdotool.waitForFinished(5000));
-
+        // A click on the link through the editor's own input path: the engine
+        // hands a mail link out only on a user's click, never on a script's.
+        rig.store->clickAt(inPage);
         // The click landed on the link itself.
         QTRY_COMPARE_WITH_TIMEOUT(rig.run(QStringLiteral("window.clickedId")).toString(), QStringLiteral("mail"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:team@example.com"))}), 10000);

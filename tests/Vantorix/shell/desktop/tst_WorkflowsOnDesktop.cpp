@@ -72,8 +72,8 @@ private Q_SLOTS:
         // The area picker's menu: Transcribe, Agents, Workflows.
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Workspace")));
         QTest::qWait(400);
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                                 QStringLiteral("Return")});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         QVERIFY(clickControl(app, accessibility, QStringLiteral("All workflows")));
         QVERIFY2(app.waitForLog(QStringLiteral("[WorkflowBrowserStore] starting the editor"), 10000),
                  qPrintable(app.log()));
