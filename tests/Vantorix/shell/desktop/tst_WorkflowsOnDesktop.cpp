@@ -83,7 +83,7 @@ private Q_SLOTS:
         const QStringList folders = storeFolders();
 
         // Settings → Account → "Log Out".
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Settings")));
+        QVERIFY(desktop::openSettingsFromTheTray(app));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Account")));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Log Out")));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWiring] Signed out"), 5000), qPrintable(app.log()));
