@@ -299,12 +299,13 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
     // The rows' application icons: the application's own, else its site's, else its initial.
     auto icons = std::make_shared<std::unique_ptr<AppIconLookup>>();
     SiteFavicon *favicons = &parts.account.app().siteFavicons();
+    SystemControl *system = &parts.account.app().systemControl();
     DesktopPage page;
-    page.make = [k, account, icons, favicons](const PageActions &) -> QWidget * {
+    page.make = [k, account, icons, favicons, system](const PageActions &) -> QWidget * {
         if (!k)
             return nullptr;
         if (!*icons)
-            *icons = std::make_unique<AppIconLookup>(SystemControl::shared());
+            *icons = std::make_unique<AppIconLookup>(*system);
         AppIconLookup *lookup = icons->get();
         return new AnalyticsPage(
             k->model, [k, account]() -> TypingSpeedTestModel * { return k ? k->makeTypingTest(*account) : nullptr; },
