@@ -147,6 +147,7 @@ void DevService::installCoreRoutes()
     routes::installAccount(*this);
     routes::installWebLogin(*this);
     routes::installWebWorkflows(*this);
+    routes::installWebSiteIcons(*this);
     routes::installChat(*this);
     routes::installClipboard(*this);
     routes::installCommands(*this);

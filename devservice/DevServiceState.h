@@ -234,6 +234,15 @@ public:
     QString webLoginEmail;
     QJsonArray actionsCatalog; // the "actions" of "/vantorix/commands/actions"
 
+    // The site icons the web port serves in place of the sites and the icon
+    // service: "/favicon.ico" by the request's Host name, "/ip3/<host>.ico" by
+    // the host in the path. A host not listed answers 404. Each request is
+    // noted as "<host>/favicon.ico" or "ip3/<host>".
+    enum class SiteIcon { Png, TinyPng, Html, Missing, Stall };
+    QHash<QString, SiteIcon> siteIcons;
+    QHash<QString, SiteIcon> serviceIcons;
+    QStringList siteIconRequests;
+
 private:
     friend class DevService;
     struct PendingCode {

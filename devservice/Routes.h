@@ -18,6 +18,7 @@ void installPlaybooks(DevService &service);
 void installMeetings(DevService &service); // "/vantorix/meetings/..." and, with testControl, "/__control/meetings"
 void installWebLogin(DevService &service); // the web sign-in page on the web port
 void installWebWorkflows(DevService &service); // the web workflow editor's pages on the web port
+void installWebSiteIcons(DevService &service); // sites' "/favicon.ico" and the icon service's "/ip3/<host>.ico"
 void installUpdates(DevService &service); // the update feed and its archive (web origin)
 void installAvatars(DevService &service); // the avatar pictures (web origin, no authorisation)
 void installControl(DevService &service); // "/__control/...", only with testControl

@@ -107,10 +107,12 @@ void addWorkflowsPage(DesktopPages &pages, PageParts &parts)
     // from the view model by the time the sign-out is told.
     auto lastEmail = std::make_shared<std::optional<QString>>(email());
     QObject::connect(vm, &ContentViewModel::userEmailChanged, store, [s, email, lastEmail] {
-        if (const std::optional<QString> e = email())
+        const std::optional<QString> e = email();
+        if (e)
             *lastEmail = e;
-        if (s && s->hasEditor())
-            s->configure(email());
+        // Signing out ends the editor itself (below): no editor for a guest meanwhile.
+        if (s && s->hasEditor() && e)
+            s->configure(e);
     });
     parts.account.notifications().observe(foundationsettings::kLocalServerModeChanged, store, [s, email] {
         if (s && s->hasEditor())

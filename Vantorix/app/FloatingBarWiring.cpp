@@ -219,6 +219,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         cs.surfaces = surfaces;
         cs.clock = &clock;
         cs.reduceMotion = reduceMotion;
+        cs.favicons = &app.siteFavicons();
         cardSurfaces = std::make_unique<NotificationCardWindows>(cs);
     } else if (!m_hooks.windowlessCards) {
         cardSurfaces = std::make_unique<WindowlessCards>();

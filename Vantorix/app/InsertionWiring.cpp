@@ -1,6 +1,7 @@
 #include "app/InsertionWiring.h"
 
 #include "app/AppServices.h"
+#include "home/core/SiteFavicon.h"
 
 #include "insertion/ActiveAutoEnterRowModel.h"
 #include "insertion/AppClassification.h"
@@ -216,6 +217,13 @@ InsertionSide::InsertionSide(AppServices &app)
     m_activeTarget = std::make_unique<ActiveAutoEnterTarget>(
         ActiveAutoEnterTarget::Services{app.frontmostApplication(), app.accessibility(), ownPid});
     m_activeRow = std::make_unique<ActiveAutoEnterRowModel>(*m_activeTarget, settings);
+    // The site's icon is fetched as soon as the site is known, before the row shows it.
+    ActiveAutoEnterTarget *target = m_activeTarget.get();
+    AppServices *services = &app;
+    QObject::connect(target, &ActiveAutoEnterTarget::changed, target, [target, services] {
+        if (target->site())
+            services->siteFavicons().request(*target->site());
+    });
     refreshActiveAutoEnterTarget();
 }
 
@@ -303,7 +311,8 @@ void InsertionSide::attachAutoEnterPanel(QWidget *popover, std::function<void()>
     if (!popover)
         return;
     if (!m_panel)
-        m_panel = std::make_unique<ActiveAutoEnterPanelController>(*m_activeRow, m_app.settings());
+        m_panel = std::make_unique<ActiveAutoEnterPanelController>(*m_activeRow, m_app.settings(),
+                                                                   &m_app.siteFavicons());
     new PopoverFollower(*this, m_context.get(), popover, std::move(dismiss));
 }
 

@@ -30,6 +30,10 @@
 #include "insertion/AppClassification.h"
 #include "insertion/BrowserPage.h"
 #include "pipeline/TakeFiles.h"
+#include "home/core/SiteFavicon.h"
+#include "platform/SystemControl.h"
+#include "settings/AppIconLookup.h"
+#include "settings/components/views/AppNameIcon.h"
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
@@ -292,12 +296,23 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
                 k->model.timeUploaded();
         });
     AccountShell *account = &parts.account;
+    // The rows' application icons: the application's own, else its site's, else its initial.
+    auto icons = std::make_shared<std::unique_ptr<AppIconLookup>>();
+    SiteFavicon *favicons = &parts.account.app().siteFavicons();
+    SystemControl *system = &parts.account.app().systemControl();
     DesktopPage page;
-    page.make = [k, account](const PageActions &) -> QWidget * {
+    page.make = [k, account, icons, favicons, system](const PageActions &) -> QWidget * {
         if (!k)
             return nullptr;
+        if (!*icons)
+            *icons = std::make_unique<AppIconLookup>(*system);
+        AppIconLookup *lookup = icons->get();
         return new AnalyticsPage(
-            k->model, [k, account]() -> TypingSpeedTestModel * { return k ? k->makeTypingTest(*account) : nullptr; });
+            k->model, [k, account]() -> TypingSpeedTestModel * { return k ? k->makeTypingTest(*account) : nullptr; },
+            nullptr,
+            [lookup, favicons](const std::optional<QString> &name, QWidget *parent) -> QWidget * {
+                return new AppNameIcon(name, 20, *lookup, favicons, parent);
+            });
     };
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));

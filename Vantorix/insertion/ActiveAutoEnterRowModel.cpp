@@ -31,6 +31,11 @@ bool ActiveAutoEnterRowModel::hasSite() const
     return m_target.site().has_value();
 }
 
+std::optional<QString> ActiveAutoEnterRowModel::site() const
+{
+    return m_target.site();
+}
+
 QString ActiveAutoEnterRowModel::title() const
 {
     return m_target.site() ? *m_target.site() : appName().value_or(QString());

@@ -21,6 +21,7 @@ public:
     // The row shows only for an application with a name.
     bool isVisible() const;
     bool hasSite() const;
+    std::optional<QString> site() const;
     // The site, or else the application's name.
     QString title() const;
     QString iconName() const;

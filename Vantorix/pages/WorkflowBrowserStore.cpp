@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointF>
 #include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -251,6 +252,13 @@ void WorkflowBrowserStore::runScript(const QString &id, const QString &script)
     send({{QStringLiteral("do"), QStringLiteral("run")},
           {QStringLiteral("id"), id},
           {QStringLiteral("script"), script}});
+}
+
+void WorkflowBrowserStore::clickAt(const QPointF &point)
+{
+    send({{QStringLiteral("do"), QStringLiteral("click")},
+          {QStringLiteral("x"), point.x()},
+          {QStringLiteral("y"), point.y()}});
 }
 
 QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> email)

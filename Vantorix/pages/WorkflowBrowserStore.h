@@ -72,6 +72,8 @@ public:
 
     // Runs a script in the editor's page; its value comes back as scriptResult (for the checks).
     void runScript(const QString &id, const QString &script);
+    // A left click at a point of the editor's page, as a pointer gives it (for the checks).
+    void clickAt(const QPointF &point);
 
 Q_SIGNALS:
     void changed();

@@ -55,8 +55,9 @@ QColor analyticsBarColor(const QString &key)
 } // namespace
 
 AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest,
-                             QWidget *parent)
-    : QWidget(parent), m_model(model), m_makeTypingTest(std::move(makeTypingTest))
+                             QWidget *parent, AppIconMaker makeAppIcon)
+    : QWidget(parent), m_model(model), m_makeTypingTest(std::move(makeTypingTest)),
+      m_makeAppIcon(std::move(makeAppIcon))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -462,6 +463,11 @@ void AnalyticsPage::rebuildApps()
         auto *line = new QWidget(parent);
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 2, 0, 2);
+        h->setSpacing(12);
+        if (m_makeAppIcon)
+            // A row without a name ("Unknown app") gives the icon no name.
+            if (QWidget *icon = m_makeAppIcon(row.clickable ? std::optional(row.name) : std::nullopt, line))
+                h->addWidget(icon);
         auto *name = new QPushButton(row.name, line);
         name->setFlat(true);
         name->setEnabled(row.clickable);

@@ -20,9 +20,11 @@ class WordsChart;
 class AnalyticsPage : public QWidget {
     Q_OBJECT
 public:
+    // The 20-point icon of an application's name at the start of its row (unset: none).
+    using AppIconMaker = std::function<QWidget *(const std::optional<QString> &name, QWidget *parent)>;
     // `makeTypingTest` makes a new test each time the card opens.
     explicit AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest = {},
-                           QWidget *parent = nullptr);
+                           QWidget *parent = nullptr, AppIconMaker makeAppIcon = {});
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,6 +42,7 @@ private:
 
     AnalyticsPageModel &m_model;
     std::function<TypingSpeedTestModel *()> m_makeTypingTest;
+    AppIconMaker m_makeAppIcon;
     QLabel *m_savedTitle = nullptr;
     QPushButton *m_typingButton = nullptr;
     QVBoxLayout *m_typingSlot = nullptr;

@@ -1,5 +1,7 @@
 #include "floatingbar/views/NotificationCardWindow.h"
 
+#include "home/core/SiteBadge.h"
+
 #include "floatingbar/BarPalette.h"
 #include "floatingbar/IslandNotificationModel.h"
 #include "floatingbar/views/BarPainter.h"
@@ -60,6 +62,13 @@ NotificationCardWindow::NotificationCardWindow(Services services, NotificationCa
         connect(m_spec.island, &IslandNotificationModel::changed, this, &NotificationCardWindow::islandChanged);
         m_lastOpen = m_spec.island->isOpen();
         m_openFrom = m_lastOpen ? 1 : 0;
+    }
+    if (m_s.favicons && m_content.site) {
+        const QString host = SiteFavicon::normalizedHost(*m_content.site);
+        connect(m_s.favicons, &SiteFavicon::iconArrived, this, [this, host](const QString &arrived) {
+            if (arrived == host)
+                update();
+        });
     }
     layoutButtons();
     growToMessage();
@@ -303,7 +312,11 @@ void NotificationCardWindow::paintCard(QPainter &p) const
             clip.addRoundedRect(iconRect, 5, 5);
             p.setClipPath(clip);
         }
-        p.drawImage(iconRect, m_content.icon);
+        // The site's icon badged on the application's, as the site icons have it now.
+        const std::optional<SiteFavicon::Icon> badge = m_s.favicons && m_content.site
+            ? m_s.favicons->cachedIcon(*m_content.site)
+            : std::nullopt;
+        sitebadge::paint(p, iconRect, m_content.icon, badge);
         p.restore();
         x += size + kSpacing;
     }
@@ -415,6 +428,8 @@ void NotificationCardWindow::mouseReleaseEvent(QMouseEvent *e)
 void NotificationCardWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    if (m_s.favicons && m_content.site)
+        m_s.favicons->request(*m_content.site);
     if (!m_shownOnce) {
         m_shownOnce = true;
         surfacewindow::afterShow(this, *m_s.surfaces);

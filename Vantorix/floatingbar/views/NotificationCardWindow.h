@@ -14,6 +14,7 @@
 #include <functional>
 
 class QVariantAnimation;
+class SiteFavicon;
 class ScreenProvider;
 class WindowSurfaces;
 
@@ -25,6 +26,9 @@ public:
         WindowSurfaces *surfaces = nullptr; // required
         Clock *clock = nullptr; // required
         std::function<bool()> reduceMotion;
+        // The shared site icons: a card with a site badges its icon with the
+        // site's (none: no badge).
+        SiteFavicon *favicons = nullptr;
     };
     NotificationCardWindow(Services services, NotificationCardContent content, NotificationCardCallbacks callbacks,
                            NotificationCardSpec spec);

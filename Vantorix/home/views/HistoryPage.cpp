@@ -249,6 +249,7 @@ void HistoryPage::rebuild()
     chips->addWidget(all);
     for (const QString &app : apps) {
         auto *chip = new FilterChip(app, m_model.isChipOn(app), QString(), m_chipRow);
+        chip->setLeadingView(new AppNameIcon(app, 15, m_icons, m_favicons));
         connect(chip, &FilterChip::clicked, this, [this, app] { m_model.chooseApp(app); });
         chips->addWidget(chip);
     }

@@ -3,6 +3,8 @@
 #include "insertion/ActiveAutoEnterRowModel.h"
 #include "insertion/views/ActiveAutoEnterView.h"
 
+#include "home/core/SiteFavicon.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,8 +13,8 @@
 #include <algorithm>
 
 ActiveAutoEnterPanelController::ActiveAutoEnterPanelController(ActiveAutoEnterRowModel &model, AppSettings &settings,
-                                                               QObject *parent)
-    : QObject(parent), m_model(model), m_settings(settings)
+                                                               SiteFavicon *favicons, QObject *parent)
+    : QObject(parent), m_model(model), m_settings(settings), m_favicons(favicons)
 {}
 
 ActiveAutoEnterPanelController::~ActiveAutoEnterPanelController()
@@ -36,7 +38,7 @@ void ActiveAutoEnterPanelController::show(QWidget *anchor, QWidget *content, std
         panel->setAccessibleName(QStringLiteral("Auto Enter for the active app"));
         auto *layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ActiveAutoEnterView(m_model, m_settings, panel));
+        layout->addWidget(new ActiveAutoEnterView(m_model, m_settings, m_favicons, panel));
         m_panel = panel;
         reposition();
         panel->show();

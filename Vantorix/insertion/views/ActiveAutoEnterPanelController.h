@@ -13,11 +13,14 @@
 
 class ActiveAutoEnterRowModel;
 class AppSettings;
+class SiteFavicon;
 
 class ActiveAutoEnterPanelController : public QObject {
     Q_OBJECT
 public:
-    ActiveAutoEnterPanelController(ActiveAutoEnterRowModel &model, AppSettings &settings, QObject *parent = nullptr);
+    // favicons: the shared site icons (none: the row shows no site badge).
+    ActiveAutoEnterPanelController(ActiveAutoEnterRowModel &model, AppSettings &settings,
+                                   SiteFavicon *favicons = nullptr, QObject *parent = nullptr);
     ~ActiveAutoEnterPanelController() override;
 
     // anchor: the popover window; content: the view the panel is centred under.
@@ -36,6 +39,7 @@ private:
 
     ActiveAutoEnterRowModel &m_model;
     AppSettings &m_settings;
+    QPointer<SiteFavicon> m_favicons;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_content;

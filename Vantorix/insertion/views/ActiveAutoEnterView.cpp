@@ -3,6 +3,8 @@
 #include "insertion/ActiveAutoEnterRowModel.h"
 #include "insertion/views/WordLimitRow.h"
 
+#include "home/core/views/SiteBadgedIcon.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -14,8 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ActiveAutoEnterView::ActiveAutoEnterView(ActiveAutoEnterRowModel &model, AppSettings &settings, QWidget *parent)
-    : QWidget(parent), m_model(model), m_settings(settings), m_layout(new QVBoxLayout(this))
+ActiveAutoEnterView::ActiveAutoEnterView(ActiveAutoEnterRowModel &model, AppSettings &settings, SiteFavicon *favicons,
+                                         QWidget *parent)
+    : QWidget(parent), m_model(model), m_settings(settings), m_favicons(favicons), m_layout(new QVBoxLayout(this))
 {
     setFixedWidth(340);
     m_layout->setContentsMargins(12, 12, 12, 12);
@@ -63,6 +66,7 @@ void ActiveAutoEnterView::rebuild()
     m_choices.clear();
     m_limitRow = nullptr;
     m_title = nullptr;
+    m_icon = nullptr;
     m_built = m_model.isVisible();
     m_builtWithSite = m_model.hasSite();
     m_builtTitle = m_model.title();
@@ -75,9 +79,11 @@ void ActiveAutoEnterView::rebuild()
     first->setSpacing(8);
     const QIcon icon = QIcon::fromTheme(m_model.iconName());
     if (!icon.isNull()) {
-        auto *image = new QLabel(this);
-        image->setPixmap(icon.pixmap(24, 24));
-        first->addWidget(image);
+        // The site's icon badged on the application's, when there is a site.
+        const qreal ratio = devicePixelRatioF();
+        QImage image = icon.pixmap(QSize(24, 24), ratio).toImage();
+        m_icon = new SiteBadgedIcon(std::move(image), m_model.site(), 24, m_favicons, this);
+        first->addWidget(m_icon, 0, Qt::AlignTop);
     }
     auto *title = new QLabel(this);
     m_title = title;

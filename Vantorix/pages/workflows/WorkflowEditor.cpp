@@ -3,7 +3,9 @@
 #include "pages/WorkflowBrowserPolicy.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -144,6 +146,16 @@ void WorkflowEditor::command(const QJsonObject &command)
             m_page->load(workflowpolicy::workflowsUrl(m_options.origin));
         else
             m_page->triggerAction(QWebEnginePage::Reload);
+    } else if (what == QLatin1String("click")) {
+        // For the checks: a left click at a point of the page, through the
+        // view's own input path (what a pointer's click gives it).
+        QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+        const QPointF at(command.value(QStringLiteral("x")).toDouble(), command.value(QStringLiteral("y")).toDouble());
+        const QPointF global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
     } else if (what == QLatin1String("run")) {
         // For the checks: a script's answer comes back as a "result" line.
         const QString id = command.value(QStringLiteral("id")).toString();

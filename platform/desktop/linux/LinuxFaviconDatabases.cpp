@@ -1,13 +1,16 @@
 #include "platform/desktop/linux/LinuxFaviconDatabases.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,21 +61,40 @@ QStringList LinuxFaviconDatabases::chromiumFolders()
 QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() const
 {
     QList<Candidate> found;
-    auto collect = [&found](const QString &folder, const QString &fileName, bool firefox) {
-        const QDir dir(folder);
-        if (!dir.exists())
+    // Plain directory calls: the lookup runs at every new host, and most of
+    // the folders do not exist (one failed opendir each).
+    auto collect = [&found](const QString &folder, const char *fileName, bool firefox) {
+        const QByteArray base = QFile::encodeName(folder);
+        DIR *dir = ::opendir(base.constData());
+        if (!dir)
             return;
-        for (const QFileInfo &entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QFileInfo file(entry.absoluteFilePath() + QLatin1Char('/') + fileName);
-            if (file.isFile() && file.lastModified().isValid())
-                found.append(Candidate{file.absoluteFilePath(), file.lastModified(), firefox});
+        QList<QByteArray> entries;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.'
+                && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0)))
+                continue;
+            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+                continue;
+            entries.append(QByteArray(entry->d_name));
+        }
+        ::closedir(dir);
+        // In name order, so that equal dates keep one order.
+        std::sort(entries.begin(), entries.end(),
+                  [](const QByteArray &a, const QByteArray &b) { return QFile::decodeName(a) < QFile::decodeName(b); });
+        for (const QByteArray &entry : std::as_const(entries)) {
+            const QByteArray path = base + '/' + entry + '/' + fileName;
+            struct stat info;
+            if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+            found.append(Candidate{QFile::decodeName(path), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), firefox});
         }
     };
     if (!m_configHome.isEmpty())
         for (const QString &folder : chromiumFolders())
-            collect(m_configHome + QLatin1Char('/') + folder, QStringLiteral("Favicons"), false);
+            collect(m_configHome + QLatin1Char('/') + folder, "Favicons", false);
     if (!m_firefoxHome.isEmpty())
-        collect(m_firefoxHome, QStringLiteral("favicons.sqlite"), true);
+        collect(m_firefoxHome, "favicons.sqlite", true);
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate &a, const Candidate &b) { return a.modified > b.modified; });
     return found;

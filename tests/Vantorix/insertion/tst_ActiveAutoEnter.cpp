@@ -6,6 +6,17 @@
 #include "insertion/ActiveAutoEnterTarget.h"
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/ActiveAutoEnterView.h"
+
+#include "home/core/SiteFavicon.h"
+#include "home/core/views/SiteBadgedIcon.h"
+#include "platform/Clock.h"
+#include "platform/desktop/memory/MemoryFaviconDatabases.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
 #include "insertion/views/WordLimitRow.h"
 
 #include "insertion/AppSettings.h"
@@ -176,6 +187,62 @@ private Q_SLOTS:
         QTRY_VERIFY(title->geometry().right() <= view.contentsRect().right());
         QVERIFY2(title->height() >= title->heightForWidth(title->width()),
                  qPrintable(QStringLiteral("%1 < %2").arg(title->height()).arg(title->heightForWidth(title->width()))));
+    }
+
+    // In a browser with a site, the browser's icon carries the site's icon
+    // as a badge: asked for as soon as the row shows, drawn when it arrives.
+    void theSiteIsBadgedOnTheBrowsersIcon()
+    {
+        // A theme of one icon, the browser's.
+        QTemporaryDir themes;
+        const QString folder = themes.filePath(QStringLiteral("fixture/24x24/apps"));
+        QVERIFY(QDir().mkpath(folder));
+        QImage browserIcon(24, 24, QImage::Format_ARGB32);
+        browserIcon.fill(QColor(230, 120, 20));
+        QVERIFY(browserIcon.save(folder + QStringLiteral("/firefox.png")));
+        QFile index(themes.filePath(QStringLiteral("fixture/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=fixture\nDirectories=24x24/apps\n\n[24x24/apps]\nSize=24\nType=Fixed\n");
+        index.close();
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("fixture"));
+
+        ManualClock clock;
+        MemoryFaviconDatabases browsers;
+        QImage siteIcon(32, 32, QImage::Format_ARGB32);
+        siteIcon.fill(QColor(20, 90, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        siteIcon.save(&buffer, "PNG");
+        browsers.icons.insert(QStringLiteral("example.com"), png);
+        SiteFavicon favicons(
+            clock,
+            [](QUrl) -> QCoro::Task<SiteFavicon::Answer> {
+                co_return {404, {}, {}};
+            },
+            &browsers);
+
+        ActiveAutoEnterRig rig;
+        rig.browserInFront(QStringLiteral("https://example.com/page"));
+        rig.target.refresh();
+        QTRY_VERIFY(rig.row.hasSite());
+        ActiveAutoEnterView view(rig.row, rig.settings, &favicons);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.icon());
+        QCOMPARE(view.icon()->site(), std::optional<QString>(QStringLiteral("example.com")));
+        QTRY_VERIFY(view.icon()->showsBadge());
+        QCOMPARE(browsers.asked(), QStringList{QStringLiteral("example.com")});
+        // Without a site the browser's icon stands alone.
+        rig.desk.focusedField();
+        rig.target.refresh();
+        QTRY_VERIFY(!rig.row.hasSite());
+        QTRY_VERIFY(!view.icon() || !view.icon()->showsBadge());
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(themeName);
     }
 
     // The panel hangs 6 points under the popover's content, centred and 340

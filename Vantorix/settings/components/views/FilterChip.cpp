@@ -50,7 +50,9 @@ QColor FilterChip::foreground() const
 QSize FilterChip::sizeHint() const
 {
     int width = QFontMetrics(titleFont()).horizontalAdvance(text());
-    if (!m_leading.isEmpty())
+    if (m_leadingView)
+        width += m_leadingView->sizeHint().width() + kChipSpacing;
+    else if (!m_leading.isEmpty())
         width += kChipLeadingSize + kChipSpacing;
     return {width + 2 * kChipPadding, kChipHeight};
 }
@@ -69,6 +71,21 @@ void FilterChip::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
+void FilterChip::setLeadingView(QWidget *view)
+{
+    delete m_leadingView;
+    m_leadingView = view;
+    if (view) {
+        view->setParent(this);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QSize size = view->sizeHint();
+        view->setGeometry(kChipPadding, (kChipHeight - size.height()) / 2, size.width(), size.height());
+        view->show();
+    }
+    updateGeometry();
+    update();
+}
+
 bool FilterChip::hitButton(const QPoint &pos) const
 {
     QPainterPath capsule;
@@ -84,7 +101,9 @@ void FilterChip::paintEvent(QPaintEvent *)
     p.setBrush(capsuleColour());
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     double x = kChipPadding;
-    if (!m_leading.isEmpty()) {
+    if (m_leadingView) {
+        x += m_leadingView->width() + kChipSpacing;
+    } else if (!m_leading.isEmpty()) {
         componentglyph::paint(p, QRectF(x, 0, kChipLeadingSize, height()), m_leading, foreground(), kChipLeadingSize);
         x += kChipLeadingSize + kChipSpacing;
     }

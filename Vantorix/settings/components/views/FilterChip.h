@@ -10,6 +10,10 @@ class FilterChip : public QAbstractButton {
 public:
     FilterChip(const QString &title, bool isOn, const QString &leadingSymbol = {}, QWidget *parent = nullptr);
 
+    // A view drawn before the title in place of a symbol (an application's
+    // icon); the chip takes it as its child.
+    void setLeadingView(QWidget *view);
+    QWidget *leadingView() const { return m_leadingView; }
     bool isOn() const { return isChecked(); }
     void setOn(bool on) { setChecked(on); }
     bool isHovered() const { return m_hovered; }
@@ -30,5 +34,6 @@ protected:
 
 private:
     QString m_leading;
+    QWidget *m_leadingView = nullptr;
     bool m_hovered = false;
 };

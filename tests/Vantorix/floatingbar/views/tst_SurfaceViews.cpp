@@ -22,7 +22,12 @@
 #include "ReferenceImages.h"
 #include "support/TestRunner.h"
 
+#include "home/core/SiteBadge.h"
+#include "home/core/SiteFavicon.h"
+#include "platform/desktop/memory/MemoryFaviconDatabases.h"
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
+
+#include <QBuffer>
 
 #include <QPainter>
 #include <QTest>
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void island_data();
     void island();
     void cards();
+    void cardBadgesItsSite();
     void glow();
     void glowFramesInARow();
     void material_data();
@@ -188,6 +194,60 @@ void tst_SurfaceViews::cards()
     r.clock.advance(1000);
     difference = referenceimages::check(QStringLiteral("card-island"), islandCard.grab().toImage());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A card about a site carries the site's icon on the application's: asked
+// for when the card shows, drawn when it arrives.
+void tst_SurfaceViews::cardBadgesItsSite()
+{
+    SurfaceRig r;
+    MemoryWindowSurfaces surfaces;
+    MemoryFaviconDatabases browsers;
+    QImage siteIcon(32, 32, QImage::Format_ARGB32);
+    siteIcon.fill(QColor(220, 30, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    siteIcon.save(&buffer, "PNG");
+    browsers.icons.insert(QStringLiteral("example.com"), png);
+    SiteFavicon favicons(
+        r.clock,
+        [](QUrl) -> QCoro::Task<SiteFavicon::Answer> {
+            co_return {404, {}, {}};
+        },
+        &browsers);
+    NotificationCardWindow::Services s;
+    s.screens = &r.screens;
+    s.surfaces = &surfaces;
+    s.clock = &r.clock;
+    s.favicons = &favicons;
+    NotificationCardContent content;
+    content.message = QStringLiteral("Turn on Auto Enter here?");
+    content.site = QStringLiteral("https://www.example.com/chat");
+    QImage icon(46, 46, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(40, 120, 240));
+    content.icon = icon;
+    NotificationCardSpec compact;
+    NotificationCardWindow card(s, content, {}, compact);
+    const QImage before = card.grab().toImage();
+    card.show();
+    QTRY_VERIFY(favicons.cachedIcon(QStringLiteral("example.com")).has_value());
+    QCOMPARE(browsers.asked(), QStringList{QStringLiteral("example.com")});
+    const QImage after = card.grab().toImage();
+    // The badge's middle: the site's red where the application's blue was.
+    const double scale = before.devicePixelRatio();
+    QPoint badge;
+    for (int y = 0; y < before.height() && badge.isNull(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixelColor(x, y) == QColor(40, 120, 240)) {
+                // The icon's square starts here: 23 points on a side.
+                const QRectF square(x / scale, y / scale, 23, 23);
+                badge = (sitebadge::badgeRect(square).center() * scale).toPoint();
+                break;
+            }
+    QVERIFY(!badge.isNull());
+    QCOMPARE(after.pixelColor(badge), QColor(220, 30, 30));
+    QVERIFY(before.pixelColor(badge) != QColor(220, 30, 30));
 }
 
 void tst_SurfaceViews::glow()

@@ -5,21 +5,28 @@
 // another site, while file: and custom links go nowhere; the same account and
 // origin keep the same editor, another account has another web store (no
 // cookie crosses), signing out empties the account's store (its folders go);
-// an editor that ends says so and "Try again" starts it again.
+// an editor that ends says so and "Try again" starts it again. A mail link
+// clicked in the editor (through its own input path: the engine hands such
+// links out only on a user's click) reaches the desktop's mail application through
+// the program's own opener (the desktop's default for mailto: links).
 
 #include "pages/WorkflowBrowserStore.h"
 #include "pages/views/WorkflowsPage.h"
+#include "platform/linux/XdgUrlOpener.h"
 
 #include "devservice/DevService.h"
 #include "support/TestRunner.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -38,7 +45,7 @@ struct EditorRig {
     std::unique_ptr<WorkflowsPage> page;
     int scripts = 0;
 
-    bool start()
+    bool start(std::function<void(const QUrl &)> openOutside = {})
     {
         if (!service.start())
             return false;
@@ -49,7 +56,7 @@ struct EditorRig {
         s.cacheRoot = folders.filePath(QStringLiteral("cache"));
         s.origin = [origin] { return origin; };
         s.origins = [origin] { return QList<QUrl>{origin}; };
-        s.openOutside = [this](const QUrl &url) { opened << url; };
+        s.openOutside = openOutside ? std::move(openOutside) : [this](const QUrl &url) { opened << url; };
         s.environment = {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
                          QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")};
         store = std::make_unique<WorkflowBrowserStore>(defaults, s);
@@ -108,7 +115,7 @@ private Q_SLOTS:
         // Links: another site and a mail address open outside, once; file: and a custom scheme go nowhere.
         // Links clicked by script: the engine hands a mail link out only on
         // a user's gesture, so here the web links and the window openings
-        // count (the mail link's decision is the policy's table).
+        // count (a mail link clicked on screen is the next check).
         const QUrl workflows = rig.store->currentUrl();
         for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("file"), QStringLiteral("custom"),
                                     QStringLiteral("open-foreign")})
@@ -162,6 +169,78 @@ private Q_SLOTS:
         rig.page->tryAgainButton()->click();
         QVERIFY(rig.workflowsShown());
         QVERIFY(!rig.page->errorState()->isVisible());
+    }
+
+    void aClickedMailLinkReachesTheMailApplication()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs a private desktop (scripts/with-desktop)");
+        // A desktop of its own for the mail links: a mail application that
+        // writes down what it was given, the default for mailto: links.
+        QTemporaryDir desktopHome;
+        const QString config = desktopHome.filePath(QStringLiteral("config"));
+        const QString data = desktopHome.filePath(QStringLiteral("data"));
+        const QString written = desktopHome.filePath(QStringLiteral("mail-given"));
+        QVERIFY(QDir().mkpath(config) && QDir().mkpath(data + QStringLiteral("/applications")));
+        const QString mailer = desktopHome.filePath(QStringLiteral("fake-mailer"));
+        {
+            QFile script(mailer);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(written).toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QFile entry(data + QStringLiteral("/applications/fake-mailer.desktop"));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Mailer\nExec=%1 %u\n"
+                                       "MimeType=x-scheme-handler/mailto;\n")
+                            .arg(mailer)
+                            .toUtf8());
+            entry.close();
+            QFile defaults(config + QStringLiteral("/mimeapps.list"));
+            QVERIFY(defaults.open(QIODevice::WriteOnly));
+            defaults.write("[Default Applications]\nx-scheme-handler/mailto=fake-mailer.desktop\n");
+        }
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("DESKTOP_SESSION");
+
+        EditorRig rig;
+        XdgUrlOpener opener;
+        QVERIFY(rig.start([&rig, &opener](const QUrl &url) {
+            rig.opened << url;
+            opener.open(url);
+        }));
+        QVERIFY(rig.workflowsShown());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+        QTest::qWait(500); // the embedded window placed and drawn
+        const QJsonArray box = QJsonDocument::fromJson(
+                                   rig.run(QStringLiteral(
+                                               "var r = document.getElementById('mail').getBoundingClientRect();"
+                                               " JSON.stringify([r.left, r.top, r.width, r.height])"))
+                                       .toString()
+                                       .toUtf8())
+                                   .array();
+        QCOMPARE(box.size(), 4);
+        const QPoint inPage(int(box.at(0).toDouble() + box.at(2).toDouble() / 2),
+                            int(box.at(1).toDouble() + box.at(3).toDouble() / 2));
+        const QUrl workflows = rig.store->currentUrl();
+        rig.run(QStringLiteral("window.clickedId = ''; document.addEventListener('click', function (e) {"
+                               " window.clickedId = e.target.id || e.target.tagName; }, true); true"));
+        // A click on the link through the editor's own input path: the engine
+        // hands a mail link out only on a user's click, never on a script's.
+        rig.store->clickAt(inPage);
+        // The click landed on the link itself.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.run(QStringLiteral("window.clickedId")).toString(), QStringLiteral("mail"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:team@example.com"))}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), 10000);
+        QFile given(written);
+        QVERIFY(given.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(given.readAll()).trimmed(), QStringLiteral("mailto:team@example.com"));
+        // The editor stayed where it was, and the click was handed out once.
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
+        QTest::qWait(500);
+        QCOMPARE(rig.opened.size(), 1);
     }
 };
 
