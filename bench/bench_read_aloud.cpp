@@ -42,8 +42,8 @@
 
 namespace {
 
-const QString kSentence =
-    QStringLiteral("The reader speaks this sentence with the cloud voice as soon as the key is pressed.");
+const QString kSentence = QStringLiteral(
+    "The reader speaks this sentence with the cloud voice as soon as the key is pressed.");
 const QString kRegion = QStringLiteral("westus2");
 
 qint64 g_firstSampleNs = 0;
@@ -135,8 +135,8 @@ struct Reader {
     {
         settings::write(defaults, readersettings::kEnabled, true);
         settings::write(defaults, readersettings::kAzureRegion, kRegion);
-        cloud = std::make_unique<AzureSynthesizer>([key] { return std::optional<QString>(key); }, defaults,
-                                                   endpoints, timers);
+        cloud = std::make_unique<AzureSynthesizer>([key] { return std::optional<QString>(key); }, defaults, endpoints,
+                                                   timers);
         narrator = std::make_unique<ScreenNarrator>(ScreenNarrator::Roles{
             &sibling, cloud.get(), [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); },
             &timers});
@@ -164,6 +164,12 @@ struct Reader {
         host.openSettings = [] {};
         host.ownSelection = [] { return std::optional<QString>(); };
         center->start(host);
+    }
+
+    // The sentence selected in the editor's field (a reading releases the
+    // selection it read, so each round selects it again).
+    void select()
+    {
         SimulatedDesktop::Field f;
         f.pid = 20;
         f.value = kSentence;
@@ -174,6 +180,7 @@ struct Reader {
     // Key press to the first sample; the reading is stopped afterwards.
     qint64 keyToFirstSampleNs()
     {
+        select();
         g_firstSampleNs = 0;
         const qint64 start = g_clock.nsecsElapsed();
         keys.pressHotKey(0x72, keymods::super | keymods::alt);
@@ -222,7 +229,7 @@ int main(int argc, char **argv)
         const qint64 bareNs = bareFirst ? a : b;
         const qint64 programNs = bareFirst ? b : a;
         if (bareNs < 0 || programNs < 0) {
-            std::fprintf(stderr, "round %d did not end\n", i);
+            std::fprintf(stderr, "round %d did not end (%s)\n", i, bareNs < 0 ? "bare client" : "reader");
             return 1;
         }
         bare.push_back(double(bareNs) / 1e6);
@@ -230,7 +237,8 @@ int main(int argc, char **argv)
     }
     const double b = median(bare);
     const double p = median(program);
-    std::printf("rounds %d (%lld syntheses at the stand-in)\n", rounds, static_cast<long long>(speech.syntheses.size()));
+    std::printf("rounds %d (%lld syntheses at the stand-in)\n", rounds,
+                static_cast<long long>(speech.syntheses.size()));
     std::printf("bare QWebSocket to turn.end     median %7.2f ms  min %7.2f ms\n", b,
                 *std::min_element(bare.begin(), bare.end()));
     std::printf("reader key to first sample      median %7.2f ms  min %7.2f ms\n", p,

@@ -357,16 +357,16 @@ QCoro::Task<bool> EdgeBrowser::launch()
         co_return giveUp("not attached");
     const QString session = sessionId.toString();
 
-    QCoro::Task<std::optional<QJsonObject>> binding =
-        call(QStringLiteral("Runtime.addBinding"), QJsonObject{{QStringLiteral("name"), kBinding}}, session);
+    QCoro::Task<std::optional<QJsonObject>> binding = call(QStringLiteral("Runtime.addBinding"),
+                                                           QJsonObject{{QStringLiteral("name"), kBinding}}, session);
     const std::optional<QJsonObject> bound = co_await binding;
     if (!self)
         co_return false;
     if (gone() || !bound)
         co_return giveUp("no binding");
 
-    QCoro::Task<std::optional<QJsonObject>> injecting =
-        call(QStringLiteral("Runtime.evaluate"), QJsonObject{{QStringLiteral("expression"), pageScript()}}, session);
+    QCoro::Task<std::optional<QJsonObject>> injecting = call(
+        QStringLiteral("Runtime.evaluate"), QJsonObject{{QStringLiteral("expression"), pageScript()}}, session);
     const std::optional<QJsonObject> injected = co_await injecting;
     if (!self)
         co_return false;
@@ -394,8 +394,8 @@ std::optional<int> EdgeBrowser::post(const QString &method, const QJsonObject &p
     if (m_toEdge < 0)
         return std::nullopt;
     const int id = ++m_nextId;
-    QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
-                        {QStringLiteral("params"), params}};
+    QJsonObject message{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
     if (!session.isEmpty())
         message.insert(QStringLiteral("sessionId"), session);
     QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);
@@ -563,7 +563,8 @@ void EdgeBrowser::handle(const QByteArray &message)
     if (o.value(QStringLiteral("method")).toString() != QLatin1String("Runtime.bindingCalled"))
         return;
     const QJsonObject params = o.value(QStringLiteral("params")).toObject();
-    if (params.value(QStringLiteral("name")).toString() != kBinding || !params.value(QStringLiteral("payload")).isString())
+    if (params.value(QStringLiteral("name")).toString() != kBinding
+        || !params.value(QStringLiteral("payload")).isString())
         return;
     const QJsonDocument payload = QJsonDocument::fromJson(params.value(QStringLiteral("payload")).toString().toUtf8());
     if (!payload.isObject())

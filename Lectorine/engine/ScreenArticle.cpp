@@ -160,13 +160,23 @@ ScreenArticle::ScreenArticle(Clock &clock) : m_clock(clock) {}
 
 bool ScreenArticle::isBrowser(const QString &application)
 {
-    static const QSet<QString> browsers{
-        QStringLiteral("firefox"),       QStringLiteral("firefox-esr"),    QStringLiteral("chromium"),
-        QStringLiteral("google-chrome"), QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable"),
-        QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-beta"), QStringLiteral("microsoft-edge-dev"),
-        QStringLiteral("msedge"),        QStringLiteral("brave-browser"),  QStringLiteral("brave"),
-        QStringLiteral("vivaldi"),       QStringLiteral("vivaldi-stable"), QStringLiteral("opera"),
-        QStringLiteral("epiphany"),      QStringLiteral("org.gnome.epiphany")};
+    static const QSet<QString> browsers{QStringLiteral("firefox"),
+                                        QStringLiteral("firefox-esr"),
+                                        QStringLiteral("chromium"),
+                                        QStringLiteral("google-chrome"),
+                                        QStringLiteral("google-chrome-beta"),
+                                        QStringLiteral("google-chrome-unstable"),
+                                        QStringLiteral("microsoft-edge"),
+                                        QStringLiteral("microsoft-edge-beta"),
+                                        QStringLiteral("microsoft-edge-dev"),
+                                        QStringLiteral("msedge"),
+                                        QStringLiteral("brave-browser"),
+                                        QStringLiteral("brave"),
+                                        QStringLiteral("vivaldi"),
+                                        QStringLiteral("vivaldi-stable"),
+                                        QStringLiteral("opera"),
+                                        QStringLiteral("epiphany"),
+                                        QStringLiteral("org.gnome.epiphany")};
     QString name = QFileInfo(application.trimmed()).fileName().toLower();
     if (name.endsWith(QLatin1String(".desktop")))
         name.chop(8);

@@ -24,7 +24,8 @@ namespace {
 
 QString fakeBrowserPath()
 {
-    return qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Lectorine/engine/fake_speech_browser.py");
+    return qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+        + QStringLiteral("/tests/Lectorine/engine/fake_speech_browser.py");
 }
 
 struct BrowserRig {
@@ -40,8 +41,10 @@ struct BrowserRig {
             [installed, mode, log, profile]() -> std::optional<EdgeBrowser::Launch> {
                 if (!installed)
                     return std::nullopt;
-                return EdgeBrowser::Launch{fakeBrowserPath(), profile,
-                                           {QStringLiteral("--fake-mode=") + mode, QStringLiteral("--fake-log=") + log}};
+                return EdgeBrowser::Launch{
+                    fakeBrowserPath(),
+                    profile,
+                    {QStringLiteral("--fake-mode=") + mode, QStringLiteral("--fake-log=") + log}};
             },
             clock);
     }
@@ -177,13 +180,17 @@ private Q_SLOTS:
             QCOMPARE(rig.clock.pendingTimers(), idleTimers); // the idle timer was not restarted
             return;
         }
-        const QString expression =
-            QStringLiteral("lec.") + type + QStringLiteral("()");
-        QTRY_VERIFY(!rig.received().isEmpty()
-                    && rig.received().last().value(QStringLiteral("params")).toObject().value(
-                           QStringLiteral("expression")) == expression);
-        QVERIFY(rig.received().last().value(QStringLiteral("params")).toObject().value(
-            QStringLiteral("userGesture")).toBool());
+        const QString expression = QStringLiteral("lec.") + type + QStringLiteral("()");
+        QTRY_VERIFY(
+            !rig.received().isEmpty()
+            && rig.received().last().value(QStringLiteral("params")).toObject().value(QStringLiteral("expression"))
+                == expression);
+        QVERIFY(rig.received()
+                    .last()
+                    .value(QStringLiteral("params"))
+                    .toObject()
+                    .value(QStringLiteral("userGesture"))
+                    .toBool());
     }
 
     void eventsArriveOnceAndInOrderWhateverTheReads_data()
@@ -335,10 +342,8 @@ private Q_SLOTS:
         connect(&link, &SpeechLink::event, this, [&](const SpeechLinkEvent &e) { events << e; });
         QSignalSpy closed(rig.browser.get(), &EdgeBrowser::closed);
         std::optional<std::optional<QJsonObject>> answer;
-        QCoro::Task<void> waiting =
-            rig.browser->call(QStringLiteral("Test.neverAnswered"), {}).then([&](std::optional<QJsonObject> r) {
-                answer = r;
-            });
+        QCoro::Task<void> waiting = rig.browser->call(QStringLiteral("Test.neverAnswered"), {})
+                                        .then([&](std::optional<QJsonObject> r) { answer = r; });
         ::kill(pid_t(rig.browser->processId()), SIGKILL);
         QVERIFY(closed.wait(5000));
         QTRY_VERIFY(answer.has_value());

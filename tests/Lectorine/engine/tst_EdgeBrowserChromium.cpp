@@ -115,11 +115,11 @@ class EdgeBrowserChromiumTest : public QObject {
 
     QJsonArray heard()
     {
-        const std::optional<QJsonObject> r = QCoro::waitFor(m_browser->call(
-            QStringLiteral("Runtime.evaluate"),
-            QJsonObject{{QStringLiteral("expression"), QStringLiteral("JSON.stringify(window.heard)")},
-                        {QStringLiteral("returnByValue"), true}},
-            m_browser->session()));
+        const std::optional<QJsonObject> r = QCoro::waitFor(
+            m_browser->call(QStringLiteral("Runtime.evaluate"),
+                            QJsonObject{{QStringLiteral("expression"), QStringLiteral("JSON.stringify(window.heard)")},
+                                        {QStringLiteral("returnByValue"), true}},
+                            m_browser->session()));
         if (!r)
             return {};
         const QString text = r->value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toString();
@@ -133,8 +133,8 @@ private Q_SLOTS:
             QSKIP("needs Debian's chromium (scripts/setup)");
         QVERIFY(ready());
         m_events.clear();
-        QVERIFY(m_link->send(speak(QStringLiteral("r1"), {QStringLiteral("Hello there world."), QStringLiteral("Bye.")},
-                                   1.0, 1.0)));
+        QVERIFY(m_link->send(
+            speak(QStringLiteral("r1"), {QStringLiteral("Hello there world."), QStringLiteral("Bye.")}, 1.0, 1.0)));
         using K = SpeechLinkEvent::Kind;
         QTRY_VERIFY_WITH_TIMEOUT(!m_events.isEmpty() && m_events.last().kind == K::Ended && m_events.last().last,
                                  10000);
@@ -196,8 +196,8 @@ private Q_SLOTS:
         QVERIFY(ready());
         m_events.clear();
         // The Greek voice of the list is not a natural one.
-        QVERIFY(m_link->send(speak(QStringLiteral("el"), {QStringLiteral("Καλημέρα.")}, 1.0, 1.0,
-                                   QStringLiteral("el-GR"))));
+        QVERIFY(m_link->send(
+            speak(QStringLiteral("el"), {QStringLiteral("Καλημέρα.")}, 1.0, 1.0, QStringLiteral("el-GR"))));
         QTRY_VERIFY_WITH_TIMEOUT(!m_events.isEmpty(), 10000);
         QCOMPARE(m_events.first().kind, SpeechLinkEvent::Kind::Failed);
         QCOMPARE(m_events.first().id, QStringLiteral("el"));

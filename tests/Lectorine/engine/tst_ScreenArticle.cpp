@@ -50,7 +50,8 @@ struct BrowserPage {
     {
         window = tree.addWindow(kBrowserPid, {{QStringLiteral("AXTitle"), QStringLiteral("A story")}});
         window->frame = QRectF(0, 0, 1200, 900);
-        const Node chrome = MemoryAccessibleTree::addChild(window, {{QStringLiteral("AXRole"), QStringLiteral("AXGroup")}});
+        const Node chrome = MemoryAccessibleTree::addChild(window,
+                                                           {{QStringLiteral("AXRole"), QStringLiteral("AXGroup")}});
         QMap<QString, QString> page{{QStringLiteral("AXRole"), QStringLiteral("AXWebArea")}};
         if (!url.isEmpty())
             page.insert(QStringLiteral("AXURL"), url);
@@ -68,8 +69,9 @@ struct BrowserPage {
         node->frame = QRectF(100, top, 800, 40.0 * paragraphs.size());
         for (int i = 0; i < paragraphs.size(); ++i) {
             const Node p = MemoryAccessibleTree::addChild(
-                node, {{QStringLiteral("AXRole"), QStringLiteral("AXParagraph")},
-                       {QStringLiteral("AXValue"), wordsText(paragraphs.at(i), QStringLiteral("p%1w").arg(i))}});
+                node,
+                {{QStringLiteral("AXRole"), QStringLiteral("AXParagraph")},
+                 {QStringLiteral("AXValue"), wordsText(paragraphs.at(i), QStringLiteral("p%1w").arg(i))}});
             p->frame = QRectF(100, top + 40.0 * i, 800, 30);
         }
         return node;
@@ -120,8 +122,9 @@ private Q_SLOTS:
         BrowserPage page;
         // A side panel's document, smaller, found first, with an article of its own.
         const Node panel = MemoryAccessibleTree::addChild(
-            page.window, {{QStringLiteral("AXRole"), QStringLiteral("AXWebArea")},
-                          {QStringLiteral("AXURL"), QStringLiteral("https://example.org/panel")}});
+            page.window,
+            {{QStringLiteral("AXRole"), QStringLiteral("AXWebArea")},
+             {QStringLiteral("AXURL"), QStringLiteral("https://example.org/panel")}});
         panel->frame = QRectF(900, 100, 300, 400);
         page.part(panel, QStringLiteral("AXDocumentArticle"), {200});
         const Node article = page.part(page.web, QStringLiteral("AXDocumentArticle"), {160});
@@ -235,17 +238,21 @@ private Q_SLOTS:
     {
         BrowserPage page;
         const Node article = MemoryAccessibleTree::addChild(
-            page.web, {{QStringLiteral("AXRole"), QStringLiteral("AXGroup")},
-                       {QStringLiteral("AXSubrole"), QStringLiteral("AXDocumentArticle")},
-                       {QStringLiteral("AXValue"), QString(QChar(0xFFFC)) + QString(QChar(0xFFFC))}});
+            page.web,
+            {{QStringLiteral("AXRole"), QStringLiteral("AXGroup")},
+             {QStringLiteral("AXSubrole"), QStringLiteral("AXDocumentArticle")},
+             {QStringLiteral("AXValue"), QString(QChar(0xFFFC)) + QString(QChar(0xFFFC))}});
         article->frame = QRectF(100, 150, 800, 400);
         const Node first = MemoryAccessibleTree::addChild(
-            article, {{QStringLiteral("AXRole"), QStringLiteral("AXParagraph")},
-                      {QStringLiteral("AXValue"), QStringLiteral("Read the ") + QChar(0xFFFC) + QStringLiteral(" now.")}});
-        MemoryAccessibleTree::addChild(first, {{QStringLiteral("AXRole"), QStringLiteral("AXLink")},
-                                               {QStringLiteral("AXValue"), QStringLiteral("linked story")}});
-        MemoryAccessibleTree::addChild(article, {{QStringLiteral("AXRole"), QStringLiteral("AXParagraph")},
-                                                 {QStringLiteral("AXValue"), wordsText(120)}});
+            article,
+            {{QStringLiteral("AXRole"), QStringLiteral("AXParagraph")},
+             {QStringLiteral("AXValue"), QStringLiteral("Read the ") + QChar(0xFFFC) + QStringLiteral(" now.")}});
+        MemoryAccessibleTree::addChild(first,
+                                       {{QStringLiteral("AXRole"), QStringLiteral("AXLink")},
+                                        {QStringLiteral("AXValue"), QStringLiteral("linked story")}});
+        MemoryAccessibleTree::addChild(
+            article,
+            {{QStringLiteral("AXRole"), QStringLiteral("AXParagraph")}, {QStringLiteral("AXValue"), wordsText(120)}});
         const std::optional<ScreenArticle::Text> text = page.finder.selection(page.tree, kBrowserPid);
         QVERIFY(text);
         QVERIFY2(text->text.startsWith(QStringLiteral("Read the linked story now.\nword0 word1")),
