@@ -50,7 +50,8 @@ std::optional<qint64> ArticleOffer::browserInFront() const
     if (!m_timerOn || (m_roles.active && !m_roles.active()))
         return std::nullopt;
     const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
-    if (!front || front->pid == m_roles.ownPid || !m_roles.isBrowser || !m_roles.isBrowser(front->desktopId, front->executable))
+    if (!front || front->pid == m_roles.ownPid || !m_roles.isBrowser
+        || !m_roles.isBrowser(front->desktopId, front->executable))
         return std::nullopt;
     if (!m_roles.trusted || !m_roles.trusted())
         return std::nullopt;

@@ -11,8 +11,6 @@
 
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
-#include "Lectorine/engine/EdgeBrowser.h"
-#include "Lectorine/engine/EdgeLocator.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenArticle.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -67,29 +65,7 @@ void useLocalSpeech(const QString &origin)
     settings::write(UserDefaults::standard(), readersettings::kLocalSpeechURL, origin);
 }
 
-void useSpeechBrowser(const QString &path)
-{
-    settings::write(UserDefaults::standard(), readersettings::kSpeechBrowserPath, path);
-}
-
 namespace {
-
-// The speech browser to start: the one given with --speech-browser, else the
-// vendor's where installed. Tests run as root with the browser's sandbox off;
-// the program never switches it off itself.
-std::optional<EdgeBrowser::Launch> speechBrowserLaunch(UserDefaults &defaults)
-{
-    const std::optional<QString> executable = edgelocator::executable(
-        settings::read(defaults, readersettings::kSpeechBrowserPath));
-    if (!executable)
-        return std::nullopt;
-    EdgeBrowser::Launch launch;
-    launch.executable = *executable;
-    launch.profileFolder = edgelocator::profileFolder();
-    if (qEnvironmentVariableIsSet("VANTORIX_SPEECH_BROWSER_NO_SANDBOX"))
-        launch.extraArguments << QStringLiteral("--no-sandbox");
-    return launch;
-}
 
 // The desktop's PRIMARY selection: what the user selected last, anywhere.
 std::optional<QString> primarySelection()
@@ -126,9 +102,6 @@ public:
                                                      m_app.scheduler());
         m_language = std::make_unique<TextcatLanguageGuess>();
         m_sibling = std::make_unique<SiblingSpeechLink>(SiblingSpeechLink::defaultSocketPath());
-        UserDefaults *store = &defaults;
-        m_browser = std::make_unique<EdgeBrowser>([store] { return speechBrowserLaunch(*store); }, m_app.scheduler());
-        m_sibling->setBrowser(m_browser.get());
         ScreenNarrator::Roles narratorRoles;
         narratorRoles.link = m_sibling.get();
         narratorRoles.cloud = m_cloud.get();
@@ -169,15 +142,9 @@ public:
             QFuture<bool> reading = QtConcurrent::run([keys] { return keys->hasKey(); });
             co_return co_await reading;
         };
-        // No speech browser ships with this desktop: unless one is installed
-        // or given with --speech-browser, the browser route is "not
-        // installed" and the cloud voice reads when a key is saved.
-        EdgeBrowser *browser = m_browser.get();
-        roles.browserInstalled = [browser] { return browser->isInstalled(); };
-        roles.browserRoute = [browser]() -> QCoro::Task<bool> {
-            QCoro::Task<bool> starting = browser->start();
-            co_return co_await starting;
-        };
+        // No speech browser ships with this desktop: the browser route is
+        // "not installed" and the cloud voice reads when a key is saved.
+        roles.browserInstalled = [] { return false; };
         roles.ownPid = QCoreApplication::applicationPid();
         roles.accessibility = &m_app.accessibility();
         roles.defaults = &defaults;
@@ -244,9 +211,6 @@ public:
         m_readerBus.reset();
         m_narrator.reset();
         m_sibling.reset();
-        if (m_browser)
-            m_browser->shutdown();
-        m_browser.reset();
         if (m_cloud)
             m_cloud->cancelAll();
         m_cloud.reset();
@@ -360,7 +324,6 @@ private:
     std::unique_ptr<AzureSynthesizer> m_cloud;
     std::unique_ptr<TextcatLanguageGuess> m_language;
     std::unique_ptr<SiblingSpeechLink> m_sibling;
-    std::unique_ptr<EdgeBrowser> m_browser;
     std::unique_ptr<ReaderBus> m_readerBus;
     std::unique_ptr<DistributedNotifications> m_notices;
     std::unique_ptr<ScreenNarrator> m_narrator;

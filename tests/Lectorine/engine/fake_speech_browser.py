@@ -10,7 +10,7 @@ FAKE_SPEECH_BROWSER_WORD_MS paces the events; --fake-mode=<mode>:
   no-page     Target.getTargets lists no page
   exception   the injected script answers with exceptionDetails
   silent      never answers
-  stay        ignores Browser.close (only a signal ends it)
+  stay        ignores Browser.close (a signal, or its input closing, ends it)
   joined      normal, but its first two events go in one write and the
               third is split over two writes
 Test methods: "Test.errorReply" answers with an error, "Test.numberResult"
@@ -134,7 +134,8 @@ with os.fdopen(3, "rb", buffering=0) as commands:
         pending += chunk
         while b"\0" in pending and running:
             raw, pending = pending.split(b"\0", 1)
-            running = handle(json.loads(raw))
-if mode == "stay":
-    while True:
-        time.sleep(1)
+            try:
+                running = handle(json.loads(raw))
+            except Exception as error:  # the test reads what went wrong in the log
+                note("error %r" % error)
+                raise

@@ -48,7 +48,8 @@ struct OfferRig {
     SearchGate gate;
     bool reading = false;
     bool selectionButton = false;
-    std::optional<ArticleOffer::Found> page = ArticleOffer::Found{QStringLiteral("https://a.example/1"), {0, 100, 800, 600}};
+    std::optional<ArticleOffer::Found> page = ArticleOffer::Found{QStringLiteral("https://a.example/1"),
+                                                                  {0, 100, 800, 600}};
     std::optional<QString> text = QStringLiteral("The article's words.");
     int searches = 0;
     QStringList read;
@@ -66,14 +67,18 @@ struct OfferRig {
         roles.active = [] { return true; };
         roles.reading = [this] { return reading; };
         roles.selectionButtonShown = [this] { return selectionButton; };
-        roles.isBrowser = [](const QString &desktopId, const QString &) { return desktopId == QLatin1String("firefox"); };
+        roles.isBrowser = [](const QString &desktopId, const QString &) {
+            return desktopId == QLatin1String("firefox");
+        };
         roles.find = [this](qint64) -> QCoro::Task<std::optional<ArticleOffer::Found>> {
             ++searches;
             if (gate.holds)
                 co_await qCoro(&gate, &SearchGate::opened);
             co_return std::optional<ArticleOffer::Found>(page); // a copy: the rig's page stays
         };
-        roles.articleText = [this](qint64) -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(text); };
+        roles.articleText = [this](qint64) -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(text);
+        };
         roles.read = [this](const QString &t, qint64) { read << t; };
         roles.notice = [this](const QString &t) { notices << t; };
         offer = std::make_unique<ArticleOffer>(roles);
