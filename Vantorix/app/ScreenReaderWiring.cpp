@@ -244,23 +244,24 @@ private:
     // browser's accessibility tree on the accessibility service's thread.
     void offerArticles()
     {
-        auto finder = std::make_shared<ScreenArticle>(Clock::shared());
+        auto finder = std::make_shared<ScreenArticle>(m_app.clock());
+        Accessibility *accessibility = &m_app.accessibility();
         ArticleOffer::Roles roles;
         roles.settings = m_settings.get();
-        roles.frontmost = &FrontmostApplication::shared();
+        roles.frontmost = &m_app.frontmostApplication();
         roles.scheduler = &m_app.scheduler();
         roles.ownPid = QCoreApplication::applicationPid();
-        roles.trusted = [] { return Accessibility::shared().isTrusted(); };
+        roles.trusted = [accessibility] { return accessibility->isTrusted(); };
         QPointer<ScreenReaderCenter> center(m_center.get());
         roles.active = [center] { return center && center->isActive(); };
         roles.reading = [center] { return center && center->narrator().isReading(); };
         roles.isBrowser = [](const QString &desktopId, const QString &executable) {
             return ScreenArticle::isBrowser(desktopId) || ScreenArticle::isBrowser(executable);
         };
-        roles.find = [finder](qint64 pid) -> QCoro::Task<std::optional<ArticleOffer::Found>> {
-            QFuture<std::optional<ArticleOffer::Found>> walking = QtConcurrent::run([finder, pid] {
+        roles.find = [finder, accessibility](qint64 pid) -> QCoro::Task<std::optional<ArticleOffer::Found>> {
+            QFuture<std::optional<ArticleOffer::Found>> walking = QtConcurrent::run([finder, accessibility, pid] {
                 std::optional<ArticleOffer::Found> out;
-                Accessibility::shared().readTree([&](AccessibleTree &tree) {
+                accessibility->readTree([&](AccessibleTree &tree) {
                     if (const std::optional<ScreenArticle::Found> f = finder->find(tree, pid))
                         out = ArticleOffer::Found{f->page, f->view};
                 });
@@ -268,10 +269,10 @@ private:
             });
             co_return co_await walking;
         };
-        roles.articleText = [finder](qint64 pid) -> QCoro::Task<std::optional<QString>> {
-            QFuture<std::optional<QString>> walking = QtConcurrent::run([finder, pid] {
+        roles.articleText = [finder, accessibility](qint64 pid) -> QCoro::Task<std::optional<QString>> {
+            QFuture<std::optional<QString>> walking = QtConcurrent::run([finder, accessibility, pid] {
                 std::optional<QString> out;
-                Accessibility::shared().readTree([&](AccessibleTree &tree) {
+                accessibility->readTree([&](AccessibleTree &tree) {
                     if (const std::optional<ScreenArticle::Text> t = finder->selection(tree, pid))
                         out = t->text.mid(t->start);
                 });
