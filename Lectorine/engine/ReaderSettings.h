@@ -25,6 +25,9 @@ inline const Key<QString> kAzureRegion{QStringLiteral("screenReaderAzureRegion")
 // Where the cloud voice is asked instead of the public service (the
 // stand-in on loopback, from --local-speech); empty: the public service.
 inline const Key<QString> kLocalSpeechURL{QStringLiteral("vantorix.dev.localSpeechURL"), QString()};
+// The speech browser's executable given with --speech-browser; empty: the
+// vendor's install path or its names on PATH.
+inline const Key<QString> kSpeechBrowserPath{QStringLiteral("vantorix.dev.speechBrowserPath"), QString()};
 // The reader asked the desktop for accessibility once.
 inline const Key<bool> kAskedAccess{QStringLiteral("screenReaderAskedAccess"), false};
 

@@ -1,5 +1,6 @@
 #include "Lectorine/engine/SiblingSpeechLink.h"
 
+#include "Lectorine/engine/EdgeBrowser.h"
 #include "foundation/FileLog.h"
 
 #include <QDir>
@@ -86,7 +87,7 @@ bool SiblingSpeechLink::connectToSibling()
 bool SiblingSpeechLink::send(const QVariantMap &request)
 {
     if (!isConnected())
-        return false; // no speech browser of our own on this desktop
+        return m_browser && m_browser->send(request);
     const QByteArray line = QJsonDocument(QJsonObject::fromVariantMap(request)).toJson(QJsonDocument::Compact) + '\n';
     if (m_socket->write(line) != line.size()) {
         // The connection is given up without a "closed" event.
@@ -99,6 +100,27 @@ bool SiblingSpeechLink::send(const QVariantMap &request)
     }
     m_socket->flush();
     return true;
+}
+
+void SiblingSpeechLink::setBrowser(EdgeBrowser *browser)
+{
+    if (m_browser)
+        m_browser->disconnect(this);
+    m_browser = browser;
+    if (!browser)
+        return;
+    connect(browser, &EdgeBrowser::pageEvent, this, [this](const QJsonObject &object) {
+        if (const std::optional<SpeechLinkEvent> e = eventOf(object))
+            Q_EMIT event(*e);
+    });
+    connect(browser, &EdgeBrowser::closed, this, [this] {
+        if (isConnected())
+            return; // the sibling speaks: the own browser's end is not reported
+        SpeechLinkEvent e;
+        e.kind = SpeechLinkEvent::Kind::Closed;
+        Q_EMIT event(e);
+    });
+    connect(browser, &QObject::destroyed, this, [this] { m_browser = nullptr; });
 }
 
 void SiblingSpeechLink::readLines()

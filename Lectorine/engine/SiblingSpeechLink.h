@@ -3,8 +3,9 @@
 // speaks for this program over a local socket ("edge-speech.sock" in its data
 // folder), one compact JSON object per line each way. Requests go over the
 // socket while one is open; without one, to the program's own speech browser
-// (none here: such requests are not delivered). Events from the sibling come
-// back as SpeechLinkEvent.
+// (none given: such requests are not delivered). Events from either side come
+// back as SpeechLinkEvent; the own browser's end is a "closed" only while no
+// socket is open.
 //
 // The socket is trusted only when its folder is the user's own and closed to
 // others (0700) and the peer's user (SO_PEERCRED) is this user: the texts sent
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class EdgeBrowser;
 class QLocalSocket;
 
 class SiblingSpeechLink : public SpeechLink {
@@ -34,6 +36,10 @@ public:
     bool connectToSibling();
     bool isConnected() const;
     bool send(const QVariantMap &request) override;
+    // The program's own speech browser, which takes requests while no socket
+    // is open (not owned; none: there is none).
+    void setBrowser(EdgeBrowser *browser);
+    EdgeBrowser *browser() const { return m_browser; }
     int connectionNumber() const { return m_connection; }
 
     // One event object of the protocol to an event (none: ignored).
@@ -44,6 +50,7 @@ private:
     void closed(int connection);
 
     QString m_path;
+    EdgeBrowser *m_browser = nullptr;
     QLocalSocket *m_socket = nullptr;
     int m_connection = 0;
     QByteArray m_pending;

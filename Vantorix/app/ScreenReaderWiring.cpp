@@ -12,11 +12,14 @@
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
 #include "Lectorine/engine/ReaderSettings.h"
+#include "Lectorine/engine/ScreenArticle.h"
 #include "Lectorine/engine/ScreenNarrator.h"
 #include "Lectorine/engine/ScreenReaderSettings.h"
 #include "Lectorine/engine/SiblingSpeechLink.h"
+#include "Lectorine/interface/ArticleOffer.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
+#include "Lectorine/interface/views/ArticleReadButtonPanel.h"
 #include "Lectorine/interface/views/ScreenReaderBarPanel.h"
 #include "Lectorine/interface/views/SelectionReadButtonPanel.h"
 #include "Lectorine/interface/views/WordHighlightWindow.h"
@@ -42,6 +45,7 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/PointerClicks.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
+#include "platform/desktop/AccessibleTree.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/DBusReaderBus.h"
@@ -161,11 +165,13 @@ public:
         m_center = std::make_unique<ScreenReaderCenter>(roles);
         m_center->start(host());
         followOwnSpeech();
+        offerArticles();
 
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             m_bar = std::make_unique<ScreenReaderBarPanel>(*m_center);
             m_mark = std::make_unique<WordHighlightWindow>(*m_center, m_center->host().accent);
             m_button = std::make_unique<SelectionReadButtonPanel>(*m_center, m_center->host().accent);
+            m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles);
             m_model = std::make_unique<ReadAloudSettingsModel>(
                 *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {
                     QCoro::Task<void> check = azurespeech::checkKey(m_app.network(), m_app.scheduler(), endpoints, key,
@@ -195,6 +201,8 @@ public:
         m_center->close();
         m_mark.reset();
         m_button.reset();
+        m_articleButton.reset();
+        m_articles.reset();
         m_bar.reset();
         m_center.reset();
         m_events.reset();
@@ -230,6 +238,62 @@ private:
         };
         h.ownSelection = [] { return std::optional<QString>(); };
         return h;
+    }
+
+    // The offer to read a browser page's article, found through the
+    // browser's accessibility tree on the accessibility service's thread.
+    void offerArticles()
+    {
+        auto finder = std::make_shared<ScreenArticle>(m_app.clock());
+        Accessibility *accessibility = &m_app.accessibility();
+        ArticleOffer::Roles roles;
+        roles.settings = m_settings.get();
+        roles.frontmost = &m_app.frontmostApplication();
+        roles.scheduler = &m_app.scheduler();
+        roles.ownPid = QCoreApplication::applicationPid();
+        roles.trusted = [accessibility] { return accessibility->isTrusted(); };
+        QPointer<ScreenReaderCenter> center(m_center.get());
+        roles.active = [center] { return center && center->isActive(); };
+        roles.reading = [center] { return center && center->narrator().isReading(); };
+        roles.isBrowser = [](const QString &desktopId, const QString &executable) {
+            return ScreenArticle::isBrowser(desktopId) || ScreenArticle::isBrowser(executable);
+        };
+        roles.find = [finder, accessibility](qint64 pid) -> QCoro::Task<std::optional<ArticleOffer::Found>> {
+            QFuture<std::optional<ArticleOffer::Found>> walking = QtConcurrent::run([finder, accessibility, pid] {
+                std::optional<ArticleOffer::Found> out;
+                accessibility->readTree([&](AccessibleTree &tree) {
+                    if (const std::optional<ScreenArticle::Found> f = finder->find(tree, pid))
+                        out = ArticleOffer::Found{f->page, f->view};
+                });
+                return out;
+            });
+            co_return co_await walking;
+        };
+        roles.articleText = [finder, accessibility](qint64 pid) -> QCoro::Task<std::optional<QString>> {
+            QFuture<std::optional<QString>> walking = QtConcurrent::run([finder, accessibility, pid] {
+                std::optional<QString> out;
+                accessibility->readTree([&](AccessibleTree &tree) {
+                    if (const std::optional<ScreenArticle::Text> t = finder->selection(tree, pid))
+                        out = t->text.mid(t->start);
+                });
+                return out;
+            });
+            co_return co_await walking;
+        };
+        roles.read = [center](const QString &text, qint64) {
+            if (center)
+                center->read(text);
+        };
+        roles.notice = [center](const QString &text) {
+            if (center)
+                center->showNotice(text, false);
+        };
+        m_articles = std::make_unique<ArticleOffer>(roles);
+        ArticleOffer *offer = m_articles.get();
+        // The reader turning on or off (its key follows the same change).
+        QObject::connect(m_center.get(), &ScreenReaderCenter::barStateChanged, offer, [offer] { offer->follow(); });
+        QObject::connect(m_settings.get(), &ScreenReaderSettings::enabledChanged, offer, [offer] { offer->follow(); });
+        offer->follow();
     }
 
     // The program's own speech and the reader never talk at once: when either
@@ -270,6 +334,8 @@ private:
     std::unique_ptr<WordHighlightWindow> m_mark;
     std::unique_ptr<SelectionReadButtonPanel> m_button;
     std::unique_ptr<EventMonitorSource> m_events;
+    std::unique_ptr<ArticleOffer> m_articles;
+    std::unique_ptr<ArticleReadButtonPanel> m_articleButton;
     std::unique_ptr<ReadAloudSettingsModel> m_model;
 };
 

@@ -21,7 +21,9 @@
 //   "AXRoleDescription" its role in the user's words
 //   "AXIdentifier"    the toolkit's identifier of the element
 //   "AXPlaceholderValue" the hint an empty field shows
-//   "AXSubrole", "AXHelp" (no counterpart on every toolkit)
+//   "AXSubrole"       a web page's article ("AXDocumentArticle") or main
+//                     landmark ("AXLandmarkMain"); none otherwise
+//   "AXHelp"          (no counterpart on every toolkit)
 //   "AXKeyShortcut"   the keyboard shortcut of a menu item, as the toolkit
 //                     writes it ("<Control><Shift>s", "Ctrl+Shift+S", or a
 //                     toolkit's "mnemonic;path;accelerator" triple)

@@ -129,6 +129,26 @@ QString walkRoleName(quint32 role, bool topLevel)
     }
 }
 
+// The walk's subroles of a web page's parts: an article ("AXDocumentArticle")
+// and the main landmark ("AXLandmarkMain"), by role or by the page's own
+// "xml-roles".
+template<typename Facts>
+std::optional<QString> subroleOf(const Facts &f)
+{
+    if (!f.role)
+        return std::nullopt;
+    QStringList xmlRoles;
+    if (f.attributes)
+        for (const auto &[name, value] : *f.attributes)
+            if (name == QLatin1String("xml-roles"))
+                xmlRoles = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (AtspiRole(*f.role) == ATSPI_ROLE_ARTICLE || xmlRoles.contains(QLatin1String("article")))
+        return QStringLiteral("AXDocumentArticle");
+    if (xmlRoles.contains(QLatin1String("main")))
+        return QStringLiteral("AXLandmarkMain");
+    return std::nullopt;
+}
+
 // The fields that answer one attribute or flag of the walk's vocabulary.
 quint32 fieldsOf(const QString &attribute)
 {
@@ -143,6 +163,7 @@ quint32 fieldsOf(const QString &attribute)
         {QStringLiteral("AXPlaceholderValue"), kAttributes},
         {QStringLiteral("AXKeyShortcut"), kKeyBinding},
         {QStringLiteral("AXURL"), kUrl},
+        {QStringLiteral("AXSubrole"), kRole | kAttributes},
         {QStringLiteral("AXEnabled"), kStates},
         {QStringLiteral("AXFocused"), kStates},
         {QStringLiteral("AXSelected"), kStates},
@@ -581,6 +602,8 @@ std::optional<QString> AtspiTree::text(const NodeRef &node, const QString &attri
     const Facts *f = read(node, fields);
     if (!f)
         return std::nullopt;
+    if (fields == (kRole | kAttributes))
+        return subroleOf(*f);
     switch (fields) {
     case kRole:
         if (!f->role)
