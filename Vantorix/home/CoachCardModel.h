@@ -50,7 +50,7 @@ public:
     void copyPrompt(const QString &prompt);
     void addShortcut(const QString &trigger, const QString &expansion);
 
-    std::optional<CoachResponse> coach() const { return m_coach; }
+    const std::optional<CoachResponse> &coach() const { return m_coach; }
     bool isLoading() const { return m_loading; }
     bool isRebuilding() const { return m_rebuilding; }
     std::optional<QString> loadError() const { return m_error; }

@@ -35,7 +35,7 @@ public:
     void load();
     QCoro::Task<void> loadNow();
 
-    std::optional<CoachResponse> coach() const { return m_coach; }
+    const std::optional<CoachResponse> &coach() const { return m_coach; }
     int index() const { return m_index; }
     bool hasLoaded() const { return m_loaded; }
     std::optional<CoachTip> currentTip() const;

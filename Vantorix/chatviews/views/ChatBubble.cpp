@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-ChatBubble::ChatBubble(QWidget *content, QColor fill, QWidget *parent) : ChatBubble(content, Look{fill}, parent) {}
+ChatBubble::ChatBubble(QWidget *content, QColor fill, QWidget *parent) : ChatBubble(content, Look{fill, {}}, parent) {}
 
 ChatBubble::ChatBubble(QWidget *content, Look look, QWidget *parent)
     : QWidget(parent), m_content(content), m_look(std::move(look))

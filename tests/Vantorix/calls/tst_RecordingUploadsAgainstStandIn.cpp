@@ -83,7 +83,7 @@ struct StandInUploadsRig {
         QNetworkRequest request(QUrl(f.service->apiBaseUrl().toString() + "/__control/meetings"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply *reply = network->post(request, QJsonDocument(body).toJson());
-        QTest::qWaitFor([&] { return reply->isFinished(); }, 5000);
+        QVERIFY2(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000), "the stand-in's control did not answer");
         reply->deleteLater();
     }
 };

@@ -88,7 +88,7 @@ const QUrl kIconService(QStringLiteral("https://icons.test"));
 // is a failure.
 struct IconOrigin {
     devservice::DevService &service;
-    QNetworkAccessManager network;
+    QNetworkAccessManager network{nullptr};
 
     SiteFavicon::Fetcher fetcher()
     {

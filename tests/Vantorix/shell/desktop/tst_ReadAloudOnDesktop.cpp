@@ -213,7 +213,8 @@ private Q_SLOTS:
             [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Word highlight"))).isEmpty(); }, 5000));
         QSet<int> covered;
         QRect window;
-        QTest::qWaitFor(
+        // Checked just below, with what the window rested on.
+        (void)QTest::qWaitFor(
             [&] {
                 window = desktop::windowGeometry(shown.first());
                 const QRectF inside = QRectF(window).adjusted(3, 1.5, -3, -1.5);

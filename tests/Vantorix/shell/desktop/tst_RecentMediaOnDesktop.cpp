@@ -69,7 +69,7 @@ qulonglong activeWindowId()
 QString shelfWindow(int timeoutMs)
 {
     QString id;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QStringList found = desktop::visibleWindowsNamed(QStringLiteral("^Recent media$"));
             id = found.isEmpty() ? QString() : found.first();
