@@ -121,7 +121,10 @@ WorkflowEditor::WorkflowEditor(const Options &options, QObject *parent) : QObjec
 
 WorkflowEditor::~WorkflowEditor()
 {
+    // The pages go before their profile (a child made earlier), or the
+    // profile is released while a page still holds it.
     delete m_view;
+    delete m_page;
 }
 
 void WorkflowEditor::start()
