@@ -171,7 +171,12 @@ public:
             m_bar = std::make_unique<ScreenReaderBarPanel>(*m_center);
             m_mark = std::make_unique<WordHighlightWindow>(*m_center, m_center->host().accent);
             m_button = std::make_unique<SelectionReadButtonPanel>(*m_center, m_center->host().accent);
-            m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles);
+            // The button is made at its first offer: a launch that shows no
+            // text reads no font.
+            QObject::connect(m_articles.get(), &ArticleOffer::offerChanged, m_articles.get(), [this] {
+                if (!m_articleButton && m_articles->shown())
+                    m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles);
+            });
             m_model = std::make_unique<ReadAloudSettingsModel>(
                 *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {
                     QCoro::Task<void> check = azurespeech::checkKey(m_app.network(), m_app.scheduler(), endpoints, key,
