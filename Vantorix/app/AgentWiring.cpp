@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/LocalModelsWiring.h"
+#include "app/FeatureContext.h"
 
 #include "agent/AgentLoopService.h"
 #include "agent/SpeechService.h"
@@ -172,8 +173,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Feature> voiceAgentFeature(AppServices &app)
+std::unique_ptr<Feature> voiceAgentFeature(const FeatureContext &context)
 {
+    AppServices &app = context.services;
     return std::make_unique<VoiceAgentFeature>(app.voiceAgent(), app.windowSurfaces());
 }
 

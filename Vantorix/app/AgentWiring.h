@@ -24,6 +24,7 @@ class WindowSurfaces;
 
 namespace wiring {
 
+struct FeatureContext;
 class VoiceAgent : public QObject {
     Q_OBJECT
 public:
@@ -75,7 +76,7 @@ private:
 
 // The voice agent in the tray application: its overlay, made at the launch's
 // view model step; busy while a turn runs or an answer is spoken.
-std::unique_ptr<Feature> voiceAgentFeature(AppServices &app);
+std::unique_ptr<Feature> voiceAgentFeature(const FeatureContext &context);
 
 // The approval card, made when the first prompt arrives.
 class ApprovalCardSlot : public ApprovalCards {

@@ -4,6 +4,7 @@
 #include "app/FloatingBarWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "calls/CallAudioCapture.h"
 #include "calls/CallRecorder.h"
@@ -169,8 +170,10 @@ private:
 
 } // namespace
 
-std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dictation)
+std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
 {
+    AppServices &app = context.services;
+    TrayDictation &dictation = context.dictation;
     auto parts = std::make_shared<CallsParts>(app, dictation);
     CallsParts *p = parts.get();
     parts->audio = std::make_shared<PulseCallAudio>(QStringLiteral("Vantorix"));

@@ -14,6 +14,7 @@ class AppServices;
 
 namespace wiring {
 
+struct FeatureContext;
 class TrayDictation;
 struct CallsParts;
 
@@ -27,7 +28,7 @@ public:
 };
 
 // The program's call recording: made once, shared by the two features below.
-std::shared_ptr<CallsParts> makeCallsParts(AppServices &app, TrayDictation &dictation);
+std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context);
 // Quit: a recording in progress is ended and its file kept.
 std::unique_ptr<Feature> callRecordingFeature(std::shared_ptr<CallsParts> parts);
 // After the session check: the detector watches for calls and the stored recordings are sent.

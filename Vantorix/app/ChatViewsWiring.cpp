@@ -5,6 +5,7 @@
 #include "app/ChatWiring.h"
 #include "app/Pages.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "api/APIService.h"
 #include "pipeline/ContentViewModel.h"
@@ -249,9 +250,9 @@ std::function<QWidget *()> floatingConversation(AppServices &app, ChatServices &
     };
 }
 
-std::unique_ptr<Feature> chatViewsFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> chatViewsFeature(const FeatureContext &context)
 {
-    return std::make_unique<ChatViewsFeature>(dictation);
+    return std::make_unique<ChatViewsFeature>(context.dictation);
 }
 
 } // namespace wiring

@@ -24,6 +24,7 @@ class ChatHubView;
 
 namespace wiring {
 
+struct FeatureContext;
 struct ChatServices;
 struct PageParts;
 class TrayDictation;
@@ -51,6 +52,6 @@ chatHubContent(AppServices &app, ChatServices &chat);
 std::function<QWidget *()> floatingConversation(AppServices &app, ChatServices &chat);
 
 // Names the chat views in the launch (what they show is made with the windows).
-std::unique_ptr<Feature> chatViewsFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> chatViewsFeature(const FeatureContext &context);
 
 } // namespace wiring

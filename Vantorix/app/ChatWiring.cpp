@@ -7,6 +7,7 @@
 #include "app/RecordingModesWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "api/APIService.h"
 #include "api/ChatStream.h"
@@ -236,9 +237,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> chatFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> chatFeature(const FeatureContext &context)
 {
-    return std::make_unique<ChatFeature>(dictation);
+    return std::make_unique<ChatFeature>(context.dictation);
 }
 
 } // namespace wiring

@@ -20,6 +20,7 @@ class VoiceChatOverHTTP;
 
 namespace wiring {
 
+struct FeatureContext;
 class ProgramRecordingModes;
 class TrayDictation;
 
@@ -61,6 +62,6 @@ private:
 };
 
 // Writes the store's waiting changes at quit.
-std::unique_ptr<Feature> chatFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> chatFeature(const FeatureContext &context);
 
 } // namespace wiring

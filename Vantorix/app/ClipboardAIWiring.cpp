@@ -8,6 +8,8 @@
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
 #include "app/ClipboardStoreWiring.h"
+#include "app/FeatureContext.h"
+#include "app/FeatureCoresWiring.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "insertion/AppClassification.h"
@@ -94,9 +96,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> clipboardAIChatFeature(ClipboardAskAI &askAI)
+std::unique_ptr<Feature> clipboardAIChatFeature(const FeatureContext &context)
 {
-    return std::make_unique<ClipboardAIChatFeature>(askAI);
+    return std::make_unique<ClipboardAIChatFeature>(*context.cores.clipboardAskAI);
 }
 
 } // namespace wiring

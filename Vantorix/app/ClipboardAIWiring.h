@@ -15,6 +15,7 @@ class Scheduler;
 
 namespace wiring {
 
+struct FeatureContext;
 class ClipboardStoreParts;
 
 class ClipboardAskAI {
@@ -39,6 +40,6 @@ private:
 // The service, the 400×48 Ask-AI panel and the media bar for the coordinator.
 askai::Parts clipboardAskAIParts(ClipboardAskAI &askAI);
 // "clipboard AI chat": cancels a streaming answer at quit; busy while one streams.
-std::unique_ptr<Feature> clipboardAIChatFeature(ClipboardAskAI &askAI);
+std::unique_ptr<Feature> clipboardAIChatFeature(const FeatureContext &context);
 
 } // namespace wiring

@@ -1,4 +1,5 @@
 #include "app/ClipboardFeatureWiring.h"
+#include "app/ClipboardAIWiring.h"
 
 #include "desktop/DesktopNavigation.h"
 
@@ -10,6 +11,7 @@
 #include "app/HotkeyWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
@@ -198,8 +200,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> clipboardFeature(FeatureCores &cores, TrayDictation &dictation, askai::Parts askAI)
+std::unique_ptr<Feature> clipboardFeature(const FeatureContext &context)
 {
+    FeatureCores &cores = context.cores;
+    TrayDictation &dictation = context.dictation;
+    askai::Parts askAI = clipboardAskAIParts(*cores.clipboardAskAI);
     return std::make_unique<ClipboardFeature>(cores, dictation, std::move(askAI));
 }
 

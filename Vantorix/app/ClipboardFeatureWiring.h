@@ -15,10 +15,11 @@ class ClipboardFeatureCoordinator;
 
 namespace wiring {
 
+struct FeatureContext;
 struct FeatureCores;
 class TrayDictation;
 
-std::unique_ptr<Feature> clipboardFeature(FeatureCores &cores, TrayDictation &dictation, askai::Parts askAI = {});
+std::unique_ptr<Feature> clipboardFeature(const FeatureContext &context);
 // The coordinator of the feature made by clipboardFeature(); none before its launch step.
 ClipboardFeatureCoordinator *clipboardCoordinatorOf(Feature &feature);
 

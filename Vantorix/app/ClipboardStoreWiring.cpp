@@ -6,6 +6,7 @@
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
 #include "app/HeapRelease.h"
+#include "app/FeatureContext.h"
 #include "Holdwell/store/ClipboardProjectsHub.h"
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
@@ -168,14 +169,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> clipboardMonitorFeature(FeatureCores &cores)
+std::unique_ptr<Feature> clipboardMonitorFeature(const FeatureContext &context)
 {
-    return std::make_unique<ClipboardMonitorFeature>(*cores.clipboardStore);
+    return std::make_unique<ClipboardMonitorFeature>(*context.cores.clipboardStore);
 }
 
-std::unique_ptr<Feature> clipboardHistoryFeature(FeatureCores &cores)
+std::unique_ptr<Feature> clipboardHistoryFeature(const FeatureContext &context)
 {
-    return std::make_unique<ClipboardHistoryFeature>(*cores.clipboardStore);
+    return std::make_unique<ClipboardHistoryFeature>(*context.cores.clipboardStore);
 }
 
 } // namespace wiring

@@ -20,6 +20,7 @@ class SpellChecker;
 
 namespace wiring {
 
+struct FeatureContext;
 struct FeatureCores;
 
 class ClipboardStoreParts {
@@ -51,8 +52,8 @@ private:
 };
 
 // Follows the user's switch from its launch step; stopped at quit.
-std::unique_ptr<Feature> clipboardMonitorFeature(FeatureCores &cores);
+std::unique_ptr<Feature> clipboardMonitorFeature(const FeatureContext &context);
 // Empties the history at quit when the user asked for it.
-std::unique_ptr<Feature> clipboardHistoryFeature(FeatureCores &cores);
+std::unique_ptr<Feature> clipboardHistoryFeature(const FeatureContext &context);
 
 } // namespace wiring

@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/Pages.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "account/PrivacyPane.h"
 #include "api/APIService.h"
@@ -66,9 +67,9 @@ struct ContactsPageParts : QObject {
 
 } // namespace
 
-std::unique_ptr<Feature> contactsFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> contactsFeature(const FeatureContext &context)
 {
-    return std::make_unique<ContactsPermission>(dictation);
+    return std::make_unique<ContactsPermission>(context.dictation);
 }
 
 void addContactsPage(DesktopPages &pages, PageParts &parts)

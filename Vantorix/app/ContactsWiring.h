@@ -12,10 +12,11 @@ class DesktopPages;
 
 namespace wiring {
 
+struct FeatureContext;
 class TrayDictation;
 struct PageParts;
 
-std::unique_ptr<Feature> contactsFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> contactsFeature(const FeatureContext &context);
 void addContactsPage(DesktopPages &pages, PageParts &parts);
 
 } // namespace wiring

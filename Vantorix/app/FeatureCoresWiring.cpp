@@ -11,6 +11,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "app/ServiceWiring.h"
+#include "app/FeatureContext.h"
 #include "shell/ShellSettings.h"
 
 #include "Holdwell/store/core/HoldwellConfig.h"
@@ -84,17 +85,15 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     CommandModeController::Services command;
     // The intent router and the listening cycle come with the voice commands'
     // feature; without it routing is not available and the mode says so.
-    CommandModeListening *listening = &commandModeListening;
-    command.isRoutingAvailable = [listening] {
-        return listening->isRoutingAvailable && listening->isRoutingAvailable();
-    };
+    CommandModeListening *const *listening = &commandModeListening;
+    command.isRoutingAvailable = [listening] { return *listening && (*listening)->isRoutingAvailable(); };
     command.beginListening = [listening] {
-        if (listening->begin)
-            listening->begin();
+        if (*listening)
+            (*listening)->begin();
     };
     command.stopListening = [listening] {
-        if (listening->end)
-            listening->end();
+        if (*listening)
+            (*listening)->end();
     };
     command.isAgentEngaged = [agent = agentMode] { return agent->isActive(); };
     command.setStatusItemBadge = [delegate](bool on) {
@@ -209,18 +208,21 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> notificationServiceFeature(FeatureCores &cores)
+std::unique_ptr<Feature> notificationServiceFeature(const FeatureContext &context)
 {
+    FeatureCores &cores = context.cores;
     return std::make_unique<Notifications>(cores.app, *cores.notifications);
 }
 
-std::unique_ptr<Feature> clipboardPackageFeature(AppServices &app)
+std::unique_ptr<Feature> clipboardPackageFeature(const FeatureContext &context)
 {
-    return std::make_unique<ClipboardPackage>(app);
+    return std::make_unique<ClipboardPackage>(context.services);
 }
 
-std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation)
+std::unique_ptr<Feature> agentAndCommandModeFeature(const FeatureContext &context)
 {
+    FeatureCores &cores = context.cores;
+    const shellroles::Dictation &dictation = context.dictation;
     return std::make_unique<AgentAndCommandMode>(*cores.agentMode, *cores.commandMode, dictation);
 }
 

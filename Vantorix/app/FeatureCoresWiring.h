@@ -21,10 +21,20 @@ class Dictation;
 
 namespace wiring {
 
+struct FeatureContext;
 class ApprovalCardSlot;
 class RunningDelegate;
 class ClipboardStoreParts;
 class ClipboardAskAI;
+
+// Command mode's listening cycle over the intent router of the running pipeline.
+class CommandModeListening {
+public:
+    virtual ~CommandModeListening() = default;
+    virtual bool isRoutingAvailable() const = 0;
+    virtual void begin() = 0;
+    virtual void end() = 0;
+};
 
 struct FeatureCores {
     // The running delegate gets the command mode's badge, toasts and take questions.
@@ -36,12 +46,9 @@ struct FeatureCores {
     AppServices &app;
     AgentModeController *agentMode; // the voice agent's (AppServices)
     std::unique_ptr<CommandModeController> commandMode;
-    // Command mode's listening, filled by the voice commands' feature.
-    struct CommandModeListening {
-        std::function<bool()> isRoutingAvailable;
-        std::function<void()> begin;
-        std::function<void()> end;
-    } commandModeListening;
+    // Command mode's listening, offered by the voice commands' feature while
+    // it lives; none: routing is not available and the mode says so.
+    CommandModeListening *commandModeListening = nullptr;
     std::unique_ptr<AppTimeTracker> timeTracker;
     std::unique_ptr<ApprovalCardSlot> approvalCards;
     std::unique_ptr<NotificationService> notifications;
@@ -50,11 +57,11 @@ struct FeatureCores {
 };
 
 // The desktop notifications of the agent and the service's alerts over the socket.
-std::unique_ptr<Feature> notificationServiceFeature(FeatureCores &cores);
+std::unique_ptr<Feature> notificationServiceFeature(const FeatureContext &context);
 // Where the clipboard package keeps its history and whom it serves.
-std::unique_ptr<Feature> clipboardPackageFeature(AppServices &app);
+std::unique_ptr<Feature> clipboardPackageFeature(const FeatureContext &context);
 // The agent and command mode get the view model; busy while either runs;
 // the status menu's switches (shellroles::Agent, shellroles::CommandMode).
-std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation);
+std::unique_ptr<Feature> agentAndCommandModeFeature(const FeatureContext &context);
 
 } // namespace wiring

@@ -10,17 +10,16 @@ class UpdateEngine;
 
 namespace wiring {
 
-struct FeatureCores;
-class TrayDictation;
+struct FeatureContext;
 
-struct FeatureParts {
-    TrayDictation &dictation;
-    FeatureCores &cores;
-    UpdateEngine *updates = nullptr; // none: the updater is not available
-    std::unique_ptr<Feature> urlHandler; // the tray application's "vantorix:" links; none: not available
+// What only the tray application brings to the list; each left empty is "not available".
+struct TrayFeatures {
+    UpdateEngine *updates = nullptr;
+    std::unique_ptr<Feature> urlHandler; // the tray application's "vantorix:" links
     std::unique_ptr<Feature> applicationInFront; // busy while a window of the application is in front
 };
 
-FeatureList applicationFeatures(FeatureParts parts);
+// Every feature's factory is given `context`.
+FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray = {});
 
 } // namespace wiring

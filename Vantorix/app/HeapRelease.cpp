@@ -2,6 +2,7 @@
 #include "app/AppServices.h"
 
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 #include "foundation/FileLog.h"
 #include "pipeline/ContentViewModel.h"
 #include "platform/Clock.h"
@@ -79,8 +80,8 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Feature> heapReleaseFeature(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<Feature> heapReleaseFeature(const FeatureContext &context)
 {
-    return std::make_unique<HeapReleaseFeature>(app.scheduler(), dictation);
+    return std::make_unique<HeapReleaseFeature>(context.scheduler, context.dictation);
 }
 } // namespace wiring

@@ -54,7 +54,8 @@ private:
 };
 
 namespace wiring {
+struct FeatureContext;
 class TrayDictation;
 // The release once the session check has been answered, and after each take.
-std::unique_ptr<Feature> heapReleaseFeature(AppServices &app, TrayDictation &dictation);
+std::unique_ptr<Feature> heapReleaseFeature(const FeatureContext &context);
 } // namespace wiring

@@ -6,6 +6,7 @@
 #include "app/Pages.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "analytics/AnalyticsCache.h"
 #include "analytics/TimeRequestBannerModel.h"
@@ -112,9 +113,9 @@ Home *homeOf(PageParts &parts)
 
 } // namespace
 
-std::unique_ptr<Feature> homeFeature(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<Feature> homeFeature(const FeatureContext &context)
 {
-    return std::make_unique<Home>(app, dictation);
+    return std::make_unique<Home>(context.services, context.dictation);
 }
 
 void addHistoryPage(DesktopPages &pages, PageParts &parts)

@@ -16,10 +16,11 @@ class TimeRequestBannerModel;
 
 namespace wiring {
 
+struct FeatureContext;
 class TrayDictation;
 struct PageParts;
 
-std::unique_ptr<Feature> homeFeature(AppServices &app, TrayDictation &dictation);
+std::unique_ptr<Feature> homeFeature(const FeatureContext &context);
 void addHistoryPage(DesktopPages &pages, PageParts &parts);
 // The analytics page's cache (the today card seeds from it and keeps what it
 // loads, and it marks the day a bar opens) and its time-request banner.

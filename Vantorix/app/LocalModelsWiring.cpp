@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "api/APIService.h"
 #include "insertion/AppSettings.h"
@@ -268,9 +269,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Feature> localModelsFeature(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<Feature> localModelsFeature(const FeatureContext &context)
 {
-    return std::make_unique<LocalModels>(app, dictation);
+    return std::make_unique<LocalModels>(context.services, context.dictation);
 }
 
 } // namespace wiring

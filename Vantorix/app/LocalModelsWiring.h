@@ -25,6 +25,7 @@ class SinkAudioFilePlayer;
 
 namespace wiring {
 
+struct FeatureContext;
 class TrayDictation;
 
 // The pipeline's on-device engine over the local recognition service; the
@@ -95,6 +96,6 @@ private:
 // installer downloading from the configured model hub.
 std::unique_ptr<LocalLLMService> makeLocalChatModel(AppServices &app);
 
-std::unique_ptr<Feature> localModelsFeature(AppServices &app, TrayDictation &dictation);
+std::unique_ptr<Feature> localModelsFeature(const FeatureContext &context);
 
 } // namespace wiring

@@ -3,6 +3,7 @@
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 #include "app/Pages.h"
+#include "app/FeatureContext.h"
 
 #include "api/APIService.h"
 #include "foundation/FileLog.h"
@@ -136,9 +137,9 @@ struct MeetingsPageParts : QObject {
 
 } // namespace
 
-std::unique_ptr<Feature> meetingsFeature(AppServices &app)
+std::unique_ptr<Feature> meetingsFeature(const FeatureContext &context)
 {
-    return std::make_unique<MeetingsFeature>(app);
+    return std::make_unique<MeetingsFeature>(context.services);
 }
 
 void addMeetingsPage(DesktopPages &pages, PageParts &parts)

@@ -12,9 +12,10 @@ class DesktopPages;
 
 namespace wiring {
 
+struct FeatureContext;
 struct PageParts;
 
-std::unique_ptr<Feature> meetingsFeature(AppServices &app);
+std::unique_ptr<Feature> meetingsFeature(const FeatureContext &context);
 void addMeetingsPage(DesktopPages &pages, PageParts &parts);
 
 } // namespace wiring

@@ -2,6 +2,7 @@
 
 #include "app/AccountWiring.h"
 #include "app/Pages.h"
+#include "app/FeatureContext.h"
 
 #include "playbooks/APIPlaybooksClient.h"
 #include "playbooks/PlaybookIconStore.h"
@@ -51,7 +52,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> playbooksFeature()
+std::unique_ptr<Feature> playbooksFeature(const FeatureContext &)
 {
     return std::make_unique<Playbooks>();
 }

@@ -11,9 +11,10 @@ class DesktopPages;
 
 namespace wiring {
 
+struct FeatureContext;
 struct PageParts;
 
-std::unique_ptr<Feature> playbooksFeature();
+std::unique_ptr<Feature> playbooksFeature(const FeatureContext &context);
 void addPlaybooksPage(DesktopPages &pages, PageParts &parts);
 
 } // namespace wiring

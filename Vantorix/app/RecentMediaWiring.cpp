@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/ClipboardStoreWiring.h"
+#include "app/FeatureContext.h"
+#include "app/FeatureCoresWiring.h"
 
 #include "Holdwell/recentmedia/RecentMediaPresentationLease.h"
 #include "Holdwell/recentmedia/RecentMediaQueue.h"
@@ -220,9 +222,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> recentMediaShelfFeature(AppServices &app, ClipboardStoreParts &clipboard)
+std::unique_ptr<Feature> recentMediaShelfFeature(const FeatureContext &context)
 {
-    return std::make_unique<RecentMediaShelf>(app, clipboard);
+    return std::make_unique<RecentMediaShelf>(context.services, *context.cores.clipboardStore);
 }
 
 } // namespace wiring

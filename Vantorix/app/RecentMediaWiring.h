@@ -13,8 +13,9 @@ class AppServices;
 
 namespace wiring {
 
+struct FeatureContext;
 class ClipboardStoreParts;
 
-std::unique_ptr<Feature> recentMediaShelfFeature(AppServices &app, ClipboardStoreParts &clipboard);
+std::unique_ptr<Feature> recentMediaShelfFeature(const FeatureContext &context);
 
 } // namespace wiring

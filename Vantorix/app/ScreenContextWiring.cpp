@@ -4,6 +4,7 @@
 #include "app/FloatingBarWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "floatingbar/DebugTools.h"
 #include "floatingbar/WindowManager.h"
@@ -161,8 +162,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation, ScreenContextSources sources)
+std::unique_ptr<Feature> screenContextFeature(const FeatureContext &context, ScreenContextSources sources)
 {
+    AppServices &app = context.services;
+    TrayDictation &dictation = context.dictation;
     return std::make_unique<ScreenContextFeature>(app, dictation, sources);
 }
 

@@ -15,6 +15,7 @@ class ScreenContextManager;
 
 namespace wiring {
 
+struct FeatureContext;
 class TrayDictation;
 
 struct ScreenContextSources {
@@ -24,8 +25,7 @@ struct ScreenContextSources {
 };
 
 // Starts at the launch's "screen context" step, once the window manager exists.
-std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation,
-                                              ScreenContextSources sources = {});
+std::unique_ptr<Feature> screenContextFeature(const FeatureContext &context, ScreenContextSources sources = {});
 // The manager of a running program's screen-context feature (tests).
 ScreenContextManager *screenContextManagerOf(Feature &feature);
 

@@ -8,6 +8,7 @@
 #include "app/Pages.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
@@ -379,9 +380,9 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
     pages.add(AppTab::Reader, std::move(page));
 }
 
-std::unique_ptr<Feature> screenReaderFeature(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context)
 {
-    return std::make_unique<ScreenReader>(app, dictation);
+    return std::make_unique<ScreenReader>(context.services, context.dictation);
 }
 
 } // namespace wiring

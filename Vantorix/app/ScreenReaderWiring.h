@@ -15,11 +15,12 @@ class DesktopPages;
 
 namespace wiring {
 
+struct FeatureContext;
 struct PageParts;
 
 class TrayDictation;
 
-std::unique_ptr<Feature> screenReaderFeature(AppServices &app, TrayDictation &dictation);
+std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context);
 // The "Reader" page: a PDF read aloud with the program's local voice.
 void addReaderPage(DesktopPages &pages, PageParts &parts);
 // The cloud voice is asked at <origin> (http on loopback) instead of the public service.

@@ -6,6 +6,7 @@
 #include "app/Pages.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
+#include "app/FeatureContext.h"
 
 #include "agent/core/AgentModeController.h"
 #include "shell/FeatureList.h"
@@ -83,9 +84,9 @@ QString chooseDesktopEntry()
 
 } // namespace
 
-std::unique_ptr<Feature> shortcutsPageFeature(TrayDictation &dictation, FeatureCores &cores)
+std::unique_ptr<Feature> shortcutsPageFeature(const FeatureContext &context)
 {
-    return std::make_unique<ShortcutsPageFeature>(dictation, cores);
+    return std::make_unique<ShortcutsPageFeature>(context.dictation, context.cores);
 }
 
 void addShortcutsPage(DesktopPages &pages, PageParts &parts)

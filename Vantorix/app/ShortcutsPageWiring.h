@@ -11,11 +11,12 @@ class DesktopPages;
 
 namespace wiring {
 
+struct FeatureContext;
 struct FeatureCores;
 struct PageParts;
 class TrayDictation;
 
-std::unique_ptr<Feature> shortcutsPageFeature(TrayDictation &dictation, FeatureCores &cores);
+std::unique_ptr<Feature> shortcutsPageFeature(const FeatureContext &context);
 void addShortcutsPage(DesktopPages &pages, PageParts &parts);
 
 } // namespace wiring

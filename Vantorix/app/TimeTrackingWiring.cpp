@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/Pages.h"
+#include "app/FeatureContext.h"
 
 #include "analytics/APIAnalyticsClient.h"
 #include "analytics/AnalyticsCache.h"
@@ -280,8 +281,9 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
     return tracker;
 }
 
-std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
+std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context)
 {
+    FeatureCores &cores = context.cores;
     return std::make_unique<TimeTracking>(*cores.timeTracker, cores.app.clock());
 }
 

@@ -15,13 +15,14 @@ class DesktopPages;
 
 namespace wiring {
 
+struct FeatureContext;
 struct FeatureCores;
 struct PageParts;
 
 // The program's tracker (FeatureCores keeps it).
 std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app);
 // Starts the tracker at launch; closes and saves its session at quit while it records.
-std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores);
+std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context);
 // The analytics page (AppTab::Analytics), and the request banner with a link
 // to it on the Home tab until a home page takes that tab.
 void addAnalyticsPage(DesktopPages &pages, PageParts &parts);

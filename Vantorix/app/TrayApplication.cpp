@@ -19,6 +19,7 @@
 #include "app/ClipboardStoreWiring.h"
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "chat/EmployeeChatStore.h"
+#include "app/FeatureContext.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/Features.h"
 #include "shell/InstallLayout.h"
@@ -335,9 +336,12 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     env.executable = m_options.executable;
     env.runArguments = m_options.runArguments;
     env.pid = m_options.pid;
-    FeatureList features = wiring::applicationFeatures({*m_dictation, *m_cores, m_updates,
-                                                        std::make_unique<TrayUrlHandler>(*this),
-                                                        std::make_unique<ApplicationInFront>()});
+    const wiring::FeatureContext context{app, *m_dictation, *m_navigation, app.settings(), app.scheduler(), *m_cores};
+    wiring::TrayFeatures tray;
+    tray.updates = m_updates;
+    tray.urlHandler = std::make_unique<TrayUrlHandler>(*this);
+    tray.applicationInFront = std::make_unique<ApplicationInFront>();
+    FeatureList features = wiring::applicationFeatures(context, std::move(tray));
     m_delegate = std::make_unique<AppDelegate>(roles, std::move(features), std::move(env));
 
     connect(m_statusItem.get(), &TrayStatusItem::leftClicked, this,

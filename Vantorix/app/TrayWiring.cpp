@@ -19,6 +19,8 @@
 #include "api/RuntimeConfigManager.h"
 #include "clipboard/core/ProjectsStore.h"
 #include "app/ClipboardStoreWiring.h"
+#include "app/FeatureContext.h"
+#include "app/FeatureCoresWiring.h"
 #include "floatingbar/NotchIslandController.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "foundation/DetachedTask.h"
@@ -407,87 +409,93 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
     return shell;
 }
 
-std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app)
+std::unique_ptr<Feature> purgeOldTakesFeature(const FeatureContext &context)
 {
+    AppServices &app = context.services;
     return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [&app] { wiring::purgeOldTakes(app); });
 }
 
-std::unique_ptr<Feature> projectsHubFeature(AppServices &app, ClipboardStoreParts &clipboard)
+std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context)
 {
+    AppServices &app = context.services;
+    ClipboardStoreParts &clipboard = *context.cores.clipboardStore;
     // The package's projects hub gets the store's host functions and the cached list.
     return std::make_unique<LaunchAction>(QStringLiteral("projects hub"),
                                           [&app, &clipboard] { app.projects().bindHub(clipboard.projectsHub()); });
 }
 
-std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> notchIslandFeature(const FeatureContext &context)
 {
-    return std::make_unique<NotchIsland>(dictation);
+    return std::make_unique<NotchIsland>(context.dictation);
 }
 
-std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> screenGlowFeature(const FeatureContext &context)
 {
-    return std::make_unique<ScreenGlow>(dictation);
+    return std::make_unique<ScreenGlow>(context.dictation);
 }
 
-std::unique_ptr<Feature> pasteControllerFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> pasteControllerFeature(const FeatureContext &context)
 {
-    return std::make_unique<PasteController>(dictation);
+    return std::make_unique<PasteController>(context.dictation);
 }
 
-std::unique_ptr<Feature> audioEngineFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> audioEngineFeature(const FeatureContext &context)
 {
-    return std::make_unique<AudioEngine>(dictation);
+    return std::make_unique<AudioEngine>(context.dictation);
 }
 
-std::unique_ptr<Feature> unsentRecordingsFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> unsentRecordingsFeature(const FeatureContext &context)
 {
-    return std::make_unique<UnsentRecordingsOnQuit>(dictation);
+    return std::make_unique<UnsentRecordingsOnQuit>(context.dictation);
 }
 
-std::unique_ptr<Feature> transcriptionSocketFeature(AppServices &app)
+std::unique_ptr<Feature> transcriptionSocketFeature(const FeatureContext &context)
 {
-    return std::make_unique<TranscriptionSocket>(app);
+    return std::make_unique<TranscriptionSocket>(context.services);
 }
 
-std::unique_ptr<Feature> sessionCheckFeature(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<Feature> sessionCheckFeature(const FeatureContext &context)
 {
-    return std::make_unique<SessionCheck>(app, dictation);
+    return std::make_unique<SessionCheck>(context.services, context.dictation);
 }
 
-std::unique_ptr<Feature> voiceCommandsFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> voiceCommandsFeature(const FeatureContext &context)
 {
-    return std::make_unique<VoiceCommands>(dictation);
+    return std::make_unique<VoiceCommands>(context.dictation);
 }
 
-std::unique_ptr<Feature> runtimeConfigurationFeature(AppServices &app)
+std::unique_ptr<Feature> runtimeConfigurationFeature(const FeatureContext &context)
 {
+    AppServices &app = context.services;
     return std::make_unique<LaunchAction>(QStringLiteral("runtime configuration"),
                                           [&app] { app.runtimeConfig().refreshIfStale(); });
 }
 
-std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app)
+std::unique_ptr<Feature> projectsAvailabilityFeature(const FeatureContext &context)
 {
+    AppServices &app = context.services;
     return std::make_unique<LaunchAction>(QStringLiteral("projects availability"),
                                           [&app] { app.projects().updateAvailability(); });
 }
 
-std::unique_ptr<Feature> settingsFileFeature(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<Feature> settingsFileFeature(const FeatureContext &context)
 {
-    return std::make_unique<SettingsFile>(app.scheduler(), dictation);
+    return std::make_unique<SettingsFile>(context.scheduler, context.dictation);
 }
 
-std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> clipboardHotkeysFeature(const FeatureContext &context)
 {
-    return std::make_unique<ClipboardHotkeys>(dictation);
+    return std::make_unique<ClipboardHotkeys>(context.dictation);
 }
 
-std::unique_ptr<Feature> focusedSelectionFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> focusedSelectionFeature(const FeatureContext &context)
 {
-    return std::make_unique<FocusedSelection>(dictation);
+    return std::make_unique<FocusedSelection>(context.dictation);
 }
 
-std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates, TrayDictation &dictation)
+std::unique_ptr<Feature> updaterFeature(const FeatureContext &context, UpdateEngine *updates)
 {
+    TrayDictation &dictation = context.dictation;
     return std::make_unique<Updater>(updates, dictation);
 }
 

@@ -14,6 +14,7 @@ class UpdateEngine;
 
 namespace wiring {
 
+struct FeatureContext;
 struct DictationShell;
 class ClipboardStoreParts;
 class RunningDelegate;
@@ -48,31 +49,31 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
                                                        const RunningDelegate &running);
 
 // The pipeline's features (each reaches the pipeline once the launch made it).
-std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app);
-std::unique_ptr<Feature> projectsHubFeature(AppServices &app, ClipboardStoreParts &clipboard);
-std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation);
-std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation);
-std::unique_ptr<Feature> pasteControllerFeature(TrayDictation &dictation);
-std::unique_ptr<Feature> audioEngineFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> purgeOldTakesFeature(const FeatureContext &context);
+std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context);
+std::unique_ptr<Feature> notchIslandFeature(const FeatureContext &context);
+std::unique_ptr<Feature> screenGlowFeature(const FeatureContext &context);
+std::unique_ptr<Feature> pasteControllerFeature(const FeatureContext &context);
+std::unique_ptr<Feature> audioEngineFeature(const FeatureContext &context);
 // The take that waits for its text is kept as an unsent recording ("quit").
-std::unique_ptr<Feature> unsentRecordingsFeature(TrayDictation &dictation);
-std::unique_ptr<Feature> transcriptionSocketFeature(AppServices &app);
+std::unique_ptr<Feature> unsentRecordingsFeature(const FeatureContext &context);
+std::unique_ptr<Feature> transcriptionSocketFeature(const FeatureContext &context);
 // The stored session's check and the account's actions (shellroles::Account).
-std::unique_ptr<Feature> sessionCheckFeature(AppServices &app, TrayDictation &dictation);
-std::unique_ptr<Feature> voiceCommandsFeature(TrayDictation &dictation);
-std::unique_ptr<Feature> runtimeConfigurationFeature(AppServices &app);
-std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app);
+std::unique_ptr<Feature> sessionCheckFeature(const FeatureContext &context);
+std::unique_ptr<Feature> voiceCommandsFeature(const FeatureContext &context);
+std::unique_ptr<Feature> runtimeConfigurationFeature(const FeatureContext &context);
+std::unique_ptr<Feature> projectsAvailabilityFeature(const FeatureContext &context);
 // Tells the user when the settings file cannot be written and tries it again
 // every kSettingsRetryMs until it is.
 inline constexpr qint64 kSettingsRetryMs = 30000;
-std::unique_ptr<Feature> settingsFileFeature(AppServices &app, TrayDictation &dictation);
+std::unique_ptr<Feature> settingsFileFeature(const FeatureContext &context);
 // The clipboard panels' keys (their feature starts them) are given up at quit.
-std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> clipboardHotkeysFeature(const FeatureContext &context);
 // The selection in the focused field of another application (shellroles::FocusedSelection).
-std::unique_ptr<Feature> focusedSelectionFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> focusedSelectionFeature(const FeatureContext &context);
 // The automatic update check at the end of the launch and the user's check
 // (shellroles::UpdateCheck); none without an update engine.
-std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates, TrayDictation &dictation);
+std::unique_ptr<Feature> updaterFeature(const FeatureContext &context, UpdateEngine *updates);
 
 // A feature of one launch step whose work is one call.
 class LaunchAction : public Feature {

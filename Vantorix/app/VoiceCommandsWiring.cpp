@@ -21,6 +21,7 @@
 #include "voicecommands/VoiceCommandsSetup.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "app/AppServices.h"
+#include "app/FeatureContext.h"
 #include "voicecommands/OrvelBrowserBridge.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
@@ -418,30 +419,16 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
 
 namespace {
 
-class VoiceCommandMode : public Feature, public shellroles::ActionsPanel {
+class VoiceCommandMode : public Feature, public shellroles::ActionsPanel, public CommandModeListening {
 public:
     VoiceCommandMode(FeatureCores &cores, TrayDictation &dictation) : m_cores(cores), m_dictation(dictation)
     {
-        TrayDictation *d = &dictation;
-        auto side = [d]() -> VoiceCommandsSide * {
-            DictationShell *shell = d->shell();
-            return shell ? shell->voiceCommands.get() : nullptr;
-        };
-        cores.commandModeListening.isRoutingAvailable = [side] {
-            VoiceCommandsSide *s = side();
-            return s && s->routingAvailable();
-        };
-        cores.commandModeListening.begin = [side] {
-            if (VoiceCommandsSide *s = side())
-                s->beginCommandMode();
-        };
-        cores.commandModeListening.end = [side] {
-            if (VoiceCommandsSide *s = side())
-                s->endCommandModeListening();
-        };
+        cores.commandModeListening = this;
     }
     ~VoiceCommandMode() override
     {
+        if (m_cores.commandModeListening == this)
+            m_cores.commandModeListening = nullptr;
         m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands, {});
         m_setup.reset();
     }
@@ -488,8 +475,29 @@ public:
         if (DictationShell *shell = m_dictation.shell())
             shell->voiceCommands->actionsPanelController().show();
     }
+    bool isRoutingAvailable() const override
+    {
+        VoiceCommandsSide *s = side();
+        return s && s->routingAvailable();
+    }
+    void begin() override
+    {
+        if (VoiceCommandsSide *s = side())
+            s->beginCommandMode();
+    }
+    void end() override
+    {
+        if (VoiceCommandsSide *s = side())
+            s->endCommandModeListening();
+    }
 
 private:
+    VoiceCommandsSide *side() const
+    {
+        DictationShell *shell = m_dictation.shell();
+        return shell ? shell->voiceCommands.get() : nullptr;
+    }
+
     FeatureCores &m_cores;
     TrayDictation &m_dictation;
     std::unique_ptr<VoiceCommandsSetup> m_setup;
@@ -499,9 +507,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation)
+std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context)
 {
-    return std::make_unique<VoiceCommandMode>(cores, dictation);
+    return std::make_unique<VoiceCommandMode>(context.cores, context.dictation);
 }
 
 namespace {
@@ -520,9 +528,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Feature> browserBridgeFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> browserBridgeFeature(const FeatureContext &context)
 {
-    return std::make_unique<BrowserBridgeFeature>(dictation);
+    return std::make_unique<BrowserBridgeFeature>(context.dictation);
 }
 
 } // namespace wiring

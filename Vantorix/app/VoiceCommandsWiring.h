@@ -40,6 +40,7 @@ class OrvelBrowserBridge;
 
 namespace wiring {
 
+struct FeatureContext;
 struct FeatureCores;
 class TrayDictation;
 
@@ -136,8 +137,8 @@ private:
 
 // Command mode's listening and the tray's "What can I say here?": fills the
 // command mode controller's routing question and listening cycle.
-std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation);
+std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context);
 // Ends the browser-automation server when the program quits.
-std::unique_ptr<Feature> browserBridgeFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> browserBridgeFeature(const FeatureContext &context);
 
 } // namespace wiring

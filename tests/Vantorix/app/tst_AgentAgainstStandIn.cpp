@@ -2,6 +2,7 @@
 // mode, the question goes to the stand-in's agent stream, the answer and its
 // tool call arrive, hands-free listening starts a take, and "goodbye" ends it.
 
+#include "support/FeatureRig.h"
 #include "support/StandInDictation.h"
 
 #include "agent/AgentLoopService.h"
@@ -184,9 +185,10 @@ private Q_SLOTS:
         agent().activate(QStringLiteral("a slow one"));
         QTRY_VERIFY(agent().answer().startsWith(QStringLiteral("Let me see")));
         QVERIFY(rig->app().voiceAgent().turns().isRunning());
-        if (quit)
-            wiring::voiceAgentFeature(rig->app())->stop();
-        else
+        if (quit) {
+            testsupport::FeatureRig features(rig->app());
+            wiring::voiceAgentFeature(features.context)->stop();
+        } else
             agent().deactivate();
         QVERIFY(!agent().isActive());
         QTRY_VERIFY(!rig->app().voiceAgent().turns().isRunning());

@@ -5,6 +5,7 @@
 // spoken the agent listens again. Kokoro, the default, cannot run here: its
 // answer goes to the system voice.
 
+#include "support/FeatureRig.h"
 #include "support/StandInDictation.h"
 #include "support/TestRunner.h"
 
@@ -54,8 +55,8 @@ private Q_SLOTS:
             QSKIP("flite is not installed here (sudo apt install flite)");
         settings::write(UserDefaults::standard(), agentsettings::kTTSEngine, QStringLiteral("flite"));
 
-        wiring::TrayDictation dictation({});
-        const std::unique_ptr<Feature> feature = wiring::localModelsFeature(rig->app(), dictation);
+        testsupport::FeatureRig features(rig->app());
+        const std::unique_ptr<Feature> feature = wiring::localModelsFeature(features.context);
         QCOMPARE(feature->busy(), Feature::Busy::No);
         QList<std::pair<bool, Feature::Busy>> speaking;
         connect(&local.speech(), &LocalSpeech::isSpeakingChanged, this, [&] {

@@ -8,12 +8,14 @@
 #include "pipeline/DictationFeedback.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "shell/AppDelegate.h"
+#include "app/FeatureContext.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
 #include "app/RunningDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "app/Features.h"
 #include "app/LoggingWiring.h"
+#include "app/PipelineNavigation.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/UpdaterDelegate.h"
@@ -227,6 +229,7 @@ struct Harness {
     }};
     wiring::RunningDelegate running;
     wiring::FeatureCores cores{app, running};
+    PipelineNavigation navigation{[this] { return dictation.shell(); }};
     std::unique_ptr<AppDelegate> delegate;
     int terminated = 0;
 
@@ -235,7 +238,8 @@ struct Harness {
         : app(app)
     {
         updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
-        FeatureList features = wiring::applicationFeatures({dictation, cores});
+        FeatureList features = wiring::applicationFeatures(
+            {app, dictation, navigation, app.settings(), app.scheduler(), cores});
         // No service here: the socket stays closed, the configuration is not fetched.
         features.replace(std::make_unique<wiring::LaunchAction>(QStringLiteral("transcription socket"), [] {}));
         features.replace(std::make_unique<wiring::LaunchAction>(QStringLiteral("runtime configuration"), [] {}));

@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
+#include "support/FeatureRig.h"
 #include "support/SimulatedDesktopInstall.h"
 #include "support/TestRunner.h"
 
@@ -41,11 +42,11 @@ private Q_SLOTS:
         const int field = desktop.addField({.pid = 4242});
         desktop.focusField(field);
 
-        wiring::ClipboardStoreParts clipboard(app);
-        wiring::ClipboardAskAI askAI(app, clipboard);
-        const askai::Parts parts = wiring::clipboardAskAIParts(askAI);
+        // The program's Ask-AI answer, as the features' one-per-program objects hold it.
+        testsupport::FeatureRig features(app);
+        const askai::Parts parts = wiring::clipboardAskAIParts(*features.cores.clipboardAskAI);
         QVERIFY(parts.stream && parts.makePanel && parts.makeMediaBar);
-        const std::unique_ptr<Feature> feature = wiring::clipboardAIChatFeature(askAI);
+        const std::unique_ptr<Feature> feature = wiring::clipboardAIChatFeature(features.context);
         QCOMPARE(feature->name(), QStringLiteral("clipboard AI chat"));
 
         bool ended = false;
