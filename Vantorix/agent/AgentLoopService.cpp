@@ -4,6 +4,7 @@
 #include "api/EventStreamGrammar.h"
 #include "api/EventStreamLines.h"
 #include "api/NetworkAccess.h"
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
@@ -72,16 +73,18 @@ public:
 
     void start(const QNetworkRequest &request, const QByteArray &body)
     {
-        // However the stream trickles, the whole turn has an end.
+        // However the stream trickles (or a renewal of the session takes), the whole turn has an end.
         QPointer<Turn> self(this);
         m_deadline = m_service.m_s.scheduler->schedule(AgentLoopService::kTurnDeadlineMs, this, [self] {
             if (self)
                 self->fail(AgentLoopService::deadlineMessage());
         });
-        m_reply = m_service.m_s.network.post(request, body);
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Turn::onHead);
-        connect(m_reply, &QNetworkReply::readyRead, this, &Turn::onBytes);
-        connect(m_reply, &QNetworkReply::finished, this, &Turn::onFinished);
+        m_request = request;
+        m_body = body;
+        const QByteArray authorization = request.rawHeader("Authorization");
+        if (authorization.startsWith("Bearer "))
+            m_sentToken = QString::fromUtf8(authorization.mid(int(qstrlen("Bearer "))));
+        post();
     }
 
     void failAtOnce(const QString &message)
@@ -102,6 +105,45 @@ public:
     }
 
 private:
+    void post()
+    {
+        m_headChecked = false;
+        m_reply = m_service.m_s.network.post(m_request, m_body);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Turn::onHead);
+        connect(m_reply, &QNetworkReply::readyRead, this, &Turn::onBytes);
+        connect(m_reply, &QNetworkReply::finished, this, &Turn::onFinished);
+    }
+
+    // A hosted turn's token refused before anything was read: once more with
+    // the session's renewed token, else the user is asked to sign in again.
+    void refused(int code)
+    {
+        if (m_retried || m_sentToken.isEmpty() || !m_service.m_s.renewedToken) {
+            fail(AgentLoopService::signInAgainMessage(code));
+            return;
+        }
+        m_retried = true;
+        stopReading();
+        verboseLog(
+            turnLog(QStringLiteral("Turn refused (%1): going once more with the session's renewed token").arg(code)));
+        startDetached(goAgain(QPointer<Turn>(this), m_service.m_s.renewedToken(m_sentToken), code),
+                      QStringLiteral("[AgentLoopService] turn after a renewal"));
+    }
+
+    static QCoro::Task<> goAgain(QPointer<Turn> self, QCoro::Task<std::optional<QString>> renewal, int code)
+    {
+        const std::optional<QString> token = co_await std::move(renewal);
+        if (!self || self->m_ended)
+            co_return;
+        if (!token || token->isEmpty() || *token == self->m_sentToken) {
+            self->fail(AgentLoopService::signInAgainMessage(code));
+            co_return;
+        }
+        self->m_sentToken = *token;
+        self->m_request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        self->post();
+    }
+
     void onHead()
     {
         if (m_headChecked || m_ended || !m_reply)
@@ -111,7 +153,9 @@ private:
             return;
         m_headChecked = true;
         const int code = status.toInt();
-        if (code > 399)
+        if ((code == 401 || code == 403) && !m_local)
+            refused(code);
+        else if (code > 399)
             fail(m_local ? QStringLiteral("Agent server returned HTTP %1. Check that the Node server is running and "
                                           "the team-agent endpoint is available.")
                                .arg(code)
@@ -146,7 +190,7 @@ private:
             return;
         if (!m_headChecked)
             onHead();
-        if (m_ended)
+        if (m_ended || !m_reply)
             return;
         const QNetworkReply::NetworkError error = m_reply->error();
         if (error != QNetworkReply::NoError && int(error) < 200) {
@@ -336,6 +380,10 @@ private:
     quint64 m_number;
     bool m_local;
     AgentTurnHandlers m_h;
+    QNetworkRequest m_request;
+    QByteArray m_body;
+    QString m_sentToken;
+    bool m_retried = false;
     QNetworkReply *m_reply = nullptr;
     EventStreamLines m_lines;
     AgentEventGrammar m_grammar;
@@ -401,6 +449,13 @@ QString AgentLoopService::deadlineMessage()
 {
     return QStringLiteral("The agent took longer than %1 minutes to answer; the turn was stopped.")
         .arg(kTurnDeadlineMs / 60000);
+}
+
+QString AgentLoopService::signInAgainMessage(int status)
+{
+    return QStringLiteral("The service did not accept your sign-in (error %1). Sign in again, then send your "
+                          "message once more.")
+        .arg(status);
 }
 
 QString AgentLoopService::localServerDownMessage()

@@ -5,6 +5,11 @@
 // stream as it arrives and reports the answer's pieces, each tool call as it
 // starts and ends, the sub-agents, and the end of the turn or its failure.
 //
+// A hosted turn refused with 401 or 403 before its stream began (its token
+// was read while the session was being renewed, or has run out) waits for
+// the renewal, or asks for one, and goes once more with the new token; a
+// second refusal, or no new token, ends it saying the user must sign in again.
+//
 // Turns may overlap: each keeps its own tool calls and reports only to its
 // own handlers; isRunning stays true while any turn runs. activeToolCalls are
 // those of the most recent turn. Main thread.
@@ -18,6 +23,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+
+#include <QCoroTask>
 #include <memory>
 #include <optional>
 
@@ -48,6 +55,10 @@ public:
         // Set: the settings each turn reads in place of `defaults` (the suite
         // installed at that moment, which a later installation replaces).
         std::function<UserDefaults &()> currentDefaults;
+        // After a refusal of `usedToken`: the token to go once more with (a
+        // renewal under way, or one asked for, has stored it); none when there
+        // is no other. Unset: a refused turn fails at once.
+        std::function<QCoro::Task<std::optional<QString>>(QString usedToken)> renewedToken;
     };
 
     explicit AgentLoopService(Services services, QObject *parent = nullptr);
@@ -80,6 +91,8 @@ public:
                                   const QString &framework, const UserDefaults &defaults,
                                   const std::optional<QString> &token, const QString &homePath);
     static QString localServerDownMessage();
+    // A hosted turn refused again after the session's renewal (or without one).
+    static QString signInAgainMessage(int status);
 
 Q_SIGNALS:
     void isRunningChanged(bool running);

@@ -10,6 +10,7 @@
 #include "agent/views/ApprovalCardWindow.h"
 #include "agent/core/AgentModeController.h"
 #include "localmodels/LocalASRService.h"
+#include "api/APIService.h"
 #include "api/NetworkAccess.h"
 #include "foundation/FileLog.h"
 #include "foundation/RecordingMode.h"
@@ -53,12 +54,24 @@ public:
     }
 };
 
+QCoro::Task<std::optional<QString>> tokenAfterRefusal(APIService *api, QString usedToken)
+{
+    const std::optional<QString> renewed = co_await api->tokenRenewedSince(usedToken);
+    if (renewed)
+        co_return renewed;
+    const std::optional<VantorixConnectSession> session = co_await api->reconnectDevice();
+    if (!session)
+        co_return std::nullopt;
+    co_return co_await api->tokenRenewedSince(usedToken);
+}
+
 VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_listening(std::make_unique<Listening>())
 {
     SessionCredentialStore *credentials = &app.credentials();
     m_turns = std::make_unique<AgentLoopService>(AgentLoopService::Services{
         UserDefaults::standard(), app.network(), [credentials] { return credentials->loadAccessToken(); },
-        QDir::homePath(), &app.scheduler(), []() -> UserDefaults & { return UserDefaults::standard(); }});
+        QDir::homePath(), &app.scheduler(), []() -> UserDefaults & { return UserDefaults::standard(); },
+        [&app](QString usedToken) { return tokenAfterRefusal(&app.api(), std::move(usedToken)); }});
     AgentModeController::Services s;
     // The system voice, when the run has a synthesiser (a headless run has none:
     // the answers are only shown).

@@ -10,10 +10,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
+#include <optional>
+
+#include <QCoroTask>
 
 class AgentLoopService;
 class AgentModeController;
+class APIService;
 class LocalASRService;
 class AppServices;
 class ContentViewModel;
@@ -25,6 +30,13 @@ class WindowSurfaces;
 namespace wiring {
 
 struct FeatureContext;
+
+// A chat or agent request refused with `usedToken`: the token that a renewal
+// under way (the launch renews the session as the window shows) or finished
+// since has stored, else the one a renewal asked for now stores; none when
+// neither gives another token (the user must sign in again).
+QCoro::Task<std::optional<QString>> tokenAfterRefusal(APIService *api, QString usedToken);
+
 class VoiceAgent : public QObject {
     Q_OBJECT
 public:

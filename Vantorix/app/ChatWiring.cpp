@@ -56,8 +56,11 @@ void StoreEmployeeChatSelection::markRead(const QString &id)
 namespace {
 
 // The service's streamed chat for the chat views' route without agent mode:
-// the pieces as they come, then none, or the failure's text.
-QCoro::Task<std::optional<QString>> streamChatReply(APIService &api, QString message, QString model,
+// the pieces as they come, then none, or the failure's text. Refused before
+// any piece came (the token was read while the session was being renewed),
+// it goes once more after the renewal; refused again, the user is asked to
+// sign in again.
+QCoro::Task<std::optional<QString>> streamChatReply(AppServices *app, QString message, QString model,
                                                     QList<ChatMessage> history,
                                                     std::function<void(const QString &)> piece)
 {
@@ -67,21 +70,40 @@ QCoro::Task<std::optional<QString>> streamChatReply(APIService &api, QString mes
         for (const ChatMessage &m : history)
             turns->append(ChatRequestMessage{m.role, m.content});
     }
-    try {
-        std::unique_ptr<ChatStream> stream = api.streamChat(message, model, turns, false);
-        while (true) {
-            QCoro::Task<std::optional<QString>> next = stream->next();
-            const std::optional<QString> text = co_await std::move(next);
-            if (!text)
-                break;
-            piece(*text);
+    for (bool retried = false;; retried = true) {
+        const QString usedToken = app->credentials().loadAccessToken().value_or(QString());
+        bool anyPiece = false;
+        int refusal = 0;
+        try {
+            std::unique_ptr<ChatStream> stream = app->api().streamChat(message, model, turns, false);
+            while (true) {
+                QCoro::Task<std::optional<QString>> next = stream->next();
+                const std::optional<QString> text = co_await std::move(next);
+                if (!text)
+                    break;
+                anyPiece = true;
+                piece(*text);
+            }
+        } catch (const APIError &error) {
+            const bool unauthorised = error.kind() == APIError::Kind::httpError
+                && (error.statusCode() == 401 || error.statusCode() == 403);
+            if (!unauthorised || anyPiece)
+                co_return QString::fromUtf8(error.what());
+            refusal = error.statusCode();
+        } catch (const TransportError &error) {
+            co_return error.description();
+        } catch (const std::exception &error) {
+            co_return QString::fromUtf8(error.what());
         }
-    } catch (const TransportError &error) {
-        co_return error.description();
-    } catch (const std::exception &error) {
-        co_return QString::fromUtf8(error.what());
+        if (refusal == 0)
+            co_return std::nullopt;
+        if (retried || usedToken.isEmpty())
+            co_return AgentLoopService::signInAgainMessage(refusal);
+        const std::optional<QString> renewed = co_await tokenAfterRefusal(&app->api(), usedToken);
+        if (!renewed)
+            co_return AgentLoopService::signInAgainMessage(refusal);
+        verboseLog(QStringLiteral("[ChatWiring] streamed chat refused during a token renewal: sent once more"));
     }
-    co_return std::nullopt;
 }
 
 // One typed chat request over the REST client: its status and body, or the
@@ -207,7 +229,7 @@ void ChatServices::attach(ContentViewModel &viewModel)
     employeeSources.agent = &app.voiceAgent().turns();
     employeeSources.serviceStream = [&app](QString message, QString model, QList<ChatMessage> history,
                                            std::function<void(const QString &)> piece) {
-        return streamChatReply(app.api(), std::move(message), std::move(model), std::move(history), std::move(piece));
+        return streamChatReply(&app, std::move(message), std::move(model), std::move(history), std::move(piece));
     };
     employeeChat = std::make_unique<EmployeeTextChat>(*store, std::move(employeeSources));
     // The pickers offer the on-device model only once it is downloaded here.

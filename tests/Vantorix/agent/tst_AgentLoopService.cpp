@@ -17,7 +17,11 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
+
+#include <QCoroSignal>
+#include <QCoroTask>
 
 using Step = devservice::AgentStandIn::Step;
 
@@ -375,6 +379,147 @@ private Q_SLOTS:
         QCOMPARE(second.calls, (QStringList{"delta:quick", "done"}));
         QTRY_VERIFY(!service->isRunning());
         QCOMPARE(running.count(), 2);
+    }
+
+    // A hosted turn refused with its token goes once more with the token the
+    // session's renewal gives (once only); without a new token, or refused
+    // again, it ends asking the user to sign in again.
+    void refusedTokenGoesOnceMoreAfterTheRenewal_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QList<std::optional<QString>>>("renewals");
+        QTest::addColumn<QStringList>("tokensSent");
+        QTest::addColumn<QString>("last");
+        const QString answered = QStringLiteral("done");
+        QTest::newRow("401, renewed, answered")
+            << QList<int>{401, 200} << QList<std::optional<QString>>{QStringLiteral("fresh")}
+            << QStringList{"Bearer old", "Bearer fresh"} << answered;
+        QTest::newRow("403, renewed, answered")
+            << QList<int>{403, 200} << QList<std::optional<QString>>{QStringLiteral("fresh")}
+            << QStringList{"Bearer old", "Bearer fresh"} << answered;
+        QTest::newRow("401, renewed, 401 again")
+            << QList<int>{401, 401} << QList<std::optional<QString>>{QStringLiteral("fresh")}
+            << QStringList{"Bearer old", "Bearer fresh"} << "error:" + AgentLoopService::signInAgainMessage(401);
+        QTest::newRow("401, no renewal") << QList<int>{401} << QList<std::optional<QString>>{std::nullopt}
+                                         << QStringList{"Bearer old"}
+                                         << "error:" + AgentLoopService::signInAgainMessage(401);
+        QTest::newRow("401, the same token back")
+            << QList<int>{401} << QList<std::optional<QString>>{QStringLiteral("old")} << QStringList{"Bearer old"}
+            << "error:" + AgentLoopService::signInAgainMessage(401);
+    }
+    void refusedTokenGoesOnceMoreAfterTheRenewal()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(QList<std::optional<QString>>, renewals);
+        QFETCH(QStringList, tokensSent);
+        QFETCH(QString, last);
+        for (const int status : statuses) {
+            devservice::AgentStandIn::Script script;
+            script.status = status;
+            script.steps = {Step::event("delta", obj({{"text", "answer"}})), Step::event("done")};
+            m_standIn->scriptTurn(script);
+        }
+        // "old" and "fresh" stand for two tokens the stand-in knows.
+        const QHash<QString, QString> tokens{
+            {QStringLiteral("old"), m_service->signIn(QStringLiteral("dee@example.com"), QStringLiteral("d1")).token},
+            {QStringLiteral("fresh"),
+             m_service->signIn(QStringLiteral("dee@example.com"), QStringLiteral("d2")).token}};
+        const auto named = [&tokens](const QString &token) {
+            for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
+                if (it.value() == token)
+                    return it.key();
+            return token;
+        };
+        QStringList asked;
+        QList<std::optional<QString>> pending = renewals;
+        const QString old = tokens.value(QStringLiteral("old"));
+        AgentLoopService::Services services{m_defaults, *m_network, [old] { return std::optional<QString>(old); },
+                                            QStringLiteral("/home/dee")};
+        services.renewedToken = [&](QString used) -> QCoro::Task<std::optional<QString>> {
+            asked << named(used);
+            // Answered later, as a renewal under way is.
+            std::optional<QString> token = pending.isEmpty() ? std::nullopt : pending.takeFirst();
+            if (token)
+                token = tokens.value(*token);
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(20);
+            co_await qCoro(&timer, &QTimer::timeout);
+            co_return token;
+        };
+        AgentLoopService service(services);
+        TurnLog log;
+        service.run(QStringLiteral("what now?"), {}, QStringLiteral("m"), QStringLiteral("chat"), log.handlers());
+        QTRY_VERIFY(log.ended());
+        QTest::qWait(50); // nothing follows the end
+        QCOMPARE(log.calls.last(), last);
+        QCOMPARE(log.calls.count(QStringLiteral("done")) + log.calls.filter(QStringLiteral("error:")).size(), 1);
+        // A refused stream never reached the handlers.
+        QCOMPARE(log.calls.count(QStringLiteral("delta:answer")), last == QStringLiteral("done") ? 1 : 0);
+        QCOMPARE(asked, QStringList{"old"});
+        QStringList sent;
+        const auto recorded = m_service->state().requestsTo("POST", "/vantorix/team-agent/stream");
+        for (const auto &request : recorded) {
+            sent << "Bearer " + named(QString::fromUtf8(request.header("Authorization").mid(7)));
+            QCOMPARE(request.json().value("messages").toArray().last()["content"].toString(),
+                     QStringLiteral("what now?"));
+        }
+        QCOMPARE(sent, tokensSent);
+        QTRY_VERIFY(!service.isRunning());
+    }
+
+    // The local agent server's refusal is its own: no renewal of the session.
+    void localRefusalAsksForNoRenewal()
+    {
+        devservice::AgentStandIn::Script script;
+        script.status = 401;
+        m_standIn->scriptTurn(script);
+        int renewals = 0;
+        const QString token = m_service->signIn(QStringLiteral("dee@example.com"), QStringLiteral("d1")).token;
+        AgentLoopService::Services services{m_defaults, *m_network, [token] { return std::optional<QString>(token); },
+                                            QStringLiteral("/home/dee")};
+        services.renewedToken = [&](QString) -> QCoro::Task<std::optional<QString>> {
+            ++renewals;
+            co_return QStringLiteral("fresh");
+        };
+        AgentLoopService service(services);
+        TurnLog log;
+        service.run(QStringLiteral("q"), {}, QStringLiteral("m"), QStringLiteral("pi"), log.handlers());
+        QTRY_VERIFY(log.ended());
+        QCOMPARE(log.calls.last(),
+                 QStringLiteral("error:Agent server returned HTTP 401. Check that the Node server "
+                                "is running and the team-agent endpoint is available."));
+        QCOMPARE(renewals, 0);
+        QCOMPARE(m_service->state().requestsTo("POST", "/vantorix/team-agent/stream").size(), 1);
+    }
+
+    // A turn cancelled while it waits for the renewal says nothing more and sends nothing.
+    void cancelledWhileTheRenewalRuns()
+    {
+        devservice::AgentStandIn::Script script;
+        script.status = 401;
+        m_standIn->scriptTurn(script);
+        QTimer renewalEnds;
+        renewalEnds.setSingleShot(true);
+        const QString token = m_service->signIn(QStringLiteral("dee@example.com"), QStringLiteral("d1")).token;
+        AgentLoopService::Services services{m_defaults, *m_network, [token] { return std::optional<QString>(token); },
+                                            QStringLiteral("/home/dee")};
+        bool asked = false;
+        services.renewedToken = [&](QString) -> QCoro::Task<std::optional<QString>> {
+            asked = true;
+            renewalEnds.start(100);
+            co_await qCoro(&renewalEnds, &QTimer::timeout);
+            co_return QStringLiteral("fresh");
+        };
+        AgentLoopService service(services);
+        TurnLog log;
+        service.run(QStringLiteral("q"), {}, QStringLiteral("m"), QStringLiteral("chat"), log.handlers());
+        QTRY_VERIFY(asked);
+        service.cancelTurns();
+        QTRY_VERIFY(!service.isRunning());
+        QTest::qWait(200);
+        QCOMPARE(log.calls, QStringList{});
+        QCOMPARE(m_service->state().requestsTo("POST", "/vantorix/team-agent/stream").size(), 1);
     }
 
     void standInRecordsTheQuestion()

@@ -1130,27 +1130,41 @@ private Q_SLOTS:
         // The employee's page answers with an agent run on the stand-in with
         // the employee's model: the message and the reply that grows from it
         // join the thread, the turn reaches the stand-in, and the employee is
-        // no longer working. (The answer's text is checked on the desktop,
-        // tst_ChatViewsOnDesktop: here the turn's token is refused, as the
-        // launch renews the session while the turn starts.)
+        // no longer working. The launch renews the session while the turn
+        // starts: a turn whose token the renewal replaced goes once more
+        // with the new one, and the answer arrives.
         QTest::keyClicks(page->composer(), QStringLiteral("How do we launch?"));
         QTest::keyClick(page->composer(), Qt::Key_Return);
         QTRY_COMPARE(store.messages(employee.id).size(), 2);
         QCOMPARE(store.messages(employee.id).first().content, QStringLiteral("How do we launch?"));
         QCOMPARE(store.messages(employee.id).last().role, QStringLiteral("assistant"));
         QVERIFY(page->composer()->toPlainText().isEmpty());
-        QTRY_VERIFY(store.selectedEmployee()->status != EmployeeStatus::Working);
+        QTRY_VERIFY_WITH_TIMEOUT(store.selectedEmployee()->status != EmployeeStatus::Working, 15000);
+        const QString answer = QStringLiteral("It is 10:30. Anything else?");
+        QCOMPARE(store.messages(employee.id).size(), 2);
+        QCOMPARE(store.messages(employee.id).last().content, answer);
+        QCOMPARE(store.selectedEmployee()->status, EmployeeStatus::Idle);
         const auto asked = app.service.state().requestsTo(QStringLiteral("POST"),
                                                           QStringLiteral("/vantorix/team-agent/stream"));
-        QCOMPARE(asked.size(), 1);
-        QVERIFY(QString::fromUtf8(asked.first().body).contains(QStringLiteral("How do we launch?")));
+        QVERIFY(asked.size() == 1 || asked.size() == 2);
+        for (const auto &request : asked)
+            QVERIFY(QString::fromUtf8(request.body).contains(QStringLiteral("How do we launch?")));
+        QCOMPARE(asked.last().status, 200);
+        if (asked.size() == 2) {
+            QCOMPARE(asked.first().status, 401);
+            QVERIFY(asked.first().header("Authorization") != asked.last().header("Authorization"));
+        }
         QTRY_COMPARE(page->bubbles().size(), 2);
+        auto *reply = page->bubbles().last()->findChild<MarkdownContentView *>();
+        QVERIFY(reply);
+        QTRY_COMPARE(reply->drawnTexts(), QStringList{answer});
         // The thread is on disk when the program quits.
         store.flush();
         QFile thread(store.threadFilePath(employee.id));
         QVERIFY(thread.open(QIODevice::ReadOnly));
         const QByteArray kept = thread.readAll();
         QVERIFY2(kept.contains("How do we launch?"), kept.constData());
+        QVERIFY2(kept.contains(answer.toUtf8()), kept.constData());
     }
 
     // Rows of engines that cannot run here, as the running program shows them:
