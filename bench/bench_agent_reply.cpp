@@ -2,7 +2,9 @@
 // measured in the same run: 2,000 text pieces of an agent run arrive for an
 // employee whose thread already holds 50 messages; each piece is stored and
 // the page repaints before the next one. The baseline appends the same pieces
-// to one QLabel, repainting it after each. Goal: at most 2x.
+// to one QLabel, repainting it after each. Goal: at most 2x. Both sides are
+// timed on the wall clock and in the process's CPU time (which a loaded
+// machine's waits for a core leave out).
 // Runs offscreen:  QT_QPA_PLATFORM=offscreen bench_agent_reply [pieces=2000]
 
 #include "agent/core/AgentTurnRunner.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -28,6 +31,13 @@ struct HeldAgentRun : AgentTurnRunner {
         handlers = std::move(h);
     }
 };
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 QString pieceAt(int i)
 {
@@ -71,6 +81,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     QElapsedTimer phase;
     qint64 storeNs = 0, refreshNs = 0, paintNs = 0;
+    const double pageCpuStart = cpuMs();
     timer.start();
     for (int i = 0; i < pieces; ++i) {
         phase.start();
@@ -84,6 +95,7 @@ int main(int argc, char **argv)
         paintNs += phase.nsecsElapsed();
     }
     const double pageMs = timer.nsecsElapsed() / 1e6;
+    const double pageCpuMs = cpuMs() - pageCpuStart;
     // What a repaint costs when nothing changed: the page's drawing alone.
     phase.start();
     for (int i = 0; i < 50; ++i)
@@ -95,6 +107,7 @@ int main(int argc, char **argv)
     label.resize(600, 640);
     label.show();
     QString text;
+    const double labelCpuStart = cpuMs();
     timer.restart();
     for (int i = 0; i < pieces; ++i) {
         text += pieceAt(i);
@@ -103,11 +116,14 @@ int main(int argc, char **argv)
         label.repaint();
     }
     const double labelMs = timer.nsecsElapsed() / 1e6;
+    const double labelCpuMs = cpuMs() - labelCpuStart;
     std::printf("agent reply of %d pieces into a 50-message page: %.1f ms; one QLabel: %.1f ms; ratio %.2fx "
                 "(goal at most 2x)\n",
                 pieces, pageMs, labelMs, pageMs / labelMs);
     std::printf("  the page's share: stored %.1f ms, refreshed %.1f ms, repainted %.1f ms; a repaint without a "
                 "change %.2f ms\n",
                 storeNs / 1e6, refreshNs / 1e6, paintNs / 1e6, stillMs);
+    std::printf("  CPU time: page %.1f ms, one QLabel %.1f ms, ratio %.2fx\n", pageCpuMs, labelCpuMs,
+                pageCpuMs / labelCpuMs);
     return 0;
 }

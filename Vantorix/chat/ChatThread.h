@@ -21,6 +21,10 @@ public:
 
     virtual QList<ChatMessage> messages() const = 0;
     virtual void setMessages(const QList<ChatMessage> &messages) = 0;
+    // A reply grows: the text joins the end of its message; nothing when the
+    // message is gone. A thread that can tell its views which message grew
+    // does so in place, without rewriting the others.
+    virtual void appendToMessage(const QUuid &messageId, const QString &text);
 
     // The user's message and the reply's empty message are in the thread;
     // `working` is how the employee is shown while it grows.

@@ -172,6 +172,7 @@ void EmployeeChatStore::loadThreads()
         try {
             m_threads.insert(
                 id, json::Reader::decodeList<ChatMessage>(json::parseArray(file.readAll()), QStringLiteral("thread")));
+            m_threadBytes.remove(id);
         } catch (const json::DecodingError &error) {
             verboseLog(QStringLiteral("[EmployeeChatStore] Thread file %1 unreadable: %2")
                            .arg(entry.fileName(), error.message()));
@@ -226,6 +227,7 @@ void EmployeeChatStore::setMessages(const QList<ChatMessage> &messages, const QS
         kept.prepend(m);
     }
     m_threads.insert(employeeId, kept);
+    m_threadBytes.insert(employeeId, kMaxStoredThreadBytes - room);
     Q_EMIT threadsChanged();
     for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
         if (it->role != QLatin1String("assistant") && it->role != QLatin1String("user"))
@@ -243,18 +245,73 @@ void EmployeeChatStore::setMessages(const QList<ChatMessage> &messages, const QS
         }
         break;
     }
+    scheduleThreadWrite(employeeId, false);
+}
+
+bool EmployeeChatStore::appendToMessage(const QString &employeeId, const QUuid &messageId, const QString &text)
+{
+    const auto thread = m_threads.find(employeeId);
+    if (thread == m_threads.end())
+        return false;
+    // A growing reply is the newest message, or nearly.
+    qsizetype index = thread->size() - 1;
+    while (index >= 0 && thread->at(index).id != messageId)
+        --index;
+    if (index < 0)
+        return false;
+    auto bytes = m_threadBytes.find(employeeId);
+    if (bytes == m_threadBytes.end()) {
+        qsizetype counted = 0;
+        for (const ChatMessage &m : *thread)
+            counted += m.content.toUtf8().size();
+        bytes = m_threadBytes.insert(employeeId, counted);
+    }
+    const qsizetype added = QStringView(text).toUtf8().size();
+    if (*bytes + added > kMaxStoredThreadBytes) {
+        QList<ChatMessage> messages = *thread;
+        messages[index].content += text;
+        setMessages(messages, employeeId);
+        return true;
+    }
+    (*thread)[index].content += text;
+    *bytes += added;
+    Q_EMIT messageGrew(employeeId, messageId);
+    scheduleThreadWrite(employeeId, true);
+    return true;
+}
+
+std::optional<ChatMessage> EmployeeChatStore::message(const QString &employeeId, const QUuid &messageId) const
+{
+    const auto thread = m_threads.constFind(employeeId);
+    if (thread == m_threads.constEnd())
+        return std::nullopt;
+    for (auto it = thread->crbegin(); it != thread->crend(); ++it)
+        if (it->id == messageId)
+            return *it;
+    return std::nullopt;
+}
+
+void EmployeeChatStore::scheduleThreadWrite(const QString &employeeId, bool keepWaiting)
+{
     if (!ensureFolders())
         return;
-    const QString path = threadFilePath(employeeId);
-    // The file's text is made on the writing thread, once per write, not at
-    // every change of a growing reply.
-    schedule(threadWriteKey(employeeId), [path, kept, employeeId] {
-        const QByteArray text = threadFileText(kept);
-        QString error;
-        if (!writeStoreFile(path, text, &error))
-            verboseLog(
-                QStringLiteral("[EmployeeChatStore] Failed to persist thread for %1: %2").arg(employeeId, error));
-    });
+    const QString key = threadWriteKey(employeeId);
+    if (keepWaiting && m_waiting.contains(key))
+        return;
+    schedule(key, {});
+    // The copy is taken when the write starts and its file text made on the
+    // writing thread, once per write, not at every change of a growing reply.
+    m_waiting[key].prepare = [this, employeeId]() -> std::function<void()> {
+        const QString path = threadFilePath(employeeId);
+        const QList<ChatMessage> kept = m_threads.value(employeeId);
+        return [path, kept, employeeId] {
+            const QByteArray text = threadFileText(kept);
+            QString error;
+            if (!writeStoreFile(path, text, &error))
+                verboseLog(
+                    QStringLiteral("[EmployeeChatStore] Failed to persist thread for %1: %2").arg(employeeId, error));
+        };
+    };
 }
 
 void EmployeeChatStore::markRead(const QString &employeeId)
@@ -316,7 +373,7 @@ void EmployeeChatStore::runNow(const QString &key)
     auto it = m_waiting.find(key);
     if (it == m_waiting.end())
         return;
-    std::function<void()> write = std::move(it->write);
+    std::function<void()> write = it->prepare ? it->prepare() : std::move(it->write);
     m_waiting.erase(it);
     ++m_writeCount;
     m_persistThread.start(std::move(write));

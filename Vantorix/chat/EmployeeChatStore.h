@@ -6,8 +6,8 @@
 // "content"}, oldest first, at most 50 messages).
 //
 // Writes wait 0.25 s on the scheduler, a newer change replacing the waiting
-// one, then run on one persistence thread of the store's own, each on a copy
-// taken when it was scheduled, written aside and moved into place (user-only).
+// one (a growing reply's keeps its place), then run on one persistence
+// thread of the store's own, each on a copy taken when it starts, written aside and moved into place (user-only).
 // flush() writes what still waits and returns when every write has landed (the
 // program calls it at quit). A file that cannot be read or decoded is renamed
 // "<name>.corrupt-<time>" before anything is written over it, so the user's
@@ -58,6 +58,13 @@ public:
     // Keeps the newest 50, stamps the employee's latest message time from the
     // newest user or assistant message, and writes both files.
     void setMessages(const QList<ChatMessage> &messages, const QString &employeeId);
+    // A reply that grows: the text joins the end of the message in place
+    // (messageGrew, not threadsChanged), and the thread is written as by
+    // setMessages. False when the thread holds no such message. A thread that
+    // would pass its size is cut by setMessages' rule (threadsChanged).
+    bool appendToMessage(const QString &employeeId, const QUuid &messageId, const QString &text);
+    // A message of the thread, looked for from the newest; none when gone.
+    std::optional<ChatMessage> message(const QString &employeeId, const QUuid &messageId) const;
     void markRead(const QString &employeeId);
     void setStatus(EmployeeStatus status, const QString &employeeId);
     // Schedules the debounced write of the employees file.
@@ -73,12 +80,16 @@ public:
 Q_SIGNALS:
     void employeesChanged();
     void threadsChanged();
+    // Only this message's text grew (appendToMessage).
+    void messageGrew(const QString &employeeId, const QUuid &messageId);
     void selectedEmployeeIdChanged();
 
 private:
     struct Waiting {
         quint64 timer = 0;
         std::function<void()> write;
+        // Set: makes the write when it starts (from the state then).
+        std::function<std::function<void()>()> prepare;
     };
     void load();
     void loadEmployees();
@@ -87,12 +98,18 @@ private:
     void setAside(const QString &path) const;
     void schedule(const QString &key, std::function<void()> write);
     void runNow(const QString &key);
+    // The thread's write, from the thread as it is when the write starts;
+    // a waiting one is replaced unless `keepWaiting` (a growing reply is then
+    // written at least every kPersistDelayMs, not only once it stops).
+    void scheduleThreadWrite(const QString &employeeId, bool keepWaiting);
 
     QString m_folder;
     Scheduler &m_scheduler;
     Clock &m_clock;
     QList<AIEmployee> m_employees;
     QHash<QString, QList<ChatMessage>> m_threads;
+    // The UTF-8 bytes of each thread's text, once counted.
+    QHash<QString, qsizetype> m_threadBytes;
     std::optional<QString> m_selectedEmployeeId;
     // Waiting writes: the employees file under "", threads under "thread:<id>".
     QHash<QString, Waiting> m_waiting;

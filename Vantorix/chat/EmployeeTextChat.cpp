@@ -37,6 +37,10 @@ public:
     {
         m_chat.m_store.setMessages(messages, m_employeeId);
     }
+    void appendToMessage(const QUuid &messageId, const QString &text) override
+    {
+        m_chat.m_store.appendToMessage(m_employeeId, messageId, text);
+    }
     void replyStarted(const QUuid &, EmployeeStatus working) override
     {
         m_chat.m_failures.remove(m_employeeId);
@@ -440,14 +444,7 @@ QCoro::Task<> EmployeeTextChat::answerStreamed(QPointer<ChatThread> thread, QStr
 
 void EmployeeTextChat::appendToReply(ChatThread &thread, const QUuid &replyId, const QString &text)
 {
-    QList<ChatMessage> messages = thread.messages();
-    for (ChatMessage &m : messages) {
-        if (m.id == replyId) {
-            m.content += text;
-            thread.setMessages(messages);
-            return;
-        }
-    }
+    thread.appendToMessage(replyId, text);
 }
 
 void EmployeeTextChat::fail(const QString &employeeId, const QString &text)

@@ -75,6 +75,10 @@ EmployeeChatPageModel::EmployeeChatPageModel(EmployeeChatStore &store, EmployeeT
     connect(&store, &EmployeeChatStore::threadsChanged, this, &EmployeeChatPageModel::changed);
     connect(&store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &EmployeeChatPageModel::changed);
     connect(&chat, &EmployeeTextChat::stateChanged, this, &EmployeeChatPageModel::changed);
+    connect(&store, &EmployeeChatStore::messageGrew, this, [this](const QString &employeeId, const QUuid &messageId) {
+        if (employeeId == m_shownEmployeeId)
+            Q_EMIT replyGrew(messageId);
+    });
     // The on-device model is offered only while it can answer here.
     m_models->setOnDeviceOffered(chat.onDeviceAvailable());
     connect(&chat, &EmployeeTextChat::onDeviceAvailableChanged, this,
@@ -98,6 +102,13 @@ void EmployeeChatPageModel::viewShown()
         return; // no picker
     const std::optional<AIEmployee> shown = employee();
     m_models->viewShown(shown ? shown->defaultModel : QString());
+}
+
+std::optional<ChatMessage> EmployeeChatPageModel::message(const QUuid &messageId) const
+{
+    if (!m_store || m_shownEmployeeId.isEmpty())
+        return std::nullopt;
+    return m_store->message(m_shownEmployeeId, messageId);
 }
 
 QList<AgentToolCall> EmployeeChatPageModel::toolCalls(const QUuid &replyId) const

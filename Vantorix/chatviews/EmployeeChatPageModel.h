@@ -3,13 +3,15 @@
 // (else the page is the empty state), which one (the store's selection, else
 // the first), whether the composer's text may go out, and sending it through
 // the employees' typed chat. changed() follows the employees, their threads,
-// the selection and the chat's waiting and failures.
+// the selection and the chat's waiting and failures; replyGrew() tells of a
+// reply of the shown thread whose text only grew.
 
 #include "chat/AIEmployee.h"
 #include "chatviews/ChatModelPicker.h"
 #include "chatviews/EmployeeChatRequest.h"
 
 #include "agent/core/AgentToolCall.h"
+#include "foundation/ChatMessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,6 +57,8 @@ public:
     void setFloating(bool floating) { m_floating = floating; }
     // The page came on screen: the picker's list is fetched once.
     void viewShown();
+    // A message of the shown thread; none when gone.
+    std::optional<ChatMessage> message(const QUuid &messageId) const;
     // The tool calls of an agent reply of the shown thread.
     QList<AgentToolCall> toolCalls(const QUuid &replyId) const;
 
@@ -76,6 +80,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Only this message of the shown thread changed: its text grew.
+    void replyGrew(const QUuid &messageId);
 
 private:
     void followEmployee();

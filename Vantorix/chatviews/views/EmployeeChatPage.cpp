@@ -207,6 +207,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
         composerLayout->setContentsMargins(12, 8, 12, 8);
     }
     connect(m_model, &EmployeeChatPageModel::changed, this, &EmployeeChatPage::scheduleRefresh);
+    connect(m_model, &EmployeeChatPageModel::replyGrew, this, &EmployeeChatPage::replyGrew);
     connect(m_deps.store, &EmployeeChatStore::selectedEmployeeIdChanged, this, [this] {
         scheduleRefresh();
         // Another conversation picked: the next keys are its message.
@@ -271,6 +272,52 @@ void EmployeeChatPage::scheduleRefresh()
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
         refresh();
+    });
+}
+
+void EmployeeChatPage::replyGrew(const QUuid &messageId)
+{
+    if (!m_grown.contains(messageId))
+        m_grown.append(messageId);
+    if (m_growthQueued)
+        return;
+    m_growthQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_growthQueued = false;
+        applyGrowth();
+    });
+}
+
+void EmployeeChatPage::applyGrowth()
+{
+    const QList<QUuid> grown = std::exchange(m_grown, {});
+    // A whole refresh on its way takes the new text as well.
+    if (m_refreshQueued)
+        return;
+    for (const QUuid &id : grown) {
+        // The row of a growing reply, looked for from the newest.
+        qsizetype index = m_shown.size() - 1;
+        while (index >= 0 && m_shown[index].first != id)
+            --index;
+        const std::optional<ChatMessage> message = m_model->message(id);
+        MarkdownContentView *view = index >= 0 ? m_markdownViews.value(index) : nullptr;
+        if (!message || !view || message->content.isEmpty()) {
+            // Not shown yet, or its first text: the row is made (again) by a whole refresh.
+            scheduleRefresh();
+            return;
+        }
+        view->setContent(message->content);
+        m_shown[index].second = message->content + m_toolSignatures.value(index);
+    }
+    followBottomLater();
+}
+
+void EmployeeChatPage::followBottomLater()
+{
+    m_followBottom = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+        m_followBottom = false;
     });
 }
 
@@ -355,13 +402,8 @@ void EmployeeChatPage::refreshThread(const AIEmployee &employee)
     }
     m_emptyState->setVisible(thread.isEmpty() && !typing);
     m_typingRow->setVisible(typing);
-    if (changed) {
-        m_followBottom = true;
-        QTimer::singleShot(0, this, [this] {
-            m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-            m_followBottom = false;
-        });
-    }
+    if (changed)
+        followBottomLater();
 }
 
 QString EmployeeChatPage::toolSignature(const QUuid &messageId) const

@@ -90,6 +90,11 @@ private:
     void focusComposerLater();
     void scheduleRefresh();
     void refresh();
+    // A reply's text grew: only its row takes the new text, once per pass of
+    // the event loop however many pieces came meanwhile.
+    void replyGrew(const QUuid &messageId);
+    void applyGrowth();
+    void followBottomLater();
     void refreshThread(const AIEmployee &employee);
     void updateComposer();
     QWidget *messageRow(const QString &role, const QString &content, const QUuid &id = {});
@@ -104,6 +109,8 @@ private:
     EmployeeChatPageModel *m_model = nullptr;
     std::optional<QString> m_employeeId;
     bool m_refreshQueued = false;
+    bool m_growthQueued = false;
+    QList<QUuid> m_grown;
     bool m_followBottom = false;
     // The thread as shown: each message's id and text.
     QList<QPair<QUuid, QString>> m_shown;

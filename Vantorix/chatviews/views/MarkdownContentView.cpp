@@ -21,7 +21,7 @@ constexpr qint64 kIdleSliceNs = 4'000'000;
 } // namespace
 
 MarkdownContentView::MarkdownContentView(const QString &content, bool isUserMessage, QWidget *parent)
-    : QWidget(parent), m_user(isUserMessage), m_blocks(chatblocks::parseBlocks(content))
+    : QWidget(parent), m_user(isUserMessage), m_content(content), m_blocks(chatblocks::parseBlocks(content))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -44,10 +44,25 @@ MarkdownContentView::~MarkdownContentView() = default;
 
 void MarkdownContentView::setContent(const QString &content)
 {
-    m_blocks = chatblocks::parseBlocks(content);
-    m_layout.reset();
-    m_selection = {};
-    m_anchor = -1;
+    if (content == m_content)
+        return;
+    m_content = content;
+    QList<ChatMessageBlock> blocks = chatblocks::parseBlocks(content);
+    qsizetype same = 0;
+    while (same < blocks.size() && same < m_blocks.size() && blocks[same] == m_blocks[same])
+        ++same;
+    if (m_layout) {
+        // The blocks before `same` keep their pieces and layout.
+        const int firstChanged = m_layout->replaceBlocksFrom(int(same), blocks.mid(same));
+        if (m_selection.piece >= firstChanged) {
+            m_selection = {};
+            m_anchor = -1;
+        }
+    } else {
+        m_selection = {};
+        m_anchor = -1;
+    }
+    m_blocks = std::move(blocks);
     m_pressedLink.clear();
     updateGeometry();
     update();

@@ -22,7 +22,9 @@ public:
     MarkdownContentView(const QString &content, bool isUserMessage, QWidget *parent = nullptr);
     ~MarkdownContentView() override;
 
-    // New text for the same message (a reply that grows): parsed and laid out anew, the selection cleared.
+    // New text for the same message (a reply that grows): the blocks that
+    // stay as they were keep their layout (and a selection in them); the
+    // rest are parsed and laid out anew.
     void setContent(const QString &content);
 
     const QList<ChatMessageBlock> &blocks() const { return m_blocks; }
@@ -62,6 +64,7 @@ private:
     void copySelection() const;
 
     bool m_user;
+    QString m_content;
     QList<ChatMessageBlock> m_blocks;
     mutable std::unique_ptr<MarkdownMessageLayout> m_layout;
     // Lays out the paragraphs not laid out yet while the event loop is idle.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -35,6 +36,48 @@ QString withLineSeparators(QString text)
     return text;
 }
 
+// The styles of [0, end) of a text.
+QList<QTextLayout::FormatRange> formatsBefore(const QList<QTextLayout::FormatRange> &formats, int end)
+{
+    QList<QTextLayout::FormatRange> before;
+    for (const QTextLayout::FormatRange &f : formats)
+        if (f.start < end)
+            before.append(QTextLayout::FormatRange{f.start, std::min(f.length, end - f.start), f.format});
+    return before;
+}
+
+// The styles of a text's part from `start` on, in the part's positions.
+QList<QTextLayout::FormatRange> formatsFrom(const QList<QTextLayout::FormatRange> &formats, int start)
+{
+    if (start == 0)
+        return formats;
+    QList<QTextLayout::FormatRange> from;
+    for (const QTextLayout::FormatRange &f : formats) {
+        const int end = f.start + f.length;
+        if (end > start) {
+            const int begin = std::max(f.start, start);
+            from.append(QTextLayout::FormatRange{begin - start, end - begin, f.format});
+        }
+    }
+    return from;
+}
+
+// Each line of a piece in order (a grown paragraph's kept lines, then its
+// tail) with where its layout's text starts in the piece and how far below
+// the piece's top the layout lies; stops when `visit` says so.
+template<typename PieceType, typename Visit>
+void forEachPieceLine(const PieceType &piece, Visit visit)
+{
+    for (const auto &segment : piece.kept)
+        for (int i = 0; i < segment.lines; ++i)
+            if (visit(segment.layout->lineAt(i), segment.start, segment.y))
+                return;
+    if (piece.layout)
+        for (int i = 0; i < piece.layout->lineCount(); ++i)
+            if (visit(piece.layout->lineAt(i), piece.tailStart, piece.tailY))
+                return;
+}
+
 } // namespace
 
 struct MarkdownMessageLayout::Piece {
@@ -43,7 +86,19 @@ struct MarkdownMessageLayout::Piece {
         int end = 0;
         QString address;
     };
+    // Leading lines of a paragraph that grew, kept from the piece it grew
+    // from: the first `lines` lines of `layout`, whose text starts at `start`
+    // in the piece, drawn `y` below the piece's top.
+    struct Segment {
+        int start = 0;
+        int lines = 0;
+        std::unique_ptr<QTextLayout> layout;
+        qreal y = 0;
+        qreal bottom = 0; // of its last kept line, in the piece
+        qreal width = 0;
+    };
     int box = 0;
+    QString source; // as written
     QString text;
     QList<QTextLayout::FormatRange> formats;
     QList<Link> links;
@@ -53,7 +108,16 @@ struct MarkdownMessageLayout::Piece {
     bool wraps = false;
     bool parsed = true; // false: `text` is still the markdown as written
     bool usesCodeFont = false;
+    // The text from tailStart on (all of it but for a grown paragraph's kept lines).
     std::unique_ptr<QTextLayout> layout;
+    std::vector<Segment> kept;
+    int tailStart = 0;
+    qreal tailY = 0;
+    // A grown paragraph's kept lines hold only while its parsed text and
+    // styles before tailStart are these, at the width they were laid out at.
+    QString keptText;
+    QList<QTextLayout::FormatRange> keptFormats;
+    qreal keptWidth = -1;
     qreal laidWidth = -1; // the width a wrapping piece was laid out at; 0: laid out without wrapping
     QSizeF size; // after layout
     QPointF origin; // of the text, in its box's content
@@ -145,6 +209,67 @@ void MarkdownMessageLayout::buildPieces(const QList<ChatMessageBlock> &blocks)
     }
 }
 
+int MarkdownMessageLayout::replaceBlocksFrom(int first, const QList<ChatMessageBlock> &blocks)
+{
+    first = std::clamp(first, 0, int(m_boxes.size()));
+    // The last paragraph grew: the lines it had, but for its last one, stay laid out.
+    std::unique_ptr<Piece> grownFrom;
+    if (first == int(m_boxes.size()) - 1 && !blocks.isEmpty() && blocks.first().kind == ChatMessageBlock::Kind::Text
+        && m_boxes[size_t(first)].kind == ChatMessageBlock::Kind::Text && !m_boxes[size_t(first)].pieces.empty()) {
+        std::unique_ptr<Piece> &old = m_pieces[size_t(m_boxes[size_t(first)].pieces.front())];
+        if (blocks.first().text.startsWith(old->source))
+            grownFrom = std::move(old);
+    }
+    // Pieces are made in block order: those of the replaced blocks are the last ones.
+    size_t firstPiece = m_pieces.size();
+    for (size_t b = size_t(first); b < m_boxes.size(); ++b)
+        if (!m_boxes[b].pieces.empty()) {
+            firstPiece = size_t(m_boxes[b].pieces.front());
+            break;
+        }
+    m_pieces.resize(firstPiece);
+    m_boxes.resize(size_t(first));
+    buildPieces(blocks);
+    if (grownFrom && firstPiece < m_pieces.size())
+        keepLines(*grownFrom, *m_pieces[firstPiece]);
+    m_placed = false;
+    return int(firstPiece);
+}
+
+void MarkdownMessageLayout::keepLines(Piece &old, Piece &piece)
+{
+    if (!old.layout || old.laidWidth <= 0 || !old.parsed)
+        return;
+    piece.kept = std::move(old.kept);
+    piece.tailStart = old.tailStart;
+    piece.tailY = old.tailY;
+    const int lines = old.layout->lineCount();
+    if (lines >= 2) {
+        // The old tail's lines but its last are kept as they are drawn.
+        Piece::Segment segment;
+        segment.start = old.tailStart;
+        segment.lines = lines - 1;
+        segment.y = old.tailY;
+        const QTextLine lastKept = old.layout->lineAt(lines - 2);
+        segment.bottom = old.tailY + lastKept.y() + lastKept.height();
+        for (int i = 0; i < lines - 1; ++i)
+            segment.width = std::max(segment.width, old.layout->lineAt(i).naturalTextWidth());
+        const QTextLine next = old.layout->lineAt(lines - 1);
+        piece.tailStart = old.tailStart + next.textStart();
+        piece.tailY = old.tailY + next.y();
+        segment.layout = std::move(old.layout);
+        piece.kept.push_back(std::move(segment));
+    }
+    if (piece.kept.empty()) {
+        piece.tailStart = 0;
+        piece.tailY = 0;
+        return;
+    }
+    piece.keptText = old.text.left(piece.tailStart);
+    piece.keptFormats = formatsBefore(old.formats, piece.tailStart);
+    piece.keptWidth = old.laidWidth;
+}
+
 int MarkdownMessageLayout::addPiece(int box, const QString &text, const QFont &font, const QColor &colour,
                                     bool parseInline, bool selectable)
 {
@@ -153,6 +278,7 @@ int MarkdownMessageLayout::addPiece(int box, const QString &text, const QFont &f
     piece->font = font;
     piece->colour = colour;
     piece->selectable = selectable;
+    piece->source = text;
     piece->text = text; // as written until it is parsed
     piece->parsed = !parseInline;
     m_pieces.push_back(std::move(piece));
@@ -273,12 +399,30 @@ void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
     if (piece.laidWidth == width && piece.layout)
         return;
     ensureParsed(piece);
+    if (!piece.kept.empty()) {
+        // Kept lines hold at their width while the text and styles before the
+        // tail are as they were (a closing mark may restyle earlier text).
+        const bool hold = !piece.layout && piece.keptWidth == width && piece.text.startsWith(piece.keptText)
+            && formatsBefore(piece.formats, piece.tailStart) == piece.keptFormats;
+        if (!hold) {
+            piece.kept.clear();
+            piece.tailStart = 0;
+            piece.tailY = 0;
+            piece.layout.reset();
+        }
+        piece.keptText.clear();
+        piece.keptFormats.clear();
+    }
     if (!piece.layout)
-        piece.layout = pieceLayout(withLineSeparators(piece.text), piece.font, piece.formats,
+        piece.layout = pieceLayout(withLineSeparators(piece.text.mid(piece.tailStart)), piece.font,
+                                   formatsFrom(piece.formats, piece.tailStart),
                                    QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QSizeF size = layOutLines(*piece.layout, width, kTextLineGap);
     piece.laidWidth = width;
-    piece.size = QSizeF(size.width(), piece.text.isEmpty() ? 0 : size.height());
+    qreal widest = size.width();
+    for (const Piece::Segment &segment : piece.kept)
+        widest = std::max(widest, segment.width);
+    piece.size = QSizeF(widest, piece.text.isEmpty() ? 0 : piece.tailY + size.height());
 }
 
 void MarkdownMessageLayout::ensureLaidOut(Piece &piece)
@@ -567,18 +711,17 @@ MarkdownMessageLayout::Hit MarkdownMessageLayout::hitTest(const QPointF &point)
         const QPointF inText = local - piece.origin;
         hit.piece = index;
         hit.cursor = cursorAt(index, point);
-        for (int i = 0; i < piece.layout->lineCount(); ++i) {
-            const QTextLine line = piece.layout->lineAt(i);
-            if (inText.y() < line.y() || inText.y() >= line.y() + line.height())
-                continue;
+        forEachPieceLine(piece, [&](const QTextLine &line, int start, qreal y) {
+            if (inText.y() < y + line.y() || inText.y() >= y + line.y() + line.height())
+                return false;
             if (inText.x() < line.x() || inText.x() >= line.x() + line.naturalTextWidth())
-                break;
-            const int on = line.xToCursor(inText.x(), QTextLine::CursorOnCharacter);
+                return true;
+            const int on = start + line.xToCursor(inText.x(), QTextLine::CursorOnCharacter);
             for (const Piece::Link &link : piece.links)
                 if (on >= link.start && on < link.end)
                     hit.link = link.address;
-            break;
-        }
+            return true;
+        });
         return hit;
     }
     return hit;
@@ -592,17 +735,15 @@ int MarkdownMessageLayout::cursorAt(int pieceIndex, const QPointF &point)
     ensureLaidOut(piece);
     const Box &box = m_boxes[size_t(piece.box)];
     const QPointF inText = point - box.rect.topLeft() + QPointF(box.scroll, 0) - piece.origin;
-    const int lines = piece.layout->lineCount();
-    if (lines == 0)
-        return 0;
     if (inText.y() < 0)
         return 0;
-    for (int i = 0; i < lines; ++i) {
-        const QTextLine line = piece.layout->lineAt(i);
-        if (inText.y() < line.y() + line.height() || i == lines - 1)
-            return line.xToCursor(inText.x());
-    }
-    return int(piece.text.size());
+    // The line at the point's height, else the last one.
+    std::optional<int> cursor;
+    forEachPieceLine(piece, [&](const QTextLine &line, int start, qreal y) {
+        cursor = start + line.xToCursor(inText.x());
+        return inText.y() < y + line.y() + line.height();
+    });
+    return cursor.value_or(0);
 }
 
 int MarkdownMessageLayout::pieceCount() const
@@ -635,7 +776,13 @@ void MarkdownMessageLayout::paintPiece(QPainter &painter, Piece &piece, const QP
         format.setForeground(m_scheme.highlightedText);
         selections.append(QTextLayout::FormatRange{selection.from, selection.to - selection.from, format});
     }
-    piece.layout->draw(&painter, origin, selections);
+    // A grown paragraph's kept lines, each layout drawn down to its last kept line.
+    for (const Piece::Segment &segment : piece.kept) {
+        QList<QTextLayout::FormatRange> inSegment = formatsFrom(selections, segment.start);
+        const QRectF keptLines(origin.x(), origin.y() + segment.y, 1, segment.bottom - segment.y);
+        segment.layout->draw(&painter, origin + QPointF(0, segment.y), inSegment, keptLines);
+    }
+    piece.layout->draw(&painter, origin + QPointF(0, piece.tailY), formatsFrom(selections, piece.tailStart));
 }
 
 void MarkdownMessageLayout::paint(QPainter &painter, const QRectF &exposed, const Selection &selection)

@@ -47,6 +47,11 @@ public:
     MarkdownMessageLayout(const QList<ChatMessageBlock> &blocks, const MarkdownMessageScheme &scheme);
     ~MarkdownMessageLayout();
 
+    // The blocks from `first` on are replaced by `blocks` (a message whose
+    // end changed); the earlier ones keep their pieces and layout. Gives the
+    // index of the first piece made anew.
+    int replaceBlocksFrom(int first, const QList<ChatMessageBlock> &blocks);
+
     // Lays the message out at this width (cached until the width changes)
     // and gives its height.
     int heightForWidth(int width);
@@ -93,6 +98,8 @@ private:
     struct Box;
 
     void buildPieces(const QList<ChatMessageBlock> &blocks);
+    // `piece` is `old` grown at its end: old's laid-out lines but its last are kept.
+    static void keepLines(Piece &old, Piece &piece);
     // A piece of `text`, read as inline markdown when it is first needed
     // if `parseInline`, else drawn as written.
     int addPiece(int box, const QString &text, const QFont &font, const QColor &colour, bool parseInline,

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +148,56 @@ private Q_SLOTS:
         QCOMPARE(file.size(), 50);
         QCOMPARE(file.last().toObject(), (QJsonObject{{"role", "assistant"}, {"content", "60"}}));
         QCOMPARE(file.first().toObject().keys().size(), 2);
+    }
+
+    // A reply that grows: its text joins in place (messageGrew only), the
+    // file follows at least every quarter second while it grows, and a thread
+    // that would pass its size is cut as setMessages cuts it.
+    void aGrowingReplyIsWrittenWhileItGrows()
+    {
+        StoreRig rig;
+        auto store = rig.open();
+        rig.settle(*store);
+        const QString id = QStringLiteral("default-sofia");
+        QList<ChatMessage> thread = numberedMessages(3);
+        const ChatMessage reply("assistant", QString());
+        thread << reply;
+        store->setMessages(thread, id);
+        rig.settle(*store);
+        QSignalSpy published(store.get(), &EmployeeChatStore::threadsChanged);
+        QSignalSpy grew(store.get(), &EmployeeChatStore::messageGrew);
+        const QString file = store->threadFilePath(id);
+        const auto stored = [&file] {
+            return QJsonDocument::fromJson(readAll(file)).array().last().toObject().value("content").toString();
+        };
+        QString expected;
+        const int writesBefore = store->writeCount();
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(store->appendToMessage(id, reply.id, QString::number(i)));
+            expected += QString::number(i);
+            rig.clock.advance(100);
+        }
+        // Written while it grew (a piece every 0.1 s), not only after it stopped.
+        QVERIFY2(store->writeCount() - writesBefore >= 3, qPrintable(QString::number(store->writeCount())));
+        QCOMPARE(store->messages(id).last().content, expected);
+        QCOMPARE(store->message(id, reply.id)->content, expected);
+        QCOMPARE(published.count(), 0);
+        QCOMPARE(grew.count(), 10);
+        QCOMPARE(grew.first().at(0).toString(), id);
+        QCOMPARE(grew.first().at(1).value<QUuid>(), reply.id);
+        rig.settle(*store);
+        QCOMPARE(stored(), expected);
+        QVERIFY(!store->appendToMessage(id, QUuid::createUuid(), QStringLiteral("x")));
+        QVERIFY(!store->appendToMessage(QStringLiteral("nobody"), reply.id, QStringLiteral("x")));
+
+        // Past the thread's size: the oldest messages go, as setMessages does.
+        const QString big(EmployeeChatStore::kMaxStoredThreadBytes / 2, QLatin1Char('a'));
+        store->setMessages({ChatMessage("user", big), ChatMessage("assistant", QStringLiteral("b"))}, id);
+        const QUuid last = store->messages(id).last().id;
+        QVERIFY(store->appendToMessage(id, last, big));
+        QCOMPARE(store->messages(id).size(), 1);
+        QCOMPARE(store->messages(id).first().content.size(), big.size() + 1);
+        QCOMPARE(published.count(), 2);
     }
 
     void latestMessageTime_data()

@@ -6,6 +6,7 @@
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/EmployeeChatPage.h"
 
+#include "agent/core/AgentTurnRunner.h"
 #include "chat/AvatarImageCache.h"
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,6 +87,16 @@ struct PageRig {
                 texts << "assistant: " + markdown->drawnTexts().join(' ');
         }
         return texts;
+    }
+};
+
+// An agent run the test drives piece by piece.
+struct DrivenAgentRun : AgentTurnRunner {
+    AgentTurnHandlers handlers;
+    void run(const QString &, const QList<ChatMessage> &, const QString &, const QString &,
+             AgentTurnHandlers h) override
+    {
+        handlers = std::move(h);
     }
 };
 
@@ -188,6 +200,66 @@ private Q_SLOTS:
         rig.page->sendMessage();
         QTRY_VERIFY(!rig.page->failureLine()->isVisible());
         QTRY_COMPARE(rig.shownTexts().size(), 3);
+    }
+
+    // A reply that grows takes its text in its own row: the thread is not
+    // published anew, no other row is touched, the reply's row and view stay
+    // the same widgets, and the blocks it had keep their layout and selection.
+    void aGrowingReplyTakesItsTextInItsOwnRow()
+    {
+        ManualClock clock;
+        EmployeeChatStore store(QString(), clock, clock);
+        store.setEmployees(AIEmployee::defaultRoster());
+        const QString id = store.employees().first().id;
+        store.setSelectedEmployeeId(id);
+        store.setMessages({ChatMessage("user", "First question"), ChatMessage("assistant", "First **answer**.")}, id);
+        DrivenAgentRun agent;
+        EmployeeTextChat::Sources s;
+        s.chat.isSignedIn = [] { return true; };
+        s.agent = &agent;
+        EmployeeTextChat chat(store, std::move(s));
+        AvatarImageCache avatars([](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); });
+        EmployeeChatPage::Deps d;
+        d.store = &store;
+        d.chat = &chat;
+        d.avatars = &avatars;
+        EmployeeChatPage page(std::move(d));
+        page.resize(720, 640);
+        page.show();
+        QVERIFY(chat.send(id, QStringLiteral("go"), EmployeeTextChat::Route{QStringLiteral("m"), true}));
+        agent.handlers.onDelta(QStringLiteral("| Step | Owner |\n|---|---|\n| Docs | Ada |\n\nThen"));
+        QTRY_COMPARE(page.bubbles().size(), 4);
+        auto *reply = static_cast<ChatBubble *>(page.bubbles().last())->content();
+        auto *view = qobject_cast<MarkdownContentView *>(reply);
+        QVERIFY(view);
+        QTRY_COMPARE(view->drawnTexts(), (QStringList{"Step", "Owner", "Docs", "Ada", "Then"}));
+        const QList<QWidget *> bubbles = page.bubbles();
+        const QList<QRectF> tableBefore = view->blockRects().mid(0, 1);
+        // "Docs" selected with a double click.
+        const QRectF table = view->blockRects().first();
+        QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(int(table.left()) + 20, int(table.bottom()) - 8));
+        const QString selected = view->selectedText();
+        QCOMPARE(selected, QStringLiteral("Docs"));
+
+        QSignalSpy published(&store, &EmployeeChatStore::threadsChanged);
+        QSignalSpy grew(&store, &EmployeeChatStore::messageGrew);
+        // Three pieces in one pass, then one more.
+        agent.handlers.onDelta(QStringLiteral(" run"));
+        agent.handlers.onDelta(QStringLiteral(" `make"));
+        agent.handlers.onDelta(QStringLiteral(" dist`."));
+        QTRY_COMPARE(view->drawnTexts(), (QStringList{"Step", "Owner", "Docs", "Ada", "Then run make dist."}));
+        agent.handlers.onDelta(QStringLiteral(" Done."));
+        QTRY_COMPARE(view->drawnTexts().last(), QStringLiteral("Then run make dist. Done."));
+        QCOMPARE(published.count(), 0);
+        QCOMPARE(grew.count(), 4);
+        QCOMPARE(page.bubbles(), bubbles);
+        QCOMPARE(static_cast<ChatBubble *>(page.bubbles().last())->content(), reply);
+        QCOMPARE(view->blockRects().mid(0, 1), tableBefore);
+        QCOMPARE(view->selectedText(), selected);
+        QCOMPARE(store.messages(id).last().content,
+                 QStringLiteral("| Step | Owner |\n|---|---|\n| Docs | Ada |\n\nThen run `make dist`. Done."));
+        agent.handlers.onDone();
+        QTRY_COMPARE(store.selectedEmployee()->status, EmployeeStatus::Idle);
     }
 
     void statusLabels_data()

@@ -179,6 +179,64 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 1);
     }
 
+    // A reply that grows piece by piece keeps the lines it had laid out; it
+    // must draw, measure and answer points exactly as the same text laid out
+    // at once, also when a later piece restyles earlier text or starts a
+    // block of another kind.
+    void aGrownReplyIsTheSameAsOneLaidOutAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QStringList words;
+        for (int i = 0; i < 160; ++i)
+            words << QStringLiteral("word%1 ").arg(i % 37);
+        QTest::newRow("words") << words;
+        QStringList restyled = words.mid(0, 60);
+        restyled.insert(3, QStringLiteral("**bold "));
+        restyled.append(QStringLiteral("now** and *more"));
+        restyled.append(words.mid(60, 40));
+        restyled.append(QStringLiteral("* [a link](https://example.com/x) end"));
+        QTest::newRow("a closing mark restyles earlier text") << restyled;
+        QStringList lines = words.mid(0, 50);
+        lines.append(QStringLiteral("\nnext line "));
+        lines.append(words.mid(50, 50));
+        lines.append(QStringLiteral("\n\n| a | b |\n|---|---|\n| 1 | 2 |\nafter the table "));
+        lines.append(words.mid(100, 40));
+        QTest::newRow("hard breaks and a table") << lines;
+    }
+    void aGrownReplyIsTheSameAsOneLaidOutAtOnce()
+    {
+        QFETCH(QStringList, pieces);
+        constexpr int kWidth = 360;
+        MarkdownContentView grown(QString(), false);
+        grown.resize(kWidth, 10);
+        QString text;
+        for (const QString &piece : pieces) {
+            text += piece;
+            grown.setContent(text);
+            grown.resize(kWidth, grown.heightForWidth(kWidth));
+            QImage frame(grown.size(), QImage::Format_ARGB32_Premultiplied);
+            grown.render(&frame); // each piece laid out and drawn, as the page does
+        }
+        MarkdownContentView once(text, false);
+        QCOMPARE(grown.heightForWidth(kWidth), once.heightForWidth(kWidth));
+        once.resize(kWidth, once.heightForWidth(kWidth));
+        QCOMPARE(grown.drawnTexts(), once.drawnTexts());
+        QCOMPARE(grown.blockRects(), once.blockRects());
+        QCOMPARE(grown.grab().toImage(), once.grab().toImage());
+        for (int y = 4; y < once.height(); y += 23) {
+            const QPoint point(kWidth / 3, y);
+            QCOMPARE(grown.linkAt(point), once.linkAt(point));
+        }
+        // A double click on the last line selects the same text.
+        const QPoint last(20, once.height() - 6);
+        QTest::mouseDClick(&grown, Qt::LeftButton, {}, last);
+        QTest::mouseDClick(&once, Qt::LeftButton, {}, last);
+        QCOMPARE(grown.selectedText(), once.selectedText());
+        QVERIFY(!once.selectedText().isEmpty());
+        // At another width the grown one is laid out anew, the same again.
+        QCOMPARE(grown.heightForWidth(250), once.heightForWidth(250));
+    }
+
     void headerCellsAreNotSelectable()
     {
         MarkdownContentView view(QStringLiteral("| Head |\n|---|\n| body |"), false);
