@@ -114,12 +114,23 @@ private:
         connect(m_reply, &QNetworkReply::finished, this, &Turn::onFinished);
     }
 
-    // A hosted turn's token refused before anything was read: once more with
-    // the session's renewed token, else the user is asked to sign in again.
+    QString refusalMessage(int code) const
+    {
+        if (m_local)
+            return QStringLiteral("Agent server returned HTTP %1. Check that the Node server is running and the "
+                                  "team-agent endpoint is available.")
+                .arg(code);
+        if (code == 401 || code == 403)
+            return AgentLoopService::signInAgainMessage(code);
+        return QString::fromUtf8("The agent couldn’t answer just now (error %1). Try again in a moment.").arg(code);
+    }
+
+    // The turn's token refused before anything was read: once more with the
+    // session's renewed token, else (hosted) the user is asked to sign in again.
     void refused(int code)
     {
         if (m_retried || m_sentToken.isEmpty() || !m_service.m_s.renewedToken) {
-            fail(AgentLoopService::signInAgainMessage(code));
+            fail(refusalMessage(code));
             return;
         }
         m_retried = true;
@@ -136,7 +147,7 @@ private:
         if (!self || self->m_ended)
             co_return;
         if (!token || token->isEmpty() || *token == self->m_sentToken) {
-            self->fail(AgentLoopService::signInAgainMessage(code));
+            self->fail(self->refusalMessage(code));
             co_return;
         }
         self->m_sentToken = *token;
@@ -153,14 +164,10 @@ private:
             return;
         m_headChecked = true;
         const int code = status.toInt();
-        if ((code == 401 || code == 403) && !m_local)
+        if (code == 401 || code == 403)
             refused(code);
         else if (code > 399)
-            fail(m_local ? QStringLiteral("Agent server returned HTTP %1. Check that the Node server is running and "
-                                          "the team-agent endpoint is available.")
-                               .arg(code)
-                         : QString::fromUtf8("The agent couldn’t answer just now (error %1). Try again in a moment.")
-                               .arg(code));
+            fail(refusalMessage(code));
     }
 
     void onBytes()

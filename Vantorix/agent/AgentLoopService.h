@@ -5,10 +5,11 @@
 // stream as it arrives and reports the answer's pieces, each tool call as it
 // starts and ends, the sub-agents, and the end of the turn or its failure.
 //
-// A hosted turn refused with 401 or 403 before its stream began (its token
-// was read while the session was being renewed, or has run out) waits for
-// the renewal, or asks for one, and goes once more with the new token; a
-// second refusal, or no new token, ends it saying the user must sign in again.
+// A turn refused with 401 or 403 before its stream began (its token was read
+// while the session was being renewed, or has run out) waits for the
+// renewal, or asks for one, and goes once more with the new token; a second
+// refusal, or no new token, ends it: a hosted turn saying the user must sign
+// in again, a local one with the local agent server's message.
 //
 // Turns may overlap: each keeps its own tool calls and reports only to its
 // own handlers; isRunning stays true while any turn runs. activeToolCalls are

@@ -4,9 +4,10 @@
 
 #include "foundation/Color.h"
 
+#include <QBrush>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
+#include <QTransform>
 
 namespace avatarview {
 
@@ -101,21 +102,29 @@ void EmployeeAvatarView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(2, 2, m_size, m_size);
     const QColor accent = avatarview::accentOf(m_employee.accentHex);
-    QPainterPath clip;
-    clip.addEllipse(circle);
+    // The circle is filled with the picture or the gradient as a brush: a
+    // clip by a path would cost a mask as tall as the window at every paint.
     p.save();
-    p.setClipPath(clip);
+    p.setPen(Qt::NoPen);
     if (m_picture) {
-        const QImage scaled = m_picture->scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding,
-                                                Qt::SmoothTransformation);
-        p.drawImage(circle.center() - QPointF(scaled.width() / 2.0, scaled.height() / 2.0), scaled);
+        if (m_scaled.isNull() || m_scaledFrom != m_picture->cacheKey()) {
+            m_scaled = m_picture->scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding,
+                                         Qt::SmoothTransformation);
+            m_scaledFrom = m_picture->cacheKey();
+        }
+        QBrush picture(m_scaled);
+        picture.setTransform(QTransform::fromTranslate(circle.center().x() - m_scaled.width() / 2.0,
+                                                       circle.center().y() - m_scaled.height() / 2.0));
+        p.setBrush(picture);
+        p.drawEllipse(circle);
     } else {
         QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
         QColor faded = accent;
         faded.setAlphaF(0.65f);
         gradient.setColorAt(0, accent);
         gradient.setColorAt(1, faded);
-        p.fillRect(circle, gradient);
+        p.setBrush(gradient);
+        p.drawEllipse(circle);
         QFont font = this->font();
         font.setWeight(QFont::DemiBold);
         font.setPixelSize(std::max(1, int(0.42 * m_size)));

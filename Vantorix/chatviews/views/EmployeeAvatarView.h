@@ -51,4 +51,7 @@ private:
     AvatarImageCache &m_cache;
     QString m_serviceBase;
     std::optional<QImage> m_picture;
+    // The picture scaled to the circle, made again only when the picture changes.
+    QImage m_scaled;
+    qint64 m_scaledFrom = 0;
 };

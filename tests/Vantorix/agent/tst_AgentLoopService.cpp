@@ -468,19 +468,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!service.isRunning());
     }
 
-    // The local agent server's refusal is its own: no renewal of the session.
-    void localRefusalAsksForNoRenewal()
+    // The local agent server checks the session's token too: refused, the
+    // turn goes once more after the renewal; refused again, the message is
+    // the local server's own.
+    void localRefusalGoesOnceMoreAndKeepsItsMessage()
     {
         devservice::AgentStandIn::Script script;
         script.status = 401;
         m_standIn->scriptTurn(script);
+        m_standIn->scriptTurn(script);
         int renewals = 0;
         const QString token = m_service->signIn(QStringLiteral("dee@example.com"), QStringLiteral("d1")).token;
+        const QString fresh = m_service->signIn(QStringLiteral("dee@example.com"), QStringLiteral("d2")).token;
         AgentLoopService::Services services{m_defaults, *m_network, [token] { return std::optional<QString>(token); },
                                             QStringLiteral("/home/dee")};
         services.renewedToken = [&](QString) -> QCoro::Task<std::optional<QString>> {
             ++renewals;
-            co_return QStringLiteral("fresh");
+            co_return fresh;
         };
         AgentLoopService service(services);
         TurnLog log;
@@ -489,8 +493,10 @@ private Q_SLOTS:
         QCOMPARE(log.calls.last(),
                  QStringLiteral("error:Agent server returned HTTP 401. Check that the Node server "
                                 "is running and the team-agent endpoint is available."));
-        QCOMPARE(renewals, 0);
-        QCOMPARE(m_service->state().requestsTo("POST", "/vantorix/team-agent/stream").size(), 1);
+        QCOMPARE(renewals, 1);
+        const auto sent = m_service->state().requestsTo("POST", "/vantorix/team-agent/stream");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().header("Authorization"), "Bearer " + fresh.toUtf8());
     }
 
     // A turn cancelled while it waits for the renewal says nothing more and sends nothing.
