@@ -765,7 +765,7 @@ bool MarkdownMessageLayout::pieceSelectable(int piece) const
 }
 
 void MarkdownMessageLayout::paintPiece(QPainter &painter, Piece &piece, const QPointF &origin,
-                                       const Selection &selection, int index)
+                                       const Selection &selection, int index, const QRectF &visible)
 {
     ensureLaidOut(piece);
     painter.setPen(piece.colour);
@@ -776,13 +776,26 @@ void MarkdownMessageLayout::paintPiece(QPainter &painter, Piece &piece, const QP
         format.setForeground(m_scheme.highlightedText);
         selections.append(QTextLayout::FormatRange{selection.from, selection.to - selection.from, format});
     }
+    // Only the lines within the visible band are drawn (a long message
+    // mostly lies outside the window).
+    const qreal top = visible.isValid() ? visible.top() : -std::numeric_limits<qreal>::infinity();
+    const qreal bottom = visible.isValid() ? visible.bottom() : std::numeric_limits<qreal>::infinity();
     // A grown paragraph's kept lines, each layout drawn down to its last kept line.
     for (const Piece::Segment &segment : piece.kept) {
-        QList<QTextLayout::FormatRange> inSegment = formatsFrom(selections, segment.start);
-        const QRectF keptLines(origin.x(), origin.y() + segment.y, 1, segment.bottom - segment.y);
-        segment.layout->draw(&painter, origin + QPointF(0, segment.y), inSegment, keptLines);
+        const qreal from = std::max(top, origin.y() + segment.y);
+        const qreal to = std::min(bottom, origin.y() + segment.bottom);
+        if (to <= from)
+            continue;
+        const QList<QTextLayout::FormatRange> inSegment = formatsFrom(selections, segment.start);
+        segment.layout->draw(&painter, origin + QPointF(0, segment.y), inSegment,
+                             QRectF(origin.x(), from, 1, to - from));
     }
-    piece.layout->draw(&painter, origin + QPointF(0, piece.tailY), formatsFrom(selections, piece.tailStart));
+    const QPointF tailOrigin = origin + QPointF(0, piece.tailY);
+    const QList<QTextLayout::FormatRange> inTail = formatsFrom(selections, piece.tailStart);
+    if (visible.isValid())
+        piece.layout->draw(&painter, tailOrigin, inTail, QRectF(origin.x(), top, 1, std::max<qreal>(1, bottom - top)));
+    else
+        piece.layout->draw(&painter, tailOrigin, inTail);
 }
 
 void MarkdownMessageLayout::paint(QPainter &painter, const QRectF &exposed, const Selection &selection)
@@ -798,7 +811,7 @@ void MarkdownMessageLayout::paint(QPainter &painter, const QRectF &exposed, cons
         switch (box.kind) {
         case ChatMessageBlock::Kind::Text: {
             const int index = box.pieces.front();
-            paintPiece(painter, *m_pieces[size_t(index)], box.rect.topLeft(), selection, index);
+            paintPiece(painter, *m_pieces[size_t(index)], box.rect.topLeft(), selection, index, exposed);
             break;
         }
         case ChatMessageBlock::Kind::CodeBlock: {

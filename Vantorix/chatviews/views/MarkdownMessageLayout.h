@@ -115,7 +115,10 @@ private:
     void setWidth(int width);
     void place();
     QPointF pieceOrigin(const Box &box, int pieceInBox) const;
-    void paintPiece(QPainter &painter, Piece &piece, const QPointF &origin, const Selection &selection, int index);
+    // `visible`: where the painter draws, in its coordinates (lines outside
+    // it are skipped); invalid: everywhere.
+    void paintPiece(QPainter &painter, Piece &piece, const QPointF &origin, const Selection &selection, int index,
+                    const QRectF &visible = QRectF());
 
     MarkdownMessageScheme m_scheme;
     QFont m_textFont, m_cellFont, m_headerFont, m_codeFont;
