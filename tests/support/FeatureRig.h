@@ -18,8 +18,7 @@ struct FeatureRig {
     explicit FeatureRig(AppServices &app, wiring::TrayDictation::Maker maker = {})
         : dictation(std::move(maker)), cores(app, running), navigation([this] { return dictation.shell(); }),
           context{app, dictation, navigation, app.settings(), app.scheduler(), cores}
-    {
-    }
+    {}
     FeatureRig(const FeatureRig &) = delete;
     FeatureRig &operator=(const FeatureRig &) = delete;
 
