@@ -297,16 +297,20 @@ private Q_SLOTS:
                 n += m.value(QStringLiteral("method")).toString() == QLatin1String("Target.getTargets");
             return n;
         };
+        // Each step waits for the browser (another process) and a loaded
+        // machine stretches it.
+        constexpr int stepMs = 30000;
         for (int attempt = 1; attempt <= EdgeBrowser::kPageAttempts; ++attempt) {
-            QTRY_COMPARE(asked(), attempt);
+            QTRY_COMPARE_WITH_TIMEOUT(asked(), attempt, stepMs);
             QTest::qWait(50); // its answer is read and the pause begins
             QVERIFY(!started);
             rig.clock.advance(EdgeBrowser::kPageRetryMs);
         }
-        QTRY_VERIFY(started.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(started.has_value(), stepMs);
         QVERIFY(!*started);
         QCOMPARE(asked(), EdgeBrowser::kPageAttempts);
-        QTRY_COMPARE(rig.received().last().value(QStringLiteral("method")).toString(), QStringLiteral("Browser.close"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received().last().value(QStringLiteral("method")).toString(),
+                                  QStringLiteral("Browser.close"), stepMs);
     }
 
     void tenIdleMinutesCloseTheBrowser()
