@@ -60,7 +60,7 @@ QCoro::Task<void> ReadAloudSettingsModel::saveAzureKey()
         m_azureMessage = failure; // the key stays in the field
     } else {
         AzureKeyStore *keys = &m_keys;
-        QFuture<QString> saving = QtConcurrent::run([keys, key] {
+        QFuture<QString> saving = QtConcurrent::run(&m_workers, [keys, key] {
             try {
                 keys->saveKey(key);
             } catch (const AzureFailure &f) {
@@ -90,7 +90,7 @@ QCoro::Task<void> ReadAloudSettingsModel::removeAzureKey()
 {
     QPointer<ReadAloudSettingsModel> self(this);
     AzureKeyStore *keys = &m_keys;
-    QFuture<QString> removing = QtConcurrent::run([keys] {
+    QFuture<QString> removing = QtConcurrent::run(&m_workers, [keys] {
         try {
             keys->removeKey();
         } catch (const AzureFailure &f) {
@@ -112,7 +112,7 @@ QCoro::Task<void> ReadAloudSettingsModel::refreshAzureKey()
 {
     QPointer<ReadAloudSettingsModel> self(this);
     AzureKeyStore *keys = &m_keys;
-    QFuture<bool> reading = QtConcurrent::run([keys] { return keys->hasKey(); });
+    QFuture<bool> reading = QtConcurrent::run(&m_workers, [keys] { return keys->hasKey(); });
     const bool has = co_await reading;
     if (!self)
         co_return;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -50,4 +51,7 @@ private:
     QString m_azureKey;
     QString m_azureMessage;
     bool m_checking = false;
+    // The key store's workers (they read m_keys); the model waits for them
+    // when it goes, so none outlives the store it reads. Last, so it goes first.
+    QThreadPool m_workers;
 };

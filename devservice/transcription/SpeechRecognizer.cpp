@@ -4,7 +4,10 @@
 #include <QMutexLocker>
 #include <QVector>
 
+#include <mutex>
+
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 namespace devservice {
 
@@ -57,9 +60,15 @@ std::unique_ptr<SpeechRecognizer::Decoder> SpeechRecognizer::loadDecoder(QString
         *why = QStringLiteral("speech model not found in %1").arg(dir);
         return nullptr;
     }
+    // The library's log is one stream for the whole process, and a decoder
+    // given a log file closes the stream in use when it opens its own, while
+    // a recognition on another thread may be writing to it. Its log is
+    // switched off once, before any decoder, and no decoder names a file.
+    static std::once_flag logOff;
+    std::call_once(logOff, [] { err_set_logfp(nullptr); });
     auto decoder = std::make_unique<Decoder>();
     decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                  dict.constData(), "-logfn", "/dev/null", nullptr);
+                                  dict.constData(), nullptr);
     if (decoder->config)
         decoder->ps = ps_init(decoder->config);
     if (!decoder->ps) {

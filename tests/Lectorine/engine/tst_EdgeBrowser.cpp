@@ -22,6 +22,10 @@
 
 namespace {
 
+// How long one step of the browser (another process) may take: a loaded
+// machine stretches it.
+constexpr int kBrowserStepMs = 30000;
+
 QString fakeBrowserPath()
 {
     return qEnvironmentVariable("VANTORIX_SOURCE_DIR")
@@ -253,22 +257,23 @@ private Q_SLOTS:
         BrowserRig rig(QStringLiteral("silent"));
         std::optional<bool> started;
         QCoro::Task<void> starting = rig.browser->start().then([&](bool ok) { started = ok; });
-        QTRY_COMPARE(rig.received().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received().size(), 1, kBrowserStepMs);
         rig.clock.advance(EdgeBrowser::kCallTimeoutMs - 1);
         QCoreApplication::processEvents();
         QCOMPARE(rig.received().size(), 1); // still waiting for the first answer
         rig.clock.advance(1);
         // No answer: the page is asked for again after its pause.
         rig.clock.advance(EdgeBrowser::kPageRetryMs);
-        QTRY_COMPARE(rig.received().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received().size(), 2, kBrowserStepMs);
         QCOMPARE(rig.received().at(1).value(QStringLiteral("id")).toInt(), 2);
         QVERIFY(!started);
         // However long each call would wait, the launch ends at its bound:
         // the browser is asked to close, then signalled.
         rig.clock.advance(EdgeBrowser::kLaunchBoundMs - EdgeBrowser::kCallTimeoutMs - EdgeBrowser::kPageRetryMs);
-        QTRY_VERIFY(started.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(started.has_value(), kBrowserStepMs);
         QVERIFY(!*started);
-        QTRY_COMPARE(rig.received().last().value(QStringLiteral("method")).toString(), QStringLiteral("Browser.close"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received().last().value(QStringLiteral("method")).toString(),
+                                  QStringLiteral("Browser.close"), kBrowserStepMs);
         QSignalSpy closed(rig.browser.get(), &EdgeBrowser::closed);
         rig.clock.advance(EdgeBrowser::kTerminateAfterMs);
         QVERIFY(closed.wait(5000));
@@ -298,15 +303,16 @@ private Q_SLOTS:
             return n;
         };
         for (int attempt = 1; attempt <= EdgeBrowser::kPageAttempts; ++attempt) {
-            QTRY_COMPARE(asked(), attempt);
+            QTRY_COMPARE_WITH_TIMEOUT(asked(), attempt, kBrowserStepMs);
             QTest::qWait(50); // its answer is read and the pause begins
             QVERIFY(!started);
             rig.clock.advance(EdgeBrowser::kPageRetryMs);
         }
-        QTRY_VERIFY(started.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(started.has_value(), kBrowserStepMs);
         QVERIFY(!*started);
         QCOMPARE(asked(), EdgeBrowser::kPageAttempts);
-        QTRY_COMPARE(rig.received().last().value(QStringLiteral("method")).toString(), QStringLiteral("Browser.close"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received().last().value(QStringLiteral("method")).toString(),
+                                  QStringLiteral("Browser.close"), kBrowserStepMs);
     }
 
     void tenIdleMinutesCloseTheBrowser()

@@ -155,6 +155,41 @@ private Q_SLOTS:
         rig->app().unsent().removeAll();
     }
 
+    // The socket stays silent past its time-out while the second attempt's
+    // answer is slow: after the socket gives up the take waits on the second
+    // attempt alone (no third upload), and its late answer is the text, once.
+    void slowSecondAttemptAnswersAfterTheSocketGaveUp()
+    {
+        rig->beginTake(1.5);
+        rig->socket->silentAfterStop = true;
+        // Held back far longer than the hand-driven clock takes to reach the
+        // time-out, however loaded the machine is.
+        const int uploadDelayMs = 8000;
+        rig->state().addFailure(transcribeRule(FailureAction::Delay, uploadDelayMs));
+        rig->state().scriptTranscription("after the socket gave up");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_VERIFY(!rig->socketTakes().isEmpty() && !rig->socketTakes().first().stop.isEmpty());
+        const double seconds = rig->vm().take().pendingNetworkRequest->recordedDurationSeconds;
+        const qint64 hedgeAt = qint64(std::max(2 * (800 + 15 * seconds), 1500.0));
+        const qint64 timeoutAt = qint64(std::max(6000.0, 1500 + 1.8 * seconds * 1000));
+
+        rig->advance(hedgeAt + 10, 100);
+        QTRY_COMPARE(rig->uploads(), 1);
+        rig->advance(timeoutAt - hedgeAt, 100);
+        QTRY_VERIFY(!rig->socketTakes().first().cancel.isEmpty());
+        QCOMPARE(rig->socketTakes().first().cancel.value("reason").toString(), QString("adaptive_timeout"));
+        // Still waiting, now on the second attempt only.
+        QVERIFY(rig->vm().take().pendingNetworkRequest);
+        QCOMPARE(rig->vm().take().pendingNetworkRequest->transport, QString("http-hedge"));
+        QVERIFY(rig->vm().isTranscribing());
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted(), QStringList{"after the socket gave up"}, uploadDelayMs + 20000);
+        QVERIFY(!rig->vm().take().pendingNetworkRequest);
+        QCOMPARE(rig->uploads(), 1);
+        QCOMPARE(rig->clientEventNames().count("vantorix.client.response.received"), 1);
+        QVERIFY(rig->app().unsent().pendingTakes().isEmpty());
+    }
+
     // Without a second attempt (an on-device engine is chosen) a silent socket
     // hands the take to HTTP exactly at the time-out.
     void silentSocketRetriesOverHTTPAtTheTimeOut()

@@ -34,6 +34,24 @@ bool runToEnd(const QString &program, const QStringList &arguments, int timeoutM
     return desktop::runToEnd(program, arguments, timeoutMs, kStepMs);
 }
 
+// What the stand-in saw of the take, for a failure's message: the socket's
+// take (stopped, answered, cancelled) and each upload with its answer's status
+// (0: none yet).
+QString standInView(desktop::App &app)
+{
+    QStringList lines;
+    for (const devservice::SocketTake &take : app.socket().takes())
+        lines << QStringLiteral("socket take: stopped %1, answered %2 (%3), cancelled %4")
+                     .arg(take.stop.isEmpty() ? "no" : "yes", take.answered ? "yes" : "no", take.answer,
+                          take.cancel.isEmpty() ? "no" : "yes");
+    for (const devservice::RecordedRequest &upload :
+         app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/transcribe")))
+        lines << QStringLiteral("upload at %1: status %2")
+                     .arg(upload.at.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")))
+                     .arg(upload.status);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class PushToTalkOnDesktop : public QObject {
@@ -93,7 +111,7 @@ private Q_SLOTS:
 
         QString landed;
         QVERIFY2(QTest::qWaitFor([&] { return !(landed = field.value("line")).isEmpty(); }, 30000),
-                 qPrintable(app.log()));
+                 qPrintable(app.log() + QLatin1Char('\n') + standInView(app)));
         qInfo().noquote() << "landed:" << landed;
         // The recogniser may miss a word of nine.
         QVERIFY2(wordEdits(wordsOf(landed), wordsOf(sentence)) <= 1, qPrintable(landed));
