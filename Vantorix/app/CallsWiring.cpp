@@ -25,6 +25,8 @@
 #include "insertion/BrowserPage.h"
 #include "meetings/core/MeetingsRequest.h"
 #include "meetings/core/MeetingsStore.h"
+#include "settings/AppIconLookup.h"
+#include "settings/components/views/ApplicationIconImage.h"
 
 #include "platform/FrontmostApplication.h"
 #include "platform/Paths.h"
@@ -55,6 +57,9 @@ struct CallsParts {
     // What the meetings pages read of the recorder and the uploads.
     std::unique_ptr<RecorderCallRecordings> recordings;
     QPointer<MeetingsStore> meetings;
+    // The prompt's application icons, from the desktop entries (indexed at the first prompt).
+    std::unique_ptr<AppIconLookup> iconIndex;
+    std::unique_ptr<ApplicationIconImage> appIcons;
 
     CallsParts(AppServices &app, TrayDictation &dictation) : app(app), dictation(dictation) {}
     ~CallsParts()
@@ -84,6 +89,63 @@ struct CallsParts {
         request.duration = seconds;
         c->post(std::move(request));
     }
+    // The prompt shows the icon of the application the call was seen in (the
+    // call application, or the browser with the meeting's tab), badged with
+    // the meeting site's icon; the program's own when the application has none.
+    void prompt(const MeetingDetector::Prompt &prompt)
+    {
+        if (!cards()) {
+            verboseLog(QStringLiteral("[CallsWiring] notification cards: not available (%1)").arg(prompt.title));
+            return;
+        }
+        if (!prompt.app) {
+            postPrompt(prompt, {});
+            return;
+        }
+        if (!appIcons) {
+            iconIndex = std::make_unique<AppIconLookup>(app.systemControl());
+            appIcons = std::make_unique<ApplicationIconImage>(*iconIndex);
+        }
+        const QStringList names = applicationNames(*prompt.app);
+        appIcons->imageFor(names, kPromptIconPixels, [this, prompt, names](QImage icon) {
+            verboseLog(QStringLiteral("[CallsWiring] prompt icon for %1: %2")
+                           .arg(names.join(QStringLiteral(", ")),
+                                icon.isNull() ? QStringLiteral("none, the program's") : QStringLiteral("found")));
+            postPrompt(prompt, std::move(icon));
+        });
+    }
+    void postPrompt(const MeetingDetector::Prompt &prompt, QImage icon)
+    {
+        CompactNotificationController *c = cards();
+        if (!c)
+            return;
+        CompactNotificationController::Request request;
+        request.message = prompt.title;
+        request.icon = icon.isNull() ? c->appIcon() : std::move(icon);
+        request.site = prompt.site;
+        request.actionTitle = QStringLiteral("Start notes");
+        request.action = prompt.notes;
+        request.secondaryTitle = QStringLiteral("Record here");
+        request.secondaryAction = prompt.record;
+        request.duration = 20;
+        request.width = 400;
+        c->post(std::move(request));
+    }
+    // The names an application goes by for its desktop entry: its identity
+    // (a browser's desktop id), its program's file name, and a call
+    // application's display name.
+    static QStringList applicationNames(const audioprocesses::Target &target)
+    {
+        QStringList names{target.identity, audioprocesses::programName(target.pid)};
+        for (const MeetingDetector::CallApp &row : MeetingDetector::callApps())
+            if (row.identity == target.identity)
+                names << row.name;
+        names.removeAll(QString());
+        names.removeDuplicates();
+        return names;
+    }
+    static constexpr int kPromptIconPixels = 46;
+
     void openMeetingsPage(MeetingsRequest request = {})
     {
         DictationShell *shell = dictation.shell();
@@ -265,24 +327,7 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
         p->recorder->start(call);
         return p->recorder->isRecording();
     };
-    dp.showPrompt = [p](const MeetingDetector::Prompt &prompt) {
-        CompactNotificationController *c = p->cards();
-        if (!c) {
-            verboseLog(QStringLiteral("[CallsWiring] notification cards: not available (%1)").arg(prompt.title));
-            return;
-        }
-        CompactNotificationController::Request request;
-        request.message = prompt.title;
-        request.icon = c->appIcon();
-        request.site = prompt.site;
-        request.actionTitle = QStringLiteral("Start notes");
-        request.action = prompt.notes;
-        request.secondaryTitle = QStringLiteral("Record here");
-        request.secondaryAction = prompt.record;
-        request.duration = 20;
-        request.width = 400;
-        c->post(std::move(request));
-    };
+    dp.showPrompt = [p](const MeetingDetector::Prompt &prompt) { p->prompt(prompt); };
     dp.postCard = [p](const MeetingDetector::Card &card) -> QString {
         CompactNotificationController *c = p->cards();
         if (!c) {

@@ -1,6 +1,7 @@
 #include "calls/AudioProcesses.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 namespace audioprocesses {
@@ -25,6 +26,17 @@ std::optional<qint64> procParent(qint64 pid)
     if (!ok || parent < 2)
         return std::nullopt;
     return parent;
+}
+
+QString programName(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    // A program replaced on disk while it runs reads "<path> (deleted)".
+    QString file = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (file.endsWith(QLatin1String(" (deleted)")))
+        file.chop(10);
+    return QFileInfo(file).fileName();
 }
 
 QString knownIdentity(const QString &identity)

@@ -31,6 +31,9 @@ struct Target {
 using ParentLookup = std::function<std::optional<qint64>(qint64 pid)>;
 // Reads /proc/<pid>/stat.
 std::optional<qint64> procParent(qint64 pid);
+// The file name of the process's program (/proc/<pid>/exe: "zoom" for
+// /opt/zoom/zoom); empty when it cannot be read.
+QString programName(qint64 pid);
 
 // The identity a Linux program's name or desktop id stands for (the name
 // itself when the table has none).

@@ -5,30 +5,51 @@
 
 namespace contactrecords {
 
-QString digitsOf(const QString &text)
+namespace {
+// Appends the decimal digits of a text, of any script, as ASCII digits.
+void appendDigits(QString &to, const QString &text)
 {
-    QString out;
     const qsizetype n = text.size();
+    const QChar *units = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t point = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        const char16_t unit = units[i].unicode();
+        if (unit >= u'0' && unit <= u'9') {
+            to.append(units[i]);
+            continue;
+        }
+        if (unit < 0x80)
+            continue;
+        char32_t point = unit;
+        if (units[i].isHighSurrogate() && i + 1 < n && units[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(units[i], units[i + 1]);
             ++i;
         }
         const int value = QChar::digitValue(point);
         if (value >= 0)
-            out.append(QChar(u'0' + value));
+            to.append(QChar(u'0' + value));
     }
+}
+} // namespace
+
+QString digitsOf(const QString &text)
+{
+    QString out;
+    appendDigits(out, text);
     return out;
 }
 
 void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<ContactInfo> &out)
 {
     auto add = [&](const QString &number) {
-        const QString key = contact.identifier + QLatin1Char('|') + digitsOf(number);
-        if (seen.contains(key))
+        QString key;
+        key.reserve(contact.identifier.size() + 1 + number.size());
+        key.append(contact.identifier);
+        key.append(QLatin1Char('|'));
+        appendDigits(key, number);
+        const qsizetype before = seen.size();
+        seen.insert(std::move(key));
+        if (seen.size() == before)
             return;
-        seen.insert(key);
         ContactInfo record;
         record.firstName = contact.givenName;
         record.lastName = contact.familyName;
@@ -36,16 +57,18 @@ void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<Co
         record.phoneNumber = number;
         out.append(std::move(record));
     };
-    if (contact.phoneNumbers.isEmpty()) {
+    const QStringList &numbers = contact.phoneNumbers;
+    if (numbers.isEmpty()) {
         add(QString());
         return;
     }
-    QStringList taken;
-    for (const QString &number : contact.phoneNumbers) {
-        if (taken.contains(number))
-            continue;
-        taken.append(number);
-        add(number);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        // The same text twice counts once.
+        bool repeated = false;
+        for (qsizetype j = 0; j < i && !repeated; ++j)
+            repeated = numbers.at(j) == numbers.at(i);
+        if (!repeated)
+            add(numbers.at(i));
     }
 }
 
@@ -88,17 +111,27 @@ bool codePointLess(QStringView a, QStringView b)
 
 void sortByDisplayName(QList<ContactInfo> &records)
 {
-    // Each name is made once and compared by code points, stable.
+    // Each name is made once and compared by code points, stable; without a
+    // unit from U+D800 up, UTF-16 order is code-point order.
     struct Keyed {
         QString name;
         qsizetype index;
     };
     QList<Keyed> keyed;
     keyed.reserve(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i)
-        keyed.append({records.at(i).displayName(), i});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed &a, const Keyed &b) { return codePointLess(a.name, b.name); });
+    bool belowSurrogates = true;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QString name = records.at(i).displayName();
+        belowSurrogates = belowSurrogates
+            && std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 0xD800; });
+        keyed.append({std::move(name), i});
+    }
+    if (belowSurrogates)
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const Keyed &a, const Keyed &b) { return QStringView(a.name) < QStringView(b.name); });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const Keyed &a, const Keyed &b) { return codePointLess(a.name, b.name); });
     QList<ContactInfo> sorted;
     sorted.reserve(records.size());
     for (const Keyed &k : keyed)

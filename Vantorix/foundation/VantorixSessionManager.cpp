@@ -236,16 +236,34 @@ int signatureUnitOrder(char16_t unit)
     return unit;
 }
 
-bool signatureLineLess(const QString &a, const QString &b)
+bool signatureLineLess(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
         if (x != y)
             return signatureUnitOrder(x) < signatureUnitOrder(y);
     }
     return a.size() < b.size();
+}
+
+// Appends the name trimmed and in lower case; a name of ASCII letters is
+// lowered where it lands, any other through the full case mapping.
+void appendLoweredName(QString &to, const QString &name)
+{
+    const QStringView trimmed = QStringView(name).trimmed();
+    const bool ascii = std::all_of(trimmed.begin(), trimmed.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (!ascii) {
+        to.append(trimmed.toString().toLower());
+        return;
+    }
+    const qsizetype from = to.size();
+    to.append(trimmed);
+    QChar *unit = to.data() + from;
+    for (qsizetype i = 0; i < trimmed.size(); ++i, ++unit)
+        if (unit->unicode() >= u'A' && unit->unicode() <= u'Z')
+            *unit = QChar(char16_t(unit->unicode() + (u'a' - u'A')));
 }
 } // namespace
 
@@ -253,31 +271,51 @@ QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &cont
 {
     if (contacts.isEmpty())
         return QString();
-    std::vector<QString> lines;
+    // Every line "first|last|digits" goes into one text; the lines are sorted
+    // as views into it, so that no line is a string of its own.
+    QString text;
+    text.reserve(contacts.size() * 40);
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start and length in `text`
     lines.reserve(size_t(contacts.size()));
-    QString line;
+    // Without a unit from U+D800 up, UTF-16 order is code-point order.
+    bool belowSurrogates = true;
     for (const ContactInfo &c : contacts) {
-        line.truncate(0);
-        line.append(c.firstName.trimmed().toLower());
-        line.append(QLatin1Char('|'));
-        line.append(c.lastName.trimmed().toLower());
-        line.append(QLatin1Char('|'));
+        const qsizetype from = text.size();
+        appendLoweredName(text, c.firstName);
+        text.append(QLatin1Char('|'));
+        appendLoweredName(text, c.lastName);
+        text.append(QLatin1Char('|'));
         for (const QChar ch : c.phoneNumber)
             if (ch.isDigit())
-                line.append(ch);
+                text.append(ch);
         // Sorted by code points of the canonically composed text; a text of
         // code points below U+0300 (no combining mark among them) is composed
         // as it stands.
-        const bool composed = std::all_of(line.cbegin(), line.cend(), [](QChar ch) { return ch.unicode() < 0x300; });
-        lines.push_back(composed ? QString(line.constData(), line.size())
-                                 : line.normalized(QString::NormalizationForm_C));
+        const QStringView line = QStringView(text).sliced(from);
+        if (!std::all_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x300; })) {
+            const QString composed = line.toString().normalized(QString::NormalizationForm_C);
+            text.truncate(from);
+            text.append(composed);
+            belowSurrogates = belowSurrogates
+                && std::all_of(composed.begin(), composed.end(), [](QChar ch) { return ch.unicode() < 0xD800; });
+        }
+        lines.emplace_back(from, text.size() - from);
     }
-    std::sort(lines.begin(), lines.end(), signatureLineLess);
+    const QChar *base = text.constData();
+    auto view = [base](const std::pair<qsizetype, qsizetype> &line) {
+        return QStringView(base + line.first, line.second);
+    };
+    if (belowSurrogates)
+        std::sort(lines.begin(), lines.end(), [&view](const auto &a, const auto &b) { return view(a) < view(b); });
+    else
+        std::sort(lines.begin(), lines.end(),
+                  [&view](const auto &a, const auto &b) { return signatureLineLess(view(a), view(b)); });
     QString joined;
+    joined.reserve(text.size() + qsizetype(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             joined.append(QLatin1Char('\n'));
-        joined.append(lines[i]);
+        joined.append(view(lines[i]));
     }
     const QByteArray digest = QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());

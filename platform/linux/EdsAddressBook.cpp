@@ -117,30 +117,44 @@ AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QS
 {
     AddressBookContact out;
     QString uid;
-    // Lines folded by a break and a blank or tab are one line.
-    QByteArray unfolded(card.size(), Qt::Uninitialized);
-    char *to = unfolded.data();
+    // Lines folded by a break and a blank or tab are one line, and carriage
+    // returns are dropped; a card without a fold, whose carriage returns all
+    // end lines, is read where it lies (each line without its return).
     const char *from = card.constData();
     const qsizetype size = card.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = from[i];
-        if (c == '\r')
-            continue;
-        if (c == '\n' && i + 1 < size && (from[i + 1] == ' ' || from[i + 1] == '\t')) {
-            ++i;
-            continue;
-        }
-        *to++ = c;
+    bool plain = true;
+    for (qsizetype i = 0; i < size && plain; ++i) {
+        if (from[i] == '\r')
+            plain = i + 1 < size && from[i + 1] == '\n';
+        else if (from[i] == '\n')
+            plain = !(i + 1 < size && (from[i + 1] == ' ' || from[i + 1] == '\t'));
     }
-    unfolded.truncate(to - unfolded.constData());
-    const QByteArrayView text(unfolded);
+    QByteArray unfolded;
+    if (!plain) {
+        unfolded.resize(size);
+        char *to = unfolded.data();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = from[i];
+            if (c == '\r')
+                continue;
+            if (c == '\n' && i + 1 < size && (from[i + 1] == ' ' || from[i + 1] == '\t')) {
+                ++i;
+                continue;
+            }
+            *to++ = c;
+        }
+        unfolded.truncate(to - unfolded.constData());
+    }
+    const QByteArrayView text = plain ? QByteArrayView(card) : QByteArrayView(unfolded);
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        const QByteArrayView line = text.sliced(start, end - start);
+        QByteArrayView line = text.sliced(start, end - start);
         start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
         // The name (without a group prefix and the parameters) and the value.
         qsizetype colon = -1;
         bool quoted = false;

@@ -31,6 +31,33 @@ private Q_SLOTS:
         QCOMPARE(c.phoneNumbers, (QStringList{"+44 20 7946 0958", "555-0101", "15551234567"}));
     }
 
+    // Line ends of either kind, a fold, and a carriage return inside a line
+    // (dropped) read the same fields.
+    void lineEndsAndFoldsReadAlike_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::newRow("CRLF") << QByteArray("BEGIN:VCARD\r\nUID:u\r\nN:Lee;Ann;;;\r\nORG:Acme\r\nTEL:555-0101\r\n"
+                                            "TEL:+1 2\r\nEND:VCARD\r\n");
+        QTest::newRow("LF") << QByteArray("BEGIN:VCARD\nUID:u\nN:Lee;Ann;;;\nORG:Acme\nTEL:555-0101\nTEL:+1 2\n"
+                                          "END:VCARD");
+        QTest::newRow("folded") << QByteArray("BEGIN:VCARD\r\nUID:u\r\nN:Lee;A\r\n nn;;;\r\nORG:Ac\r\n\tme\r\n"
+                                              "TEL:555-\r\n 0101\r\nTEL:+1 2\r\nEND:VCARD\r\n");
+        QTest::newRow("return inside a line") << QByteArray("BEGIN:VCARD\nUID:u\nN:Lee;Ann;;;\nORG:Ac\rme\n"
+                                                            "TEL:555-0101\r\nTEL:+1 2\r\r\nEND:VCARD");
+        QTest::newRow("no line end at the end") << QByteArray("BEGIN:VCARD\r\nUID:u\r\nN:Lee;Ann;;;\r\nORG:Acme\r\n"
+                                                              "TEL:555-0101\r\nTEL:+1 2");
+    }
+    void lineEndsAndFoldsReadAlike()
+    {
+        QFETCH(QByteArray, card);
+        const AddressBookContact c = EdsAddressBook::fromCardText(card, QStringLiteral("b"));
+        QCOMPARE(c.identifier, QStringLiteral("b/u"));
+        QCOMPARE(c.familyName, QStringLiteral("Lee"));
+        QCOMPARE(c.givenName, QStringLiteral("Ann"));
+        QCOMPARE(c.organizationName, QStringLiteral("Acme"));
+        QCOMPARE(c.phoneNumbers, (QStringList{"555-0101", "+1 2"}));
+    }
+
     void aCardWithoutFields()
     {
         const AddressBookContact c = EdsAddressBook::fromCardText("BEGIN:VCARD\nVERSION:3.0\nUID:x\nEND:VCARD\n",

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -58,30 +59,39 @@ QStringList LinuxFaviconDatabases::chromiumFolders()
             QStringLiteral("opera")};
 }
 
+namespace {
+
+// The folder's entries that may be folders (not "." and ".."), in name
+// order so that equal dates keep one order; none when it cannot be listed.
+QList<QByteArray> faviconFolderEntries(const QByteArray &folder)
+{
+    QList<QByteArray> entries;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0)))
+            continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+            continue;
+        entries.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const QByteArray &a, const QByteArray &b) { return QFile::decodeName(a) < QFile::decodeName(b); });
+    return entries;
+}
+
+} // namespace
+
 QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() const
 {
     QList<Candidate> found;
-    // Plain directory calls: the lookup runs at every new host, and most of
-    // the folders do not exist (one failed opendir each).
-    auto collect = [&found](const QString &folder, const char *fileName, bool firefox) {
-        const QByteArray base = QFile::encodeName(folder);
-        DIR *dir = ::opendir(base.constData());
-        if (!dir)
-            return;
-        QList<QByteArray> entries;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.'
-                && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0)))
-                continue;
-            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
-                continue;
-            entries.append(QByteArray(entry->d_name));
-        }
-        ::closedir(dir);
-        // In name order, so that equal dates keep one order.
-        std::sort(entries.begin(), entries.end(),
-                  [](const QByteArray &a, const QByteArray &b) { return QFile::decodeName(a) < QFile::decodeName(b); });
-        for (const QByteArray &entry : std::as_const(entries)) {
+    // Plain directory calls, each folder listed once: the lookup runs at
+    // every new host, and most of the browsers' folders do not exist, so the
+    // configuration folder is listed once rather than each of them tried.
+    auto collect = [&found](const QByteArray &base, const char *fileName, bool firefox) {
+        for (const QByteArray &entry : faviconFolderEntries(base)) {
             const QByteArray path = base + '/' + entry + '/' + fileName;
             struct stat info;
             if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -90,11 +100,33 @@ QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() cons
             found.append(Candidate{QFile::decodeName(path), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), firefox});
         }
     };
-    if (!m_configHome.isEmpty())
-        for (const QString &folder : chromiumFolders())
-            collect(m_configHome + QLatin1Char('/') + folder, "Favicons", false);
+    if (!m_configHome.isEmpty()) {
+        const QByteArray config = QFile::encodeName(m_configHome);
+        // Listed folders by path, so that a parent ("BraveSoftware") is listed once.
+        QHash<QByteArray, QList<QByteArray>> listed;
+        auto holds = [&listed](const QByteArray &folder, const QByteArray &name) {
+            auto it = listed.find(folder);
+            if (it == listed.end())
+                it = listed.insert(folder, faviconFolderEntries(folder));
+            return it->contains(name);
+        };
+        for (const QString &folder : chromiumFolders()) {
+            QByteArray parent = config;
+            bool present = true;
+            for (const QString &part : folder.split(QLatin1Char('/'))) {
+                const QByteArray name = QFile::encodeName(part);
+                if (!holds(parent, name)) {
+                    present = false;
+                    break;
+                }
+                parent += '/' + name;
+            }
+            if (present)
+                collect(parent, "Favicons", false);
+        }
+    }
     if (!m_firefoxHome.isEmpty())
-        collect(m_firefoxHome, "favicons.sqlite", true);
+        collect(QFile::encodeName(m_firefoxHome), "favicons.sqlite", true);
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate &a, const Candidate &b) { return a.modified > b.modified; });
     return found;

@@ -3,7 +3,9 @@
 #include "calls/AudioProcesses.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QTest>
 
 using audioprocesses::Target;
@@ -114,6 +116,24 @@ private Q_SLOTS:
         QVERIFY(*parent >= 2);
         QVERIFY(!audioprocesses::procParent(1)); // init's parent is 0
         QVERIFY(!audioprocesses::procParent(-3));
+    }
+
+    // The program's file name, as the desktop entries name a program; a
+    // process that is gone or not there has none.
+    void programNameIsTheProgramFile()
+    {
+        QCOMPARE(audioprocesses::programName(QCoreApplication::applicationPid()),
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QProcess sleeper;
+        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(sleeper.waitForStarted());
+        QCOMPARE(audioprocesses::programName(sleeper.processId()), QStringLiteral("sleep"));
+        const qint64 gone = sleeper.processId();
+        sleeper.kill();
+        QVERIFY(sleeper.waitForFinished());
+        QCOMPARE(audioprocesses::programName(gone), QString());
+        QCOMPARE(audioprocesses::programName(0), QString());
+        QCOMPARE(audioprocesses::programName(-7), QString());
     }
 };
 

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -551,6 +552,51 @@ private Q_SLOTS:
         // Plain text is signed as it stands.
         QCOMPARE(VantorixSessionManager::contactsSignature({contact("Ann", "Lee", "555-0100")}),
                  digest("ann|lee|5550100"));
+    }
+
+    // The signature as the formula reads, line by line: a set of awkward
+    // names signs the same as the plain reckoning (case mappings beyond
+    // ASCII, blanks of other kinds, marks to compose, characters beyond the
+    // first plane beside units from U+E000 up, digits of other scripts).
+    void signatureMatchesTheLineByLineReckoning_data()
+    {
+        QTest::addColumn<QList<ContactInfo>>("contacts");
+        const QString smiley = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("ascii") << QList<ContactInfo>{contact("Zed", "A", "1"), contact("adam", "b", "2"),
+                                                     contact(" Eve\t", "", "+3 (4)")};
+        QTest::newRow("wider case mappings")
+            << QList<ContactInfo>{contact(QStringLiteral("\u0130stanbul"), QStringLiteral("STRA\u00DFE"), "5"),
+                                  contact(QStringLiteral("\u0391\u03A3"), QStringLiteral("\u00C9mile"), "6")};
+        QTest::newRow("other blanks") << QList<ContactInfo>{
+            contact(QStringLiteral("\u00A0Ann\u2003"), QStringLiteral("\u3000Lee"), "7"), contact("Ann", "Lee", "8")};
+        QTest::newRow("marks to compose")
+            << QList<ContactInfo>{contact(QStringLiteral("Jose\u0301"), "Ruiz", "1"),
+                                  contact(QStringLiteral("A\u030A"), QStringLiteral("o\u0308"), "2")};
+        QTest::newRow("beyond the first plane")
+            << QList<ContactInfo>{contact(smiley, "", "3"), contact(QStringLiteral("\uFF21"), "", "2"),
+                                  contact(QStringLiteral("\uE000x"), "", "4"), contact("b", smiley, "5")};
+        QTest::newRow("digits of other scripts") << QList<ContactInfo>{
+            contact("Ann", "", QStringLiteral("\u0661\u0662-\u0663")), contact("Bob", "", QStringLiteral("\u0967 2"))};
+        QTest::newRow("the same line twice") << QList<ContactInfo>{contact("a", "b", "1"), contact("A", "B", "(1)")};
+    }
+    void signatureMatchesTheLineByLineReckoning()
+    {
+        QFETCH(QList<ContactInfo>, contacts);
+        QStringList lines;
+        for (const ContactInfo &c : contacts) {
+            QString digits;
+            for (const QChar ch : c.phoneNumber)
+                if (ch.isDigit())
+                    digits.append(ch);
+            const QString line = c.firstName.trimmed().toLower() + QLatin1Char('|') + c.lastName.trimmed().toLower()
+                + QLatin1Char('|') + digits;
+            lines << line.normalized(QString::NormalizationForm_C);
+        }
+        std::sort(lines.begin(), lines.end(),
+                  [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+        const QByteArray expected =
+            QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(VantorixSessionManager::contactsSignature(contacts), QString::fromLatin1(expected));
     }
 
     void syncUploadsOnlyChangedSets()

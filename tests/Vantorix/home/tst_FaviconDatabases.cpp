@@ -149,6 +149,39 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(newer + QStringLiteral("-journal")) && !QFile::exists(newer + QStringLiteral("-wal")));
     }
 
+    // Every browser's folder of the list is found, in the list's order among
+    // equal dates; a file named like a browser's folder is no profile, and a
+    // folder reached through a link is read as itself.
+    void everyBrowserFolderIsFoundInOrder()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QDateTime when = QDateTime::currentDateTime().addDays(-1);
+        QStringList expected;
+        for (const QString &folder : LinuxFaviconDatabases::chromiumFolders()) {
+            if (folder == QLatin1String("opera"))
+                continue; // a file below, and a link further down
+            const QString file = (folder == QLatin1String("vivaldi") ? home.path() + QStringLiteral("/elsewhere")
+                                                                     : config + QLatin1Char('/') + folder)
+                + QStringLiteral("/Default/Favicons");
+            QVERIFY(writeChromiumFavicons(file, {}));
+            setModified(file, when);
+            expected << config + QLatin1Char('/') + folder + QStringLiteral("/Default/Favicons");
+        }
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/elsewhere"), config + QStringLiteral("/vivaldi")));
+        QFile opera(config + QStringLiteral("/opera"));
+        QVERIFY(opera.open(QIODevice::WriteOnly));
+        opera.close();
+        // Folders the list does not name are not looked into.
+        QVERIFY(writeChromiumFavicons(config + QStringLiteral("/other-browser/Default/Favicons"), {}));
+        QVERIFY(writeChromiumFavicons(config + QStringLiteral("/BraveSoftware/Other/Default/Favicons"), {}));
+        LinuxFaviconDatabases databases(config, QString());
+        QStringList found;
+        for (const auto &candidate : databases.candidates())
+            found << candidate.path;
+        QCOMPARE(found, expected);
+    }
+
     void awkwardProfileNamesAreOpenedAsThemselves_data()
     {
         QTest::addColumn<QString>("profile");

@@ -1,11 +1,12 @@
 #include "settings/components/views/AppNameIcon.h"
 
+#include "settings/components/views/ApplicationIconImage.h"
+
 #include "settings/AppIconLookup.h"
 #include "settings/core/AppNameKeys.h"
 
 #include "home/core/SiteFavicon.h"
 
-#include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,11 +38,7 @@ QIcon AppNameIcon::applicationIcon() const
     if (!m_name)
         return {};
     const auto found = m_lookup.icon(*m_name);
-    if (!found)
-        return {};
-    if (QFileInfo(*found).isAbsolute())
-        return QFileInfo::exists(*found) ? QIcon(*found) : QIcon();
-    return QIcon::fromTheme(*found);
+    return found ? ApplicationIconImage::iconOf(*found) : QIcon();
 }
 
 bool AppNameIcon::showsApplicationIcon() const
