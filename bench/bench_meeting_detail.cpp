@@ -2,7 +2,9 @@
 // 20,000 words, notes and key points) from its making to the first paint,
 // against a QPlainTextEdit given the same transcript text in the same run,
 // offscreen (goal: at most 1.5×). Each measure is the median of its
-// repeats, the sides interleaved.
+// repeats, the sides interleaved; the process's CPU time is printed beside
+// the wall time (on a loaded machine the wall time mostly measures the wait
+// for a core).
 //
 //   bench_meeting_detail [repeats=9]
 
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -63,16 +66,37 @@ VantorixMeeting twoHourMeeting()
     return m;
 }
 
+// Wall and CPU milliseconds of one side's pass.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template<typename Pass>
+Cost measured(Pass pass)
+{
+    const double cpu = processCpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    pass();
+    return {double(timer.nsecsElapsed()) / 1e6, processCpuMs() - cpu};
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-double detailOnce(const MeetingsViewServices &services, const VantorixMeeting &meeting)
+void detailOnce(const MeetingsViewServices &services, const VantorixMeeting &meeting)
 {
-    QElapsedTimer timer;
-    timer.start();
     MeetingDetailView view(services, meeting);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     // Shown without its fetch: the list's copy already holds the segments.
@@ -80,13 +104,10 @@ double detailOnce(const MeetingsViewServices &services, const VantorixMeeting &m
     view.show();
     QCoreApplication::processEvents();
     view.repaint();
-    return timer.nsecsElapsed() / 1e6;
 }
 
-double plainOnce(const QString &text)
+void plainOnce(const QString &text)
 {
-    QElapsedTimer timer;
-    timer.start();
     QPlainTextEdit edit;
     edit.setReadOnly(true);
     edit.setPlainText(text);
@@ -95,7 +116,6 @@ double plainOnce(const QString &text)
     edit.show();
     QCoreApplication::processEvents();
     edit.repaint();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -123,14 +143,19 @@ int main(int argc, char **argv)
         [](const QString &) {},
     };
     const VantorixMeeting meeting = twoHourMeeting();
-    QList<double> detail, plain;
+    QList<double> detailWall, detailCpu, plainWall, plainCpu;
     for (int i = 0; i < repeats; ++i) {
-        detail << detailOnce(view, meeting);
-        plain << plainOnce(*meeting.transcript);
+        const Cost d = measured([&] { detailOnce(view, meeting); });
+        const Cost p = measured([&] { plainOnce(*meeting.transcript); });
+        detailWall << d.wall;
+        detailCpu << d.cpu;
+        plainWall << p.wall;
+        plainCpu << p.cpu;
     }
-    const double d = median(detail), p = median(plain);
-    std::printf("meeting detail view, %d segments, %d words, to first paint: %.2f ms\n", kSegments, kWords, d);
-    std::printf("QPlainTextEdit, the same transcript, to first paint:          %.2f ms\n", p);
-    std::printf("ratio: %.2fx (goal: at most 1.5x)\n", p > 0 ? d / p : 0.0);
+    const double dw = median(detailWall), pw = median(plainWall), dc = median(detailCpu), pc = median(plainCpu);
+    std::printf("meeting detail view, %d segments, %d words, to first paint: %.2f ms wall, %.2f ms CPU\n", kSegments,
+                kWords, dw, dc);
+    std::printf("QPlainTextEdit, the same transcript, to first paint:          %.2f ms wall, %.2f ms CPU\n", pw, pc);
+    std::printf("ratio: %.2fx wall, %.2fx CPU (goal: at most 1.5x)\n", pw > 0 ? dw / pw : 0.0, pc > 0 ? dc / pc : 0.0);
     return 0;
 }

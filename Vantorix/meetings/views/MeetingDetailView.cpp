@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -28,15 +27,27 @@ QFrame *detailDivider(QWidget *parent)
     return line;
 }
 
-// Each segment is one block of one plain text: its speaker and start time,
-// a line break inside the block, then its words. The text is set whole (a
-// block per segment, as many as a plain text of one line per segment), and a
-// first line's speaker is drawn bold and its time dimmed only when its block
-// first comes into view: a two-hour meeting has thousands of segments, and
-// formatting them all when the text is set cost more than showing it.
-class TranscriptText : public QPlainTextEdit {
+// The sheet's scrolling column is one plain text: the notes (a heading over
+// the summary, a heading over a row per key point or next step), the e-mail
+// line, then the heading "Transcript" over a block per segment (its speaker
+// and start time, a line break inside the block, then its words). One
+// document of as many blocks as a plain text of one line per segment, and no
+// widget per section or row: a two-hour meeting has thousands of segments,
+// and the widgets around them cost as much as the text. A block is formatted
+// (headings bold, bullets and times dimmed, the speaker bold) only when it
+// first comes into view.
+class MeetingColumnText : public QPlainTextEdit {
 public:
-    TranscriptText(QColor dimmed, QWidget *parent) : QPlainTextEdit(parent), m_dimmed(dimmed) {}
+    enum class Kind : quint8 { Plain, Heading, Row, Email, EmailFailed, Segment };
+
+    MeetingColumnText(QColor dimmed, QWidget *parent) : QPlainTextEdit(parent), m_dimmed(dimmed) {}
+
+    // The text and, per block in order, what it is.
+    void setColumn(const QString &text, QList<Kind> kinds)
+    {
+        m_kinds = std::move(kinds);
+        setPlainText(text);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -58,28 +69,63 @@ private:
             if (block.userState() == kFormatted)
                 continue;
             block.setUserState(kFormatted);
-            block.layout()->setFormats(headingFormats(block.text()));
+            const int number = block.blockNumber();
+            const Kind kind = number < m_kinds.size() ? m_kinds.at(number) : Kind::Plain;
+            const QList<QTextLayout::FormatRange> ranges = formatsOf(kind, block.text());
+            if (ranges.isEmpty())
+                continue;
+            block.layout()->setFormats(ranges);
             document()->markContentsDirty(block.position(), block.length());
         }
     }
 
-    QList<QTextLayout::FormatRange> headingFormats(const QString &text) const
+    static QTextLayout::FormatRange range(qsizetype start, qsizetype length)
     {
+        QTextLayout::FormatRange r;
+        r.start = int(start);
+        r.length = int(length);
+        return r;
+    }
+
+    QList<QTextLayout::FormatRange> formatsOf(Kind kind, const QString &text) const
+    {
+        switch (kind) {
+        case Kind::Plain:
+            return {};
+        case Kind::Heading: {
+            QTextLayout::FormatRange heading = range(0, text.size());
+            heading.format.setFontWeight(QFont::DemiBold);
+            if (const QFont f = font(); f.pointSizeF() > 0)
+                heading.format.setFontPointSize(f.pointSizeF() * 1.15);
+            else if (f.pixelSize() > 0)
+                heading.format.setProperty(QTextFormat::FontPixelSize, qRound(f.pixelSize() * 1.15));
+            return {heading};
+        }
+        case Kind::Row: {
+            QTextLayout::FormatRange bullet = range(0, 1);
+            bullet.format.setForeground(m_dimmed);
+            return {bullet};
+        }
+        case Kind::Email:
+        case Kind::EmailFailed: {
+            QTextLayout::FormatRange line = range(0, text.size());
+            line.format.setForeground(kind == Kind::EmailFailed ? QColor(255, 149, 0) : m_dimmed);
+            return {line};
+        }
+        case Kind::Segment:
+            break;
+        }
         QList<QTextLayout::FormatRange> ranges;
         qsizetype headingEnd = text.indexOf(QChar::LineSeparator);
         if (headingEnd < 0)
             headingEnd = text.size();
         const qsizetype timeStart = text.lastIndexOf(QLatin1Char(' '), headingEnd - 1) + 1;
         if (timeStart > 2) {
-            QTextLayout::FormatRange speaker;
-            speaker.start = 0;
-            speaker.length = int(timeStart - 2);
+            QTextLayout::FormatRange speaker = range(0, timeStart - 2);
             speaker.format.setFontWeight(QFont::DemiBold);
             ranges << speaker;
         }
-        QTextLayout::FormatRange time;
-        time.start = int(timeStart);
-        time.length = int(headingEnd - timeStart);
+        QTextLayout::FormatRange time = range(timeStart, headingEnd - timeStart);
         time.format.setForeground(m_dimmed);
         time.format.setFontFixedPitch(true);
         ranges << time;
@@ -87,26 +133,82 @@ private:
     }
 
     QColor m_dimmed;
+    QList<Kind> m_kinds;
 };
 
-QString joinedTranscript(const QList<VantorixMeetingSegment> &segments)
+// One line of the column: no line break may end its block early.
+QString oneBlock(const QString &text)
 {
-    qsizetype size = 0;
-    for (const VantorixMeetingSegment &s : segments)
-        size += s.text.size() + (s.speaker ? s.speaker->size() : 0) + 16;
+    QString line(text);
+    line.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    line.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    return line;
+}
+
+struct DetailColumn {
     QString text;
-    text.reserve(size);
-    for (const VantorixMeetingSegment &s : segments) {
-        if (!text.isEmpty())
+    QList<MeetingColumnText::Kind> kinds;
+
+    void add(const QString &line, MeetingColumnText::Kind kind)
+    {
+        if (!kinds.isEmpty())
             text += QLatin1Char('\n');
-        if (s.speaker && !s.speaker->isEmpty())
-            text += QString(*s.speaker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("  ");
-        text += meetinglabels::formatCallDuration(s.start);
-        text += QChar::LineSeparator;
-        // A line break inside the words stays inside its block too.
-        text += QString(s.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+        text += line;
+        kinds << kind;
     }
-    return text;
+    // A section after another starts after an empty line.
+    void heading(const QString &title)
+    {
+        if (!kinds.isEmpty())
+            add(QString(), MeetingColumnText::Kind::Plain);
+        add(title, MeetingColumnText::Kind::Heading);
+    }
+};
+
+DetailColumn detailColumn(const VantorixMeeting &m, bool withSegments)
+{
+    using Kind = MeetingColumnText::Kind;
+    DetailColumn column;
+    if (m.summary && !m.summary->isEmpty()) {
+        column.heading(QStringLiteral("Summary"));
+        column.add(oneBlock(*m.summary), Kind::Plain);
+    }
+    const QString bullet = QStringLiteral("\u2022  ");
+    if (!m.key_points.isEmpty()) {
+        column.heading(QStringLiteral("Key points"));
+        for (const QString &point : m.key_points)
+            column.add(bullet + oneBlock(point), Kind::Row);
+    }
+    if (!m.next_steps.isEmpty()) {
+        column.heading(QStringLiteral("Next steps"));
+        for (const VantorixMeetingNextStep &step : m.next_steps)
+            column.add(bullet + oneBlock(meetingrules::nextStepLine(step)), Kind::Row);
+    }
+    const meetingrules::EmailLine email = meetingrules::emailLine(m);
+    if (!email.text.isEmpty()) {
+        if (!column.kinds.isEmpty())
+            column.add(QString(), Kind::Plain);
+        column.add(QStringLiteral("\u2709 ") + oneBlock(email.text), email.failed ? Kind::EmailFailed : Kind::Email);
+    }
+    if (!withSegments || !m.segments)
+        return column;
+    column.heading(QStringLiteral("Transcript"));
+    qsizetype size = column.text.size();
+    for (const VantorixMeetingSegment &s : *m.segments)
+        size += s.text.size() + (s.speaker ? s.speaker->size() : 0) + 16;
+    column.text.reserve(size);
+    column.kinds.reserve(column.kinds.size() + m.segments->size());
+    for (const VantorixMeetingSegment &s : *m.segments) {
+        column.text += QLatin1Char('\n');
+        if (s.speaker && !s.speaker->isEmpty())
+            column.text += QString(*s.speaker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("  ");
+        column.text += meetinglabels::formatCallDuration(s.start);
+        column.text += QChar::LineSeparator;
+        // A line break inside the words stays inside its block too.
+        column.text += oneBlock(s.text);
+        column.kinds << Kind::Segment;
+    }
+    return column;
 }
 
 } // namespace
@@ -142,42 +244,14 @@ MeetingDetailView::MeetingDetailView(const MeetingsViewServices &services, const
     column->addLayout(header);
     column->addWidget(detailDivider(this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 4, 0, 4);
-    bodyLayout->setSpacing(14);
-    m_statusRow = new QWidget(body);
-    auto *statusLine = new QHBoxLayout(m_statusRow);
-    statusLine->setContentsMargins(0, 0, 0, 0);
-    m_status = new MeetingStatusLabel(m_statusRow);
-    statusLine->addWidget(m_status);
-    m_statusDetail = meetingwidgets::text(QString(), 11, QFont::Normal, true, m_statusRow);
-    statusLine->addWidget(m_statusDetail, 1);
-    bodyLayout->addWidget(m_statusRow);
-    m_notes = new QWidget(body);
-    m_notesLayout = new QVBoxLayout(m_notes);
-    m_notesLayout->setContentsMargins(0, 0, 0, 0);
-    m_notesLayout->setSpacing(8);
-    bodyLayout->addWidget(m_notes);
-    m_email = meetingwidgets::text(QString(), 12, QFont::Normal, true, body);
-    bodyLayout->addWidget(m_email);
-    m_transcriptHeading = meetingwidgets::text(QStringLiteral("Transcript"), 14, QFont::DemiBold, false, body);
-    bodyLayout->addWidget(m_transcriptHeading);
-    m_transcript = new TranscriptText(desktoppalette::secondary(palette()), body);
-    m_transcript->setObjectName(QStringLiteral("meeting-transcript"));
-    m_transcript->setReadOnly(true);
-    m_transcript->setFrameShape(QFrame::NoFrame);
-    m_transcript->setMinimumHeight(320);
-    bodyLayout->addWidget(m_transcript, 1);
-    m_transcriptNote = meetingwidgets::text(QString(), 12, QFont::Normal, true, body);
-    m_transcriptNote->setObjectName(QStringLiteral("meeting-transcript-note"));
-    bodyLayout->addWidget(m_transcriptNote);
-    bodyLayout->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    // The status row and the transcript's note are made when first needed.
+    m_column = column;
+    m_text = new MeetingColumnText(desktoppalette::secondary(palette()), this);
+    m_text->setObjectName(QStringLiteral("meeting-detail-text"));
+    m_text->setAccessibleName(QStringLiteral("Notes and transcript"));
+    m_text->setReadOnly(true);
+    m_text->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_text, 1);
     column->addWidget(detailDivider(this));
 
     auto *footer = new QHBoxLayout;
@@ -247,67 +321,53 @@ void MeetingDetailView::refresh()
     const VantorixMeeting &m = m_model.meeting();
     m_title->setText(m.displayTitle());
     m_facts->setText(m_model.facts());
-    m_statusRow->setVisible(meetingrules::showsStatusRow(m));
-    m_status->setVisible(m.status != QLatin1String("done"));
-    m_status->setAppearance(meetingrules::statusAppearance(m, m_s.store.callRecordings().session()));
-    m_statusDetail->setText(m.status_detail.value_or(QString()));
-    m_statusDetail->setVisible(m.status_detail && !m.status_detail->isEmpty());
-
-    // The notes, rebuilt only when they changed.
-    const QString notes = meetingrules::meetingNotesText(m, m_model.labels());
-    if (notes != m_shownNotes) {
-        m_shownNotes = notes;
-        while (QLayoutItem *item = m_notesLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const auto section = [this](const QString &heading, const QStringList &lines, bool bullets) {
-            m_notesLayout->addWidget(meetingwidgets::text(heading, 14, QFont::DemiBold, false, m_notes));
-            for (const QString &line : lines) {
-                auto *label = meetingwidgets::text(bullets ? QStringLiteral("\u2022  ") + line : line, 13,
-                                                   QFont::Normal, false, m_notes);
-                label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                m_notesLayout->addWidget(label);
-            }
-        };
-        if (m.summary && !m.summary->isEmpty())
-            section(QStringLiteral("Summary"), {*m.summary}, false);
-        if (!m.key_points.isEmpty())
-            section(QStringLiteral("Key points"), m.key_points, true);
-        if (!m.next_steps.isEmpty()) {
-            QStringList steps;
-            for (const VantorixMeetingNextStep &step : m.next_steps)
-                steps << meetingrules::nextStepLine(step);
-            section(QStringLiteral("Next steps"), steps, true);
-        }
+    const bool statusRow = meetingrules::showsStatusRow(m);
+    if (statusRow && !m_statusRow) {
+        m_statusRow = new QWidget(this);
+        auto *statusLine = new QHBoxLayout(m_statusRow);
+        statusLine->setContentsMargins(0, 0, 0, 0);
+        m_status = new MeetingStatusLabel(m_statusRow);
+        statusLine->addWidget(m_status);
+        m_statusDetail = meetingwidgets::text(QString(), 11, QFont::Normal, true, m_statusRow);
+        statusLine->addWidget(m_statusDetail, 1);
+        // Under the header and its divider, over the column.
+        m_column->insertWidget(m_column->indexOf(m_text), m_statusRow);
+    }
+    if (m_statusRow) {
+        m_statusRow->setVisible(statusRow);
+        m_status->setVisible(m.status != QLatin1String("done"));
+        m_status->setAppearance(meetingrules::statusAppearance(m, m_s.store.callRecordings().session()));
+        m_statusDetail->setText(m.status_detail.value_or(QString()));
+        m_statusDetail->setVisible(m.status_detail && !m.status_detail->isEmpty());
     }
 
-    const meetingrules::EmailLine email = meetingrules::emailLine(m);
-    m_email->setText(email.text.isEmpty() ? QString() : QStringLiteral("\u2709 ") + email.text);
-    m_email->setVisible(!email.text.isEmpty());
-    QPalette pal = m_email->palette();
-    pal.setColor(QPalette::WindowText, email.failed ? QColor(255, 149, 0) : desktoppalette::secondary(palette()));
-    m_email->setPalette(pal);
-
+    // The column, set again only when what it shows changed.
     const MeetingDetailModel::Transcript transcript = m_model.transcript();
-    const bool segments = transcript == MeetingDetailModel::Transcript::Segments;
-    m_transcriptHeading->setVisible(segments);
-    m_transcript->setVisible(segments);
-    if (segments && m.segments != m_shownSegments) {
-        m_shownSegments = m.segments;
-        m_transcript->setPlainText(joinedTranscript(*m.segments));
+    DetailColumn column = detailColumn(m, transcript == MeetingDetailModel::Transcript::Segments);
+    if (column.text != m_shownColumn) {
+        m_shownColumn = column.text;
+        static_cast<MeetingColumnText *>(m_text)->setColumn(column.text, std::move(column.kinds));
     }
-    m_transcriptNote->setVisible(transcript == MeetingDetailModel::Transcript::Loading
-                                 || transcript == MeetingDetailModel::Transcript::Error);
-    if (transcript == MeetingDetailModel::Transcript::Loading)
-        m_transcriptNote->setText(QStringLiteral("Loading the transcript\u2026"));
-    else if (transcript == MeetingDetailModel::Transcript::Error)
-        m_transcriptNote->setText(m_model.loadError().value_or(QString()));
-    QPalette notePal = m_transcriptNote->palette();
-    notePal.setColor(QPalette::WindowText,
-                     transcript == MeetingDetailModel::Transcript::Error ? QColor(255, 149, 0)
-                                                                         : desktoppalette::secondary(palette()));
-    m_transcriptNote->setPalette(notePal);
+
+    const bool note = transcript == MeetingDetailModel::Transcript::Loading
+        || transcript == MeetingDetailModel::Transcript::Error;
+    if (note && !m_transcriptNote) {
+        m_transcriptNote = meetingwidgets::text(QString(), 12, QFont::Normal, true, this);
+        m_transcriptNote->setObjectName(QStringLiteral("meeting-transcript-note"));
+        m_column->insertWidget(m_column->indexOf(m_text) + 1, m_transcriptNote);
+    }
+    if (m_transcriptNote) {
+        m_transcriptNote->setVisible(note);
+        if (transcript == MeetingDetailModel::Transcript::Loading)
+            m_transcriptNote->setText(QStringLiteral("Loading the transcript\u2026"));
+        else if (transcript == MeetingDetailModel::Transcript::Error)
+            m_transcriptNote->setText(m_model.loadError().value_or(QString()));
+        QPalette notePal = m_transcriptNote->palette();
+        notePal.setColor(QPalette::WindowText,
+                         transcript == MeetingDetailModel::Transcript::Error ? QColor(255, 149, 0)
+                                                                             : desktoppalette::secondary(palette()));
+        m_transcriptNote->setPalette(notePal);
+    }
 
     m_copyNotes->setEnabled(meetingrules::canCopyNotes(m));
     m_copyTranscript->setEnabled(meetingrules::canCopyTranscript(m));

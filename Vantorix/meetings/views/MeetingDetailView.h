@@ -1,7 +1,7 @@
 #pragma once
-// One meeting in full (a window-modal sheet): title and facts, status, the
-// notes, the e-mail line, the transcript with speakers and times, and the
-// copy, transcribe-again and delete buttons.
+// One meeting in full (a window-modal sheet): title and facts, status, then
+// one scrolling text of the notes, the e-mail line and the transcript with
+// speakers and times, and the copy, transcribe-again and delete buttons.
 
 #include "meetings/MeetingDetailModel.h"
 #include "meetings/MeetingsViewServices.h"
@@ -25,8 +25,11 @@ public:
     QPushButton *transcribeAgainButton() const { return m_again; }
     QPushButton *deleteButton() const { return m_delete; }
     QLabel *factsLabel() const { return m_facts; }
-    QPlainTextEdit *transcriptText() const { return m_transcript; }
+    // The scrolling column: notes, e-mail line and transcript.
+    QPlainTextEdit *columnText() const { return m_text; }
+    // The transcript's "Loading…" or error line; none until one was needed.
     QLabel *transcriptNote() const { return m_transcriptNote; }
+    QWidget *statusRow() const { return m_statusRow; }
 
 Q_SIGNALS:
     void copied(const QString &what);
@@ -41,22 +44,18 @@ private:
 
     const MeetingsViewServices &m_s;
     MeetingDetailModel m_model;
+    QVBoxLayout *m_column;
     QLabel *m_title;
     QLabel *m_facts;
-    QWidget *m_statusRow;
-    MeetingStatusLabel *m_status;
-    QLabel *m_statusDetail;
-    QWidget *m_notes;
-    QVBoxLayout *m_notesLayout;
-    QLabel *m_email;
-    QLabel *m_transcriptHeading;
-    QPlainTextEdit *m_transcript;
-    QLabel *m_transcriptNote;
+    QWidget *m_statusRow = nullptr;
+    MeetingStatusLabel *m_status = nullptr;
+    QLabel *m_statusDetail = nullptr;
+    QPlainTextEdit *m_text;
+    QLabel *m_transcriptNote = nullptr;
     QPushButton *m_copyNotes;
     QPushButton *m_copyTranscript;
     QPushButton *m_again;
     QPushButton *m_delete;
     bool m_started = false;
-    std::optional<QList<VantorixMeetingSegment>> m_shownSegments;
-    QString m_shownNotes;
+    QString m_shownColumn;
 };

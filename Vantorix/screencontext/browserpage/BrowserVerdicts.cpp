@@ -22,17 +22,36 @@ bool BrowserVerdicts::isWebBrowser(const RunningApplication &app)
     return verdict;
 }
 
+namespace {
+
+QString httpsHandlerId(GAppInfo *info)
+{
+    QString id = QString::fromUtf8(g_app_info_get_id(info));
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    return id.toLower();
+}
+
+} // namespace
+
 std::optional<QStringList> BrowserVerdicts::httpsHandlers()
 {
-    GList *all = g_app_info_get_all_for_type("x-scheme-handler/https");
+    constexpr const char *kHttps = "x-scheme-handler/https";
     QStringList ids;
+    // The user's default browser first: GIO lists the handlers from the
+    // desktop-file database ("mimeinfo.cache"), which a desktop without its
+    // tools never builds, and leaves out a handler known only as the default
+    // the user chose ("mimeapps.list").
+    if (GAppInfo *chosen = g_app_info_get_default_for_type(kHttps, FALSE)) {
+        if (const QString id = httpsHandlerId(chosen); !id.isEmpty())
+            ids.append(id);
+        g_object_unref(chosen);
+    }
+    GList *all = g_app_info_get_all_for_type(kHttps);
     for (GList *it = all; it; it = it->next) {
-        auto *info = static_cast<GAppInfo *>(it->data);
-        QString id = QString::fromUtf8(g_app_info_get_id(info));
-        if (id.endsWith(QLatin1String(".desktop")))
-            id.chop(8);
-        if (!id.isEmpty())
-            ids.append(id.toLower());
+        const QString id = httpsHandlerId(static_cast<GAppInfo *>(it->data));
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
     }
     g_list_free_full(all, g_object_unref);
     return ids;

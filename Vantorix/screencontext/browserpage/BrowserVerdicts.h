@@ -26,7 +26,7 @@ public:
 
     int handlerQueries() const { return m_queries; }
 
-    // The desktop's https handlers through GIO.
+    // The desktop's https handlers through GIO, the default one first.
     static std::optional<QStringList> httpsHandlers();
 
 private:

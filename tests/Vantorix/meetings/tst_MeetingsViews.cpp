@@ -17,6 +17,7 @@
 #include "meetings/views/MeetingWidgets.h"
 #include "meetings/views/MeetingsPage.h"
 #include "meetings/views/NewMeetingSheet.h"
+#include "settings/views/DesktopPalette.h"
 #include "settings/views/SettingsRow.h"
 #include "support/TestRunner.h"
 #include "transcription/TranscriptionModel.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
         v.rig.signIn();
         QJsonObject done = meetingJson("d", "done");
         done.insert("summary", "We agreed.");
+        done.insert("key_points", QJsonArray{"Ship it"});
+        done.insert("automations", QJsonObject{{"recap_to", QJsonArray{"ann@example.com"}}});
         done.insert("segments",
                     QJsonArray{QJsonObject{{"speaker", "Ann"}, {"start", 0}, {"end", 2}, {"text", "Let us agree."}},
                                QJsonObject{{"start", 3725}, {"end", 3726}, {"text", "Yes."}}});
@@ -129,27 +132,50 @@ private Q_SLOTS:
         page.openDetail(page.cards().first()->meeting());
         MeetingDetailView *detail = page.detailView();
         QVERIFY(detail);
-        // The list's copy has no transcript: it loads.
+        // The list's copy has no transcript: it loads, under the notes.
         QCOMPARE(detail->transcriptNote()->text(), QStringLiteral("Loading the transcript\u2026"));
+        const QString notes = QStringLiteral("Summary\nWe agreed.\n\nKey points\n\u2022  Ship it\n\n"
+                                             "\u2709 Notes emailed to ann@example.com");
+        QCOMPARE(detail->columnText()->toPlainText(), notes);
         QTRY_VERIFY(detail->model().hasLoaded());
         QVERIFY(!detail->transcriptNote()->isVisible());
-        QVERIFY(detail->transcriptText()->isVisible());
-        QCOMPARE(detail->transcriptText()->toPlainText(), QStringLiteral("Ann  00:00\nLet us agree.\n1:02:05\nYes."));
-        // Drawn: the speaker bold, the time dimmed (not the words); a segment without a speaker has only its time.
-        detail->transcriptText()->viewport()->grab();
-        const QList<QTextLayout::FormatRange> ann =
-            detail->transcriptText()->document()->findBlockByNumber(0).layout()->formats();
+        // A done meeting without a status detail has no status row at all.
+        QVERIFY(!detail->statusRow());
+        QVERIFY(detail->columnText()->isVisible());
+        QCOMPARE(detail->columnText()->toPlainText(),
+                 notes + QStringLiteral("\n\nTranscript\nAnn  00:00\nLet us agree.\n1:02:05\nYes."));
+        // Drawn: headings bold, the bullet and the e-mail line dimmed; the
+        // speaker bold, the time dimmed (not the words); a segment without a
+        // speaker has only its time.
+        QTextDocument *document = detail->columnText()->document();
+        detail->columnText()->viewport()->grab();
+        const auto formatsOf = [document](int block) { return document->findBlockByNumber(block).layout()->formats(); };
+        for (const int heading : {0, 3, 8}) {
+            const QList<QTextLayout::FormatRange> h = formatsOf(heading);
+            QCOMPARE(h.size(), 1);
+            QCOMPARE(std::pair(h.at(0).start, h.at(0).length),
+                     std::pair(0, int(document->findBlockByNumber(heading).text().size())));
+            QCOMPARE(h.at(0).format.fontWeight(), int(QFont::DemiBold));
+        }
+        QVERIFY(formatsOf(1).isEmpty()); // the summary as it is
+        const QList<QTextLayout::FormatRange> bullet = formatsOf(4);
+        QCOMPARE(bullet.size(), 1);
+        QCOMPARE(std::pair(bullet.at(0).start, bullet.at(0).length), std::pair(0, 1));
+        QVERIFY(bullet.at(0).format.hasProperty(QTextFormat::ForegroundBrush));
+        const QList<QTextLayout::FormatRange> email = formatsOf(6);
+        QCOMPARE(email.size(), 1);
+        QCOMPARE(email.at(0).format.foreground().color(), desktoppalette::secondary(detail->palette()));
+        const QList<QTextLayout::FormatRange> ann = formatsOf(9);
         QCOMPARE(ann.size(), 2);
         QCOMPARE(std::pair(ann.at(0).start, ann.at(0).length), std::pair(0, 3));
         QCOMPARE(ann.at(0).format.fontWeight(), int(QFont::DemiBold));
         QCOMPARE(std::pair(ann.at(1).start, ann.at(1).length), std::pair(5, 5));
         QVERIFY(ann.at(1).format.hasProperty(QTextFormat::ForegroundBrush));
-        const QList<QTextLayout::FormatRange> alone =
-            detail->transcriptText()->document()->findBlockByNumber(1).layout()->formats();
+        const QList<QTextLayout::FormatRange> alone = formatsOf(10);
         QCOMPARE(alone.size(), 1);
         QCOMPARE(std::pair(alone.at(0).start, alone.at(0).length), std::pair(0, 7));
         // One block per segment, its words on the block's second line.
-        QCOMPARE(detail->transcriptText()->document()->blockCount(), 2);
+        QCOMPARE(document->blockCount(), 11);
         detail->copyNotesButton()->click();
         QCOMPARE(v.toasts, QStringList{"Notes copied"});
         QCOMPARE(v.copied.size(), 1);

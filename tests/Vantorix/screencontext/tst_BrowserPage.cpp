@@ -11,6 +11,8 @@
 #include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using Node = MemoryAccessibleTree::NodePtr;
@@ -54,6 +56,40 @@ private Q_SLOTS:
         QCOMPARE(asked, 2);
         BrowserVerdicts unreadable([]() -> std::optional<QStringList> { return std::nullopt; });
         QVERIFY(!unreadable.isWebBrowser(app(QStringLiteral("firefox"))));
+    }
+
+    // The desktop's list comes from GIO: a browser the user chose as the
+    // default counts even where the desktop-file database ("mimeinfo.cache")
+    // was never built; an application for other types does not.
+    void theChosenDefaultBrowserIsAHandler()
+    {
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QVERIFY(QDir().mkpath(applications));
+        QVERIFY(!QFile::exists(applications + QStringLiteral("/mimeinfo.cache")));
+        const auto entry = [&](const QString &id, const QString &types) {
+            QFile file(applications + QLatin1Char('/') + id + QStringLiteral(".desktop"));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=/bin/true %U\nMimeType=%2\n")
+                           .arg(id, types)
+                           .toUtf8());
+            return true;
+        };
+        QVERIFY(entry(QStringLiteral("pagebrowser"), QStringLiteral("text/html;x-scheme-handler/https;")));
+        QVERIFY(entry(QStringLiteral("notebook"), QStringLiteral("text/plain;")));
+        QFile chosen(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        QVERIFY(chosen.open(QIODevice::WriteOnly));
+        chosen.write("[Default Applications]\nx-scheme-handler/https=pagebrowser.desktop\n");
+        chosen.close();
+
+        const std::optional<QStringList> handlers = BrowserVerdicts::httpsHandlers();
+        QVERIFY(handlers);
+        QCOMPARE(handlers->value(0), QStringLiteral("pagebrowser"));
+        QCOMPARE(handlers->count(QStringLiteral("pagebrowser")), 1);
+        QVERIFY(!handlers->contains(QStringLiteral("notebook")));
+        BrowserVerdicts verdicts(&BrowserVerdicts::httpsHandlers);
+        QVERIFY(verdicts.isWebBrowser(app(QStringLiteral("pagebrowser"))));
+        QVERIFY(!verdicts.isWebBrowser(app(QStringLiteral("notebook"))));
     }
 
     void nearestWebAreaOrTheWindowsDocument_data()

@@ -5,12 +5,16 @@
 // it, the banner's "Try now" sends it again after a failed upload, and the
 // file the stand-in's upload store received holds each side in its own
 // channel. A program stopped by SIGTERM while it uploads sends the recording
-// again at its next start.
+// again at its next start. A meeting open in the browser in front (Debian's
+// chromium, the user's default browser) brings the same card, whose "Start
+// notes" sends the service's notetaker to that meeting.
 
 #include "DesktopSession.h"
 
+#include "support/TestAuthority.h"
 #include "support/TestRunner.h"
 
+#include "calls/MeetingDetector.h"
 #include "calls/MeetingRecording.h"
 #include "devservice/DevServiceState.h"
 #include "platform/Paths.h"
@@ -20,6 +24,8 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QUuid>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +36,10 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 namespace {
 
@@ -71,6 +81,95 @@ devservice::FailureRule uploadStoreRule(devservice::FailureAction action, int st
     rule.status = status;
     rule.body = R"({"error":"The store is busy"})";
     return rule;
+}
+
+// A meeting's web page: an HTTPS server on loopback that answers every GET
+// with the same page, whatever host the browser believes it reached.
+class MeetingPageServer : public QObject {
+public:
+    explicit MeetingPageServer(const QSslConfiguration &tls)
+    {
+        m_server.setSslConfiguration(tls);
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QStringList paths;
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        m_buffers.remove(socket);
+        if (requestLine.size() > 1)
+            paths << QString::fromLatin1(requestLine.at(1));
+        const QByteArray page = "<!doctype html><html><head><title>Weekly sync</title></head><body>"
+                                "<h1>Weekly sync</h1><p>Waiting for the others to join.</p>"
+                                "<button>Join now</button></body></html>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                      + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+        socket->disconnectFromHost();
+    }
+
+    QSslServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// The words a card draws, each with its box on screen. The card's buttons
+// are short words on filled shapes beside the message, which the layout
+// analysis of a page takes for pictures: read as sparse text, at twice the size.
+QList<std::pair<QString, QRect>> wordsOnCard(tesseract::TessBaseAPI &api, const QString &windowId)
+{
+    QList<std::pair<QString, QRect>> out;
+    const QRect g = desktop::windowGeometry(windowId);
+    const QImage screen = desktop::screenshot();
+    if (g.isEmpty() || screen.isNull())
+        return out;
+    const QImage card = screen.copy(g)
+                            .scaled(g.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB888);
+    api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    api.SetImage(card.constBits(), card.width(), card.height(), 3, int(card.bytesPerLine()));
+    api.SetSourceResolution(192);
+    if (api.Recognize(nullptr) != 0)
+        return out;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it)
+        return out;
+    do {
+        const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (word && it->BoundingBox(tesseract::RIL_WORD, &x1, &y1, &x2, &y2))
+            out.append({QString::fromUtf8(word.get()).trimmed(),
+                        QRect(g.left() + x1 / 2, g.top() + y1 / 2, (x2 - x1) / 2, (y2 - y1) / 2)});
+    } while (it->Next(tesseract::RIL_WORD));
+    return out;
+}
+
+QString wordsJoined(const QList<std::pair<QString, QRect>> &words)
+{
+    QStringList texts;
+    for (const auto &word : words)
+        texts << word.first;
+    return texts.join(QLatin1Char(' '));
+}
+
+// The middle of the first of two words that follow each other ("Start notes").
+std::optional<QPoint> wordPair(const QList<std::pair<QString, QRect>> &words, const QString &first,
+                               const QString &second)
+{
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        if (words.at(i).first.endsWith(first) && words.at(i + 1).first.startsWith(second))
+            return words.at(i).second.united(words.at(i + 1).second).center();
+    return std::nullopt;
 }
 
 } // namespace
@@ -224,6 +323,113 @@ private Q_SLOTS:
         QVERIFY(local >= 3);
         QVERIFY(!app.log().contains(QStringLiteral("call recording: not available")));
         QVERIFY(!app.log().contains(QStringLiteral("meetings: not available")));
+        app.stop();
+    }
+
+    // The user's default browser in front, on a meeting's page: the detector
+    // reads the focused tab's address through the accessibility bus and
+    // offers notes or a recording once; "Start notes" sends the notetaker to
+    // that meeting.
+    void aMeetingTabInFrontOffersNotes()
+    {
+        for (const char *tool : {"chromium", "openssl", "xdg-settings", "xdotool"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() || !desktop::haveDesktop())
+                QSKIP("needs the private desktop, Debian's chromium, openssl and xdg-utils");
+        const auto authority = testsupport::TestAuthority::make();
+        QVERIFY2(authority, qPrintable(testsupport::TestAuthority::lastError()));
+        MeetingPageServer site(authority->serverConfiguration(testsupport::TestAuthority::Server::Signed));
+        QVERIFY(site.port() != 0);
+        // The user made chromium the default browser, as a desktop's settings do.
+        QString said;
+        QVERIFY(runTool("xdg-settings", {"set", "default-web-browser", "chromium.desktop"}));
+        QVERIFY(runTool("xdg-settings", {"get", "default-web-browser"}, &said));
+        QCOMPARE(said.trimmed(), QStringLiteral("chromium.desktop"));
+
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: meeting detector"), 30000),
+                 qPrintable(app.log()));
+
+        // The meeting's address leads to the page above; the certificate is the
+        // test's own, so the browser is told to take it.
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        browser.start(QStringLiteral("chromium"),
+                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
+                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
+                       "--force-renderer-accessibility", "--ignore-certificate-errors",
+                       QStringLiteral("--host-resolver-rules=MAP meet.google.com 127.0.0.1:%1").arg(site.port()),
+                       "--new-window", "https://meet.google.com/abc-defg-hij"});
+        auto closeBrowser = qScopeGuard([&] {
+            browser.terminate();
+            if (!browser.waitForFinished(10000)) {
+                browser.kill();
+                browser.waitForFinished(3000);
+            }
+        });
+        QVERIFY(browser.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(site.paths.contains(QStringLiteral("/abc-defg-hij")), 60000);
+        QVERIFY2(app.waitForLog(QStringLiteral("[MeetingDetector] offering notes for a Google Meet call from a "
+                                               "browser tab"),
+                                45000),
+                 qPrintable(app.log() + QStringLiteral("\nin front: ") + desktop::describeActiveWindow()));
+
+        // The card asks, with both of its actions.
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix notification")).isEmpty(),
+                                 10000);
+        const QString card = desktop::visibleWindowsNamed(QStringLiteral("Vantorix notification")).first();
+        // The user's pointer rests on the card while reading it (a card under
+        // the pointer stays).
+        const QRect cardArea = desktop::windowGeometry(card);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(cardArea.left() + cardArea.width() / 4),
+                      QString::number(cardArea.center().y())});
+        tesseract::TessBaseAPI recognizer;
+        QCOMPARE(recognizer.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY), 0);
+        recognizer.SetVariable("debug_file", "/dev/null");
+        std::optional<QPoint> notes;
+        QString shownOnCard;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const auto words = wordsOnCard(recognizer, card);
+                         shownOnCard = wordsJoined(words);
+                         notes = wordPair(words, QStringLiteral("Start"), QStringLiteral("notes"));
+                         return notes && wordPair(words, QStringLiteral("Record"), QStringLiteral("here"));
+                     },
+                     10000),
+                 qPrintable(shownOnCard));
+        QVERIFY2(shownOnCard.contains(QStringLiteral("Google Meet call")), qPrintable(shownOnCard));
+        desktop::click(*notes);
+
+        // The notetaker goes to the meeting of the tab.
+        QTRY_COMPARE_WITH_TIMEOUT(app.service().state().requestsTo("POST", "/vantorix/meetings").size(), 1, 15000);
+        QCOMPARE(app.service().state().requestsTo("POST", "/vantorix/meetings").first().json().value("meeting_url"),
+                 QJsonValue("https://meet.google.com/abc-defg-hij"));
+        QString shownAfter;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &window :
+                              desktop::visibleWindowsNamed(QStringLiteral("Vantorix notification"))) {
+                             shownAfter = desktop::joined(desktop::linesShownIn(window));
+                             if (shownAfter.contains(QStringLiteral("Notetaker is joining")))
+                                 return true;
+                         }
+                         return false;
+                     },
+                     15000),
+                 qPrintable(shownAfter + QStringLiteral("\n") + app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[MeetingDetector] notetaker sent to a Google Meet call")),
+                 qPrintable(app.log()));
+
+        // The tab stays in front: it is not asked about again (two more looks).
+        const auto offers = [&app] {
+            return app.log().count(QStringLiteral("[MeetingDetector] offering notes for a Google Meet call"));
+        };
+        QTest::qWait(int(2 * MeetingDetector::kTickMs + 1000));
+        QCOMPARE(offers(), 1);
+        QCOMPARE(app.service().state().requestsTo("POST", "/vantorix/meetings").size(), 1);
+        QVERIFY(!app.log().contains(QStringLiteral("meeting detector: not available")));
         app.stop();
     }
 
