@@ -3,7 +3,9 @@
 // "turn.end", in the same run and against the same stand-in (in this
 // process). The reader's side runs the program's own objects: the key on the
 // hot-key grabber, the selection read through accessibility (the memory
-// desktop), the route and voice choice, the narrator's chunking, the cloud
+// desktop), the saved cloud key asked of the program's caching secret store
+// (over a memory keyring) for the route and the synthesis, the route and
+// voice choice, the narrator's chunking, the cloud
 // synthesis over its socket, and the clip decoded by the desktop's player
 // (libmpg123), stamped when it starts playing. Goal: at most 1.1 times the
 // bare client.
@@ -12,6 +14,7 @@
 
 #include "Lectorine/engine/AzureEndpoints.h"
 #include "Lectorine/engine/AzureProtocol.h"
+#include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -20,6 +23,7 @@
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
 #include "devservice/speech/SpeechStandIn.h"
+#include "platform/CachingSecretStore.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/linux/LinuxClipPlayer.h"
@@ -29,6 +33,7 @@
 #include "platform/memory/MemoryDistributedNotifications.h"
 #include "platform/memory/MemoryLanguageGuess.h"
 #include "platform/memory/MemoryReaderBus.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,6 +123,9 @@ struct Reader {
     ManualClock clock; // the desktop's and the key's own clock
     QtScheduler timers; // the reader's timers run on real time
     UserDefaults defaults;
+    MemorySecretStore keyring;
+    CachingSecretStore secrets{keyring};
+    AzureKeyStore cloudKey{secrets};
     ScreenReaderSettings settings{defaults};
     SimulatedDesktop desktop{&clock};
     MemoryAccessibility accessibility{desktop};
@@ -135,8 +143,9 @@ struct Reader {
     {
         settings::write(defaults, readersettings::kEnabled, true);
         settings::write(defaults, readersettings::kAzureRegion, kRegion);
-        cloud = std::make_unique<AzureSynthesizer>([key] { return std::optional<QString>(key); }, defaults, endpoints,
-                                                   timers);
+        AzureKeyStore(keyring).saveKey(key);
+        AzureKeyStore *saved = &cloudKey;
+        cloud = std::make_unique<AzureSynthesizer>([saved] { return saved->readKey(); }, defaults, endpoints, timers);
         narrator = std::make_unique<ScreenNarrator>(ScreenNarrator::Roles{
             &sibling, cloud.get(), [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); },
             &timers});
@@ -151,7 +160,10 @@ struct Reader {
         roles.hotkeys = &keys;
         roles.scheduler = &timers;
         roles.trusted = [] { return true; };
-        roles.hasCloudKey = []() -> QCoro::Task<bool> { co_return true; };
+        roles.hasCloudKey = [saved]() -> QCoro::Task<bool> {
+            QCoro::Task<std::optional<QString>> reading = saved->readKey();
+            co_return (co_await reading).has_value();
+        };
         roles.browserInstalled = [] { return false; };
         roles.siblingRoute = [] { return false; };
         roles.sibling = &siblingBus;

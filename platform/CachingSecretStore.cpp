@@ -28,6 +28,15 @@ SecretStore::ReadResult CachingSecretStore::read(const QString &service, const Q
     return result;
 }
 
+std::optional<SecretStore::ReadResult> CachingSecretStore::readKnown(const QString &service, const QString &account)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_known.constFind(Key{service, account});
+    if (it == m_known.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 SecretStore::Status CachingSecretStore::add(const QString &service, const QString &account, const QByteArray &value)
 {
     const Status status = m_store.add(service, account, value);

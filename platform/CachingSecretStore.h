@@ -23,6 +23,7 @@ public:
     Status add(const QString &service, const QString &account, const QByteArray &value) override;
     Status update(const QString &service, const QString &account, const QByteArray &value) override;
     Status remove(const QString &service, const QString &account) override;
+    std::optional<ReadResult> readKnown(const QString &service, const QString &account) override;
 
 private:
     using Key = QPair<QString, QString>;

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class SecretStore {
 public:
     enum class Status {
@@ -32,6 +34,14 @@ public:
     // Changes the value of an existing item; NotFound when there is none.
     virtual Status update(const QString &service, const QString &account, const QByteArray &value) = 0;
     virtual Status remove(const QString &service, const QString &account) = 0;
+    // The answer a read would give when the store has it at hand (kept in
+    // memory), without waiting on anything; none when only a read can tell.
+    virtual std::optional<ReadResult> readKnown(const QString &service, const QString &account)
+    {
+        Q_UNUSED(service);
+        Q_UNUSED(account);
+        return std::nullopt;
+    }
 
     // The instance used by the application's code; installed by the wiring or a test.
     static SecretStore &shared();

@@ -6,9 +6,11 @@
 #include "api/RequestDeadline.h"
 #include "platform/SecretStore.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace azurespeech {
 
@@ -64,15 +66,33 @@ QCoro::Task<void> checkKey(QNetworkAccessManager &network, Scheduler &scheduler,
 
 } // namespace azurespeech
 
-std::optional<QString> AzureKeyStore::savedKey() const
+namespace {
+
+std::optional<QString> keyOfItem(const SecretStore::ReadResult &r)
 {
-    const SecretStore::ReadResult r = m_store.read(kService, kAccount);
     if (r.status != SecretStore::Status::Ok)
         return std::nullopt;
     const QString key = QString::fromUtf8(r.value);
     if (key.toUtf8() != r.value)
         return std::nullopt; // not valid UTF-8
     return key;
+}
+
+} // namespace
+
+std::optional<QString> AzureKeyStore::savedKey() const
+{
+    return keyOfItem(m_store.read(kService, kAccount));
+}
+
+QCoro::Task<std::optional<QString>> AzureKeyStore::readKey() const
+{
+    if (const std::optional<SecretStore::ReadResult> known = m_store.readKnown(kService, kAccount))
+        co_return keyOfItem(*known);
+    SecretStore *store = &m_store;
+    QFuture<std::optional<QString>> reading = QtConcurrent::run(
+        [store] { return keyOfItem(store->read(kService, kAccount)); });
+    co_return co_await reading;
 }
 
 void AzureKeyStore::saveKey(const QString &key)

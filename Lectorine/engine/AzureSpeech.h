@@ -1,6 +1,6 @@
 #pragma once
 // The user's own cloud voice account: its key in the secret store (never in
-// the settings, the log or a message; read again at each use), the region
+// the settings, the log or a message; asked of the secret store at each use), the region
 // the user typed, and the check of a key against the region's token
 // endpoint.
 
@@ -45,6 +45,10 @@ public:
 
     std::optional<QString> savedKey() const;
     bool hasKey() const { return savedKey().has_value(); }
+    // The saved key for the GUI thread: at once when the store has its answer
+    // at hand (the program's keeps what the keyring answered), else read on a
+    // worker thread.
+    QCoro::Task<std::optional<QString>> readKey() const;
     // Trims the key; throws AzureFailure when it is empty or holds a line break
     // (the old key stays), or when the store refuses it.
     void saveKey(const QString &key);

@@ -6,13 +6,11 @@
 #include "Lectorine/engine/AzureSpeech.h"
 #include "platform/Clock.h"
 
-#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QSysInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
-AzureSynthesizer::AzureSynthesizer(std::function<std::optional<QString>()> keyReader, UserDefaults &defaults,
-                                   AzureEndpoints endpoints, Scheduler &scheduler, QObject *parent)
+AzureSynthesizer::AzureSynthesizer(KeyReader keyReader, UserDefaults &defaults, AzureEndpoints endpoints,
+                                   Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_keyReader(std::move(keyReader)), m_defaults(defaults), m_endpoints(std::move(endpoints)),
       m_scheduler(scheduler)
 {}
@@ -41,8 +39,7 @@ int AzureSynthesizer::inFlight() const
 QCoro::Task<AzureAudio> AzureSynthesizer::synthesize(QString text, QString voiceName)
 {
     QPointer<AzureSynthesizer> self(this);
-    auto reader = m_keyReader;
-    QFuture<std::optional<QString>> keyRead = QtConcurrent::run([reader] { return reader(); });
+    QCoro::Task<std::optional<QString>> keyRead = m_keyReader();
     const std::optional<QString> key = co_await keyRead;
     if (!self)
         throw SynthesisCancelled();

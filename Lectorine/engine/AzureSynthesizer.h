@@ -2,8 +2,8 @@
 // The cloud voice over its socket: per call a connection of its own (the
 // user's key and a fresh connection id), the configuration, context and SSML
 // messages, then audio frames and word boundaries until the turn ends. A
-// watchdog closes the socket after 30 s. The key is read from the secret
-// store off the GUI thread at each call.
+// watchdog closes the socket after 30 s. The key is asked for at each call
+// (its reader keeps the GUI thread from waiting on the keyring).
 
 #include "Lectorine/engine/AzureEndpoints.h"
 #include "Lectorine/engine/CloudSynthesis.h"
@@ -21,9 +21,10 @@ class AzureSynthesizer : public QObject, public CloudSynthesis {
     Q_OBJECT
 public:
     static constexpr int kWatchdogMs = 30000;
-    // keyReader: the saved key or none (called on a worker thread).
-    AzureSynthesizer(std::function<std::optional<QString>()> keyReader, UserDefaults &defaults,
-                     AzureEndpoints endpoints, Scheduler &scheduler, QObject *parent = nullptr);
+    // The saved key or none; the GUI thread awaits it.
+    using KeyReader = std::function<QCoro::Task<std::optional<QString>>()>;
+    AzureSynthesizer(KeyReader keyReader, UserDefaults &defaults, AzureEndpoints endpoints, Scheduler &scheduler,
+                     QObject *parent = nullptr);
     ~AzureSynthesizer() override;
 
     QCoro::Task<AzureAudio> synthesize(QString text, QString voiceName) override;
@@ -32,7 +33,7 @@ public:
     int inFlight() const;
 
 private:
-    std::function<std::optional<QString>()> m_keyReader;
+    KeyReader m_keyReader;
     UserDefaults &m_defaults;
     AzureEndpoints m_endpoints;
     Scheduler &m_scheduler;

@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <csignal>
 #include <thread>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,8 +44,14 @@ struct EdgeBrowser::Reply {
     }
 };
 
+// Holds the reply by a plain pointer: the awaiting coroutine keeps its own
+// shared_ptr. GCC 12 destroys a temporary awaiter of a co_await expression
+// twice; one that owned a share of the reply released it twice, freed the
+// reply under its waiter, and a later release wrote into whatever had taken
+// its memory (a timer's connection list, which then crashed the program when
+// the timer was deleted). The awaiter must stay trivially destructible.
 struct EdgeBrowser::ReplyAwaiter {
-    std::shared_ptr<Reply> reply;
+    Reply *reply;
     bool await_ready() const noexcept { return reply->done; }
     void await_suspend(std::coroutine_handle<> h) const noexcept { reply->waiter = h; }
     void await_resume() const noexcept {}
@@ -199,7 +206,7 @@ QCoro::Task<bool> EdgeBrowser::start()
     if (m_launching) {
         auto waiter = std::make_shared<Reply>();
         m_launchWaiters.push_back(waiter);
-        co_await ReplyAwaiter{waiter};
+        co_await ReplyAwaiter{waiter.get()};
         co_return waiter->has && waiter->value.value(QStringLiteral("ready")).toBool();
     }
     m_launching = true;
@@ -410,6 +417,7 @@ QCoro::Task<std::optional<QJsonObject>> EdgeBrowser::call(QString method, QJsonO
     const std::optional<int> id = post(method, params, session);
     if (!id)
         co_return std::nullopt;
+    static_assert(std::is_trivially_destructible_v<ReplyAwaiter>);
     auto reply = std::make_shared<Reply>();
     m_replies[*id] = reply;
     const int key = *id;
@@ -421,7 +429,7 @@ QCoro::Task<std::optional<QJsonObject>> EdgeBrowser::call(QString method, QJsonO
         m_replies.erase(it);
         late->resolve(std::nullopt);
     });
-    co_await ReplyAwaiter{reply};
+    co_await ReplyAwaiter{reply.get()};
     if (!reply->has)
         co_return std::nullopt;
     co_return QJsonObject(reply->value);

@@ -75,6 +75,23 @@ void ArticleOffer::check()
     startDetached(search(*pid), QStringLiteral("[ArticleOffer] search"));
 }
 
+void ArticleOffer::activeWindowChanged()
+{
+    const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
+    const qint64 pid = front ? front->pid : 0;
+    if (pid == m_frontPid)
+        return;
+    m_frontPid = pid;
+    if (m_timerOn)
+        check();
+}
+
+void ArticleOffer::selectionButtonChanged()
+{
+    if (m_timerOn && m_roles.selectionButtonShown && m_roles.selectionButtonShown())
+        check();
+}
+
 QCoro::Task<void> ArticleOffer::search(qint64 pid)
 {
     QPointer<ArticleOffer> self(this);

@@ -58,6 +58,12 @@ public:
     // Starts or stops the checks as the reader and its setting say.
     void follow();
     void check();
+    // The desktop's active window changed: checked at once when another
+    // application came to the front (the offer follows the user there).
+    void activeWindowChanged();
+    // The selection's own button was shown or hidden: a shown one replaces
+    // the offer at once.
+    void selectionButtonChanged();
     // The button's read action, and its dismiss action.
     void readArticle();
     void decline();
@@ -82,6 +88,8 @@ private:
     bool m_timerOn = false;
     quint64 m_timer = 0;
     bool m_checking = false;
+    // The application in front at the last change of the active window.
+    qint64 m_frontPid = 0;
     QSet<QString> m_declined;
     std::optional<Found> m_offer;
 };

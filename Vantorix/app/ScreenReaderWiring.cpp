@@ -12,6 +12,8 @@
 
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
+#include "Lectorine/engine/EdgeBrowser.h"
+#include "Lectorine/engine/EdgeLocator.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenArticle.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -45,6 +47,7 @@
 #include "platform/audio/linux/LinuxClipPlayer.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/linux/XActiveWindowEvents.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
@@ -66,7 +69,27 @@ void useLocalSpeech(const QString &origin)
     settings::write(UserDefaults::standard(), readersettings::kLocalSpeechURL, origin);
 }
 
+void useSpeechBrowser(const QString &path)
+{
+    settings::write(UserDefaults::standard(), readersettings::kSpeechBrowserPath, path);
+}
+
 namespace {
+
+// The speech browser to start: the one given with --speech-browser (and no
+// other when that one cannot run), else the vendor's where installed. The
+// program never switches the browser's sandbox off.
+std::optional<EdgeBrowser::Launch> speechBrowserLaunch(UserDefaults &defaults)
+{
+    const std::optional<QString> executable = edgelocator::executable(
+        settings::read(defaults, readersettings::kSpeechBrowserPath));
+    if (!executable)
+        return std::nullopt;
+    EdgeBrowser::Launch launch;
+    launch.executable = *executable;
+    launch.profileFolder = edgelocator::profileFolder();
+    return launch;
+}
 
 // The desktop's PRIMARY selection: what the user selected last, anywhere.
 std::optional<QString> primarySelection()
@@ -99,10 +122,13 @@ public:
         if (!localOrigin.isEmpty() && !endpoints.localOrigin)
             verboseLog(QStringLiteral("[ScreenReaderWiring] the local speech origin is not loopback http: ignored"));
         AzureKeyStore *keys = m_keys.get();
-        m_cloud = std::make_unique<AzureSynthesizer>([keys] { return keys->savedKey(); }, defaults, endpoints,
+        m_cloud = std::make_unique<AzureSynthesizer>([keys] { return keys->readKey(); }, defaults, endpoints,
                                                      m_app.scheduler());
         m_language = std::make_unique<TextcatLanguageGuess>();
         m_sibling = std::make_unique<SiblingSpeechLink>(SiblingSpeechLink::defaultSocketPath());
+        UserDefaults *store = &defaults;
+        m_browser = std::make_unique<EdgeBrowser>([store] { return speechBrowserLaunch(*store); }, m_app.scheduler());
+        m_sibling->setBrowser(m_browser.get());
         ScreenNarrator::Roles narratorRoles;
         narratorRoles.link = m_sibling.get();
         narratorRoles.cloud = m_cloud.get();
@@ -139,13 +165,21 @@ public:
         }
         roles.sibling = m_readerBus.get();
         roles.notifications = m_notices.get();
+        // The key from the keyring once; then from what the program's secret
+        // store kept, with no thread between the key press and the route.
         roles.hasCloudKey = [keys]() -> QCoro::Task<bool> {
-            QFuture<bool> reading = QtConcurrent::run([keys] { return keys->hasKey(); });
-            co_return co_await reading;
+            QCoro::Task<std::optional<QString>> reading = keys->readKey();
+            co_return (co_await reading).has_value();
         };
-        // No speech browser ships with this desktop: the browser route is
-        // "not installed" and the cloud voice reads when a key is saved.
-        roles.browserInstalled = [] { return false; };
+        // No speech browser ships with this desktop: unless one is installed
+        // or given with --speech-browser, the browser route is "not
+        // installed" and the cloud voice reads when a key is saved.
+        EdgeBrowser *browser = m_browser.get();
+        roles.browserInstalled = [browser] { return browser->isInstalled(); };
+        roles.browserRoute = [browser]() -> QCoro::Task<bool> {
+            QCoro::Task<bool> starting = browser->start();
+            co_return co_await starting;
+        };
         roles.ownPid = QCoreApplication::applicationPid();
         roles.accessibility = &m_app.accessibility();
         roles.defaults = &defaults;
@@ -208,6 +242,7 @@ public:
         m_mark.reset();
         m_button.reset();
         m_articleButton.reset();
+        m_activeWindow.reset();
         m_articles.reset();
         m_bar.reset();
         m_center.reset();
@@ -217,6 +252,9 @@ public:
         m_readerBus.reset();
         m_narrator.reset();
         m_sibling.reset();
+        if (m_browser)
+            m_browser->shutdown();
+        m_browser.reset();
         if (m_cloud)
             m_cloud->cancelAll();
         m_cloud.reset();
@@ -261,6 +299,7 @@ private:
         QPointer<ScreenReaderCenter> center(m_center.get());
         roles.active = [center] { return center && center->isActive(); };
         roles.reading = [center] { return center && center->narrator().isReading(); };
+        roles.selectionButtonShown = [center] { return center && center->buttonPoint().has_value(); };
         roles.isBrowser = [](const QString &desktopId, const QString &executable) {
             return ScreenArticle::isBrowser(desktopId) || ScreenArticle::isBrowser(executable);
         };
@@ -299,6 +338,19 @@ private:
         // The reader turning on or off (its key follows the same change).
         QObject::connect(m_center.get(), &ScreenReaderCenter::barStateChanged, offer, [offer] { offer->follow(); });
         QObject::connect(m_settings.get(), &ScreenReaderSettings::enabledChanged, offer, [offer] { offer->follow(); });
+        // The selection's button replaces the offer; another application in
+        // front is checked at once, not at the next tick.
+        QObject::connect(m_center.get(), &ScreenReaderCenter::buttonChanged, offer,
+                         [offer] { offer->selectionButtonChanged(); });
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            m_activeWindow = std::make_unique<XActiveWindowEvents>();
+            if (m_activeWindow->isAvailable())
+                QObject::connect(m_activeWindow.get(), &XActiveWindowEvents::activeWindowChanged, offer,
+                                 [offer] { offer->activeWindowChanged(); });
+            else
+                verboseLog(QStringLiteral("[ScreenReaderWiring] the active window's changes are not announced: "
+                                          "the article offer follows them at its checks only"));
+        }
         offer->follow();
     }
 
@@ -331,6 +383,7 @@ private:
     std::unique_ptr<AzureSynthesizer> m_cloud;
     std::unique_ptr<TextcatLanguageGuess> m_language;
     std::unique_ptr<SiblingSpeechLink> m_sibling;
+    std::unique_ptr<EdgeBrowser> m_browser;
     std::unique_ptr<ReaderBus> m_readerBus;
     std::unique_ptr<DistributedNotifications> m_notices;
     std::unique_ptr<ScreenNarrator> m_narrator;
@@ -340,6 +393,7 @@ private:
     std::unique_ptr<WordHighlightWindow> m_mark;
     std::unique_ptr<SelectionReadButtonPanel> m_button;
     std::unique_ptr<EventMonitorSource> m_events;
+    std::unique_ptr<XActiveWindowEvents> m_activeWindow;
     std::unique_ptr<ArticleOffer> m_articles;
     std::unique_ptr<ArticleReadButtonPanel> m_articleButton;
     std::unique_ptr<ReadAloudSettingsModel> m_model;

@@ -25,5 +25,7 @@ std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context);
 void addReaderPage(DesktopPages &pages, PageParts &parts);
 // The cloud voice is asked at <origin> (http on loopback) instead of the public service.
 void useLocalSpeech(const QString &origin);
+// The reader's speech browser is the executable at <path> (empty: the vendor's own, where installed).
+void useSpeechBrowser(const QString &path);
 
 } // namespace wiring

@@ -65,6 +65,11 @@ struct Options {
     QCommandLineOption localSpeech{QStringLiteral("local-speech"),
                                    QStringLiteral("Ask the cloud voice's stand-in at <origin> (http on loopback)."),
                                    QStringLiteral("origin")};
+    QCommandLineOption speechBrowser{
+        QStringLiteral("speech-browser"),
+        QStringLiteral(
+            "Read aloud with the speech browser at <path> (its natural voices) when no sibling reader runs."),
+        QStringLiteral("path")};
     QCommandLineOption signIn{QStringLiteral("sign-in"), QStringLiteral("Sign in with an e-mail code sent to <email>."),
                               QStringLiteral("email")};
     QCommandLineOption signOut{QStringLiteral("sign-out"), QStringLiteral("Sign out first.")};
@@ -83,8 +88,8 @@ struct Options {
         parser.setApplicationDescription(QStringLiteral("Vantorix desktop voice assistant"));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions(
-            {localServer, localWeb, localRouter, localSpeech, signIn, signOut, headless, take, waitForPid});
+        parser.addOptions({localServer, localWeb, localRouter, localSpeech, speechBrowser, signIn, signOut, headless,
+                           take, waitForPid});
         parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A vantorix: link to open."),
                                      QStringLiteral("[url]"));
     }
@@ -236,6 +241,8 @@ int runTray(int argc, char **argv)
         wiring::useLocalRouter(parser.value(o.localRouter));
     if (parser.isSet(o.localSpeech))
         wiring::useLocalSpeech(parser.value(o.localSpeech));
+    if (parser.isSet(o.speechBrowser))
+        wiring::useSpeechBrowser(parser.value(o.speechBrowser));
     // The microphone of the takes (a headless run has none: its takes say so).
     std::unique_ptr<LinuxAudioInput> microphone;
     if (!parser.isSet(o.headless)) {
@@ -263,6 +270,8 @@ int runTray(int argc, char **argv)
         options.runArguments << QStringLiteral("--local-router") << parser.value(o.localRouter);
     if (parser.isSet(o.localSpeech))
         options.runArguments << QStringLiteral("--local-speech") << parser.value(o.localSpeech);
+    if (parser.isSet(o.speechBrowser))
+        options.runArguments << QStringLiteral("--speech-browser") << parser.value(o.speechBrowser);
     // "Start at login" starts what the user ran: an installed copy through
     // its "current" link (so an update is started), any other with this run's
     // arguments.

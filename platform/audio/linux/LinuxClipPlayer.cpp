@@ -12,63 +12,109 @@
 
 #include <algorithm>
 
-namespace {
+// An MP3 clip decoded to mono 16-bit samples (stereo mixed down) as it is
+// played: open() decodes only the first block, so the first sample goes out
+// without waiting for the whole clip; the source asks for more as the sink
+// drains it, and the clip's length finishes the decoding.
+class LinuxClipPlayer::Decoder {
+public:
+    static constexpr qsizetype kBlockSamples = 8192;
+    // Reads that gave nothing (a format change, a skipped frame) before the
+    // clip counts as ended.
+    static constexpr int kMostEmptyReads = 16;
 
-// Decodes a whole MP3 clip to mono 16-bit samples (stereo is mixed down).
-bool decodeClip(const QByteArray &encoded, QVector<qint16> &out, int &rate)
-{
-    static const int initialised = mpg123_init();
-    Q_UNUSED(initialised);
-    int error = 0;
-    mpg123_handle *h = mpg123_new(nullptr, &error);
-    if (!h)
-        return false;
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_format_none(h);
-    for (const long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-        mpg123_format(h, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    bool ok = mpg123_open_feed(h) == MPG123_OK
-        && mpg123_feed(h, reinterpret_cast<const unsigned char *>(encoded.constData()), size_t(encoded.size()))
-            == MPG123_OK;
-    int channels = 1;
-    long sampleRate = 0;
-    QVector<qint16> pcm;
-    unsigned char buffer[16384];
-    while (ok) {
-        size_t done = 0;
-        const int r = mpg123_read(h, buffer, sizeof buffer, &done);
-        if (r == MPG123_NEW_FORMAT) {
-            int encoding = 0;
-            mpg123_getformat(h, &sampleRate, &channels, &encoding);
-        }
-        const auto *frames = reinterpret_cast<const qint16 *>(buffer);
-        const size_t count = done / sizeof(qint16);
-        if (channels == 2) {
-            for (size_t i = 0; i + 1 < count; i += 2)
-                pcm.append(qint16((int(frames[i]) + int(frames[i + 1])) / 2));
-        } else {
-            for (size_t i = 0; i < count; ++i)
-                pcm.append(frames[i]);
-        }
-        if (r == MPG123_NEED_MORE || r == MPG123_DONE)
-            break;
-        if (r != MPG123_OK && r != MPG123_NEW_FORMAT)
-            ok = false;
+    ~Decoder()
+    {
+        if (m_handle)
+            mpg123_delete(m_handle);
     }
-    mpg123_delete(h);
-    if (!ok || sampleRate <= 0 || pcm.isEmpty())
-        return false;
-    out = std::move(pcm);
-    rate = int(sampleRate);
-    return true;
-}
 
-} // namespace
+    bool open(const QByteArray &encoded)
+    {
+        static const int initialised = mpg123_init();
+        Q_UNUSED(initialised);
+        int error = 0;
+        m_handle = mpg123_new(nullptr, &error);
+        if (!m_handle)
+            return false;
+        mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        mpg123_format_none(m_handle);
+        for (const long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+            mpg123_format(m_handle, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        if (mpg123_open_feed(m_handle) != MPG123_OK
+            || mpg123_feed(m_handle, reinterpret_cast<const unsigned char *>(encoded.constData()),
+                           size_t(encoded.size()))
+                != MPG123_OK)
+            return false;
+        samples.reserve(qsizetype(encoded.size()) * 6);
+        decodeMore(kBlockSamples);
+        return !m_failed && rate > 0 && !samples.isEmpty();
+    }
+
+    bool done() const { return m_done; }
+
+    // Decodes at least `wanted` more samples, or to the end of the clip. A
+    // clip that fails to decode part way ends there.
+    void decodeMore(qsizetype wanted)
+    {
+        const qsizetype goal = samples.size() + wanted;
+        while (!m_done && samples.size() < goal) {
+            const qsizetype used = samples.size();
+            samples.resize(used + kBlockSamples);
+            size_t bytes = 0;
+            const int r = mpg123_read(m_handle, reinterpret_cast<unsigned char *>(samples.data() + used),
+                                      size_t(kBlockSamples) * sizeof(qint16), &bytes);
+            if (r == MPG123_NEW_FORMAT) {
+                long sampleRate = 0;
+                int encoding = 0;
+                mpg123_getformat(m_handle, &sampleRate, &m_channels, &encoding);
+                rate = int(sampleRate);
+            }
+            const qsizetype count = qsizetype(bytes / sizeof(qint16));
+            qsizetype added = count;
+            if (m_channels == 2) {
+                // Mixed down in place: frame i lands at i, after it was read.
+                qint16 *frames = samples.data() + used;
+                for (qsizetype i = 0; i + 1 < count; i += 2)
+                    frames[i / 2] = qint16((int(frames[i]) + int(frames[i + 1])) / 2);
+                added = count / 2;
+            }
+            samples.resize(used + added);
+            m_emptyReads = added == 0 ? m_emptyReads + 1 : 0;
+            if (r == MPG123_NEED_MORE || r == MPG123_DONE || m_emptyReads > kMostEmptyReads) {
+                m_done = true;
+            } else if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
+                m_failed = samples.isEmpty();
+                m_done = true;
+            }
+        }
+        if (m_done && m_handle) {
+            mpg123_delete(m_handle);
+            m_handle = nullptr;
+        }
+    }
+
+    void finish()
+    {
+        while (!m_done)
+            decodeMore(kBlockSamples * 8);
+    }
+
+    QVector<qint16> samples;
+    int rate = 0;
+
+private:
+    mpg123_handle *m_handle = nullptr;
+    int m_channels = 1;
+    int m_emptyReads = 0;
+    bool m_done = false;
+    bool m_failed = false;
+};
 
 // Feeds the clip through SoundTouch to the sink as it asks.
 class LinuxClipPlayer::Source : public QIODevice {
 public:
-    Source(const QVector<qint16> &samples, int rate) : m_samples(samples)
+    Source(Decoder &clip, int rate) : m_clip(clip), m_samples(clip.samples)
     {
         m_touch.setSampleRate(uint(rate));
         m_touch.setChannels(1);
@@ -78,7 +124,7 @@ public:
 
     void setTempo(double tempo) { m_touch.setTempo(tempo); }
     void setVolume(float volume) { m_volume = volume; }
-    bool drained() const { return m_fed >= m_samples.size() && m_touch.numSamples() == 0; }
+    bool drained() const { return m_clip.done() && m_fed >= m_samples.size() && m_touch.numSamples() == 0; }
     // Source samples given to the sink, less what waits inside SoundTouch.
     double sourceSamplesOut(double tempo) const
     {
@@ -92,15 +138,23 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const uint frames = std::min<uint>(uint(maxSize / 2), 4096); // 16-bit mono frames
-        while (m_touch.numSamples() < frames && m_fed < m_samples.size()) {
+        while (m_touch.numSamples() < frames) {
+            if (m_fed >= m_samples.size()) {
+                if (m_clip.done())
+                    break;
+                m_clip.decodeMore(Decoder::kBlockSamples);
+                continue;
+            }
             const qsizetype n = std::min<qsizetype>(1024, m_samples.size() - m_fed);
             float block[1024];
             for (qsizetype i = 0; i < n; ++i)
                 block[i] = float(m_samples[m_fed + i]) / 32768.0f;
             m_touch.putSamples(block, uint(n));
             m_fed += n;
-            if (m_fed >= m_samples.size())
-                m_touch.flush();
+        }
+        if (!m_flushed && m_clip.done() && m_fed >= m_samples.size()) {
+            m_flushed = true;
+            m_touch.flush();
         }
         float out[4096];
         const uint take = m_touch.receiveSamples(out, frames);
@@ -112,9 +166,11 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    Decoder &m_clip;
     const QVector<qint16> &m_samples;
     soundtouch::SoundTouch m_touch;
     qsizetype m_fed = 0;
+    bool m_flushed = false;
     float m_volume = 1.0f;
 };
 
@@ -130,10 +186,16 @@ bool LinuxClipPlayer::open(const QByteArray &encoded)
 {
     stop();
     m_finished = false;
-    if (!decodeClip(encoded, m_samples, m_rate))
+    m_source.reset();
+    m_clip = std::make_unique<Decoder>();
+    if (!m_clip->open(encoded)) {
+        m_clip.reset();
+        m_rate = 0;
         return false;
+    }
+    m_rate = m_clip->rate;
     m_heard = 0;
-    m_source = std::make_unique<Source>(m_samples, m_rate);
+    m_source = std::make_unique<Source>(*m_clip, m_rate);
     m_source->setTempo(m_tempo);
     m_source->setVolume(m_volume);
     return true;
@@ -209,13 +271,25 @@ double LinuxClipPlayer::currentTime() const
         out -= double(std::max<qint64>(0, queued) / 2) * m_tempo;
     }
     // The sink's buffer fills in steps: the estimate never goes back.
-    m_heard = std::max(m_heard, std::clamp(out, 0.0, double(m_samples.size())) / m_rate);
+    m_heard = std::max(m_heard, std::clamp(out, 0.0, double(m_clip->samples.size())) / m_rate);
     return m_heard;
 }
 
 double LinuxClipPlayer::duration() const
 {
-    return m_rate > 0 ? double(m_samples.size()) / m_rate : 0;
+    if (!m_clip || m_rate <= 0)
+        return 0;
+    m_clip->finish();
+    return double(m_clip->samples.size()) / m_rate;
+}
+
+const QVector<qint16> &LinuxClipPlayer::samples() const
+{
+    static const QVector<qint16> none;
+    if (!m_clip)
+        return none;
+    m_clip->finish();
+    return m_clip->samples;
 }
 
 void LinuxClipPlayer::sinkStateChanged()

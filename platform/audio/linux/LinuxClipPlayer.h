@@ -33,15 +33,17 @@ public:
     double currentTime() const override;
     double duration() const override;
 
-    // The decoded clip (mono 16-bit samples) and its sample rate; for tests.
-    const QVector<qint16> &samples() const { return m_samples; }
+    // The decoded clip (mono 16-bit samples, decoded to its end) and its
+    // sample rate; for tests.
+    const QVector<qint16> &samples() const;
     int sampleRate() const { return m_rate; }
 
 private:
+    class Decoder;
     class Source;
     void sinkStateChanged();
 
-    QVector<qint16> m_samples;
+    std::unique_ptr<Decoder> m_clip; // before the source, which reads it
     int m_rate = 0;
     double m_tempo = 1.0;
     float m_volume = 1.0f;

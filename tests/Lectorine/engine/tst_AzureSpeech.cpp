@@ -10,6 +10,7 @@
 #include "api/NetworkAccess.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/CachingSecretStore.h"
 #include "platform/memory/MemorySecretStore.h"
 
 #include "support/TestRunner.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QThread>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -29,6 +31,33 @@
 #include <memory>
 
 namespace {
+
+AzureSynthesizer::KeyReader fixedKey(std::optional<QString> key)
+{
+    return [key]() -> QCoro::Task<std::optional<QString>> { co_return key; };
+}
+
+// A keyring that notes the thread of each read that reaches it.
+class NotingKeyring : public MemorySecretStore {
+public:
+    ReadResult read(const QString &service, const QString &account) override
+    {
+        {
+            QMutexLocker lock(&m_noting);
+            m_readers << QThread::currentThread();
+        }
+        return MemorySecretStore::read(service, account);
+    }
+    QList<QThread *> readers() const
+    {
+        QMutexLocker lock(&m_noting);
+        return m_readers;
+    }
+
+private:
+    mutable QMutex m_noting;
+    QList<QThread *> m_readers;
+};
 
 // Runs a task to its end on the event loop; the failure's text or empty.
 template<typename T>
@@ -176,6 +205,49 @@ private Q_SLOTS:
         QVERIFY(!keys.savedKey());
         secrets.setFailing(true);
         QVERIFY_THROWS_EXCEPTION(AzureFailure, keys.removeKey());
+    }
+
+    // The key for the GUI thread: the keyring is read once, on a worker
+    // thread; then the program's secret store has the answer at hand and it
+    // comes at once, also after the key was changed or removed. A read that
+    // failed is not kept: the next one goes to the keyring again.
+    void theGuiThreadWaitsForTheKeyringOnce()
+    {
+        NotingKeyring keyring;
+        CachingSecretStore secrets(keyring);
+        AzureKeyStore(keyring).saveKey(QStringLiteral("first"));
+        AzureKeyStore keys(secrets);
+        const auto readKey = [&keys](bool *atOnce) {
+            QCoro::Task<std::optional<QString>> reading = keys.readKey();
+            *atOnce = reading.isReady();
+            return QCoro::waitFor(std::move(reading));
+        };
+        bool atOnce = true;
+        QCOMPARE(readKey(&atOnce), std::optional<QString>(QStringLiteral("first")));
+        QVERIFY(!atOnce);
+        QCOMPARE(keyring.readers().size(), 1);
+        QVERIFY(keyring.readers().first() != QThread::currentThread());
+
+        QCOMPARE(readKey(&atOnce), std::optional<QString>(QStringLiteral("first")));
+        QVERIFY(atOnce);
+        keys.saveKey(QStringLiteral("second"));
+        QCOMPARE(readKey(&atOnce), std::optional<QString>(QStringLiteral("second")));
+        QVERIFY(atOnce);
+        keys.removeKey();
+        QCOMPARE(readKey(&atOnce), std::optional<QString>());
+        QVERIFY(atOnce);
+        QCOMPARE(keyring.readers().size(), 1);
+
+        // The keyring unreachable at the first read: asked again at the next.
+        NotingKeyring failing;
+        CachingSecretStore failingSecrets(failing);
+        AzureKeyStore(failing).saveKey(QStringLiteral("k"));
+        failing.setFailing(true);
+        AzureKeyStore later(failingSecrets);
+        QCOMPARE(QCoro::waitFor(later.readKey()), std::optional<QString>());
+        failing.setFailing(false);
+        QCOMPARE(QCoro::waitFor(later.readKey()), std::optional<QString>(QStringLiteral("k")));
+        QCOMPARE(failing.readers().size(), 2);
     }
 
     void regions_data()
@@ -377,7 +449,7 @@ private Q_SLOTS:
         peer.script = SocketPeer::Script(script);
         UserDefaults defaults;
         QtScheduler scheduler;
-        AzureSynthesizer synth([] { return std::optional<QString>(QStringLiteral("the-key")); }, defaults,
+        AzureSynthesizer synth(fixedKey(QStringLiteral("the-key")), defaults,
                                AzureEndpoints::fromLocalOrigin(peer.origin()), scheduler);
         std::optional<AzureAudio> audio;
         const QString got = failureOf(
@@ -411,13 +483,13 @@ private Q_SLOTS:
         SocketPeer peer;
         UserDefaults defaults;
         QtScheduler scheduler;
-        AzureSynthesizer synth([] { return std::optional<QString>(); }, defaults,
-                               AzureEndpoints::fromLocalOrigin(peer.origin()), scheduler);
+        AzureSynthesizer synth(fixedKey(std::nullopt), defaults, AzureEndpoints::fromLocalOrigin(peer.origin()),
+                               scheduler);
         QCOMPARE(failureOf(synth.synthesize(QStringLiteral("Hi"), QStringLiteral("en-US-AvaNeural"))),
                  QStringLiteral("Add an Azure Speech key in Settings to use Microsoft voices."));
         defaults.setString(readersettings::kAzureRegion.name, QStringLiteral("west europe"));
-        AzureSynthesizer keyed([] { return std::optional<QString>(QStringLiteral("k")); }, defaults,
-                               AzureEndpoints::fromLocalOrigin(peer.origin()), scheduler);
+        AzureSynthesizer keyed(fixedKey(QStringLiteral("k")), defaults, AzureEndpoints::fromLocalOrigin(peer.origin()),
+                               scheduler);
         QCOMPARE(failureOf(keyed.synthesize(QStringLiteral("Hi"), QStringLiteral("en-US-AvaNeural"))),
                  QStringLiteral("Enter an Azure region such as westeurope."));
         QVERIFY(peer.keys.isEmpty());
@@ -430,8 +502,8 @@ private Q_SLOTS:
         peer.server.pauseAccepting(); // the socket never opens
         UserDefaults defaults;
         QtScheduler scheduler;
-        AzureSynthesizer synth([] { return std::optional<QString>(QStringLiteral("k")); }, defaults,
-                               AzureEndpoints::fromLocalOrigin(peer.origin()), scheduler);
+        AzureSynthesizer synth(fixedKey(QStringLiteral("k")), defaults, AzureEndpoints::fromLocalOrigin(peer.origin()),
+                               scheduler);
         QString failure;
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {

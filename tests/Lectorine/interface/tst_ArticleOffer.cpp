@@ -130,6 +130,65 @@ private Q_SLOTS:
         QCOMPARE(rig.searches, searches + (change == QLatin1String("no article") ? 1 : 0));
     }
 
+    // Another application coming to the front is checked at once, not at the
+    // next tick: the offer goes, and a browser coming back is offered again.
+    // Another window of the same application, or the checks turned off, asks
+    // nothing.
+    void anotherApplicationInFrontIsCheckedAtOnce()
+    {
+        OfferRig rig;
+        rig.offer->activeWindowChanged();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.offer->shown());
+        QCOMPARE(rig.searches, 1);
+        rig.offer->activeWindowChanged();
+        QCOMPARE(rig.searches, 1);
+
+        rig.inFront(kEditor, QStringLiteral("gedit"));
+        rig.offer->activeWindowChanged();
+        QVERIFY(!rig.offer->shown());
+        QCOMPARE(rig.searches, 1);
+
+        rig.inFront(kBrowser, QStringLiteral("firefox"));
+        rig.offer->activeWindowChanged();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.offer->shown());
+        QCOMPARE(rig.searches, 2);
+
+        rig.settings.setOffersArticles(false);
+        rig.inFront(kEditor, QStringLiteral("gedit"));
+        rig.offer->activeWindowChanged();
+        rig.inFront(kBrowser, QStringLiteral("firefox"));
+        rig.offer->activeWindowChanged();
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.offer->shown());
+        QCOMPARE(rig.searches, 2);
+    }
+
+    // The selection's button takes the offer's place as soon as it shows; no
+    // offer comes while it shows, and one comes back at the tick after it
+    // went.
+    void theSelectionButtonReplacesTheOffer()
+    {
+        OfferRig rig;
+        rig.tick();
+        QVERIFY(rig.offer->shown());
+        rig.selectionButton = true;
+        rig.offer->selectionButtonChanged();
+        QVERIFY(!rig.offer->shown());
+        const int searches = rig.searches;
+        rig.tick();
+        QVERIFY(!rig.offer->shown());
+        QCOMPARE(rig.searches, searches);
+
+        rig.selectionButton = false;
+        rig.offer->selectionButtonChanged();
+        QCOMPARE(rig.searches, searches);
+        rig.tick();
+        QVERIFY(rig.offer->shown());
+        QCOMPARE(rig.searches, searches + 1);
+    }
+
     void aDeclinedPageIsNotOfferedAgain()
     {
         OfferRig rig;

@@ -23,12 +23,17 @@
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDBusConnection>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
+
+#include <csignal>
 
 namespace {
 
@@ -66,6 +71,39 @@ QMap<int, QRectF> loggedMarks(const QString &log)
                             m.captured(5).toDouble()));
     }
     return marks;
+}
+
+// Debian's chromium with two of the vendor's voices in its page (chromium_with_voices.py).
+QString speechBrowserWithVoices()
+{
+    return qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+        + QStringLiteral("/tests/Vantorix/shell/desktop/chromium_with_voices.py");
+}
+
+// The first child process of `parent` whose command name is `name`; 0 when none.
+qint64 childNamed(qint64 parent, const QString &name)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1).toLongLong() == parent
+            && QString::fromUtf8(line.mid(open + 1, close - open - 1)) == name)
+            return pid;
+    }
+    return 0;
 }
 
 bool near(const QRectF &a, const QRectF &b, double slack)
@@ -308,6 +346,93 @@ private Q_SLOTS:
         xtest::Keyboard keys;
         pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
+    // Debian's chromium as the speech browser, given with --speech-browser
+    // (with two of the vendor's voices put into its page, as headless
+    // chromium lists none): no cloud key is saved, so only the browser can
+    // read. The key reads the selected passage through it, the words follow
+    // its boundaries; chromium killed in the middle of the reading ends it
+    // with the narrator's message, and the program goes on.
+    void theSpeechBrowserReadsTheSelectedPassage()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+            QSKIP("needs Debian's chromium (scripts/setup)");
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).removeKey();
+        QVERIFY(app.start({QStringLiteral("--speech-browser"), speechBrowserWithVoices()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[EdgeBrowser] speech browser ready"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar shown")), qPrintable(app.log().right(3000)));
+        // The words follow the browser's boundaries (one every 250 ms).
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] word 1"), 15000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] word 4"), 15000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY(!app.log().contains(QStringLiteral("Edge has no Microsoft voice")));
+        QVERIFY(!app.log().contains(QStringLiteral("need Microsoft Edge installed")));
+
+        // Chromium ends in the middle of the reading.
+        static const QRegularExpression started(
+            QStringLiteral(R"(\[EdgeBrowser\] speech browser started \(pid (\d+)\))"));
+        const QRegularExpressionMatch m = started.match(app.log());
+        QVERIFY(m.hasMatch());
+        const qint64 chromium = childNamed(m.captured(1).toLongLong(), QStringLiteral("chromium"));
+        QVERIFY2(chromium > 0, qPrintable(m.captured(0)));
+        QCOMPARE(::kill(pid_t(chromium), SIGKILL), 0);
+        QVERIFY2(
+            app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Microsoft Edge closed while reading."), 15000),
+            qPrintable(app.log().right(3000)));
+        QVERIFY(app.waitForLog(QStringLiteral("[EdgeBrowser] the speech browser ended")));
+        QCOMPARE(app.process().state(), QProcess::Running);
+    }
+
+    // A speech browser given with --speech-browser that cannot run is not
+    // replaced by another: the reader says the browser's voices are missing.
+    void aSpeechBrowserThatDoesNotRunIsNotInstalled()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).removeKey();
+        QVERIFY(app.start({QStringLiteral("--speech-browser"), QStringLiteral("/nonexistent/speech-browser")}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kSentence)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Microsoft's voices need Microsoft Edge "
+                                               "installed, or an Azure Speech key. Click for Settings."),
+                                20000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY(!app.log().contains(QStringLiteral("[EdgeBrowser] speech browser started")));
     }
 
     // The sibling reader owns its bus name (this test process takes it): the
