@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -99,18 +100,39 @@ void ignoreBrokenPipes()
     }
 }
 
+// A write to a browser that has gone raises SIGPIPE on this thread, whatever
+// handler the process has (a test runner installs its own): the signal is
+// held back around the write and a SIGPIPE it raised taken back, so a write
+// to a dead pipe is only a failed write.
 bool writeAll(int fd, const QByteArray &bytes)
 {
+    sigset_t brokenPipe;
+    ::sigemptyset(&brokenPipe);
+    ::sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t pendingBefore;
+    ::sigpending(&pendingBefore);
+    const bool alreadyPending = ::sigismember(&pendingBefore, SIGPIPE) == 1;
+    sigset_t previousMask;
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &previousMask);
+
+    bool ok = true;
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n <= 0) {
+            if (n < 0 && errno == EPIPE && !alreadyPending) {
+                const timespec noWait{};
+                while (::sigtimedwait(&brokenPipe, nullptr, &noWait) < 0 && errno == EINTR) {}
+            }
+            ok = false;
+            break;
+        }
         written += n;
     }
-    return true;
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    return ok;
 }
 
 } // namespace

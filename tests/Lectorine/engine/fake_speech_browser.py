@@ -14,7 +14,8 @@ FAKE_SPEECH_BROWSER_WORD_MS paces the events; --fake-mode=<mode>:
   joined      normal, but its first two events go in one write and the
               third is split over two writes
 Test methods: "Test.errorReply" answers with an error, "Test.numberResult"
-with the result 5.
+with the result 5, "Test.closeInput" closes descriptor 3 and keeps running
+(until a signal), so that writes to it meet a pipe nobody reads.
 """
 import json
 import os
@@ -121,7 +122,14 @@ def handle(message):
         send({"id": mid, "error": {"code": -32000, "message": "no"}})
     elif method == "Test.numberResult":
         send({"id": mid, "result": 5})
+    elif method == "Test.closeInput":
+        global deaf
+        deaf = True
+        return False
     return True
+
+
+deaf = False
 
 
 pending = b""
@@ -139,3 +147,8 @@ with os.fdopen(3, "rb", buffering=0) as commands:
             except Exception as error:  # the test reads what went wrong in the log
                 note("error %r" % error)
                 raise
+
+if deaf:
+    note("input closed")
+    while True:
+        time.sleep(1)

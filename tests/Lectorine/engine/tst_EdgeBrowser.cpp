@@ -363,6 +363,20 @@ private Q_SLOTS:
         QVERIFY(!link.send(speakRequest(QStringLiteral("r2"), {QStringLiteral("again")})));
     }
 
+    // A browser that stopped reading: every write meets a pipe nobody reads.
+    // It is a failed write, whatever SIGPIPE handler the process has (this
+    // test runner has its own, which would end the run).
+    void writesToABrowserThatStoppedReadingFail()
+    {
+        BrowserRig rig;
+        QVERIFY(rig.startAndWait());
+        QCoro::Task<std::optional<QJsonObject>> closing = rig.browser->call(QStringLiteral("Test.closeInput"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logLines().contains(QStringLiteral("input closed")), kBrowserStepMs);
+        QVERIFY(!rig.browser->send({{QStringLiteral("type"), QStringLiteral("pause")}}));
+        QVERIFY(!rig.browser->send(speakRequest(QStringLiteral("r1"), {QStringLiteral("still here")})));
+        QVERIFY(rig.browser->processId() > 0);
+    }
+
     void locatorOrder()
     {
         QTemporaryDir dir;
