@@ -1154,10 +1154,13 @@ private Q_SLOTS:
             QCOMPARE(asked.first().status, 401);
             QVERIFY(asked.first().header("Authorization") != asked.last().header("Authorization"));
         }
-        QTRY_COMPARE(page->bubbles().size(), 2);
-        auto *reply = page->bubbles().last()->findChild<MarkdownContentView *>();
-        QVERIFY(reply);
+        // The page takes the reply's text at its next pass: until then its
+        // last bubble is still the empty placeholder's.
+        MarkdownContentView *reply = nullptr;
+        QTRY_VERIFY(page->bubbles().size() == 2
+                    && (reply = page->bubbles().last()->findChild<MarkdownContentView *>()));
         QTRY_COMPARE(reply->drawnTexts(), QStringList{answer});
+        QCOMPARE(page->bubbles().size(), 2);
         // The thread is on disk when the program quits.
         store.flush();
         QFile thread(store.threadFilePath(employee.id));
