@@ -118,11 +118,12 @@ public:
         m_file = file;
         m_parec.setStandardOutputFile(file);
         m_parec.start(QStringLiteral("parec"),
-                      {QStringLiteral("--device=spk.monitor"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                       QStringLiteral("--rate=%1").arg(kMonitorRate), QStringLiteral("--channels=1"),
-                       QStringLiteral("--latency-msec=20")});
+                      {QStringLiteral("--device=spk.monitor"), QStringLiteral("--raw"),
+                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kMonitorRate),
+                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
         // Samples arrive once the stream runs.
-        return m_parec.waitForStarted(5000) && QTest::qWaitFor([this] { return position() > kMonitorRate / 10; }, 10000);
+        return m_parec.waitForStarted(5000)
+            && QTest::qWaitFor([this] { return position() > kMonitorRate / 10; }, 10000);
     }
     ~SinkMonitor()
     {
@@ -198,10 +199,11 @@ private Q_SLOTS:
         // The file dialog: its file name field has the focus; the path typed, Return.
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Import PDF")));
         QStringList dialogs;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
-                     10000),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
+                10000),
+            qPrintable(desktop::describeActiveWindow()));
         desktop::run(QStringLiteral("xdotool"),
                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
         desktop::run(QStringLiteral("xdotool"),
@@ -213,9 +215,9 @@ private Q_SLOTS:
         QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("two pages.pdf")));
         std::optional<QRect> pane;
         QString shownText;
-        QVERIFY2(QTest::qWaitFor([&] { return (pane = textPaneReading(accessibility, app.pid(), words, &shownText))
-                                                  .has_value(); },
-                                 10000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return (pane = textPaneReading(accessibility, app.pid(), words, &shownText)).has_value(); },
+                     10000),
                  qPrintable(app.log().right(3000)));
         // The pages apart by a blank line.
         QVERIFY2(shownText.contains(QStringLiteral("voice.\n\nThe second")), qPrintable(shownText));
@@ -257,11 +259,12 @@ private Q_SLOTS:
         // What the output still held plays out at once; then nothing more
         // of the second page, which would have taken seconds to say, and
         // the mark stays where it was.
-        QVERIFY(sink.waitFor(stoppedAt + kMonitorRate, 5000));
+        QVERIFY(sink.waitFor(stoppedAt + kMonitorRate / 2, 5000));
         const qsizetype marksAtTheStop = app.log().count(QStringLiteral("[PdfReadAloudPage] word"));
         QVERIFY(sink.waitFor(stoppedAt + 5 * kMonitorRate, 15000));
-        const int after = sink.peak(stoppedAt + kMonitorRate, stoppedAt + 5 * kMonitorRate);
-        qInfo("the output's peak: %d while reading, %d from 1 s to 5 s after Stop", sink.peak(readAt, stoppedAt), after);
+        const int after = sink.peak(stoppedAt + kMonitorRate / 2, stoppedAt + 5 * kMonitorRate);
+        qInfo("the output's peak: %d while reading, %d from 0.5 s to 5 s after Stop", sink.peak(readAt, stoppedAt),
+              after);
         QVERIFY2(after <= kQuiet, qPrintable(QStringLiteral("the output still plays after Stop (peak %1)").arg(after)));
         QCOMPARE(app.log().count(QStringLiteral("[PdfReadAloudPage] word")), marksAtTheStop);
         static const QRegularExpression marked(QStringLiteral(R"(\[PdfReadAloudPage\] word (\d+) marked)"));
