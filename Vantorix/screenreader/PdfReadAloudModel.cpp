@@ -112,10 +112,14 @@ void PdfReadAloudModel::stop()
     stopTimer();
     const bool was = m_reading;
     m_reading = false;
+    if (!was)
+        return;
+    // The local voice is the program's one: the page leaving the screen or
+    // opening a file silences its own reading only, never another speaker's
+    // (the agent's answer).
     if (m_voice.stop)
         m_voice.stop();
-    if (was)
-        Q_EMIT changed();
+    Q_EMIT changed();
 }
 
 void PdfReadAloudModel::beginChunk(const QString &chunkText, double seconds, int generation)

@@ -4,7 +4,8 @@
 // words of that text, and a reading with the program's local voice whose
 // highlight walks each spoken chunk's words at equal steps across its audio.
 // Every stop and start raises the generation, so callbacks, timers and
-// extractions of an earlier reading or file do nothing.
+// extractions of an earlier reading or file do nothing. A stop silences the
+// voice only while the page's own reading runs.
 
 #include "Lectorine/interface/core/WordRange.h"
 

@@ -2,6 +2,7 @@
 
 #include "screenreader/PdfReadAloudModel.h"
 #include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -64,10 +65,11 @@ void PdfReadAloudPage::importPdf()
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("PDF documents (*.pdf)"));
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
-    dialog->open(this, nullptr);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) {
         startDetached(m_model.load(QUrl::fromLocalFile(file)), QStringLiteral("[PdfReadAloudPage] import"));
     });
+    // Window-modal, without blocking: the choice arrives through fileSelected.
+    dialog->open();
 }
 
 void PdfReadAloudPage::refresh()
@@ -103,6 +105,12 @@ void PdfReadAloudPage::refresh()
         m_text->ensureCursorVisible();
     }
     m_text->setExtraSelections(marks);
+    const int marked = marks.isEmpty() ? -1 : word;
+    if (marked != m_markedWord) {
+        m_markedWord = marked;
+        if (marked >= 0)
+            verboseLog(QStringLiteral("[PdfReadAloudPage] word %1 marked").arg(marked));
+    }
 }
 
 void PdfReadAloudPage::hideEvent(QHideEvent *event)

@@ -36,4 +36,5 @@ private:
     QPlainTextEdit *m_text = nullptr;
     QString m_shownText;
     QString m_shownFile;
+    int m_markedWord = -1;
 };

@@ -172,6 +172,41 @@ private Q_SLOTS:
         QCOMPARE(rig.model.currentWordIndex(), 13);
     }
 
+    // The local voice is shared with the agent: the page leaving the screen
+    // (a stop) or opening a file silences it only during the page's own reading.
+    void stopSilencesOnlyItsOwnReading_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("nothing read") << QString() << QStringLiteral("stop") << 0;
+        QTest::newRow("a finished reading") << QStringLiteral("finished") << QStringLiteral("stop") << 0;
+        QTest::newRow("a reading in progress") << QStringLiteral("reading") << QStringLiteral("stop") << 1;
+        QTest::newRow("another file while reading") << QStringLiteral("reading") << QStringLiteral("open") << 1;
+        QTest::newRow("another file after the reading") << QStringLiteral("finished") << QStringLiteral("open") << 0;
+    }
+    void stopSilencesOnlyItsOwnReading()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, then);
+        QFETCH(int, stops);
+        PdfRig rig;
+        rig.open(QStringLiteral("/a.pdf"), QStringList{QStringLiteral("one two three four")});
+        if (!before.isEmpty()) {
+            rig.model.read();
+            QCOMPARE(rig.spoken.size(), 1);
+            if (before == QStringLiteral("finished"))
+                rig.spoken[0].finished();
+        }
+        rig.stops = 0;
+        if (then == QStringLiteral("stop"))
+            rig.model.stop();
+        else
+            rig.open(QStringLiteral("/b.pdf"), QStringList{QStringLiteral("five six")});
+        QCOMPARE(rig.stops, stops);
+        QVERIFY(!rig.model.isReading());
+    }
+
     void anEarlierReadingsCallbacksDoNothing()
     {
         PdfRig rig;

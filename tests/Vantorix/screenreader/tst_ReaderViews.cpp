@@ -15,7 +15,12 @@
 
 #include "support/TestRunner.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class ReaderViewsTest : public QObject {
@@ -52,6 +57,47 @@ private Q_SLOTS:
         // Leaving the screen stops the reading.
         page.hide();
         QVERIFY(!model.isReading());
+    }
+
+    // "Import PDF" opens the file dialog over the page without blocking; the
+    // file chosen there is loaded, and neither step makes Qt warn of a
+    // connection (a dialog opened with a receiver but no slot does, at both).
+    void importPdfLoadsTheChosenFile()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject::(dis)?connect")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        ManualClock clock;
+        QStringList asked;
+        PdfReadAloudModel model(
+            PdfReadAloudModel::Voice{[] { return true; }, [](const QString &, auto, auto) {}, [] {}}, clock,
+            [&](const QString &file) {
+                asked.append(file);
+                return std::optional<QStringList>(QStringList{QStringLiteral("one two")});
+            });
+        PdfReadAloudPage page(model);
+        page.resize(900, 600);
+        page.show();
+        QPushButton *import = nullptr;
+        for (QPushButton *button : page.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Import PDF"))
+                import = button;
+        QVERIFY(import);
+        import->click();
+        auto *dialog = page.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Import PDF"));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept"); // its Import button
+
+        QTRY_COMPARE(model.text(), QStringLiteral("one two"));
+        QCOMPARE(asked, QStringList{path});
+        QCOMPARE(model.pdfTitle(), QStringLiteral("chosen.pdf"));
     }
 
     void theBarShowsTheNotice()

@@ -1,0 +1,279 @@
+// The Reader page in the real program on a private desktop, reached as a user
+// reaches it: the sidebar's "Reader" row, "Import PDF" and the file dialog
+// (the path typed, Return), then "Read". The PDF is one this test writes with
+// Qt's PDF writer, two pages of sentences. The local voice (flite) is heard on
+// the sound server's output, the mark in the text pane moves from word to
+// word, and "Stop" silences the output while the reading had far to go.
+
+#include "DesktopSession.h"
+
+#include "support/TestRunner.h"
+
+#include "desktop/DesktopSettings.h"
+
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/AccessibleTree.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Two pages; the second one's text is what the reading would still have to
+// say when the test stops it.
+const QStringList kPdfPages{
+    QStringLiteral("The first page of this document has two sentences.\nIt is read aloud by the local voice."),
+    QStringLiteral("The second page follows after a blank line.\nEvery word is marked while it is spoken.\n"
+                   "A stopped reading says nothing more of it.")};
+
+constexpr int kMonitorRate = 16000;
+// A sample this loud is speech; a null sink's monitor is exactly 0 at rest.
+constexpr int kHeard = 1000;
+constexpr int kQuiet = 64;
+
+bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
+{
+    const std::optional<QRect> control = desktop::controlNamed(accessibility, app.pid(), name);
+    if (control)
+        desktop::click(control->center());
+    return control.has_value();
+}
+
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+// The frame of the program's text element that reads these words (however
+// the PDF's lines and pages are broken), and the text it reads.
+std::optional<QRect> textPaneReading(LinuxAccessibility &accessibility, qint64 pid, const QStringList &words,
+                                     QString *read)
+{
+    std::optional<QRect> found;
+    QThreadPool reader;
+    reader.start([&] {
+        accessibility.readTree([&](AccessibleTree &tree) {
+            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
+                if (depth > 40 || found)
+                    return;
+                const QString value = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
+                if (!value.isEmpty() && wordsOf(value) == words
+                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+                    if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty()) {
+                        found = frame->toRect();
+                        *read = value;
+                    }
+                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                    walk(child, depth + 1);
+            };
+            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                walk(window, 0);
+        });
+    });
+    while (!reader.waitForDone(10))
+        QCoreApplication::processEvents();
+    return found;
+}
+
+// Where the page's word mark (a translucent blue over the pane's base) lies
+// within the pane on screen; empty when nothing is marked. The pane's border
+// is left out (a focus frame is drawn there).
+QRect markShownIn(const QRect &pane)
+{
+    const QImage screen = desktop::screenshot();
+    if (screen.isNull())
+        return {};
+    const QRect inside = pane.adjusted(4, 4, -20, -4) & screen.rect(); // less the scroll bar
+    QRect mark;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.blue() - c.red() >= 40 && c.blue() - c.green() >= 15)
+                mark |= QRect(x, y, 1, 1);
+        }
+    return mark;
+}
+
+// What the sound server's one output plays, heard on its monitor: 16 kHz
+// mono samples written straight to a file by parec, so that the test's own
+// waits never hold the recording up.
+class SinkMonitor {
+public:
+    bool start(const QString &file)
+    {
+        m_file = file;
+        m_parec.setStandardOutputFile(file);
+        m_parec.start(QStringLiteral("parec"),
+                      {QStringLiteral("--device=spk.monitor"), QStringLiteral("--raw"),
+                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kMonitorRate),
+                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+        // Samples arrive once the stream runs.
+        return m_parec.waitForStarted(5000)
+            && QTest::qWaitFor([this] { return position() > kMonitorRate / 10; }, 10000);
+    }
+    ~SinkMonitor()
+    {
+        m_parec.kill();
+        m_parec.waitForFinished(3000);
+    }
+    // Samples heard so far.
+    qsizetype position() const { return QFileInfo(m_file).size() / 2; }
+    bool waitFor(qsizetype sample, int timeoutMs) const
+    {
+        return QTest::qWaitFor([&] { return position() >= sample; }, timeoutMs);
+    }
+    // The loudest sample of [from, to).
+    int peak(qsizetype from, qsizetype to) const
+    {
+        QFile f(m_file);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(from * 2))
+            return -1;
+        const QByteArray bytes = f.read((to - from) * 2);
+        const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+        int loudest = 0;
+        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
+            loudest = std::max(loudest, std::abs(int(samples[i])));
+        return loudest;
+    }
+
+private:
+    QString m_file;
+    QProcess m_parec;
+};
+
+bool pdfReaderDesktopReady()
+{
+    return desktop::haveDesktop() && qEnvironmentVariable("VANTORIX_DESKTOP_MIC") == QLatin1String("1")
+        && !QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()
+        && !qEnvironmentVariableIsEmpty("VANTORIX_PDF_FIXTURE");
+}
+
+} // namespace
+
+class PdfReaderOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aPdfIsReadAloudUntilStopped()
+    {
+        if (!pdfReaderDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("two pages.pdf"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"), QStringList{pdf} + kPdfPages), 0);
+        const QStringList words = wordsOf(kPdfPages.join(QLatin1Char(' ')));
+
+        platform::installLinuxServices(); // the settings file the program reads
+        settings::write(UserDefaults::standard(), desktopsettings::kShowReader, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        desktop::App app;
+        QVERIFY(app.start());
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        // The page's switch puts it under the sidebar's "More".
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("More")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Reader")));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Reader"), 10000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("No PDF selected")));
+
+        // The file dialog: its file name field has the focus; the path typed, Return.
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Import PDF")));
+        QStringList dialogs;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
+                10000),
+            qPrintable(desktop::describeActiveWindow()));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$")).isEmpty(), 10000);
+
+        // The file's name, and its text in the pane beside the document.
+        QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("two pages.pdf")));
+        std::optional<QRect> pane;
+        QString shownText;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return (pane = textPaneReading(accessibility, app.pid(), words, &shownText)).has_value(); },
+                     10000),
+                 qPrintable(app.log().right(3000)));
+        // The pages apart by a blank line.
+        QVERIFY2(shownText.contains(QStringLiteral("voice.\n\nThe second")), qPrintable(shownText));
+        QVERIFY(markShownIn(*pane).isEmpty());
+
+        // Nothing plays before the reading.
+        SinkMonitor sink;
+        QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
+        const qsizetype listening = sink.position();
+        QVERIFY(sink.waitFor(listening + kMonitorRate / 2, 5000));
+        QCOMPARE_LE(sink.peak(0, sink.position()), kQuiet);
+
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Read")));
+        const qsizetype readAt = sink.position();
+        QVERIFY2(app.waitForLog(QStringLiteral("[PdfReadAloudPage] word 0 marked"), 5000),
+                 qPrintable(app.log().right(3000)));
+        // The voice is heard (flite's daemon starts at the first reading).
+        QVERIFY2(QTest::qWaitFor([&] { return sink.peak(readAt, sink.position()) >= kHeard; }, 30000),
+                 qPrintable(app.log().right(3000)));
+        // The mark moves on with the spoken words, on screen too.
+        QVERIFY2(app.waitForLog(QStringLiteral("[PdfReadAloudPage] word 2 marked"), 15000),
+                 qPrintable(app.log().right(3000)));
+        QList<QRect> marks;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QRect mark = markShownIn(*pane);
+                if (!mark.isEmpty() && (marks.isEmpty() || marks.last() != mark))
+                    marks.append(mark);
+                return marks.size() >= 2;
+            },
+            10000));
+        for (const QRect &mark : marks) {
+            QVERIFY(pane->contains(mark));
+            QVERIFY2(mark.height() < 40, "one word is marked, on one line");
+        }
+
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Stop")));
+        const qsizetype stoppedAt = sink.position();
+        // What the output still held plays out at once; then nothing more
+        // of the second page, which would have taken seconds to say, and
+        // the mark stays where it was.
+        QVERIFY(sink.waitFor(stoppedAt + kMonitorRate / 2, 5000));
+        const qsizetype marksAtTheStop = app.log().count(QStringLiteral("[PdfReadAloudPage] word"));
+        QVERIFY(sink.waitFor(stoppedAt + 5 * kMonitorRate, 15000));
+        const int after = sink.peak(stoppedAt + kMonitorRate / 2, stoppedAt + 5 * kMonitorRate);
+        qInfo("the output's peak: %d while reading, %d from 0.5 s to 5 s after Stop", sink.peak(readAt, stoppedAt),
+              after);
+        QVERIFY2(after <= kQuiet, qPrintable(QStringLiteral("the output still plays after Stop (peak %1)").arg(after)));
+        QCOMPARE(app.log().count(QStringLiteral("[PdfReadAloudPage] word")), marksAtTheStop);
+        static const QRegularExpression marked(QStringLiteral(R"(\[PdfReadAloudPage\] word (\d+) marked)"));
+        int last = -1;
+        for (auto it = marked.globalMatch(app.log()); it.hasNext();)
+            last = it.next().captured(1).toInt();
+        QVERIFY2(last < int(words.size()) / 2, qPrintable(app.log().right(3000)));
+        QVERIFY(!app.log().contains(QStringLiteral("screen reader: not available")));
+    }
+};
+VANTORIX_TEST(PdfReaderOnDesktop)
+#include "tst_PdfReaderOnDesktop.moc"
