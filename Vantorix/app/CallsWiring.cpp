@@ -1,5 +1,6 @@
 #include "app/CallsWiring.h"
 
+#include "app/AgentWiring.h"
 #include "app/AppServices.h"
 #include "app/FloatingBarWiring.h"
 #include "app/ServiceWiring.h"
@@ -232,6 +233,14 @@ private:
 
 } // namespace
 
+// A recording's request refused with a token read while the session was
+// being renewed: true once the renewed token is at hand.
+QCoro::Task<bool> renewedAfterRefusal(APIService *api, QString usedToken)
+{
+    const std::optional<QString> renewed = co_await tokenAfterRefusal(api, std::move(usedToken));
+    co_return renewed.has_value();
+}
+
 std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
 {
     AppServices &app = context.services;
@@ -241,7 +250,8 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
     parts->audio = std::make_shared<PulseCallAudio>(QStringLiteral("Vantorix"));
     parts->service = std::make_unique<NetworkMeetingRecordingService>(
         app.network(), app.scheduler(),
-        [&app](const QString &path, const QString &method) { return app.api().authorizedRequest(path, method); });
+        [&app](const QString &path, const QString &method) { return app.api().authorizedRequest(path, method); },
+        [&app](QString usedToken) { return renewedAfterRefusal(&app.api(), std::move(usedToken)); });
 
     MeetingRecordingUploads::Parts up;
     up.folder = QDir(Paths::applicationSupport()).filePath(QStringLiteral("MeetingRecordings"));

@@ -2,6 +2,7 @@
 
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
+#include "foundation/FileLog.h"
 
 #include <QCoroNetworkReply>
 
@@ -52,8 +53,8 @@ MeetingsRefusal refusalOf(int status, const QByteArray &body)
 } // namespace
 
 NetworkMeetingRecordingService::NetworkMeetingRecordingService(QNetworkAccessManager &network, Scheduler &scheduler,
-                                                               AuthorizedRequest request)
-    : m_network(network), m_scheduler(scheduler), m_request(std::move(request))
+                                                               AuthorizedRequest request, RenewAfterRefusal renew)
+    : m_network(network), m_scheduler(scheduler), m_request(std::move(request)), m_renew(std::move(renew))
 {}
 
 bool NetworkMeetingRecordingService::isAllowedTarget(const QUrl &url)
@@ -72,22 +73,42 @@ QCoro::Task<MeetingsAnswer> NetworkMeetingRecordingService::call(QString path, Q
                                                                  std::optional<QJsonObject> body, QString key)
 {
     MeetingsAnswer answer;
-    QNetworkRequest request;
-    try {
-        request = m_request(path, method);
-    } catch (const std::exception &e) {
-        answer.error = QString::fromUtf8(e.what());
-        co_return answer;
-    }
-    refuseRedirects(request);
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    QNetworkReply *reply = m_network.sendCustomRequest(request, method.toLatin1(), bytes);
-    RequestDeadline::arm(reply, kCallTimeoutMs, m_scheduler);
-    co_await qCoro(reply).waitForFinished();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray data = reply->readAll();
-    const QString error = reply->errorString();
-    reply->deleteLater();
+    QVariant status;
+    QByteArray data;
+    QString error;
+    for (bool retried = false;; retried = true) {
+        QNetworkRequest request;
+        try {
+            request = m_request(path, method);
+        } catch (const std::exception &e) {
+            answer.error = QString::fromUtf8(e.what());
+            co_return answer;
+        }
+        refuseRedirects(request);
+        QNetworkReply *reply = m_network.sendCustomRequest(request, method.toLatin1(), bytes);
+        RequestDeadline::arm(reply, kCallTimeoutMs, m_scheduler);
+        co_await qCoro(reply).waitForFinished();
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        data = reply->readAll();
+        error = reply->errorString();
+        reply->deleteLater();
+        const int refused = status.isValid() ? status.toInt() : 0;
+        if ((refused != 401 && refused != 403) || retried || !m_renew)
+            break;
+        const QByteArray authorization = request.rawHeader("Authorization");
+        const QString usedToken = authorization.startsWith("Bearer ")
+            ? QString::fromLatin1(authorization.mid(int(qstrlen("Bearer "))))
+            : QString();
+        if (usedToken.isEmpty())
+            break;
+        QCoro::Task<bool> renewing = m_renew(usedToken);
+        if (!co_await std::move(renewing))
+            break;
+        verboseLog(
+            QStringLiteral("[MeetingRecordingService] %1 %2 refused with its token during a renewal: sent once more")
+                .arg(method, path));
+    }
     if (!status.isValid()) {
         answer.error = error;
         co_return answer;

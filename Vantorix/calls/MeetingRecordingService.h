@@ -52,7 +52,12 @@ public:
 class NetworkMeetingRecordingService : public MeetingRecordingService {
 public:
     using AuthorizedRequest = std::function<QNetworkRequest(const QString &path, const QString &method)>;
-    NetworkMeetingRecordingService(QNetworkAccessManager &network, Scheduler &scheduler, AuthorizedRequest request);
+    // Asked when the service refused the token a request carried (it may have
+    // been read while the session was being renewed): true once a newer token
+    // is at hand, and the request goes once more with it.
+    using RenewAfterRefusal = std::function<QCoro::Task<bool>(QString usedToken)>;
+    NetworkMeetingRecordingService(QNetworkAccessManager &network, Scheduler &scheduler, AuthorizedRequest request,
+                                   RenewAfterRefusal renew = {});
 
     QCoro::Task<MeetingsAnswer> createMeetingRecording(MeetingRecording record) override;
     QCoro::Task<MeetingsAnswer> requestMeetingUpload(QString id, qint64 bytes) override;
@@ -70,4 +75,5 @@ private:
     QNetworkAccessManager &m_network;
     Scheduler &m_scheduler;
     AuthorizedRequest m_request;
+    RenewAfterRefusal m_renew;
 };

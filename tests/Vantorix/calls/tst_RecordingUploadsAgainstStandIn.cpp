@@ -20,6 +20,14 @@
 
 namespace {
 
+// The renewal the program makes after a refused token: the device
+// reconnected for a new session.
+QCoro::Task<bool> renewedByReconnecting(APIService *api)
+{
+    const std::optional<VantorixConnectSession> session = co_await api->reconnectDevice();
+    co_return session.has_value();
+}
+
 struct StandInUploadsRig {
     apitest::Fixture f;
     ManualClock clock;
@@ -33,7 +41,8 @@ struct StandInUploadsRig {
         f.signIn();
         service = std::make_unique<NetworkMeetingRecordingService>(
             *network, Scheduler::shared(),
-            [this](const QString &path, const QString &method) { return f.api->authorizedRequest(path, method); });
+            [this](const QString &path, const QString &method) { return f.api->authorizedRequest(path, method); },
+            [this](QString) { return renewedByReconnecting(f.api.get()); });
         MeetingRecordingUploads::Parts parts;
         parts.folder = dir.filePath(QStringLiteral("MeetingRecordings"));
         parts.defaults = &UserDefaults::standard();
@@ -166,6 +175,38 @@ private Q_SLOTS:
         QCOMPARE(rig.f.count("POST", "/vantorix/meetings/recordings"), 1); // the meeting was made once
         QCOMPARE(rig.f.count("POST", "/vantorix/meetings/" + id + "/upload"), 2);
         QVERIFY(rig.store->recordings().isEmpty());
+    }
+
+    // The token the store's requests carry was revoked (as when it was read
+    // while the session was being renewed): renewed, the recording goes on
+    // the same pass; a renewal the service refuses keeps it with its refusal.
+    void aRefusedTokenIsRenewedOnceAndTheRecordingSent_data()
+    {
+        QTest::addColumn<bool>("renewable");
+        QTest::newRow("renewed") << true;
+        QTest::newRow("the renewal refused too") << false;
+    }
+    void aRefusedTokenIsRenewedOnceAndTheRecordingSent()
+    {
+        QFETCH(bool, renewable);
+        StandInUploadsRig rig;
+        QString id;
+        const QByteArray audio = rig.addReady(&id);
+        rig.f.state().revokeAllTokens(renewable);
+        QVERIFY(rig.sendOnce());
+        if (renewable) {
+            QCOMPARE(rig.served().uploads.value(id), audio);
+            QCOMPARE(rig.f.count("POST", "/vantorix/meetings/recordings"), 2); // refused, then made
+            QVERIFY(rig.store->recordings().isEmpty());
+        } else {
+            QVERIFY(rig.served().uploads.isEmpty());
+            QCOMPARE(rig.f.count("POST", "/vantorix/meetings/recordings"), 1); // not sent again
+            const auto kept = rig.store->recording(id);
+            QVERIFY(kept);
+            QCOMPARE(kept->tries, 1);
+            QVERIFY(kept->problem);
+            QVERIFY(QFile::exists(rig.store->audioPath(id)));
+        }
     }
 
     // A target that is no secure web address gets nothing: not a file, not
