@@ -38,8 +38,7 @@ QCoro::Task<Context> widenContext(Accessibility &accessibility, const Place &pla
     Context context{place.text, 0};
     if (enoughContext(context, place.match))
         co_return context;
-    QCoro::Task<QList<Accessibility::EnclosingText>> climbing = accessibility.enclosingTexts(place.element,
-                                                                                             kMostClimbs,
+    QCoro::Task<QList<Accessibility::EnclosingText>> climbing = accessibility.enclosingTexts(place.element, kMostClimbs,
                                                                                              kLargestContainer);
     const QList<Accessibility::EnclosingText> containers = co_await climbing;
     for (const Accessibility::EnclosingText &container : containers) {
@@ -56,8 +55,8 @@ QCoro::Task<Context> widenContext(Accessibility &accessibility, const Place &pla
 
 } // namespace
 
-QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock,
-                                   std::shared_ptr<ScreenTextAnchor> anchor, int textOffset)
+QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock, std::shared_ptr<ScreenTextAnchor> anchor,
+                                   int textOffset)
 {
     if (anchor->kind != ScreenTextAnchor::Kind::Markers || !anchor->page)
         co_return false;
@@ -86,7 +85,8 @@ QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock,
             }
         }
         const qsizetype placesFound = places.size();
-        std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
+        std::stable_sort(places.begin(), places.end(),
+                         [](const Place &a, const Place &b) { return a.score > b.score; });
         places = places.mid(0, kVerifiedPlaces);
         const int n = int(core.size());
         const int required = std::min(n + 24, needed);

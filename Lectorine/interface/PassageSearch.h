@@ -34,7 +34,7 @@ inline constexpr int kWideContext = 200;
 // Re-anchors a passage of a web page (kind Markers with its page) at the
 // word at `textOffset` of its text; true when it moved the anchor. Nothing
 // changes when the search fails or runs out of time.
-QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock,
-                                   std::shared_ptr<ScreenTextAnchor> anchor, int textOffset);
+QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock, std::shared_ptr<ScreenTextAnchor> anchor,
+                                   int textOffset);
 
 } // namespace passagesearch

@@ -75,6 +75,16 @@ QCoro::Task<Lookup> lookUp(Accessibility &accessibility, std::shared_ptr<ScreenT
 QCoro::Task<std::optional<QRectF>> bounds(Accessibility &accessibility, Clock *clock,
                                           std::shared_ptr<ScreenTextAnchor> anchor, WordRange range)
 {
+    // Is the passage on a web page? Asked at its first look-up, while the
+    // element it came from still stands (a page that re-renders the passage
+    // takes that element away).
+    if (!anchor->pageLooked) {
+        anchor->pageLooked = true;
+        QCoro::Task<ElementRef> finding = accessibility.webDocumentOf(anchor->element);
+        anchor->page = co_await finding;
+        if (anchor->page)
+            anchor->kind = ScreenTextAnchor::Kind::Markers;
+    }
     QCoro::Task<Lookup> looking = lookUp(accessibility, anchor, range);
     const Lookup first = co_await looking;
     if (first.kind == Lookup::Kind::Found)
@@ -83,14 +93,6 @@ QCoro::Task<std::optional<QRectF>> bounds(Accessibility &accessibility, Clock *c
         co_return std::nullopt;
     if (anchor->lookAgainMs >= 0 && nowOf(clock) < anchor->lookAgainMs)
         co_return std::nullopt;
-    // Is the passage on a web page? Asked once, at its first loss.
-    if (!anchor->pageLooked) {
-        anchor->pageLooked = true;
-        QCoro::Task<ElementRef> finding = accessibility.webDocumentOf(anchor->element);
-        anchor->page = co_await finding;
-        if (anchor->page)
-            anchor->kind = ScreenTextAnchor::Kind::Markers;
-    }
     bool found = false;
     if (anchor->kind == ScreenTextAnchor::Kind::Markers) {
         QCoro::Task<bool> searching = passagesearch::findPassageAgain(accessibility, clock, anchor, range.location);

@@ -62,8 +62,8 @@ struct PageRig {
     }
     std::shared_ptr<ScreenTextAnchor> anchorIn(int element)
     {
-        return std::make_shared<ScreenTextAnchor>(
-            ScreenTextAnchor{MemoryAccessibility::fieldElement(element), 0, {}, kPassage, screenwords::ranges(kPassage)});
+        return std::make_shared<ScreenTextAnchor>(ScreenTextAnchor{
+            MemoryAccessibility::fieldElement(element), 0, {}, kPassage, screenwords::ranges(kPassage)});
     }
     std::optional<QRectF> bounds(const std::shared_ptr<ScreenTextAnchor> &anchor, int location, int length)
     {
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QTest::newRow("context only in the web document itself") << Page::ContextOnlyInTheDocument << "";
         QTest::newRow("a paragraph of 40000 units is not compared") << Page::ParagraphTooLarge << "";
         QTest::newRow("a hidden and a visible copy: the visible") << Page::HiddenThenVisible << "second";
-        QTest::newRow("two visible copies: the nearer to the last word seen") << Page::TwoVisibleNearerSecond
-                                                                              << "second";
+        QTest::newRow("two visible copies: the nearer to the last word seen")
+            << Page::TwoVisibleNearerSecond << "second";
         QTest::newRow("two visible copies equally near: the first") << Page::TwoVisibleEquallyNear << "first";
         QTest::newRow("a search outlasting 0.4 s gives nothing") << Page::SlowPage << "";
         QTest::newRow("a text field's passage is never looked for on a page") << Page::TextFieldOutsideThePage << "";
@@ -183,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(word, std::optional<QRectF>(QRectF(100 + local * 10, text.frame.y(), 90, 20)));
         QCOMPARE(rig.desktop.pageSearches, 1);
         if (text.value == kPassage) {
-            QCOMPARE(rig.bounds(anchor, kJar, 3), std::optional<QRectF>(QRectF(100 + kJar * 10, text.frame.y(), 30, 20)));
+            QCOMPARE(rig.bounds(anchor, kJar, 3),
+                     std::optional<QRectF>(QRectF(100 + kJar * 10, text.frame.y(), 30, 20)));
             QCOMPARE(rig.desktop.pageSearches, 1);
         }
     }
