@@ -128,8 +128,8 @@ QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock, s
         verboseLog(QStringLiteral("[PassageSearch] Found the passage again at character %1, among %2 places")
                        .arg(textOffset)
                        .arg(placesFound));
-        // Walking from the new element's start reaches the word after
-        // exactly its match location.
+        // The landmark's offset in the passage now maps to its match
+        // location in the new element's text.
         anchor->element = best->element;
         anchor->start = best->match - textanchor::sourceOffset(offset, anchor->insertions);
         anchor->lastSeen.reset();
