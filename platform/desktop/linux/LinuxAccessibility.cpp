@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <optional>
@@ -149,6 +150,10 @@ struct AtspiElement : AccessibleElement {
     // The element's role once read (worker thread only): asked once, not
     // at every word read from it.
     mutable std::optional<AtspiRole> role;
+    // A toolkit counting characters: its text had no character outside the
+    // Basic Multilingual Plane when last read whole, so its offsets were
+    // UTF-16 units (worker thread only).
+    mutable bool unitsAreCharacters = false;
     // The ancestors that cut what of it shows, once found (worker thread
     // only; each held).
     mutable std::optional<std::vector<AtspiAccessible *>> clips;
@@ -1156,7 +1161,13 @@ QCoro::Task<Accessibility::TextPlace> LinuxAccessibility::textPlace(ElementRef e
             std::optional<QString> whole;
             gint start = gint(range.location);
             gint end = gint(range.location + range.length);
-            if (!qt) {
+            // A toolkit counting characters, over a text seen without
+            // characters beyond 16 bits: its offsets are the units, and the
+            // range's text is asked in the exchange like a Qt one's (a text
+            // that gained such a character since reads wrong and is read
+            // whole the next time).
+            const bool asUnits = qt || known->unitsAreCharacters;
+            if (!asUnits) {
                 // Not even read from a password field.
                 if (!known->role) {
                     Error err;
@@ -1177,13 +1188,15 @@ QCoro::Task<Accessibility::TextPlace> LinuxAccessibility::textPlace(ElementRef e
                     return out;
                 start = gint(fromUtf16(*whole, range.location, qt));
                 end = gint(fromUtf16(*whole, range.location + range.length, qt));
+                known->unitsAreCharacters = std::none_of(whole->cbegin(), whole->cend(),
+                                                         [](QChar c) { return c.isSurrogate(); });
             }
             // The role the first time (a password field's text is never
             // kept), the text, its box and the frames around it in one
             // exchange.
             atspifield::Calls calls(kCallTimeoutMs);
             const int role = known->role ? -1 : calls.method(a, atspibus::kAccessible, "GetRole");
-            const int piece = qt ? calls.method(a, atspifield::kTextInterface, "GetText", start, end) : -1;
+            const int piece = asUnits ? calls.method(a, atspifield::kTextInterface, "GetText", start, end) : -1;
             const int box = range.length > 0 ? calls.methodWithType(a, atspifield::kTextInterface, "GetRangeExtents",
                                                                     start, end, ATSPI_COORD_TYPE_SCREEN)
                                              : -1;
@@ -1203,10 +1216,14 @@ QCoro::Task<Accessibility::TextPlace> LinuxAccessibility::textPlace(ElementRef e
             }
             if (*known->role == ATSPI_ROLE_PASSWORD_TEXT)
                 return out;
-            if (qt) {
+            if (asUnits) {
                 const std::optional<QString> read = calls.stringOf(piece);
                 if (read && read->size() == range.length)
                     out.text = *read;
+                if (!qt && (!out.text || std::any_of(read->cbegin(), read->cend(), [](QChar c) {
+                        return c.isSurrogate();
+                    })))
+                    known->unitsAreCharacters = false;
             } else if (range.location + range.length <= whole->size()) {
                 out.text = whole->mid(range.location, range.length);
             }
