@@ -1,10 +1,12 @@
 // The reader's look-up of the spoken word on screen, against one bare
 // AT-SPI range-extents call for the same word, in the same run: a passage of
 // 2,000 words in another process's text view; each round looks up one of
-// its first words (those in view). The reader's look-up is what it does for
-// every word: the check that the word still stands where the passage said
-// (the word's text in the element), its box, and the visible part of the
-// view.
+// its first words (those in view). The reader's look-up is the one it makes
+// for every word (screenwordlookup::lookUp): the word's text where the
+// passage says (is it still the word?) and its box, in one call, with the
+// visible part of the view kept from the last follow tick. The tick's own
+// look-up, which reads the visible part again in the same call, is timed
+// beside it.
 // Needs a desktop with an accessibility bus:
 //   scripts/with-desktop build/bench/bench_word_lookup [rounds=200]
 // The text view is this program started again with "--passage 2000".
@@ -12,6 +14,7 @@
 #include "AtspiApplications.h"
 
 #include "Lectorine/interface/ScreenTextAnchor.h"
+#include "Lectorine/interface/ScreenWordLookup.h"
 #include "Lectorine/interface/core/ScreenWords.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -136,28 +140,32 @@ int main(int argc, char **argv)
     AtspiText *text = atspi_accessible_get_text_iface(element);
 
     const QString spoken = passage(words);
-    ScreenTextAnchor anchor{focused->element, 0, {}, spoken, screenwords::ranges(spoken)};
-    QList<double> bare, ours;
+    auto anchor = std::make_shared<ScreenTextAnchor>(
+        ScreenTextAnchor{focused->element, 0, {}, spoken, screenwords::ranges(spoken)});
+    QList<double> bare, ours, ticks;
     int found = 0;
+    int tickFound = 0;
+    auto lookUp = [&](const WordRange &word) {
+        const screenwordlookup::Lookup answer = QCoro::waitFor(screenwordlookup::lookUp(accessibility, anchor, word));
+        return answer.kind == screenwordlookup::Lookup::Kind::Found && anchor->view;
+    };
     for (int i = 0; i < rounds; ++i) {
-        const WordRange word = anchor.words.at(i % 40);
-        const TextRange source = anchor.sourceRange(word);
+        const WordRange word = anchor->words.at(i % 40);
+        const TextRange source = anchor->sourceRange(word);
         bare << timedMs([&] {
             AtspiRect *r = atspi_text_get_range_extents(
                 text, gint(source.location), gint(source.location + source.length), ATSPI_COORD_TYPE_SCREEN, nullptr);
             g_free(r);
         });
-        ours << timedMs([&] {
-            const std::optional<QString> standing = QCoro::waitFor(accessibility.textIn(anchor.element, source));
-            const bool there = standing == spoken.mid(word.location, word.length);
-            const std::optional<QRectF> box = QCoro::waitFor(accessibility.textBounds(anchor.element, source));
-            const std::optional<QRectF> view = QCoro::waitFor(accessibility.visibleArea(anchor.element));
-            found += there && box && view ? 1 : 0;
-        });
+        ours << timedMs([&] { found += lookUp(word) ? 1 : 0; });
+        anchor->viewDue = true;
+        ticks << timedMs([&] { tickFound += lookUp(word) ? 1 : 0; });
     }
     std::printf("word look-up in a %d-word passage: ours %.3f ms (%d of %d found), bare range extents %.3f ms "
-                "(medians of %d): %.2fx (goal 1.5x)\n",
-                words, medianOf(ours), found, rounds, medianOf(bare), rounds, medianOf(ours) / medianOf(bare));
+                "(medians of %d): %.2fx (goal 1.5x); the follow tick's look-up with the visible area %.3f ms "
+                "(%d found): %.2fx\n",
+                words, medianOf(ours), found, rounds, medianOf(bare), rounds, medianOf(ours) / medianOf(bare),
+                medianOf(ticks), tickFound, medianOf(ticks) / medianOf(bare));
     g_object_unref(text);
     g_object_unref(element);
     g_object_unref(application);

@@ -6,6 +6,7 @@
 #include "Lectorine/engine/ScreenVoices.h"
 #include "Lectorine/interface/ReaderHotKey.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
+#include "Lectorine/interface/ScreenWordLookup.h"
 #include "Lectorine/interface/core/ScreenGeometry.h"
 #include "Lectorine/interface/core/ScreenWords.h"
 #include "foundation/DetachedTask.h"
@@ -341,33 +342,19 @@ void ScreenReaderCenter::showCurrentWord()
 QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range, int lookup)
 {
     QPointer<ScreenReaderCenter> self(this);
-    Accessibility &accessibility = *m_roles.accessibility;
-    QCoro::Task<bool> finding = findPassage(anchor, range);
-    const bool there = co_await finding;
-    if (!self || lookup != m_lookup)
-        co_return;
-    if (!there) {
-        setMark(std::nullopt);
-        co_return;
-    }
-    const TextRange source = anchor->sourceRange(range);
-    QCoro::Task<std::optional<QRectF>> bounding = accessibility.textBounds(anchor->element, source);
+    // The word's text and box in one call; the passage's visible area is
+    // kept between words and read again on the follow tick and after a
+    // scroll.
+    QCoro::Task<std::optional<QRectF>> bounding = screenwordlookup::bounds(*m_roles.accessibility, m_roles.clock,
+                                                                           anchor, range);
     const std::optional<QRectF> word = co_await bounding;
-    if (!self || lookup != m_lookup)
-        co_return;
-    std::optional<QRectF> view;
-    if (word && screengeometry::isWordSized(*word)) {
-        QCoro::Task<std::optional<QRectF>> viewing = accessibility.visibleArea(anchor->element);
-        view = co_await viewing;
-        if (!self)
-            co_return;
-    }
     // Only the newest look-up moves the mark, and only while reading.
-    if (lookup != m_lookup || !m_roles.narrator->isReading())
+    if (!self || lookup != m_lookup || !m_roles.narrator->isReading())
         co_return;
+    const std::optional<QRectF> view = anchor->view;
     const std::optional<RunningApplication> front = m_roles.frontmost->frontmost();
-    if (!word || !screengeometry::isWordSized(*word) || !view || !screengeometry::usableView(*view, *word)
-        || !m_sourcePid || !front || front->pid != *m_sourcePid) {
+    if (!word || !view || !screengeometry::usableView(*view, *word) || !m_sourcePid || !front
+        || front->pid != *m_sourcePid) {
         setMark(std::nullopt);
         co_return;
     }
@@ -385,51 +372,6 @@ QCoro::Task<void> ScreenReaderCenter::placeMark(std::shared_ptr<ScreenTextAnchor
         setMark(std::nullopt);
     }
     autoScroll(anchor, range, *word, *view);
-}
-
-QCoro::Task<bool> ScreenReaderCenter::findPassage(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range)
-{
-    QPointer<ScreenReaderCenter> self(this);
-    const TextRange source = anchor->sourceRange(range);
-    QString expected = anchor->text.mid(range.location, range.length);
-    expected.replace(QChar(0xFFFC), QLatin1Char(' '));
-    // The word alone first: the whole text is read only when it moved.
-    QCoro::Task<std::optional<QString>> checking = m_roles.accessibility->textIn(anchor->element, source);
-    std::optional<QString> word = co_await checking;
-    if (!self)
-        co_return false;
-    if (word) {
-        word->replace(QChar(0xFFFC), QLatin1Char(' '));
-        if (source.location >= 0 && *word == expected)
-            co_return true;
-    }
-    QCoro::Task<ElementState> reading = m_roles.accessibility->state(anchor->element, ElementState::Detail::Text,
-                                                                     ScreenSelectionReader::kTimeoutMs);
-    const ElementState state = co_await reading;
-    if (!self || !state.exists || !state.value)
-        co_return false;
-    const QString &value = *state.value;
-    // The application's text moved (an edit above, a reflow): the passage
-    // is looked for around the spoken word, at most once a second.
-    const qint64 now = nowMs();
-    if (anchor->lookAgainMs >= 0 && now < anchor->lookAgainMs)
-        co_return false;
-    const int before = std::max(0, range.location - kContextUnits);
-    const std::optional<int> at = textanchor::locate(anchor->text.mid(before, range.location - before),
-                                                     anchor->text.mid(range.location, range.length + kContextUnits),
-                                                     value, int(source.location));
-    if (!at) {
-        if (anchor->lookAgainMs < 0)
-            verboseLog(QStringLiteral("[ScreenReaderCenter] Lost the passage at character %1: its words are not on the "
-                                      "page")
-                           .arg(range.location));
-        anchor->lookAgainMs = now + kLookAgainMs;
-        co_return false;
-    }
-    anchor->lookAgainMs = -1;
-    anchor->start = *at - textanchor::sourceOffset(range.location, anchor->insertions);
-    verboseLog(QStringLiteral("[ScreenReaderCenter] The passage moved; found again at %1").arg(*at));
-    co_return true;
 }
 
 void ScreenReaderCenter::autoScroll(const std::shared_ptr<ScreenTextAnchor> &anchor, const WordRange &range,
@@ -462,6 +404,8 @@ QCoro::Task<void> ScreenReaderCenter::scrollIntoView(std::shared_ptr<ScreenTextA
 void ScreenReaderCenter::userScrolled()
 {
     m_userScrolledMs = nowMs();
+    if (m_anchor)
+        m_anchor->viewDue = true;
 }
 
 void ScreenReaderCenter::setMark(std::optional<QRectF> mark)
@@ -484,6 +428,10 @@ void ScreenReaderCenter::startFollow()
         m_followTimer = 0;
         if (!m_roles.narrator->isReading())
             return;
+        // The tick reads the passage's visible area again (a window moved
+        // or resized); the words between ticks use the one kept.
+        if (m_anchor)
+            m_anchor->viewDue = true;
         showCurrentWord();
         startFollow();
     });

@@ -64,10 +64,6 @@ public:
     static constexpr int kClickLookMs = 100;
     static constexpr int kButtonWatchMs = 1000;
     static constexpr int kDoubleClickMs = 400;
-    // A passage lost in its application is looked for at most once a
-    // second, by the text around the spoken word.
-    static constexpr int kLookAgainMs = 1000;
-    static constexpr int kContextUnits = 60;
     // Presses seen this soon after the reader's own click are its own.
     static constexpr int kOwnClickMs = 300;
     static inline const QString kChangedNotification = QStringLiteral("marrowfen.screenreader.changed");
@@ -196,9 +192,6 @@ private:
     QCoro::Task<void> placeMark(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range, int lookup);
     void autoScroll(const std::shared_ptr<ScreenTextAnchor> &anchor, const WordRange &range, const QRectF &word,
                     const QRectF &view);
-    // Whether the word still stands where the anchor says; else the passage
-    // is found again in the element's text and the anchor moved there.
-    QCoro::Task<bool> findPassage(std::shared_ptr<ScreenTextAnchor> anchor, WordRange range);
     QCoro::Task<void> scrollIntoView(std::shared_ptr<ScreenTextAnchor> anchor, TextRange range);
     void setMark(std::optional<QRectF> mark);
     void startFollow();

@@ -11,9 +11,18 @@
 #include "platform/desktop/Accessibility.h"
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 
+#include <optional>
+
 struct ScreenTextAnchor {
+    // How the passage is held: at an offset of a text field's own text
+    // (found again only in that text), or at a position (element, offset)
+    // in a web page's text, found again among the page's texts when the
+    // page re-renders it elsewhere.
+    enum class Kind { Characters, Markers };
+
     ElementRef element;
     qint64 start = 0; // the passage's first unit in the element's text
     QList<int> insertions;
@@ -22,6 +31,18 @@ struct ScreenTextAnchor {
     // Before this time (monotonic ms) a lost passage is not looked for
     // again; -1 while it is where it was.
     qint64 lookAgainMs = -1;
+    // The part of the screen the passage shows in, kept between words and
+    // read again with the next look-up once due (the follow tick, a scroll).
+    std::optional<QRectF> view;
+    bool viewDue = true;
+    Kind kind = Kind::Characters;
+    // The web document holding the element (Markers only), and whether it
+    // was looked for.
+    ElementRef page;
+    bool pageLooked = false;
+    // The box of the last word found, where a passage found again is
+    // looked for first.
+    std::optional<QRectF> lastSeen;
 
     // The element's range of a word of the spoken text.
     TextRange sourceRange(const WordRange &word) const

@@ -84,6 +84,35 @@ QCoro::Task<std::optional<QRectF>> Accessibility::visibleArea(ElementRef)
     co_return std::nullopt;
 }
 
+QCoro::Task<Accessibility::TextPlace> Accessibility::textPlace(ElementRef element, TextRange range, bool withView)
+{
+    TextPlace place;
+    QCoro::Task<std::optional<QString>> reading = textIn(element, range);
+    place.text = co_await reading;
+    QCoro::Task<std::optional<QRectF>> bounding = textBounds(element, range);
+    place.bounds = co_await bounding;
+    if (withView) {
+        QCoro::Task<std::optional<QRectF>> viewing = visibleArea(element);
+        place.view = co_await viewing;
+    }
+    co_return place;
+}
+
+QCoro::Task<ElementRef> Accessibility::webDocumentOf(ElementRef)
+{
+    co_return ElementRef();
+}
+
+QCoro::Task<QList<Accessibility::PageText>> Accessibility::pageTextsHolding(ElementRef, QString, int)
+{
+    co_return QList<PageText>();
+}
+
+QCoro::Task<QList<Accessibility::EnclosingText>> Accessibility::enclosingTexts(ElementRef, int, qint64)
+{
+    co_return QList<EnclosingText>();
+}
+
 QCoro::Task<bool> Accessibility::isPlainText(ElementRef)
 {
     co_return false;

@@ -11,6 +11,7 @@
 // Text positions are UTF-16 units of the element's text.
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -130,6 +131,39 @@ public:
     // the frames of the scroll panes, documents and window around it; none
     // when no frame can be read.
     virtual QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element);
+    // The text of a range of the element's text and where it shows, and
+    // with `withView` the element's visible area (as visibleArea()), in one
+    // call: an implementation that talks to another process asks them in one
+    // exchange. Each part is none where its own call gives none.
+    struct TextPlace {
+        std::optional<QString> text;
+        std::optional<QRectF> bounds;
+        std::optional<QRectF> view;
+    };
+    virtual QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView);
+    // The web document at or above the element (the nearest), or none.
+    virtual QCoro::Task<ElementRef> webDocumentOf(ElementRef element);
+    // One text of a web document: an element holding text of its own (a
+    // paragraph, heading, cell, link …) and that text, with U+FFFC where a
+    // child object (a link, an image) stands in it.
+    struct PageText {
+        ElementRef element;
+        QString text;
+    };
+    // The texts of the web document `page` that hold `needle` (literally),
+    // in the document's order, at most `limit`; empty when the document
+    // cannot be searched.
+    virtual QCoro::Task<QList<PageText>> pageTextsHolding(ElementRef page, QString needle, int limit);
+    // The text around the element, one entry for each ancestor in turn (at
+    // most `levels`): the ancestor's text with each child object's text in
+    // place of its U+FFFC, and where the element's own text begins in it.
+    // The climb stops below the web document, at an ancestor whose text
+    // cannot be read, and at one of `maxUnits` units or more.
+    struct EnclosingText {
+        QString text;
+        qint64 offset = 0;
+    };
+    virtual QCoro::Task<QList<EnclosingText>> enclosingTexts(ElementRef element, int levels, qint64 maxUnits);
     // Whether a click on the element cannot set anything off: it lies in a
     // web document with no link, button, field or other control on the way
     // up, and neither it nor its three nearest ancestors can be pressed.

@@ -151,4 +151,44 @@ QList<std::pair<QString, int>> landmarkWords(int index, const QList<WordRange> &
     return candidates.mid(0, 3);
 }
 
+namespace {
+
+bool ignorableUnit(QChar c)
+{
+    return c == QChar(0xFFFC) || isSpaceUnit(c);
+}
+
+} // namespace
+
+Extent matchExtent(const QString &a, int atA, const QString &b, int atB, int limit)
+{
+    Extent out;
+    if (atA < 0 || atB < 0 || atA > a.size() || atB > b.size() || limit <= 0)
+        return out;
+    for (qsizetype i = atA, j = atB; out.forward < limit; ++i, ++j) {
+        while (i < a.size() && ignorableUnit(a.at(i)))
+            ++i;
+        while (j < b.size() && ignorableUnit(b.at(j)))
+            ++j;
+        if (i >= a.size() || j >= b.size() || a.at(i) != b.at(j))
+            break;
+        ++out.forward;
+    }
+    for (qsizetype i = atA - 1, j = atB - 1; out.backward < limit; --i, --j) {
+        while (i >= 0 && ignorableUnit(a.at(i)))
+            --i;
+        while (j >= 0 && ignorableUnit(b.at(j)))
+            --j;
+        if (j < 0 || i < 0 || a.at(i) != b.at(j))
+            break;
+        ++out.backward;
+    }
+    return out;
+}
+
+int nonSpaceUnits(const QString &text)
+{
+    return int(std::count_if(text.begin(), text.end(), [](QChar c) { return !ignorableUnit(c); }));
+}
+
 } // namespace textanchor

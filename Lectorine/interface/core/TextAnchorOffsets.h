@@ -57,4 +57,17 @@ std::optional<int> locate(const QString &preceding, const QString &following, co
 // cores with the text offset where each core starts.
 QList<std::pair<QString, int>> landmarkWords(int index, const QList<WordRange> &words, const QString &text);
 
+// How far two texts agree around a position in each, passing over white
+// space and U+FFFC in either (surrogate units are compared): the units that
+// match forward from the offsets, and backward from the units before them,
+// each at most `limit`. (0, 0) for an offset beyond its text.
+struct Extent {
+    int forward = 0;
+    int backward = 0;
+    bool operator==(const Extent &) const = default;
+};
+Extent matchExtent(const QString &a, int atA, const QString &b, int atB, int limit);
+// The units of a text other than white space and U+FFFC.
+int nonSpaceUnits(const QString &text);
+
 } // namespace textanchor

@@ -78,6 +78,30 @@ int Calls::method(AtspiAccessible *element, const char *interface, const char *n
     return add(element, m);
 }
 
+int Calls::methodWithType(AtspiAccessible *element, const char *interface, const char *name, quint32 type)
+{
+    DBusMessage *m = newCall(element, interface, name);
+    if (m) {
+        const dbus_uint32_t t = type;
+        dbus_message_append_args(m, DBUS_TYPE_UINT32, &t, DBUS_TYPE_INVALID);
+    }
+    return add(element, m);
+}
+
+int Calls::methodWithType(AtspiAccessible *element, const char *interface, const char *name, qint32 a, qint32 b,
+                          quint32 type)
+{
+    DBusMessage *m = newCall(element, interface, name);
+    if (m) {
+        const dbus_int32_t first = a;
+        const dbus_int32_t second = b;
+        const dbus_uint32_t t = type;
+        dbus_message_append_args(m, DBUS_TYPE_INT32, &first, DBUS_TYPE_INT32, &second, DBUS_TYPE_UINT32, &t,
+                                 DBUS_TYPE_INVALID);
+    }
+    return add(element, m);
+}
+
 int Calls::insertText(AtspiAccessible *element, qint32 position, const QByteArray &utf8, qint32 length)
 {
     DBusMessage *m = newCall(element, kEditableText, "InsertText");
@@ -174,6 +198,25 @@ std::optional<std::pair<qint32, qint32>> Calls::pairOf(int call) const
 std::optional<QStringList> Calls::stringsOf(int call) const
 {
     return atspibus::stringsOf(answer(call));
+}
+
+std::optional<QRect> Calls::boxOf(int call) const
+{
+    DBusMessage *a = answer(call);
+    if (const std::optional<QRect> r = atspibus::rectOf(a))
+        return r;
+    DBusMessageIter it;
+    if (!a || dbus_message_get_type(a) != DBUS_MESSAGE_TYPE_METHOD_RETURN || !dbus_message_iter_init(a, &it))
+        return std::nullopt;
+    dbus_int32_t v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_INT32)
+            return std::nullopt;
+        dbus_message_iter_get_basic(&it, &v[i]);
+        if (i < 3 && !dbus_message_iter_next(&it))
+            return std::nullopt;
+    }
+    return QRect(v[0], v[1], v[2], v[3]);
 }
 
 std::optional<bool> Calls::hasState(int call, AtspiStateType state) const

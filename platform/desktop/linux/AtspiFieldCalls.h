@@ -8,6 +8,7 @@
 // accessibility connection (the accessibility service's worker).
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,11 @@ public:
     int method(AtspiAccessible *element, const char *interface, const char *name);
     int method(AtspiAccessible *element, const char *interface, const char *name, qint32 a);
     int method(AtspiAccessible *element, const char *interface, const char *name, qint32 a, qint32 b);
+    // Methods taking a coordinate type (Component.GetExtents) and a range
+    // with one (Text.GetRangeExtents).
+    int methodWithType(AtspiAccessible *element, const char *interface, const char *name, quint32 type);
+    int methodWithType(AtspiAccessible *element, const char *interface, const char *name, qint32 a, qint32 b,
+                       quint32 type);
     // A property of the element's interface (org.freedesktop.DBus.Properties.Get).
     int property(AtspiAccessible *element, const char *interface, const char *name);
     // The process of the connection that owns the element (asked of the bus).
@@ -57,6 +63,9 @@ public:
     std::optional<QString> stringOf(int call) const;
     std::optional<std::pair<qint32, qint32>> pairOf(int call) const; // (ii)
     std::optional<QStringList> stringsOf(int call) const; // as
+    // A box: (iiii) as Component.GetExtents answers, or iiii as
+    // Text.GetRangeExtents does.
+    std::optional<QRect> boxOf(int call) const;
     // GetState's answer: whether the state is in the set.
     std::optional<bool> hasState(int call, AtspiStateType state) const;
 

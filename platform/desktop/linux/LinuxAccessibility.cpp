@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include "platform/desktop/AccessibleTree.h"
+#include "platform/desktop/linux/AtspiBatch.h"
 #include "platform/desktop/linux/AtspiTree.h"
 #include "platform/desktop/SelectedTextWalk.h"
 
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <optional>
@@ -125,10 +127,17 @@ struct AtspiElement : AccessibleElement {
     ~AtspiElement() override
     {
         AtspiAccessible *a = acc;
+        std::vector<AtspiAccessible *> held = clips.value_or(std::vector<AtspiAccessible *>());
         QObject *w = g_worker.load();
         if (w)
             QMetaObject::invokeMethod(
-                w, [a] { g_object_unref(a); }, Qt::QueuedConnection);
+                w,
+                [a, held] {
+                    g_object_unref(a);
+                    for (AtspiAccessible *clip : held)
+                        g_object_unref(clip);
+                },
+                Qt::QueuedConnection);
     }
     bool sameAs(const AccessibleElement &other) const override
     {
@@ -138,6 +147,16 @@ struct AtspiElement : AccessibleElement {
     AtspiAccessible *acc;
     bool qtOffsets; // offsets are UTF-16 units (Qt), else characters
     QString bus, path;
+    // The element's role once read (worker thread only): asked once, not
+    // at every word read from it.
+    mutable std::optional<AtspiRole> role;
+    // A toolkit counting characters: its text had no character outside the
+    // Basic Multilingual Plane when last read whole, so its offsets were
+    // UTF-16 units (worker thread only).
+    mutable bool unitsAreCharacters = false;
+    // The ancestors that cut what of it shows, once found (worker thread
+    // only; each held).
+    mutable std::optional<std::vector<AtspiAccessible *>> clips;
 };
 
 AtspiAccessible *accOf(const ElementRef &e)
@@ -1026,59 +1045,447 @@ QCoro::Task<std::optional<QRectF>> LinuxAccessibility::textBounds(ElementRef ele
     co_return co_await call;
 }
 
+namespace {
+
+constexpr char kComponentInterface[] = "org.a11y.atspi.Component";
+
+// The element's ancestors that cut what of it shows (scroll panes, viewports,
+// web documents, and the window, where the walk ends), nearest first, at most
+// 40 steps up; each held. Parents and roles come from the library's cache
+// once read.
+std::vector<AtspiAccessible *> clipsOf(AtspiAccessible *a)
+{
+    std::vector<AtspiAccessible *> clips;
+    AtspiAccessible *at = a;
+    g_object_ref(at);
+    for (int step = 0; step < 40; ++step) {
+        Error err;
+        AtspiAccessible *parent = atspi_accessible_get_parent(at, &err);
+        g_object_unref(at);
+        at = parent;
+        if (!parent || err)
+            break;
+        const AtspiRole role = atspi_accessible_get_role(parent, &err);
+        if (err)
+            break;
+        const bool window = role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG;
+        if (window || role == ATSPI_ROLE_SCROLL_PANE || role == ATSPI_ROLE_VIEWPORT
+            || role == ATSPI_ROLE_DOCUMENT_WEB) {
+            g_object_ref(parent);
+            clips.push_back(parent);
+        }
+        if (window)
+            break;
+    }
+    if (at)
+        g_object_unref(at);
+    return clips;
+}
+
+// The frames of the element and its clips, asked in `calls`; the view is
+// read from them once the calls ran.
+struct ViewCalls {
+    std::vector<AtspiAccessible *> clips;
+    std::vector<int> frames; // the element's first
+
+    // `known`: the element's clips as found before (taken, each held),
+    // else they are looked for.
+    ViewCalls(atspifield::Calls &calls, AtspiAccessible *a, const std::vector<AtspiAccessible *> *known = nullptr)
+        : clips(known ? *known : clipsOf(a))
+    {
+        if (known)
+            for (AtspiAccessible *clip : clips)
+                g_object_ref(clip);
+        frames.push_back(calls.methodWithType(a, kComponentInterface, "GetExtents", ATSPI_COORD_TYPE_SCREEN));
+        for (AtspiAccessible *clip : clips)
+            frames.push_back(calls.methodWithType(clip, kComponentInterface, "GetExtents", ATSPI_COORD_TYPE_SCREEN));
+    }
+    ~ViewCalls()
+    {
+        for (AtspiAccessible *clip : clips)
+            g_object_unref(clip);
+    }
+    ViewCalls(const ViewCalls &) = delete;
+    ViewCalls &operator=(const ViewCalls &) = delete;
+
+    // The element's frame cut by every clip that has one.
+    std::optional<QRectF> view(const atspifield::Calls &calls) const
+    {
+        std::optional<QRectF> out;
+        for (const int frame : frames) {
+            const std::optional<QRect> r = calls.boxOf(frame);
+            if (!r || r->width() <= 0 || r->height() <= 0)
+                continue;
+            out = out ? out->intersected(QRectF(*r)) : QRectF(*r);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
 QCoro::Task<std::optional<QRectF>> LinuxAccessibility::visibleArea(ElementRef element)
 {
     AtspiAccessible *a = accOf(element);
     if (!m_trusted.load() || !a)
         co_return std::nullopt;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<std::optional<QRectF>> call{
+    WorkerCall<std::optional<QRectF>> call{m_worker,
+                                           &m_home,
+                                           [a, element]() -> std::optional<QRectF> {
+                                               // Every frame in one exchange.
+                                               atspifield::Calls calls(kCallTimeoutMs);
+                                               const ViewCalls view(calls, a);
+                                               calls.run();
+                                               return view.view(calls);
+                                           },
+                                           {}};
+    co_return co_await call;
+}
+
+QCoro::Task<Accessibility::TextPlace> LinuxAccessibility::textPlace(ElementRef element, TextRange range, bool withView)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a || range.location < 0 || range.length < 0)
+        co_return TextPlace{};
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<TextPlace> call{
         m_worker,
         &m_home,
-        [a, element]() -> std::optional<QRectF> {
-            auto frameOfElement = [](AtspiAccessible *acc) -> std::optional<QRectF> {
-                AtspiComponent *c = atspi_accessible_get_component_iface(acc);
-                if (!c)
-                    return std::nullopt;
-                Error err;
-                AtspiRect *r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, &err);
-                g_object_unref(c);
-                if (err) {
-                    if (r)
-                        g_free(r);
-                    return std::nullopt;
+        [a, qt, range, withView, element]() -> TextPlace {
+            TextPlace out;
+            const auto *known = dynamic_cast<const AtspiElement *>(element.get());
+            // A toolkit counting characters needs the text to turn UTF-16
+            // units into its offsets; the range's text is then cut from it.
+            std::optional<QString> whole;
+            gint start = gint(range.location);
+            gint end = gint(range.location + range.length);
+            // A toolkit counting characters, over a text seen without
+            // characters beyond 16 bits: its offsets are the units, and the
+            // range's text is asked in the exchange like a Qt one's (a text
+            // that gained such a character since reads wrong and is read
+            // whole the next time).
+            const bool asUnits = qt || known->unitsAreCharacters;
+            if (!asUnits) {
+                // Not even read from a password field.
+                if (!known->role) {
+                    Error err;
+                    const AtspiRole read = atspi_accessible_get_role(a, &err);
+                    if (err)
+                        return out;
+                    known->role = read;
                 }
-                return rectOfAtspi(r);
-            };
-            std::optional<QRectF> view = frameOfElement(a);
-            AtspiAccessible *at = a;
-            g_object_ref(at);
-            // The scroll panes, documents and the window around the element
-            // cut what of it shows; at most 40 steps up.
-            for (int step = 0; step < 40; ++step) {
-                Error err;
-                AtspiAccessible *parent = atspi_accessible_get_parent(at, &err);
-                g_object_unref(at);
-                at = parent;
-                if (!parent || err)
-                    break;
-                const AtspiRole role = atspi_accessible_get_role(parent, &err);
-                if (err)
-                    break;
-                const bool window = role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG;
-                if (window || role == ATSPI_ROLE_SCROLL_PANE || role == ATSPI_ROLE_VIEWPORT
-                    || role == ATSPI_ROLE_DOCUMENT_WEB) {
-                    if (const std::optional<QRectF> clip = frameOfElement(parent))
-                        view = view ? view->intersected(*clip) : clip;
-                }
-                if (window)
-                    break;
+                if (*known->role == ATSPI_ROLE_PASSWORD_TEXT)
+                    return out;
+                AtspiText *text = atspi_accessible_get_text_iface(a);
+                if (!text)
+                    return out;
+                bool ok = false;
+                whole = textOf(text, &ok);
+                g_object_unref(text);
+                if (!ok)
+                    return out;
+                start = gint(fromUtf16(*whole, range.location, qt));
+                end = gint(fromUtf16(*whole, range.location + range.length, qt));
+                known->unitsAreCharacters = std::none_of(whole->cbegin(), whole->cend(),
+                                                         [](QChar c) { return c.isSurrogate(); });
             }
-            if (at)
-                g_object_unref(at);
-            return view;
+            // The role the first time (a password field's text is never
+            // kept), the text, its box and the frames around it in one
+            // exchange.
+            atspifield::Calls calls(kCallTimeoutMs);
+            const int role = known->role ? -1 : calls.method(a, atspibus::kAccessible, "GetRole");
+            const int piece = asUnits ? calls.method(a, atspifield::kTextInterface, "GetText", start, end) : -1;
+            const int box = range.length > 0 ? calls.methodWithType(a, atspifield::kTextInterface, "GetRangeExtents",
+                                                                    start, end, ATSPI_COORD_TYPE_SCREEN)
+                                             : -1;
+            std::optional<ViewCalls> view;
+            if (withView) {
+                // The element's place in its window is found once.
+                if (!known->clips)
+                    known->clips = clipsOf(a);
+                view.emplace(calls, a, &*known->clips);
+            }
+            calls.run();
+            if (!known->role) {
+                const std::optional<quint32> read = calls.uintOf(role);
+                if (!read)
+                    return out;
+                known->role = AtspiRole(*read);
+            }
+            if (*known->role == ATSPI_ROLE_PASSWORD_TEXT)
+                return out;
+            if (asUnits) {
+                const std::optional<QString> read = calls.stringOf(piece);
+                if (read && read->size() == range.length)
+                    out.text = *read;
+                if (!qt && (!out.text || std::any_of(read->cbegin(), read->cend(), [](QChar c) {
+                        return c.isSurrogate();
+                    })))
+                    known->unitsAreCharacters = false;
+            } else if (range.location + range.length <= whole->size()) {
+                out.text = whole->mid(range.location, range.length);
+            }
+            if (const std::optional<QRect> r = calls.boxOf(box); r && r->width() > 0 && r->height() > 0)
+                out.bounds = QRectF(*r);
+            if (view)
+                out.view = view->view(calls);
+            return out;
         },
         {}};
+    co_return co_await call;
+}
+
+QCoro::Task<ElementRef> LinuxAccessibility::webDocumentOf(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return ElementRef();
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<ElementRef> call{m_worker,
+                                &m_home,
+                                [a, qt, element]() -> ElementRef {
+                                    AtspiAccessible *cur = a;
+                                    g_object_ref(cur);
+                                    ElementRef out;
+                                    for (int i = 0; cur && i < 64; ++i) {
+                                        Error err;
+                                        const AtspiRole role = atspi_accessible_get_role(cur, &err);
+                                        if (err || role == ATSPI_ROLE_APPLICATION)
+                                            break;
+                                        if (role == ATSPI_ROLE_DOCUMENT_WEB) {
+                                            out = std::make_shared<AtspiElement>(cur, qt);
+                                            break;
+                                        }
+                                        AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
+                                        g_object_unref(cur);
+                                        cur = err ? nullptr : next;
+                                        if (err && next)
+                                            g_object_unref(next);
+                                    }
+                                    if (cur)
+                                        g_object_unref(cur);
+                                    return out;
+                                },
+                                {}};
+    co_return co_await call;
+}
+
+namespace {
+
+// Roles of a web document's elements that hold text of their own.
+const QList<AtspiRole> &pageTextRoles()
+{
+    static const QList<AtspiRole> roles{
+        ATSPI_ROLE_PARAGRAPH,         ATSPI_ROLE_HEADING,     ATSPI_ROLE_STATIC, ATSPI_ROLE_SECTION,
+        ATSPI_ROLE_LIST_ITEM,         ATSPI_ROLE_TABLE_CELL,  ATSPI_ROLE_LABEL,  ATSPI_ROLE_LINK,
+        ATSPI_ROLE_CAPTION,           ATSPI_ROLE_BLOCK_QUOTE, ATSPI_ROLE_TEXT,   ATSPI_ROLE_ARTICLE,
+        ATSPI_ROLE_DESCRIPTION_VALUE, ATSPI_ROLE_FOOTNOTE,    ATSPI_ROLE_MARK};
+    return roles;
+}
+
+// The document's elements of those roles in the document's order, each
+// held, at most `most`: through its collection in one call where it has
+// one, else a walk of at most `most` * 4 elements.
+std::vector<AtspiAccessible *> pageTextElements(AtspiAccessible *page, int most)
+{
+    std::vector<AtspiAccessible *> out;
+    if (AtspiCollection *collection = atspi_accessible_get_collection_iface(page)) {
+        GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+        for (AtspiRole role : pageTextRoles())
+            g_array_append_val(roles, role);
+        AtspiMatchRule *rule = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+                                                    ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
+                                                    nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+        g_array_free(roles, TRUE);
+        Error err;
+        GArray *matches = rule
+            ? atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, most, TRUE, &err)
+            : nullptr;
+        if (rule)
+            g_object_unref(rule);
+        g_object_unref(collection);
+        if (matches) {
+            for (guint i = 0; i < matches->len; ++i) {
+                AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
+                if (!found)
+                    continue;
+                if (int(out.size()) < most)
+                    out.push_back(found);
+                else
+                    g_object_unref(found);
+            }
+            g_array_free(matches, TRUE);
+        }
+        if (!err)
+            return out;
+        for (AtspiAccessible *held : out)
+            g_object_unref(held);
+        out.clear();
+    }
+    // A toolkit without the collection: the tree, depth first.
+    int budget = most * 4;
+    std::function<void(AtspiAccessible *, int)> walk = [&](AtspiAccessible *node, int depth) {
+        Error err;
+        const gint n = atspi_accessible_get_child_count(node, &err);
+        for (gint i = 0; !err && i < n && budget > 0 && int(out.size()) < most; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, &err);
+            if (!child)
+                continue;
+            --budget;
+            Error roleErr;
+            const AtspiRole role = atspi_accessible_get_role(child, &roleErr);
+            if (!roleErr && pageTextRoles().contains(role)) {
+                g_object_ref(child);
+                out.push_back(child);
+            }
+            if (depth < 40)
+                walk(child, depth + 1);
+            g_object_unref(child);
+        }
+    };
+    walk(page, 0);
+    return out;
+}
+
+// An element's text with each child object's text in place of its U+FFFC
+// (the children in order), and where `target`'s own text begins in it (-1:
+// not inside). False when the element has no text, the text grows to
+// `maxUnits` or the elements read exceed the budget.
+struct Flattened {
+    QString text;
+    qint64 targetAt = -1;
+};
+bool flatten(AtspiAccessible *node, AtspiAccessible *target, qint64 maxUnits, int &budget,
+             QHash<AtspiAccessible *, Flattened> &memo, Flattened &out)
+{
+    if (const auto known = memo.constFind(node); known != memo.cend()) {
+        if (known->targetAt >= 0)
+            out.targetAt = out.text.size() + known->targetAt;
+        out.text += known->text;
+        return out.text.size() < maxUnits;
+    }
+    if (--budget < 0)
+        return false;
+    AtspiText *text = atspi_accessible_get_text_iface(node);
+    if (!text)
+        return false;
+    Error err;
+    const QString own = takeString(atspi_text_get_text(text, 0, -1, &err));
+    g_object_unref(text);
+    if (err)
+        return false;
+    Flattened mine;
+    if (node == target)
+        mine.targetAt = 0;
+    gint child = 0;
+    for (const QChar unit : own) {
+        if (unit != QChar(0xFFFC)) {
+            mine.text += unit;
+        } else {
+            Error childErr;
+            AtspiAccessible *object = atspi_accessible_get_child_at_index(node, child++, &childErr);
+            if (object) {
+                Flattened inner;
+                const bool ok = flatten(object, target, maxUnits, budget, memo, inner);
+                g_object_unref(object);
+                if (!ok && budget < 0)
+                    return false;
+                if (inner.targetAt >= 0)
+                    mine.targetAt = mine.text.size() + inner.targetAt;
+                mine.text += inner.text;
+            }
+        }
+        if (mine.text.size() >= maxUnits)
+            return false;
+    }
+    memo.insert(node, mine);
+    if (mine.targetAt >= 0)
+        out.targetAt = out.text.size() + mine.targetAt;
+    out.text += mine.text;
+    return out.text.size() < maxUnits;
+}
+
+} // namespace
+
+QCoro::Task<QList<Accessibility::PageText>> LinuxAccessibility::pageTextsHolding(ElementRef page, QString needle,
+                                                                                 int limit)
+{
+    AtspiAccessible *a = accOf(page);
+    if (!m_trusted.load() || !a || needle.isEmpty() || limit <= 0)
+        co_return QList<PageText>();
+    const bool qt = qtOffsetsOf(page);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<QList<PageText>> call{
+        m_worker,
+        &m_home,
+        [a, qt, needle, limit, page]() -> QList<PageText> {
+            QList<PageText> out;
+            const std::vector<AtspiAccessible *> elements = pageTextElements(a, 2000);
+            // Their texts in one exchange.
+            atspifield::Calls calls(kCallTimeoutMs);
+            std::vector<int> texts;
+            texts.reserve(elements.size());
+            for (AtspiAccessible *e : elements)
+                texts.push_back(calls.method(e, atspifield::kTextInterface, "GetText", 0, -1));
+            calls.run();
+            for (size_t i = 0; i < elements.size(); ++i) {
+                if (out.size() < limit)
+                    if (const std::optional<QString> text = calls.stringOf(texts[i]); text && text->contains(needle))
+                        out.append(PageText{std::make_shared<AtspiElement>(elements[i], qt), *text});
+                g_object_unref(elements[i]);
+            }
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
+
+QCoro::Task<QList<Accessibility::EnclosingText>> LinuxAccessibility::enclosingTexts(ElementRef element, int levels,
+                                                                                    qint64 maxUnits)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return QList<EnclosingText>();
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<QList<EnclosingText>> call{m_worker,
+                                          &m_home,
+                                          [a, levels, maxUnits, element]() -> QList<EnclosingText> {
+                                              QList<EnclosingText> out;
+                                              QHash<AtspiAccessible *, Flattened> memo;
+                                              // At most this many elements read in all.
+                                              int budget = 400;
+                                              AtspiAccessible *cur = a;
+                                              g_object_ref(cur);
+                                              for (int level = 0; level < levels; ++level) {
+                                                  Error err;
+                                                  AtspiAccessible *parent = atspi_accessible_get_parent(cur, &err);
+                                                  if (!parent || err) {
+                                                      if (parent)
+                                                          g_object_unref(parent);
+                                                      break;
+                                                  }
+                                                  // The child stays held while its parent's text is read
+                                                  // (the memo knows it by address).
+                                                  const AtspiRole role = atspi_accessible_get_role(parent, &err);
+                                                  Flattened flat;
+                                                  const bool read = !err && role != ATSPI_ROLE_DOCUMENT_WEB
+                                                      && role != ATSPI_ROLE_APPLICATION
+                                                      && flatten(parent, a, maxUnits, budget, memo, flat)
+                                                      && flat.targetAt >= 0;
+                                                  g_object_unref(cur);
+                                                  cur = parent;
+                                                  if (!read)
+                                                      break;
+                                                  out.append(EnclosingText{flat.text, flat.targetAt});
+                                              }
+                                              if (cur)
+                                                  g_object_unref(cur);
+                                              return out;
+                                          },
+                                          {}};
     co_return co_await call;
 }
 

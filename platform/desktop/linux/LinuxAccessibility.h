@@ -37,6 +37,12 @@ public:
     QCoro::Task<std::optional<QString>> textIn(ElementRef element, TextRange range) override;
     QCoro::Task<std::optional<QRectF>> textBounds(ElementRef element, TextRange range) override;
     QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
+    QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView) override;
+    QCoro::Task<ElementRef> webDocumentOf(ElementRef element) override;
+    // The document's texts through its collection (roles of elements that
+    // hold text), else a bounded walk of its tree.
+    QCoro::Task<QList<PageText>> pageTextsHolding(ElementRef page, QString needle, int limit) override;
+    QCoro::Task<QList<EnclosingText>> enclosingTexts(ElementRef element, int levels, qint64 maxUnits) override;
     QCoro::Task<bool> scrollIntoView(ElementRef element, TextRange range) override;
     QCoro::Task<bool> isPlainText(ElementRef element) override;
     // Runs the walk on the worker thread, bounded by the per-call time-out.

@@ -1,5 +1,7 @@
 #include "platform/desktop/memory/MemoryAccessibility.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "platform/desktop/SelectedTextWalk.h"
@@ -204,4 +206,74 @@ QCoro::Task<bool> MemoryAccessibility::isPlainText(ElementRef element)
         id = f->parent;
     }
     co_return false;
+}
+
+QCoro::Task<ElementRef> MemoryAccessibility::webDocumentOf(ElementRef element)
+{
+    int id = fieldOf(element);
+    for (int depth = 0; depth < 64 && m_desktop.trusted; ++depth) {
+        const SimulatedDesktop::Field *f = m_desktop.findField(id);
+        if (!f)
+            break;
+        if (f->webDocument)
+            co_return fieldElement(id);
+        id = f->parent;
+    }
+    co_return ElementRef();
+}
+
+QCoro::Task<QList<Accessibility::PageText>> MemoryAccessibility::pageTextsHolding(ElementRef page, QString needle,
+                                                                                  int limit)
+{
+    QList<PageText> out;
+    const int pageId = fieldOf(page);
+    const SimulatedDesktop::Field *document = m_desktop.findField(pageId);
+    if (!m_desktop.trusted || !document || !document->webDocument)
+        co_return out;
+    ++m_desktop.pageSearches;
+    if (m_desktop.onPageRead)
+        m_desktop.onPageRead();
+    auto under = [this, pageId](int id) {
+        const SimulatedDesktop::Field *f = m_desktop.findField(id);
+        for (int depth = 0; f && depth < 64; ++depth) {
+            if (f->parent == pageId)
+                return true;
+            f = m_desktop.findField(f->parent);
+        }
+        return false;
+    };
+    const QList<int> ids = m_desktop.fieldIds();
+    QSet<int> containers;
+    for (const int id : ids)
+        containers.insert(m_desktop.findField(id)->parent);
+    for (const int id : ids) {
+        if (out.size() >= limit)
+            break;
+        const SimulatedDesktop::Field *f = m_desktop.findField(id);
+        if (containers.contains(id) || !f->readable || !under(id) || !f->value.contains(needle))
+            continue;
+        out.append(PageText{fieldElement(id), f->value});
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<Accessibility::EnclosingText>> MemoryAccessibility::enclosingTexts(ElementRef element, int levels,
+                                                                                     qint64 maxUnits)
+{
+    QList<EnclosingText> out;
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f)
+        co_return out;
+    if (m_desktop.onPageRead)
+        m_desktop.onPageRead();
+    qint64 offset = 0;
+    for (int level = 0; level < levels; ++level) {
+        offset += f->offsetInParent;
+        const SimulatedDesktop::Field *parent = m_desktop.findField(f->parent);
+        if (!parent || parent->webDocument || !parent->readable || parent->value.size() >= maxUnits)
+            break;
+        out.append(EnclosingText{parent->value, offset});
+        f = parent;
+    }
+    co_return out;
 }

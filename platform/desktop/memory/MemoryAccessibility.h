@@ -23,6 +23,12 @@ public:
     QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
     QCoro::Task<bool> scrollIntoView(ElementRef element, TextRange range) override;
     QCoro::Task<bool> isPlainText(ElementRef element) override;
+    // A web page is a field marked webDocument and the fields under it; its
+    // texts are those of the fields without fields of their own, in the
+    // order they were added.
+    QCoro::Task<ElementRef> webDocumentOf(ElementRef element) override;
+    QCoro::Task<QList<PageText>> pageTextsHolding(ElementRef page, QString needle, int limit) override;
+    QCoro::Task<QList<EnclosingText>> enclosingTexts(ElementRef element, int levels, qint64 maxUnits) override;
     // Runs the walk at once over the desktop's tree.
     bool readTree(const std::function<void(AccessibleTree &)> &walk) override;
 

@@ -42,6 +42,9 @@ public:
         bool readable = true; // its text can be read
         int parent = 0; // the element that holds it (a field's id), 0 for none
         bool webDocument = false; // it is a web page's document
+        // Where its text begins in its parent's text: a container's value
+        // holds its children's texts (a web page's paragraphs and sections).
+        int offsetInParent = 0;
         QString value;
         TextRange selection;
         QString label, placeholder, help, identifier, roleDescription;
@@ -98,6 +101,7 @@ public:
     bool hasField(int id) const { return m_fields.contains(id); }
     Field &field(int id) { return m_fields[id]; }
     const Field *findField(int id) const;
+    QList<int> fieldIds() const { return m_fields.keys(); }
     // Gives the field the keyboard focus within its application (and, with
     // front true, makes the application frontmost).
     void focusField(int id, bool front = true);
@@ -138,6 +142,10 @@ public:
     // Characters the simulated keyboard layout has no key for.
     QString untypeable;
     int treeRequests = 0;
+    // Called at every search of a web page's texts and every climb around a
+    // text (a test's slow page moves its clock on).
+    std::function<void()> onPageRead;
+    int pageSearches = 0;
 
 private:
     void insertInto(int id, const QString &text);

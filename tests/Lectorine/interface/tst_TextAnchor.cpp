@@ -153,6 +153,38 @@ private Q_SLOTS:
         QCOMPARE(got, cores);
     }
 
+    void howFarTwoTextsAgree_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<int>("atA");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("atB");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("backward");
+        QTest::newRow("other spacing, breaks and object characters agree")
+            << QStringLiteral("one two three") << 4 << QStringLiteral("one\n\uFFFCtwo  three") << 5 << 160 << 8 << 3;
+        QTest::newRow("up to the first difference each way")
+            << QStringLiteral("xy two three") << 3 << QStringLiteral("zy two thrEe") << 3 << 160 << 6 << 1;
+        QTest::newRow("at most the limit")
+            << QStringLiteral("abcdef") << 3 << QStringLiteral("abcdef") << 3 << 2 << 2 << 2;
+        QTest::newRow("offset 0 in both: nothing backward")
+            << QStringLiteral("same") << 0 << QStringLiteral("same") << 0 << 160 << 4 << 0;
+        QTest::newRow("an offset beyond its text")
+            << QStringLiteral("ab") << 3 << QStringLiteral("ab") << 0 << 160 << 0 << 0;
+    }
+    void howFarTwoTextsAgree()
+    {
+        QFETCH(QString, a);
+        QFETCH(int, atA);
+        QFETCH(QString, b);
+        QFETCH(int, atB);
+        QFETCH(int, limit);
+        QFETCH(int, forward);
+        QFETCH(int, backward);
+        QCOMPARE(textanchor::matchExtent(a, atA, b, atB, limit), (textanchor::Extent{forward, backward}));
+    }
+
     void theHighlightSlidesOnlyForwardOnALine_data()
     {
         QTest::addColumn<bool>("shown");

@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -433,6 +435,114 @@ private Q_SLOTS:
                                 20000),
                  qPrintable(app.log().right(3000)));
         QVERIFY(!app.log().contains(QStringLiteral("[EdgeBrowser] speech browser started")));
+    }
+
+    // A passage of a web page in Debian's chromium, re-rendered while it is
+    // read: the page puts a new paragraph above it and replaces the
+    // passage's paragraph with a new one of the same text (as pages that
+    // render their text again do), so the element the reading began in is
+    // gone. The reader finds the passage again among the page's texts and
+    // its mark follows the words there, lower on the page.
+    void aWebPassageThatMovesIsFoundAgain()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+            QSKIP("needs Debian's chromium (scripts/setup)");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile page(folder.filePath(QStringLiteral("moving.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        // The passage's paragraph takes the focus and selects itself; once the
+        // reader dropped the selection (the reading began), the page renders
+        // the passage again 1.5 s later, below a new paragraph.
+        page.write(QStringLiteral(R"(<!doctype html><html><head><meta charset="utf-8"><title>Moving page</title>
+<style>body { font: 22px sans-serif; margin: 40px; width: 760px }</style></head><body>
+<p id="passage" tabindex="0">%1</p>
+<script>
+const p = document.getElementById('passage');
+let selected = false, moved = false;
+window.addEventListener('load', () => { p.focus(); getSelection().selectAllChildren(p); });
+document.addEventListener('selectionchange', () => {
+  const s = getSelection();
+  if (!s.isCollapsed && s.toString().trim().length > 0) { selected = true; return; }
+  if (selected && !moved) { moved = true; setTimeout(move, 1500); }
+});
+function move() {
+  const intro = document.createElement('p');
+  intro.textContent = 'A new paragraph came in above the passage while it was being read aloud, pushing it down.';
+  const fresh = document.createElement('p');
+  fresh.textContent = p.textContent;
+  document.body.insertBefore(intro, p);
+  p.replaceWith(fresh);
+}
+</script></body></html>)")
+                       .arg(kPassage)
+                       .toUtf8());
+        page.close();
+
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Its tree on the accessibility bus, as with a screen reader running.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
+        browser.setProcessEnvironment(environment);
+        browser.start(QStringLiteral("chromium"),
+                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
+                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
+                       "--force-renderer-accessibility", "--new-window",
+                       QUrl::fromLocalFile(page.fileName()).toString()});
+        auto closeBrowser = qScopeGuard([&] {
+            browser.terminate();
+            if (!browser.waitForFinished(10000)) {
+                browser.kill();
+                browser.waitForFinished(3000);
+            }
+        });
+        QVERIFY(browser.waitForStarted(10000));
+        QVERIFY2(desktop::waitForText(accessibility, browser.processId(), kPassage, 60000),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word"), 20000),
+                 qPrintable(app.log().right(3000)));
+        const qsizetype before = app.log().size();
+        QVERIFY2(app.waitForLog(QStringLiteral("[PassageSearch] Found the passage again at character"), 20000),
+                 qPrintable(app.log().right(3000)));
+        const QMap<int, QRectF> first = loggedMarks(app.log().left(before));
+        QVERIFY(!first.isEmpty());
+        // After the search the mark is on the words where they stand now:
+        // below the new paragraph.
+        const qsizetype found = app.log().lastIndexOf(QStringLiteral("[PassageSearch] Found the passage again"));
+        QMap<int, QRectF> later;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         later = loggedMarks(app.log().mid(found));
+                         return !later.isEmpty();
+                     },
+                     10000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(later.first().top() > first.first().top() + 10,
+                 qPrintable(
+                     QStringLiteral("mark at %1 before, %2 after").arg(first.first().top()).arg(later.first().top())));
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
     // The sibling reader owns its bus name (this test process takes it): the
