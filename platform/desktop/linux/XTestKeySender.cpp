@@ -83,6 +83,8 @@ bool XTestKeySender::press(Key key)
         return chord({XK_Return});
     case Key::Tab:
         return chord({XK_Tab});
+    case Key::Copy:
+        return chord({XK_Control_L, XK_c});
     }
     return false;
 }

@@ -278,8 +278,8 @@ private Q_SLOTS:
     }
 
     // Thirty words selected with the mouse (a triple-click) in another
-    // application: "Read aloud" shows beside the pointer; pressing it reads
-    // them and the button goes.
+    // application: "Read aloud" shows beside the pointer; a key pressed
+    // there takes it away; pressing it reads them and the button goes.
     void aMouseSelectionOffersReadAloud()
     {
         if (!readAloudDesktopReady())
@@ -337,7 +337,25 @@ private Q_SLOTS:
                                 .arg(at.y())));
         QVERIFY(button.bottom() < at.y() || button.top() > at.y());
 
-        desktop::click(button.center());
+        // A key pressed in the application takes it away (F9, which leaves
+        // the field's selection as it is), and the same selection made again
+        // offers it again.
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F9")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn"), 5000),
+                 qPrintable(app.log().right(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
+        const QString offered = QStringLiteral("[ScreenReaderCenter] Read aloud offered at");
+        QCOMPARE(app.log().count(offered), 1);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        QTRY_VERIFY2_WITH_TIMEOUT(app.log().count(offered) == 2, qPrintable(app.log().right(3000)), 10000);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Read aloud button"))).isEmpty(); },
+            5000));
+
+        desktop::click(desktop::windowGeometry(shown.first()).center());
         // A synthesis is recorded at the connection, its text when the SSML arrives.
         QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
