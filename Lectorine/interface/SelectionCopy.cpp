@@ -53,8 +53,8 @@ QCoro::Task<std::optional<QString>> SelectionCopy::copy(qint64 pid, QString role
         text = m_pasteboard.plainText();
         m_pasteboard.write(saved);
     } else if (changes > 1) {
-        verboseLog(QStringLiteral("[SelectionCopy] the clipboard changed %1 times meanwhile: left as it is")
-                       .arg(changes));
+        verboseLog(
+            QStringLiteral("[SelectionCopy] the clipboard changed %1 times meanwhile: left as it is").arg(changes));
     }
     if (m_hooks.reveal)
         m_hooks.reveal();

@@ -8,11 +8,14 @@
 
 #include "DesktopSession.h"
 
+#include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
 
+#include "Holdwell/store/core/HoldwellConfig.h"
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/ReaderSettings.h"
+#include "clipboard/core/ClipboardSettings.h"
 #include "devservice/speech/SpeechStandIn.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
@@ -27,6 +30,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -104,6 +109,18 @@ qint64 childNamed(qint64 parent, const QString &name)
             return pid;
     }
     return 0;
+}
+
+// Whether the program's clipboard history holds the text (its sibling's
+// reader, fennick_peer.py, looks).
+bool readerHistoryHolds(const QString &text)
+{
+    QProcess peer;
+    peer.start(
+        QStringLiteral("python3"),
+        {QStringLiteral(HOLDWELL_PEER_SCRIPT), HoldwellConfig::historyDirectory(), QStringLiteral("find"), text});
+    return peer.waitForFinished(30000) && peer.exitCode() == 0
+        && QString::fromUtf8(peer.readAllStandardOutput()).trimmed() == QLatin1String("1");
 }
 
 bool near(const QRectF &a, const QRectF &b, double slack)
@@ -362,6 +379,79 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
         xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
+    // A selection that neither the accessibility service nor PRIMARY gives
+    // (a Tk window off the accessibility bus, its selection kept from
+    // PRIMARY): the key has the application copy it, reads it, and gives the
+    // user's clipboard back; the clipboard history never holds the copy.
+    void aSelectionOnlyACopyGivesIsRead()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+            != 0)
+            QSKIP("needs Python's Tk module (python3-tk)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            QSKIP("needs xclip");
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults &d = UserDefaults::standard();
+        d.setBool(readersettings::kEnabled.name, true);
+        settings::write(d, clipboardsettings::kHistoryEnabled, true);
+        settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
+        QVERIFY(d.synchronize());
+        const auto forget = qScopeGuard([&d] {
+            settings::remove(d, clipboardsettings::kHistoryEnabled);
+            settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
+            d.synchronize();
+        });
+        HoldwellConfig::reset();
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: clipboard monitor"), 30000),
+                 qPrintable(app.log().right(3000)));
+
+        // The user's clipboard, served by xclip until another copy.
+        const QString own = QStringLiteral("the user's own words");
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        QVERIFY(xclip.waitForStarted(5000));
+        xclip.write(own.toUtf8());
+        xclip.closeWriteChannel();
+        QVERIFY(QTest::qWaitFor([&] { return readerHistoryHolds(own); }, testsupport::kSettleMs));
+
+        testsupport::FieldHelperProcess tk;
+        QVERIFY(tk.startProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py"),
+             QStringLiteral("--keep-selection")}));
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                                 20000),
+                 qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kSentence)), QByteArray("ok"));
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QTRY_VERIFY2_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(),
+                                  qPrintable(app.log().right(3000)), 20000);
+        QCOMPARE(speech.syntheses.first().text, kSentence);
+        // The user's clipboard is back; the copy never reached the history.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            desktop::run(QStringLiteral("xclip"),
+                         {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
+            own, 5000);
+        QVERIFY(!readerHistoryHolds(kSentence));
+        QVERIFY(!app.log().contains(QStringLiteral("[SelectionCopy]")));
         pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
