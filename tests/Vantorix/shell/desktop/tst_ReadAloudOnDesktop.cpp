@@ -383,6 +383,63 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
+    // A passage low in a GTK text view that scrolls, read with the pointer
+    // resting over it: the wheel turns there by whole steps (the pointer
+    // stays where it is) and the view scrolls the way the user would.
+    void theWheelScrollsTheSourceAtThePointer()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+
+        testsupport::FieldHelperProcess gtk;
+        QVERIFY(gtk.startProgram(QStringLiteral("/usr/bin/python3"),
+                                 {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                                  + QStringLiteral("/tests/Vantorix/shell/desktop/gtk_text.py")}));
+        // Line 20 shows near the bottom of the 400 high view.
+        QCOMPARE(gtk.command("select 20 6"), QByteArray("ok"));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("GTK text")); }, 20000),
+            qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(gtk.command("scrolled"), QByteArray("0"));
+        const QList<QByteArray> line = gtk.command("where 20").split(' ');
+        QCOMPARE(line.size(), 2);
+        // Over the passage's column, higher up in the view.
+        const QPoint pointer(line.at(0).toInt() + 30, line.at(1).toInt() - 120);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("wheel steps"), 20000), qPrintable(app.log().right(3000)));
+        static const QRegularExpression stepsLine(QStringLiteral(R"(with (\d+) wheel steps)"));
+        const int steps = stepsLine.match(app.log()).captured(1).toInt();
+        QVERIFY2(steps >= 1, qPrintable(app.log().right(3000)));
+        // The view scrolled on, by about what its steps scroll; the pointer
+        // did not move.
+        int scrolled = 0;
+        QVERIFY(QTest::qWaitFor([&] { return (scrolled = gtk.command("scrolled").toInt()) > 0; }, 5000));
+        QVERIFY2(scrolled >= steps * 20 && scrolled <= steps * 100, qPrintable(QString::number(scrolled)));
+        QCOMPARE(
+            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")})
+                .section(QLatin1Char('\n'), 0, 1),
+            QStringLiteral("X=%1\nY=%2").arg(pointer.x()).arg(pointer.y()));
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
     // A selection that neither the accessibility service nor PRIMARY gives
     // (a Tk window off the accessibility bus, its selection kept from
     // PRIMARY): the key has the application copy it, reads it, and gives the
