@@ -6,8 +6,8 @@
 // another application it follows the spoken word there (the mark the word
 // highlight window draws) and scrolls it into view unless the user scrolled
 // lately: with the wheel at the pointer where it rests over the source's
-// text, else by asking the application. The bar's and the highlight's widgets paint this object and call
-// its intents.
+// text, else by asking the application. The bar's and the highlight's
+// widgets paint this object and call its intents.
 
 #include "Lectorine/engine/ReaderVoice.h"
 #include "Lectorine/engine/ScreenNarrator.h"
