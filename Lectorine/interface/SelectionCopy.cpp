@@ -18,8 +18,17 @@ QCoro::Task<std::optional<QString>> SelectionCopy::copy(qint64 pid, QString role
     if (role == QLatin1String("terminal"))
         co_return std::nullopt;
     // X11 cannot address one process: the key goes to the window in front.
-    const std::optional<RunningApplication> front = m_sources.frontmost.frontmost();
-    if (!front || front->pid != pid || (m_sources.isTerminal && m_sources.isTerminal(*front)))
+    const auto inFront = [this, pid] {
+        const std::optional<RunningApplication> front = m_sources.frontmost.frontmost();
+        return front && front->pid == pid && !(m_sources.isTerminal && m_sources.isTerminal(*front));
+    };
+    if (!inFront())
+        co_return std::nullopt;
+    // Ctrl+C with the shortcut's Alt or Super still held would be another
+    // shortcut (the key sender lets go of what is left after the last look).
+    for (int i = 1; i < kModifierLooks && m_keys.modifierHeld(); ++i)
+        co_await SchedulerSleep{m_scheduler, kModifierLookMs, &m_context};
+    if (!inFront())
         co_return std::nullopt;
 
     // What the user had on the clipboard, every format of it.

@@ -24,7 +24,11 @@ class Scheduler;
 
 class SelectionCopy {
 public:
-    // The copy is looked for every 25 ms, for half a second.
+    // The copy waits for the user to let go of the shortcut's modifiers,
+    // looking every 20 ms, 40 times at most; then the copy is looked for
+    // every 25 ms, for half a second.
+    static constexpr int kModifierLookMs = 20;
+    static constexpr int kModifierLooks = 40;
     static constexpr int kPollMs = 25;
     static constexpr int kPolls = 20;
 

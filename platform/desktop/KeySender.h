@@ -44,6 +44,10 @@ public:
         return false;
     }
 
+    // Whether a modifier (Shift, Ctrl, Alt, Super, AltGr) is held down now,
+    // as the user still holds a shortcut's.
+    virtual bool modifierHeld() const { return false; }
+
     static KeySender &shared();
     static void installShared(KeySender *sender); // not owned
 };

@@ -471,6 +471,52 @@ private Q_SLOTS:
         }
     }
 
+    // The copy waits for the user to let go of the shortcut's modifiers (at
+    // most 0.8 s), and is made only when the application is still in front.
+    void theCopyWaitsForTheShortcutsModifiers_data()
+    {
+        QTest::addColumn<int>("releaseMs"); // -1: held on
+        QTest::addColumn<bool>("frontChanges");
+        QTest::addColumn<int>("copyMs"); // -1: no copy
+        QTest::newRow("let go after 100 ms") << 100 << false << 100;
+        QTest::newRow("held on: copied after 0.8 s") << -1 << false << 780;
+        QTest::newRow("another application in front meanwhile") << 100 << true << -1;
+    }
+    void theCopyWaitsForTheShortcutsModifiers()
+    {
+        QFETCH(int, releaseMs);
+        QFETCH(bool, frontChanges);
+        QFETCH(int, copyMs);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        constexpr qint64 kOtherPid = 30;
+        rig.desktop.applications().launch({kOtherPid, QStringLiteral("Other"), QStringLiteral("other")});
+        rig.desktop.inaccessible.insert(kOtherPid);
+        SimulatedDesktop::Field f;
+        f.pid = kOtherPid;
+        f.value = QStringLiteral("words only a copy gives");
+        f.selection = {0, 23};
+        rig.desktop.focusField(rig.desktop.addField(f));
+        rig.typed.modifierDown = true;
+        if (releaseMs >= 0)
+            rig.clock.schedule(releaseMs, rig.center.get(), [&rig] { rig.typed.modifierDown = false; });
+        if (frontChanges)
+            rig.clock.schedule(50, rig.center.get(), [&rig] {
+                rig.desktop.applications().activate({kEditorPid, QStringLiteral("Editor"), QStringLiteral("editor")});
+            });
+        const auto copied = [&rig] {
+            return rig.desktop.keys.join(QLatin1Char(' ')).contains(QLatin1String("ctrl+c"));
+        };
+        rig.pressKey();
+        QCoreApplication::processEvents();
+        const int until = copyMs >= 0 ? copyMs : 900;
+        rig.clock.advance(until - 10);
+        QCoreApplication::processEvents();
+        QVERIFY(!copied());
+        rig.clock.advance(30);
+        QTRY_COMPARE(copied(), copyMs >= 0);
+    }
+
     void noVoiceRouteOffersTheSettings()
     {
         CenterRig rig;
