@@ -1,14 +1,15 @@
 #pragma once
 // Pointer buttons pressed, released and dragged, wheel and touchpad
 // scrolling, touchpad gestures and modifier changes in other applications,
-// and the one key the hover inspector listens for: the desktop's global
-// event monitors. A
-// monitor is installed with a mask of event types and a handler and removed
-// by its token; presses over this program's own windows are not reported.
+// the one key the hover inspector listens for, and that a key was pressed:
+// the desktop's global event monitors. A monitor is installed with a mask of
+// event types and a handler and removed by its token; presses over this
+// program's own windows (keys typed into them) are not reported.
 //
-// Keys are filtered where they are read: only F8 key-downs (repeats
-// included) leave the source, as FreezeKeyDown; no other key is reported,
-// kept or logged, and keys are read only while a monitor asks for them.
+// Keys are filtered where they are read: F8 key-downs (repeats included)
+// leave the source as FreezeKeyDown, and every key but a modifier (F8 too)
+// as a bare KeyDown that names no key; no key code is reported, kept or
+// logged, and keys are read only while a monitor asks for them.
 //
 // Implementations: memory/MemoryEventMonitorSource (tests deliver events),
 // linux/XInputEventMonitorSource (XInput 2 raw button events on the root
@@ -30,6 +31,7 @@ struct MonitoredEvent {
         LeftMouseDragged = 6,
         RightMouseDragged = 7,
         FreezeKeyDown = 10, // F8 pressed (or repeating), in any application
+        KeyDown = 11, // a key pressed (or repeating) in another application, modifiers alone aside
         FlagsChanged = 12, // a modifier pressed or released, or Caps Lock toggled
         Rotate = 18,
         BeginGesture = 19,

@@ -23,6 +23,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <cstdlib>
 #include <QPointer>
 
 ScreenReaderCenter::ScreenReaderCenter(Roles roles, QObject *parent) : QObject(parent), m_roles(std::move(roles))
@@ -179,10 +180,11 @@ void ScreenReaderCenter::showButton(QPointF at, qint64 pid)
 {
     m_button = at;
     if (!m_buttonMonitor && m_roles.events) {
-        // A right or middle click elsewhere takes it away.
+        // A right or middle click, or a key, elsewhere takes it away.
         QPointer<ScreenReaderCenter> self(this);
         m_buttonMonitor = m_roles.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::RightMouseDown)
-                                                         | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseDown),
+                                                         | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseDown)
+                                                         | MonitoredEvent::maskOf(MonitoredEvent::Type::KeyDown),
                                                      [self](const MonitoredEvent &) {
                                                          if (self)
                                                              QMetaObject::invokeMethod(
@@ -388,9 +390,21 @@ void ScreenReaderCenter::autoScroll(const std::shared_ptr<ScreenTextAnchor> &anc
     if (!delta)
         return;
     m_autoScrolledMs = now;
+    // The way the user scrolls: the wheel at the pointer, where it rests over
+    // the reading's column of the source's window (no button held); else the
+    // application is asked to scroll the word into view.
+    const int steps = screengeometry::wheelSteps(*delta, kWheelPixelsPerStep);
+    const QRectF band = screengeometry::scrollBand(m_column, word, view);
+    if (steps != 0 && m_roles.clicks && m_roles.clicks->scrollWheel(steps, *m_sourcePid, band.toAlignedRect())) {
+        // Its steps come back through the desktop's monitor: not the user's.
+        m_ownWheelSteps = std::abs(steps);
+        m_ownWheelUntilMs = now + kOwnWheelMs;
+        verboseLog(QStringLiteral("[ScreenReaderCenter] scrolling the word into view (%1) with %2 wheel steps")
+                       .arg(qRound(*delta))
+                       .arg(steps));
+        return;
+    }
     verboseLog(QStringLiteral("[ScreenReaderCenter] scrolling the word into view (%1)").arg(qRound(*delta)));
-    // The application scrolls its own text: no wheel event is made up under
-    // the pointer, which could land in whatever window lies there.
     startDetached(scrollIntoView(anchor, anchor->sourceRange(range)), QStringLiteral("[ScreenReaderCenter] scroll"));
 }
 
@@ -399,6 +413,16 @@ QCoro::Task<void> ScreenReaderCenter::scrollIntoView(std::shared_ptr<ScreenTextA
     QCoro::Task<bool> scrolling = m_roles.accessibility->scrollIntoView(anchor->element, range);
     if (!co_await scrolling)
         verboseLog(QStringLiteral("[ScreenReaderCenter] the application did not scroll to the word"));
+}
+
+void ScreenReaderCenter::wheelTurned()
+{
+    if (m_ownWheelSteps > 0 && nowMs() <= m_ownWheelUntilMs) {
+        --m_ownWheelSteps;
+        return;
+    }
+    m_ownWheelSteps = 0;
+    userScrolled();
 }
 
 void ScreenReaderCenter::userScrolled()
@@ -452,7 +476,7 @@ void ScreenReaderCenter::startScrollMonitor()
     m_scrollMonitor = m_roles.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::ScrollWheel),
                                                  [self](const MonitoredEvent &) {
                                                      if (self)
-                                                         self->userScrolled();
+                                                         self->wheelTurned();
                                                  });
 }
 

@@ -5,8 +5,9 @@
 // and hides it 0.6 s after a reading ends. While it reads a passage of
 // another application it follows the spoken word there (the mark the word
 // highlight window draws) and scrolls it into view unless the user scrolled
-// lately. The bar's and the highlight's widgets paint this object and call
-// its intents.
+// lately: with the wheel at the pointer where it rests over the source's
+// text, else by asking the application. The bar's and the highlight's
+// widgets paint this object and call its intents.
 
 #include "Lectorine/engine/ReaderVoice.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -51,6 +52,18 @@ public:
     // at most once in this gap.
     static constexpr int kUserScrollQuietMs = 4000;
     static constexpr int kAutoScrollGapMs = 800;
+    // What one step of the wheel is taken to scroll, in pixels. Measured on
+    // this desktop (Xvfb, XTest's button 5): a Qt text edit scrolls 60 (3
+    // steps of 20), a Qt plain text edit 3 lines (about 45), a GTK 3 text
+    // view its page's height to the power 2/3 (34 at 200 high, 54 at 400,
+    // 84 at 775). Too few steps only leave the word lower for the next
+    // scroll, too many push it out at the top: a step is taken for the most
+    // a usual view scrolls, and a distance under one step is left to the
+    // application's own scrolling.
+    static constexpr double kWheelPixelsPerStep = 100;
+    // The reader's own wheel steps come back from the desktop's monitor
+    // within this long.
+    static constexpr int kOwnWheelMs = 500;
     // Waiting for the accessibility service: every 2 s, about 3 minutes.
     static constexpr int kTrustPollMs = 2000;
     static constexpr int kTrustPolls = 90;
@@ -104,7 +117,8 @@ public:
         UserDefaults *defaults = nullptr;
         Clock *clock = nullptr;
         // Clicks a plain word of the passage when the source's selection
-        // cannot be dropped otherwise (none: it is left).
+        // cannot be dropped otherwise (none: it is left), and turns the
+        // wheel to scroll the reading (none: the application is asked to).
         PointerClicks *clicks = nullptr;
     };
 
@@ -151,6 +165,8 @@ public:
     std::shared_ptr<const ScreenTextAnchor> anchor() const { return m_anchor; }
     // The user scrolled (the desktop's wheel, not ours).
     void userScrolled();
+    // The desktop's wheel turned: the reader's own steps, else the user's.
+    void wheelTurned();
     // A left button pressed or released in another application.
     void handleMouse(MonitoredEvent::Type type, QPointF at);
     // Where the "Read aloud" button shows (next to the pointer), or none.
@@ -235,6 +251,8 @@ private:
     quint64 m_scrollMonitor = 0;
     qint64 m_userScrolledMs = -1;
     qint64 m_autoScrolledMs = -1;
+    int m_ownWheelSteps = 0;
+    qint64 m_ownWheelUntilMs = -1;
     QRectF m_column;
     quint64 m_mouseMonitor = 0;
     quint64 m_buttonMonitor = 0;

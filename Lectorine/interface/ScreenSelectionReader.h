@@ -2,9 +2,10 @@
 // Reads the text selected in another application: first through the
 // accessibility service (the focused element of the process; never a password
 // field), else — only when asked from the hot key — the desktop's PRIMARY
-// selection, which every X11 application sets as the user selects. Nothing is
-// copied through the clipboard: a synthetic copy would interrupt a terminal
-// and put a possibly secret selection into the clipboard history.
+// selection, which every X11 application sets as the user selects, and last
+// the application's own copy (SelectionCopy: never into a terminal or a
+// password field, nor where the accessibility service told that nothing is
+// selected).
 
 #include "Lectorine/interface/ScreenSelection.h"
 
@@ -12,11 +13,15 @@
 
 #include <functional>
 
+class SelectionCopy;
+
 class ScreenSelectionReader {
 public:
     static constexpr int kTimeoutMs = 800;
 
-    ScreenSelectionReader(Accessibility &accessibility, std::function<std::optional<QString>()> primarySelection);
+    // copy: none, nothing is copied.
+    ScreenSelectionReader(Accessibility &accessibility, std::function<std::optional<QString>()> primarySelection,
+                          SelectionCopy *copy = nullptr);
 
     // None when nothing but white space is selected.
     QCoro::Task<std::optional<ScreenSelection>> read(qint64 pid, bool primaryFallback);
@@ -38,4 +43,5 @@ public:
 private:
     Accessibility &m_accessibility;
     std::function<std::optional<QString>()> m_primary;
+    SelectionCopy *m_copy = nullptr;
 };

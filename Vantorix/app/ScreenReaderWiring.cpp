@@ -3,6 +3,8 @@
 #include "app/AccountWiring.h"
 #include "app/AgentWiring.h"
 #include "app/AppServices.h"
+#include "app/ClipboardStoreWiring.h"
+#include "app/FeatureCoresWiring.h"
 #include "app/HotkeyWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/Pages.h"
@@ -22,6 +24,7 @@
 #include "Lectorine/interface/ArticleOffer.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
+#include "Lectorine/interface/SelectionCopy.h"
 #include "Lectorine/interface/views/ArticleReadButtonPanel.h"
 #include "Lectorine/interface/views/ScreenReaderBarPanel.h"
 #include "Lectorine/interface/views/SelectionReadButtonPanel.h"
@@ -31,6 +34,8 @@
 #include "desktop/views/DesktopPages.h"
 #include "desktop/DesktopNavigation.h"
 #include "foundation/FileLog.h"
+#include "Holdwell/store/ClipboardMonitor.h"
+#include "insertion/AppClassification.h"
 #include "localmodels/LocalSpeech.h"
 #include "screenreader/PdfReadAloudModel.h"
 #include "screenreader/ReadAloudSettingsModel.h"
@@ -105,7 +110,9 @@ std::optional<QString> primarySelection()
 
 class ScreenReader : public Feature {
 public:
-    ScreenReader(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation) {}
+    ScreenReader(AppServices &app, TrayDictation &dictation, ClipboardStoreParts &clipboard)
+        : m_app(app), m_dictation(dictation), m_clipboard(clipboard)
+    {}
     ~ScreenReader() override { stop(); }
 
     QString name() const override { return QStringLiteral("screen reader"); }
@@ -135,7 +142,22 @@ public:
         narratorRoles.scheduler = &m_app.scheduler();
         narratorRoles.makePlayer = [] { return std::unique_ptr<ClipPlayer>(std::make_unique<LinuxClipPlayer>()); };
         m_narrator = std::make_unique<ScreenNarrator>(narratorRoles);
-        m_selection = std::make_unique<ScreenSelectionReader>(m_app.accessibility(), primarySelection);
+        // The application's own copy, the last way to its selection: the
+        // clipboard history skips it while it is on the clipboard.
+        ClipboardStoreParts *history = &m_clipboard;
+        SelectionCopy::Hooks concealing;
+        concealing.conceal = [history] {
+            if (ClipboardMonitor *monitor = history->existingMonitor())
+                monitor->pausePolling();
+        };
+        concealing.reveal = [history] {
+            if (ClipboardMonitor *monitor = history->existingMonitor())
+                monitor->resumePolling();
+        };
+        m_copy = std::make_unique<SelectionCopy>(
+            m_app.pasteboard(), m_app.keySender(), m_app.scheduler(),
+            SelectionCopy::Sources{m_app.frontmostApplication(), classification::isTerminal}, concealing);
+        m_selection = std::make_unique<ScreenSelectionReader>(m_app.accessibility(), primarySelection, m_copy.get());
 
         ScreenReaderCenter::Roles roles;
         roles.settings = m_settings.get();
@@ -251,6 +273,8 @@ public:
         m_notices.reset();
         m_readerBus.reset();
         m_narrator.reset();
+        m_selection.reset();
+        m_copy.reset();
         m_sibling.reset();
         if (m_browser)
             m_browser->shutdown();
@@ -378,6 +402,7 @@ private:
 
     AppServices &m_app;
     TrayDictation &m_dictation;
+    ClipboardStoreParts &m_clipboard;
     std::unique_ptr<ScreenReaderSettings> m_settings;
     std::unique_ptr<AzureKeyStore> m_keys;
     std::unique_ptr<AzureSynthesizer> m_cloud;
@@ -387,6 +412,7 @@ private:
     std::unique_ptr<ReaderBus> m_readerBus;
     std::unique_ptr<DistributedNotifications> m_notices;
     std::unique_ptr<ScreenNarrator> m_narrator;
+    std::unique_ptr<SelectionCopy> m_copy;
     std::unique_ptr<ScreenSelectionReader> m_selection;
     std::unique_ptr<ScreenReaderCenter> m_center;
     std::unique_ptr<ScreenReaderBarPanel> m_bar;
@@ -436,7 +462,7 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
 
 std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context)
 {
-    return std::make_unique<ScreenReader>(context.services, context.dictation);
+    return std::make_unique<ScreenReader>(context.services, context.dictation, *context.cores.clipboardStore);
 }
 
 } // namespace wiring

@@ -256,6 +256,7 @@ QString HoverInspectorManager::kindOf(const MonitoredEvent &e)
     case T::Pressure:
         return QStringLiteral("pressure");
     case T::FreezeKeyDown:
+    case T::KeyDown:
         break;
     }
     return QStringLiteral("other-%1").arg(int(e.type));

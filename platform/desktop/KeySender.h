@@ -15,12 +15,13 @@
 
 class KeySender {
 public:
-    enum class Key { Paste, TerminalPaste, Return, Tab };
+    enum class Key { Paste, TerminalPaste, Return, Tab, Copy };
 
     virtual ~KeySender() = default;
     virtual bool isAvailable() const = 0;
     // Presses and releases the key (Paste = Ctrl+V, TerminalPaste =
-    // Ctrl+Shift+V). False when it could not be sent.
+    // Ctrl+Shift+V, Copy = Ctrl+C: a terminal's interrupt, never for one).
+    // False when it could not be sent.
     virtual bool press(Key key) = 0;
     // Types the characters by the keys of the current layout.
     virtual bool type(const QString &text) = 0;
@@ -42,6 +43,10 @@ public:
         Q_UNUSED(keys);
         return false;
     }
+
+    // Whether a modifier (Shift, Ctrl, Alt, Super, AltGr) is held down now,
+    // as the user still holds a shortcut's.
+    virtual bool modifierHeld() const { return false; }
 
     static KeySender &shared();
     static void installShared(KeySender *sender); // not owned

@@ -29,6 +29,20 @@ std::optional<double> scrollDelta(const QRectF &word, const QRectF &view)
     return delta;
 }
 
+QRectF scrollBand(const QRectF &column, const QRectF &word, const QRectF &view)
+{
+    const QRectF read = column.isEmpty() ? word : column.united(word);
+    return QRectF(read.left() - 60, view.top(), read.width() + 120, view.height()).intersected(view);
+}
+
+int wheelSteps(double distance, double pixelsPerStep)
+{
+    if (!(pixelsPerStep > 0) || !std::isfinite(distance))
+        return 0;
+    const double steps = std::trunc(distance / pixelsPerStep);
+    return int(std::clamp(steps, -100.0, 100.0));
+}
+
 QRectF highlightFrame(const QRectF &word)
 {
     return word.adjusted(-3, -1.5, 3, 1.5);

@@ -22,6 +22,14 @@ bool isWordSized(const QRectF &rect);
 // down it: none unless the word is below 78 % or above 4 % of the view, and
 // none for a distance under 8.
 std::optional<double> scrollDelta(const QRectF &word, const QRectF &view);
+// Where a wheel may turn to scroll the reading: the column of the words read
+// so far (the word alone when there is none yet) widened by 60 on each side,
+// as high as the view, and inside it.
+QRectF scrollBand(const QRectF &column, const QRectF &word, const QRectF &view);
+// The wheel's steps for a scroll of `distance` (positive: the text moves up)
+// when one step scrolls `pixelsPerStep`: whole steps only, rounded towards
+// zero, so a wheel never scrolls further than asked, and at most 100.
+int wheelSteps(double distance, double pixelsPerStep);
 
 // The word highlight's frame over a word: 3 wider on each side, 1.5 higher
 // at the top and the bottom.

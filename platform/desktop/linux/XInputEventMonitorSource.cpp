@@ -109,19 +109,23 @@ void XInputEventMonitorSource::removeMonitor(Token token)
 void XInputEventMonitorSource::select()
 {
     // Raw events only while a monitor is installed; key presses only while
-    // one asks for the freeze key; motion only while one asks for drags.
+    // one asks for the freeze key or for key presses; motion only while one
+    // asks for drags.
     using T = MonitoredEvent::Type;
     quint64 mask = 0;
     for (const Monitor &m : std::as_const(m_monitors))
         mask |= m.mask;
     const quint64 dragMask = MonitoredEvent::maskOf(T::LeftMouseDragged) | MonitoredEvent::maskOf(T::RightMouseDragged)
         | MonitoredEvent::maskOf(T::OtherMouseDragged);
-    const quint64 notButtons = MonitoredEvent::maskOf(T::FreezeKeyDown) | MonitoredEvent::maskOf(T::FlagsChanged);
+    const quint64 notButtons = MonitoredEvent::maskOf(T::FreezeKeyDown) | MonitoredEvent::maskOf(T::KeyDown)
+        | MonitoredEvent::maskOf(T::FlagsChanged);
     const bool buttons = mask & ~notButtons;
-    const bool keys = mask & MonitoredEvent::maskOf(T::FreezeKeyDown);
+    const bool freezeKey = mask & MonitoredEvent::maskOf(T::FreezeKeyDown);
+    const bool everyKey = mask & MonitoredEvent::maskOf(T::KeyDown);
     const bool drags = mask & dragMask;
     const bool modifiers = (mask & MonitoredEvent::maskOf(T::FlagsChanged)) && m_xkbEventBase >= 0;
-    const int wanted = (buttons ? 1 : 0) | (keys ? 2 : 0) | (drags ? 4 : 0) | (modifiers ? 8 : 0);
+    const int wanted = (buttons ? 1 : 0) | (freezeKey ? 2 : 0) | (drags ? 4 : 0) | (modifiers ? 8 : 0)
+        | (everyKey ? 16 : 0);
     if (!isAvailable() || wanted == m_selected)
         return;
     Display *d = m_connection->display();
@@ -140,9 +144,18 @@ void XInputEventMonitorSource::select()
         types << XI_RawButtonPress << XI_RawButtonRelease;
     if (drags)
         types << XI_RawMotion;
-    if (keys) {
+    if (freezeKey || everyKey)
         types << XI_RawKeyPress;
-        m_freezeKeyCode = XKeysymToKeycode(d, XK_F8);
+    m_freezeKeyCode = freezeKey ? XKeysymToKeycode(d, XK_F8) : 0;
+    m_modifierKeyCodes.clear();
+    if (everyKey) {
+        // A modifier pressed alone (Shift to extend a selection) is no key press.
+        if (XModifierKeymap *map = XGetModifierMapping(d)) {
+            for (int i = 0; i < 8 * map->max_keypermod; ++i)
+                if (map->modifiermap[i])
+                    m_modifierKeyCodes << map->modifiermap[i];
+            XFreeModifiermap(map);
+        }
     }
     if (!buttons)
         m_held.clear();
@@ -182,17 +195,37 @@ bool XInputEventMonitorSource::overOwnWindow(QPointF *position) const
     return false;
 }
 
+bool XInputEventMonitorSource::focusInOwnWindow() const
+{
+    Display *d = m_connection->display();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    const Window root = DefaultRootWindow(d);
+    const Window top = topLevelOf(d, focus, root);
+    for (quintptr id : m_ownWindows())
+        if (Window(id) == focus || (top && topLevelOf(d, Window(id), root) == top))
+            return true;
+    return false;
+}
+
 void XInputEventMonitorSource::received(const XInputConnection::RawEvent &raw)
 {
     if (raw.type == XI_RawKeyPress) {
-        // Filtered here: any key but F8 goes no further.
-        if (m_freezeKeyCode == 0 || raw.detail != m_freezeKeyCode)
-            return;
+        // Filtered here: the key code goes no further.
         MonitoredEvent e;
-        e.type = MonitoredEvent::Type::FreezeKeyDown;
         e.button = 0;
         e.timeMs = m_clock.monotonicMs();
-        deliver(e);
+        if (m_freezeKeyCode != 0 && raw.detail == m_freezeKeyCode) {
+            e.type = MonitoredEvent::Type::FreezeKeyDown;
+            deliver(e);
+        }
+        if ((m_selected & 16) && !m_modifierKeyCodes.contains(raw.detail) && !focusInOwnWindow()) {
+            e.type = MonitoredEvent::Type::KeyDown;
+            deliver(e);
+        }
         return;
     }
     using T = MonitoredEvent::Type;

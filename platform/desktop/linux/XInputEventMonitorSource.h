@@ -19,6 +19,9 @@ class Clock;
 // Touchpad gestures and smooth (precise) scrolling are not read.
 // While a monitor asks for the freeze key, raw key presses are read too and
 // dropped at once unless they are F8 (repeats included), wherever the focus is.
+// While one asks for key presses, each key that is no modifier is told as a
+// bare KeyDown (which key is never kept), unless the input focus is in one of
+// this program's windows.
 // Not available without a display or XInput 2.
 class XInputEventMonitorSource : public EventMonitorSource {
 public:
@@ -38,17 +41,19 @@ private:
     void select();
     void received(const XInputConnection::RawEvent &raw);
     bool overOwnWindow(QPointF *position) const;
+    bool focusInOwnWindow() const;
     void deliver(const MonitoredEvent &event);
 
     Clock &m_clock;
     std::unique_ptr<XInputConnection> m_connection;
     void modifiersChanged(quint32 modifiers);
 
-    int m_selected = 0; // 1: buttons, 2: the freeze key, 4: drags, 8: modifiers
+    int m_selected = 0; // 1: buttons, 2: the freeze key, 4: drags, 8: modifiers, 16: every key
     int m_xkbEventBase = -1;
     quint32 m_modifiers = 0;
     QList<int> m_held; // buttons held, in the order pressed
     int m_freezeKeyCode = 0;
+    QList<int> m_modifierKeyCodes; // the keys that are modifiers, while every key is read
     std::function<QList<quintptr>()> m_ownWindows;
     struct Monitor {
         quint64 mask = 0;

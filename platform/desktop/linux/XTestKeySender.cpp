@@ -26,19 +26,37 @@ bool XTestKeySender::isAvailable() const
     return display() != nullptr;
 }
 
+namespace {
+const KeySym kHeldModifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L,           XK_Alt_R,
+                                 XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
+} // namespace
+
 void XTestKeySender::releaseHeldModifiers()
 {
     char keys[32];
     XQueryKeymap(display(), keys);
-    static const KeySym modifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L,           XK_Alt_R,
-                                       XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
-    for (KeySym sym : modifiers) {
+    for (KeySym sym : kHeldModifiers) {
         const KeyCode code = XKeysymToKeycode(display(), sym);
         if (code && (keys[code / 8] & (1 << (code % 8)))) {
             synthetickeys::notePosted(code, false); // our own: no take reacts to it
             XTestFakeKeyEvent(display(), code, False, CurrentTime);
         }
     }
+}
+
+bool XTestKeySender::modifierHeld() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!display())
+        return false;
+    char keys[32];
+    XQueryKeymap(display(), keys);
+    for (KeySym sym : kHeldModifiers) {
+        const KeyCode code = XKeysymToKeycode(display(), sym);
+        if (code && (keys[code / 8] & (1 << (code % 8))))
+            return true;
+    }
+    return false;
 }
 
 bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
@@ -83,6 +101,8 @@ bool XTestKeySender::press(Key key)
         return chord({XK_Return});
     case Key::Tab:
         return chord({XK_Tab});
+    case Key::Copy:
+        return chord({XK_Control_L, XK_c});
     }
     return false;
 }

@@ -33,6 +33,7 @@ public:
     // the keyboard's state read; a key held down there (the user's) stops it.
     qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
     bool pressCombination(const QStringList &keys) override;
+    bool modifierHeld() const override;
 
 private:
     void releaseHeldModifiers();

@@ -3,6 +3,7 @@
 #include "platform/desktop/linux/XTestDisplay.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <X11/Xatom.h>
@@ -65,6 +66,17 @@ qint64 xtestClickPidOf(Display *display, Window window)
     return pid;
 }
 
+// A window no window manager took in (override-redirect) that covers the
+// whole screen, grown by 1 on every side: a screen-wide overlay.
+bool xtestClickIsOverlay(Display *display, Window topLevel, Window root)
+{
+    XWindowAttributes window{}, screen{};
+    if (!XGetWindowAttributes(display, topLevel, &window) || !XGetWindowAttributes(display, root, &screen))
+        return false;
+    return window.override_redirect && window.x - 1 <= 0 && window.y - 1 <= 0
+        && window.x + window.width + 1 >= screen.width && window.y + window.height + 1 >= screen.height;
+}
+
 } // namespace
 
 XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName) : m_connection(displayName) {}
@@ -90,7 +102,9 @@ std::optional<PointerClicks::UnderPointer> XTestPointerClicks::underPointer() co
         return std::nullopt; // the pointer is on another screen
     UnderPointer under;
     under.position = QPoint(rootX, rootY);
+    under.buttonHeld = mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
     if (child != 0) {
+        under.overlay = xtestClickIsOverlay(display(), child, root);
         const Atom wmState = XInternAtom(display(), "WM_STATE", True);
         // Without a window manager no window carries WM_STATE: the top-level
         // window itself is the application's.
@@ -149,4 +163,26 @@ bool XTestPointerClicks::clickAt(QPoint at, qint64 pid)
         XFlush(display());
     }
     return ours;
+}
+
+bool XTestPointerClicks::scrollWheel(int steps, qint64 pid, const QRect &band)
+{
+    if (steps == 0)
+        return false;
+    // What is under the pointer right now, where the wheel's events go.
+    const std::optional<UnderPointer> under = underPointer();
+    if (!under || !mayScroll(*under, pid, band))
+        return false;
+    QMutexLocker lock(&m_mutex);
+    if (!display())
+        return false;
+    // Buttons 4 and 5 are the wheel's steps up and down, one press and
+    // release each; the pointer stays where the user left it.
+    const unsigned int button = steps > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        XTestFakeButtonEvent(display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(display(), button, False, CurrentTime);
+    }
+    XFlush(display());
+    return true;
 }

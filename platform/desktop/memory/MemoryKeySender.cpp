@@ -19,6 +19,9 @@ bool MemoryKeySender::press(Key key)
     case Key::Tab:
         m_desktop.pressKey(QStringLiteral("tab"));
         break;
+    case Key::Copy:
+        m_desktop.pressKey(QStringLiteral("ctrl+c"));
+        break;
     }
     return true;
 }

@@ -13,6 +13,8 @@ public:
     // The guard is asked before each character; the part typed reaches the
     // frontmost application as one text.
     qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
+    bool modifierHeld() const override { return modifierDown; }
+    bool modifierDown = false; // a test holds a modifier down
 
 private:
     SimulatedDesktop &m_desktop;

@@ -32,10 +32,29 @@ public:
     std::function<qint64(QPoint)> ownerAt;
     bool buttonHeld = false;
 
-    // Test controls: the pointer over a window of the process, or none.
-    void pointAt(qint64 pid, quint64 window = 1, QPoint position = QPoint(100, 100))
+    // Turns the wheel where the pointer is, by the same rule as the desktop's,
+    // recorded as "wheel@<pid> <steps>"; `wheeled` then sees the steps (a
+    // test scrolls its field there and lets the desktop's monitors hear them).
+    bool scrollWheel(int steps, qint64 pid, const QRect &band) override
     {
-        m_under = UnderPointer{position, window, pid};
+        if (!m_under || steps == 0)
+            return false;
+        UnderPointer under = *m_under;
+        under.buttonHeld = under.buttonHeld || buttonHeld;
+        if (!mayScroll(under, pid, band))
+            return false;
+        m_desktop.keys << QStringLiteral("wheel@%1 %2").arg(pid).arg(steps);
+        if (wheeled)
+            wheeled(steps);
+        return true;
+    }
+    std::function<void(int)> wheeled;
+
+    // Test controls: the pointer over a window of the process (a screen-wide
+    // overlay of it with `overlay`), or none.
+    void pointAt(qint64 pid, quint64 window = 1, QPoint position = QPoint(100, 100), bool overlay = false)
+    {
+        m_under = UnderPointer{position, window, pid, false, overlay};
     }
     void leaveDisplay() { m_under.reset(); }
 

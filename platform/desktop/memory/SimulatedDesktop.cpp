@@ -118,6 +118,12 @@ void SimulatedDesktop::pressKey(const QString &name)
                 m_scheduler->schedule(f.delayMs, nullptr, [this, i = *id, text] { insertInto(i, text); });
             break;
         }
+    } else if (name == QLatin1String("ctrl+c")) {
+        if (!f.copies || f.secure || f.selection.length <= 0)
+            return;
+        ClipboardWrite copied;
+        copied.text = f.value.mid(int(f.selection.location), int(f.selection.length));
+        writeClipboard(copied);
     } else if (name == QLatin1String("return")) {
         submissions << Submission{pid, *id, f.value};
     } else if (name == QLatin1String("tab")) {

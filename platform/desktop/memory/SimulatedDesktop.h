@@ -3,7 +3,8 @@
 // fields, the keyboard focus, the clipboard and the keys pressed. Its fields
 // apply, ignore, delay or rewrite what is written into them; a paste puts the
 // clipboard text of that instant into the focused field of the frontmost
-// application; Return records a submission.
+// application, a copy puts its selection on the clipboard; Return records a
+// submission.
 //
 // MemoryAccessibility, MemoryKeySender and MemoryPasteboard are its three
 // faces; MemoryFrontmostApplication holds its applications.
@@ -69,6 +70,9 @@ public:
         // Its selection can be set through accessibility (static text of a
         // web page may refuse).
         bool selectionSettable = true;
+        // Ctrl+C copies its selection to the clipboard (never a password
+        // field's; an application may ignore the key).
+        bool copies = true;
     };
 
     // One change of the clipboard. The marker and the hint appear among the

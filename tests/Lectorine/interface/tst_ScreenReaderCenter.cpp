@@ -11,10 +11,13 @@
 #include "Lectorine/interface/ReaderHotKey.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/ScreenSelectionReader.h"
+#include "Lectorine/interface/SelectionCopy.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/memory/MemoryClipPlayer.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/MemoryKeySender.h"
+#include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/MemoryPointerClicks.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 #include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
@@ -27,6 +30,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -47,6 +53,24 @@ public:
         co_return AzureAudio{MemoryClipPlayer::clip(words * 300), marks};
     }
     void cancelAll() override {}
+};
+
+// The desktop's keys; with `alsoCopiedAfter` another copy lands on the
+// clipboard right after the application's own.
+class CopyingKeys : public MemoryKeySender {
+public:
+    CopyingKeys(SimulatedDesktop &desktop) : MemoryKeySender(desktop), m_desktop(desktop) {}
+    std::optional<QString> alsoCopiedAfter;
+    bool press(Key key) override
+    {
+        const bool sent = MemoryKeySender::press(key);
+        if (key == Key::Copy && alsoCopiedAfter)
+            m_desktop.replaceClipboardByUser(*alsoCopiedAfter);
+        return sent;
+    }
+
+private:
+    SimulatedDesktop &m_desktop;
 };
 
 class SiblingStandIn : public SpeechLink {
@@ -79,7 +103,19 @@ struct CenterRig {
         &sibling, &cloud,
         [this] { return std::unique_ptr<ClipPlayer>(std::make_unique<MemoryClipPlayer>(clock, clock, clips)); },
         &clock}};
-    ScreenSelectionReader selection{accessibility, [this] { return primary; }};
+    MemoryPasteboard pasteboard{desktop};
+    CopyingKeys typed{desktop};
+    // The clipboard history's concealment: how often it was asked for, and
+    // the clipboard's text when it ended.
+    int concealed = 0;
+    QStringList revealedWith;
+    SelectionCopy copier{
+        pasteboard, typed, clock,
+        SelectionCopy::Sources{desktop.applications(),
+                               [](const RunningApplication &app) { return app.desktopId == QLatin1String("xterm"); }},
+        SelectionCopy::Hooks{[this] { ++concealed; },
+                             [this] { revealedWith << desktop.clipboardText().value_or(QString()); }}};
+    ScreenSelectionReader selection{accessibility, [this] { return primary; }, &copier};
     std::optional<QString> primary;
     bool keySaved = true;
     int willRead = 0;
@@ -318,6 +354,10 @@ private Q_SLOTS:
         QVERIFY(!rig.narrator.isReading());
         QVERIFY(rig.cloud.texts.isEmpty());
         QVERIFY(!rig.center->noticeOpensSettings());
+        // The accessibility service told what is selected (or it is a
+        // password field): nothing is copied.
+        QVERIFY2(!rig.desktop.keys.join(QLatin1Char(' ')).contains(QLatin1String("ctrl+c")),
+                 qPrintable(rig.desktop.keys.join(QLatin1Char(' '))));
         // The notice lives 4 s, then the bar goes.
         QVERIFY(rig.center->barVisible());
         rig.clock.advance(ScreenReaderCenter::kNoticeMs);
@@ -336,6 +376,145 @@ private Q_SLOTS:
         QCOMPARE(rig.cloud.texts, QStringList{QStringLiteral("selected in a terminal")});
         // Read without a place on screen.
         QVERIFY(!rig.center->selection().element);
+    }
+
+    // Where neither the accessibility service nor PRIMARY gives the
+    // selection, the application copies it: never into a terminal or a
+    // password field; the clipboard history leaves the copy alone, and the
+    // user's clipboard comes back when the copy was its only change.
+    void theApplicationCopiesWhatNothingElseGives_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("copyPressed");
+        QTest::addColumn<QString>("read"); // empty: nothing read
+        QTest::addColumn<QString>("clipboardAfter");
+        const QString words = QStringLiteral("words only a copy gives");
+        QTest::newRow("an application off the accessibility bus")
+            << QStringLiteral("unexposed") << true << words << QStringLiteral("the user's own");
+        QTest::newRow("a field whose text cannot be read")
+            << QStringLiteral("unreadable") << true << words << QStringLiteral("the user's own");
+        QTest::newRow("a terminal by its window class")
+            << QStringLiteral("xterm") << false << QString() << QStringLiteral("the user's own");
+        QTest::newRow("a terminal by its element's role")
+            << QStringLiteral("terminal") << false << QString() << QStringLiteral("the user's own");
+        QTest::newRow("a password field")
+            << QStringLiteral("password") << false << QString() << QStringLiteral("the user's own");
+        QTest::newRow("the application ignores the copy")
+            << QStringLiteral("ignored") << true << QString() << QStringLiteral("the user's own");
+        QTest::newRow("another copy right after: left alone")
+            << QStringLiteral("twice") << true << QString() << QStringLiteral("copied elsewhere");
+    }
+    void theApplicationCopiesWhatNothingElseGives()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, copyPressed);
+        QFETCH(QString, read);
+        QFETCH(QString, clipboardAfter);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        constexpr qint64 kOtherPid = 30;
+        rig.desktop.applications().launch(
+            {kOtherPid, QStringLiteral("Other"),
+             situation == QLatin1String("xterm") ? QStringLiteral("xterm") : QStringLiteral("other")});
+        SimulatedDesktop::Field f;
+        f.pid = kOtherPid;
+        f.value = QStringLiteral("Some words only a copy gives");
+        f.selection = {5, 23};
+        f.readable = situation != QLatin1String("unreadable") && situation != QLatin1String("terminal")
+            && situation != QLatin1String("password");
+        f.role = situation == QLatin1String("terminal") ? QStringLiteral("terminal") : QStringLiteral("text");
+        f.secure = situation == QLatin1String("password");
+        f.copies = situation != QLatin1String("ignored");
+        rig.desktop.focusField(rig.desktop.addField(f));
+        if (situation == QLatin1String("unexposed") || situation == QLatin1String("xterm")
+            || situation == QLatin1String("ignored") || situation == QLatin1String("twice"))
+            rig.desktop.inaccessible.insert(kOtherPid);
+        if (situation == QLatin1String("twice"))
+            rig.typed.alsoCopiedAfter = QStringLiteral("copied elsewhere");
+        // The user's clipboard: an image with its own caption.
+        PasteboardContent own;
+        own.text = QStringLiteral("the user's own");
+        own.imagePng = QByteArrayLiteral("png bytes");
+        rig.pasteboard.write(own);
+        const int writesBefore = int(rig.desktop.clipboardWrites.size());
+
+        rig.pressKey();
+        // The copy is looked for during half a second at most.
+        QTRY_VERIFY([&] {
+            rig.clock.advance(SelectionCopy::kPollMs);
+            return !rig.center->isCapturing();
+        }());
+        QCOMPARE(rig.desktop.keys.contains(QStringLiteral("ctrl+c@%1").arg(kOtherPid)), copyPressed);
+        if (read.isEmpty()) {
+            QCOMPARE(rig.center->notice(), QStringLiteral("Select some text, then try again."));
+            QVERIFY(rig.cloud.texts.isEmpty());
+        } else {
+            QTRY_VERIFY(rig.narrator.isReading());
+            QCOMPARE(rig.cloud.texts, QStringList{read});
+            QVERIFY(!rig.center->selection().element);
+        }
+        QCOMPARE(rig.desktop.clipboardText(), std::optional<QString>(clipboardAfter));
+        if (!copyPressed) {
+            QCOMPARE(rig.concealed, 0);
+            QCOMPARE(int(rig.desktop.clipboardWrites.size()), writesBefore);
+            return;
+        }
+        // Concealed from the key until the clipboard was the user's again.
+        QCOMPARE(rig.concealed, 1);
+        QCOMPARE(rig.revealedWith, QStringList{clipboardAfter});
+        if (situation == QLatin1String("unexposed") || situation == QLatin1String("unreadable")) {
+            // The copy, then the user's clipboard written back whole.
+            QCOMPARE(int(rig.desktop.clipboardWrites.size()), writesBefore + 2);
+            QCOMPARE(rig.pasteboard.imagePng().value_or(QByteArray()), QByteArrayLiteral("png bytes"));
+        } else if (situation == QLatin1String("ignored")) {
+            QCOMPARE(int(rig.desktop.clipboardWrites.size()), writesBefore);
+        }
+    }
+
+    // The copy waits for the user to let go of the shortcut's modifiers (at
+    // most 0.8 s), and is made only when the application is still in front.
+    void theCopyWaitsForTheShortcutsModifiers_data()
+    {
+        QTest::addColumn<int>("releaseMs"); // -1: held on
+        QTest::addColumn<bool>("frontChanges");
+        QTest::addColumn<int>("copyMs"); // -1: no copy
+        QTest::newRow("let go after 100 ms") << 100 << false << 100;
+        QTest::newRow("held on: copied after 0.8 s") << -1 << false << 780;
+        QTest::newRow("another application in front meanwhile") << 100 << true << -1;
+    }
+    void theCopyWaitsForTheShortcutsModifiers()
+    {
+        QFETCH(int, releaseMs);
+        QFETCH(bool, frontChanges);
+        QFETCH(int, copyMs);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        constexpr qint64 kOtherPid = 30;
+        rig.desktop.applications().launch({kOtherPid, QStringLiteral("Other"), QStringLiteral("other")});
+        rig.desktop.inaccessible.insert(kOtherPid);
+        SimulatedDesktop::Field f;
+        f.pid = kOtherPid;
+        f.value = QStringLiteral("words only a copy gives");
+        f.selection = {0, 23};
+        rig.desktop.focusField(rig.desktop.addField(f));
+        rig.typed.modifierDown = true;
+        if (releaseMs >= 0)
+            rig.clock.schedule(releaseMs, rig.center.get(), [&rig] { rig.typed.modifierDown = false; });
+        if (frontChanges)
+            rig.clock.schedule(50, rig.center.get(), [&rig] {
+                rig.desktop.applications().activate({kEditorPid, QStringLiteral("Editor"), QStringLiteral("editor")});
+            });
+        const auto copied = [&rig] {
+            return rig.desktop.keys.join(QLatin1Char(' ')).contains(QLatin1String("ctrl+c"));
+        };
+        rig.pressKey();
+        QCoreApplication::processEvents();
+        const int until = copyMs >= 0 ? copyMs : 900;
+        rig.clock.advance(until - 10);
+        QCoreApplication::processEvents();
+        QVERIFY(!copied());
+        rig.clock.advance(30);
+        QTRY_COMPARE(copied(), copyMs >= 0);
     }
 
     void noVoiceRouteOffersTheSettings()
@@ -541,6 +720,105 @@ private Q_SLOTS:
         QCOMPARE(rig.events.monitorCount(), watching);
     }
 
+    // The wheel turns where the pointer rests over the source's text, by
+    // whole steps that never go further than the word's distance, and its
+    // own steps do not count as the user's scrolling; the application is
+    // asked instead while a button is held, with the pointer beside the
+    // column, or over another window.
+    void theWheelScrollsWhereThePointerRests_data()
+    {
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<bool>("wheel");
+        QTest::newRow("over the source's text") << QStringLiteral("text") << true;
+        QTest::newRow("a button held") << QStringLiteral("held") << false;
+        QTest::newRow("beside the column read") << QStringLiteral("beside") << false;
+        QTest::newRow("another application's window") << QStringLiteral("other") << false;
+        QTest::newRow("our own window") << QStringLiteral("own") << false;
+        QTest::newRow("a screen-wide overlay of the source") << QStringLiteral("overlay") << false;
+    }
+    void theWheelScrollsWhereThePointerRests()
+    {
+        QFETCH(QString, pointer);
+        QFETCH(bool, wheel);
+        CenterRig rig;
+        // Two words a line, 20 high, from y 220 in a view from 200 to 600:
+        // word 28 is the first below 78 % of it, 200 under its quarter.
+        QString text;
+        for (int i = 0; i < 80; ++i)
+            text += QStringLiteral("word ");
+        const int id = rig.layOut(text.trimmed(), {0, int(text.trimmed().size())}, 10, 400);
+        rig.desktop.field(id).padding = 20;
+        // The words read stand from x 120 to 210: the wheel may turn from 100
+        // (the view's edge) to 270.
+        const QPoint inColumn(150, 400);
+        if (pointer == QLatin1String("text") || pointer == QLatin1String("held"))
+            rig.pointer.pointAt(kEditorPid, 1, inColumn);
+        rig.pointer.buttonHeld = pointer == QLatin1String("held");
+        if (pointer == QLatin1String("beside"))
+            rig.pointer.pointAt(kEditorPid, 1, QPoint(300, 400));
+        if (pointer == QLatin1String("other"))
+            rig.pointer.pointAt(99, 2, inColumn);
+        if (pointer == QLatin1String("own"))
+            rig.pointer.pointAt(kOwnPid, 3, inColumn);
+        if (pointer == QLatin1String("overlay"))
+            rig.pointer.pointAt(kEditorPid, 4, inColumn, true);
+        // The desktop's monitor hears the steps a moment later.
+        int heard = 0;
+        rig.pointer.wheeled = [&rig, &heard](int steps) {
+            QTimer::singleShot(0, rig.center.get(), [&rig, &heard, steps] {
+                for (int i = 0; i < std::abs(steps); ++i) {
+                    MonitoredEvent step;
+                    step.type = MonitoredEvent::Type::ScrollWheel;
+                    step.deltaY = steps > 0 ? -1 : 1;
+                    heard += rig.events.deliver(step);
+                }
+            });
+        };
+        const auto wheels = [&rig] {
+            QStringList out;
+            for (const QString &k : rig.desktop.keys)
+                if (k.startsWith(QLatin1String("wheel@")))
+                    out << k;
+            return out;
+        };
+        rig.readLaidOut();
+        rig.clock.advance(310 * 27);
+        QCOMPARE(rig.narrator.currentWordIndex(), 27);
+        QTest::qWait(20);
+        QCOMPARE(wheels(), QStringList());
+        QCOMPARE(rig.desktop.field(id).scrollRequests, 0);
+        rig.clock.advance(310);
+        QCOMPARE(rig.narrator.currentWordIndex(), 28);
+        if (!wheel) {
+            QTRY_COMPARE(rig.desktop.field(id).scrollRequests, 1);
+            QCOMPARE(wheels(), QStringList());
+            return;
+        }
+        QTRY_COMPARE(wheels().size(), 1);
+        const int steps = wheels().first().section(QLatin1Char(' '), 1).toInt();
+        QVERIFY2(steps >= 1 && steps * ScreenReaderCenter::kWheelPixelsPerStep <= 200
+                     && (steps + 1) * ScreenReaderCenter::kWheelPixelsPerStep > 200,
+                 qPrintable(wheels().first()));
+        QCOMPARE(wheels().first(), QStringLiteral("wheel@%1 %2").arg(kEditorPid).arg(steps));
+        QCOMPARE(rig.desktop.field(id).scrollRequests, 0);
+        QTRY_COMPARE(heard, steps);
+
+        // Its own steps heard back: the next pass after the gap turns it again.
+        rig.clock.advance(ScreenReaderCenter::kAutoScrollGapMs + ScreenReaderCenter::kFollowMs);
+        QTRY_COMPARE(wheels().size(), 2);
+        // The user's wheel holds it for 4 s.
+        QTRY_COMPARE(heard, 2 * steps);
+        MonitoredEvent user;
+        user.type = MonitoredEvent::Type::ScrollWheel;
+        QCOMPARE(rig.events.deliver(user), 1);
+        rig.clock.advance(ScreenReaderCenter::kUserScrollQuietMs);
+        QTest::qWait(20);
+        QCOMPARE(wheels().size(), 2);
+        rig.clock.advance(ScreenReaderCenter::kFollowMs);
+        QTRY_COMPARE(wheels().size(), 3);
+        QCOMPARE(rig.desktop.field(id).scrollRequests, 0);
+    }
+
     // Switched on without the desktop's accessibility: applications are asked
     // to expose their text once, and the answer is awaited every 2 s.
     void startingUntrustedAsksOnceAndWaits()
@@ -622,6 +900,7 @@ private Q_SLOTS:
         QTest::newRow("another application comes to the front") << QStringLiteral("front");
         QTest::newRow("a right click elsewhere") << QStringLiteral("right");
         QTest::newRow("a middle click elsewhere") << QStringLiteral("middle");
+        QTest::newRow("a key pressed elsewhere") << QStringLiteral("key");
         QTest::newRow("a left press") << QStringLiteral("left");
         QTest::newRow("the button switched off") << QStringLiteral("off");
     }
@@ -653,6 +932,13 @@ private Q_SLOTS:
                                                     : MonitoredEvent::Type::OtherMouseDown,
                       {700, 500});
             QTRY_VERIFY(!rig.center->buttonPoint());
+        } else if (how == QLatin1String("key")) {
+            MonitoredEvent key;
+            key.type = MonitoredEvent::Type::KeyDown;
+            QCOMPARE(rig.events.deliver(key), 1);
+            QTRY_VERIFY(!rig.center->buttonPoint());
+            // Its watch goes with it: the next key reaches no monitor.
+            QCOMPARE(rig.events.deliver(key), 0);
         } else if (how == QLatin1String("left")) {
             rig.mouse(MonitoredEvent::Type::LeftMouseDown, {700, 500});
         } else {

@@ -88,6 +88,11 @@ private Q_SLOTS:
         QTest::newRow("above 4 %") << 30.0 << 20.0 << -220.0;
         QTest::newRow("7.9 to go") << 257.9 << 600.0 << 0.0;
         QTest::newRow("8 to go") << 258.0 << 600.0 << 8.0;
+        QTest::newRow("bottom at 78 %") << 760.0 << 20.0 << 0.0;
+        QTest::newRow("bottom past 78 %") << 760.5 << 20.0 << 510.5;
+        QTest::newRow("top at 4 %") << 40.0 << 20.0 << 0.0;
+        QTest::newRow("top above 4 %") << 39.5 << 20.0 << -210.5;
+        QTest::newRow("above the view") << -100.0 << 20.0 << -350.0;
     }
     void scrolling()
     {
@@ -100,6 +105,45 @@ private Q_SLOTS:
             QVERIFY(!d.has_value());
         else
             QCOMPARE(d.value(), delta);
+        // A view further down the screen: the same, measured from its top.
+        const std::optional<double> lower = screengeometry::scrollDelta(QRectF(10, wordTop + 300, 40, wordHeight),
+                                                                        view.translated(0, 300));
+        QCOMPARE(lower, d);
+    }
+
+    // The wheel turns over the column read so far, 60 wider on each side,
+    // within the view; whole steps only, never more than asked.
+    void wheelBand_data()
+    {
+        QTest::addColumn<QRectF>("column");
+        QTest::addColumn<QRectF>("band");
+        const QRectF word(300, 500, 40, 20);
+        QTest::newRow("no column yet: the word") << QRectF() << QRectF(240, 100, 160, 600);
+        QTest::newRow("the column and the word") << QRectF(200, 150, 300, 300) << QRectF(140, 100, 420, 600);
+        QTest::newRow("cut by the view") << QRectF(110, 150, 760, 300) << QRectF(100, 100, 800, 600);
+    }
+    void wheelBand()
+    {
+        QFETCH(QRectF, column);
+        QFETCH(QRectF, band);
+        QCOMPARE(screengeometry::scrollBand(column, QRectF(300, 500, 40, 20), QRectF(100, 100, 800, 600)), band);
+    }
+    void wheelSteps_data()
+    {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("less than a step") << 59.9 << 0;
+        QTest::newRow("one step") << 60.0 << 1;
+        QTest::newRow("short of three") << 179.0 << 2;
+        QTest::newRow("back") << -130.0 << -2;
+        QTest::newRow("far: at most 100") << 1e9 << 100;
+    }
+    void wheelSteps()
+    {
+        QFETCH(double, distance);
+        QFETCH(int, steps);
+        QCOMPARE(screengeometry::wheelSteps(distance, 60), steps);
+        QCOMPARE(screengeometry::wheelSteps(distance, 0), 0);
     }
 };
 VANTORIX_TEST(ScreenWordsTest)

@@ -148,6 +148,8 @@ private:
             return QStringLiteral("Return");
         case Key::Tab:
             return QStringLiteral("Tab");
+        case Key::Copy:
+            return QStringLiteral("Ctrl+C");
         }
         return {};
     }

@@ -1,7 +1,9 @@
 // The global event monitor on a real X server (Xvfb and openbox, run by
 // CTest): a click in a window of another process reaches the monitor, with its
 // position; a click in one of this program's windows does not; a stopped
-// monitor hears nothing.
+// monitor hears nothing. Key presses in another application are told without
+// the key, a modifier alone is none, and keys typed into this program's own
+// window are not told.
 
 #include "floatingbar/EventMonitor.h"
 
@@ -30,12 +32,20 @@ bool clickAt(QPoint p, int button = 1)
              QStringLiteral("0.1"), QStringLiteral("click"), QString::number(button)});
     return x.waitForFinished(5000) && x.exitCode() == 0;
 }
+
+bool monitorXdotool(const QStringList &arguments)
+{
+    QProcess x;
+    x.start(QStringLiteral("xdotool"), arguments);
+    return x.waitForFinished(5000) && x.exitCode() == 0;
+}
 } // namespace
 
 class tst_EventMonitorOnX11 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void clicksOfOtherApplicationsOnly();
+    void keysOfOtherApplicationsWithoutTheKey();
 };
 
 void tst_EventMonitorOnX11::clicksOfOtherApplicationsOnly()
@@ -81,6 +91,60 @@ void tst_EventMonitorOnX11::clicksOfOtherApplicationsOnly()
     QVERIFY(clickAt(QPoint(220, 220)));
     QTest::qWait(500);
     QCOMPARE(seen.size(), 2);
+}
+
+void tst_EventMonitorOnX11::keysOfOtherApplicationsWithoutTheKey()
+{
+    VANTORIX_SKIP_UNLESS(kMonitorNeeds);
+
+    OtherProcessWindow other;
+    QVERIFY(other.start(QStringLiteral("typedinto"), QStringLiteral("400x300+40+40")));
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("own window"));
+    own.setGeometry(800, 300, 300, 200);
+    own.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&own));
+
+    SystemClock clock;
+    XInputEventMonitorSource source(clock);
+    QVERIFY(source.isAvailable());
+    QList<MonitoredEvent> keys;
+    int freezeKeys = 0;
+    const auto token = source.addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::KeyDown),
+                                         [&](const MonitoredEvent &e) { keys << e; });
+    const auto freeze = source.addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown),
+                                          [&](const MonitoredEvent &) { ++freezeKeys; });
+    QVERIFY(token && freeze);
+
+    // The other application has the focus: a letter, then Shift alone.
+    QVERIFY(monitorXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.id)}));
+    QTRY_VERIFY_WITH_TIMEOUT(!own.isActiveWindow(), 5000);
+    QVERIFY(monitorXdotool({QStringLiteral("key"), QStringLiteral("a")}));
+    QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 1, 5000);
+    QCOMPARE(keys.first().type, MonitoredEvent::Type::KeyDown);
+    QCOMPARE(keys.first().button, 0);
+    QVERIFY(monitorXdotool({QStringLiteral("key"), QStringLiteral("shift")}));
+    // F8 is a key like any other, and the freeze key too.
+    QVERIFY(monitorXdotool({QStringLiteral("key"), QStringLiteral("F8")}));
+    QTRY_COMPARE_WITH_TIMEOUT(freezeKeys, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 2, 5000);
+    QTest::qWait(300);
+    QCOMPARE(keys.size(), 2);
+
+    // Typed into this program's own window: not told.
+    own.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&own));
+    QVERIFY(monitorXdotool({QStringLiteral("key"), QStringLiteral("b")}));
+    QTest::qWait(500);
+    QCOMPARE(keys.size(), 2);
+
+    // Removed: nothing more.
+    source.removeMonitor(token);
+    QVERIFY(monitorXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.id)}));
+    QVERIFY(monitorXdotool({QStringLiteral("key"), QStringLiteral("c")}));
+    QTest::qWait(500);
+    QCOMPARE(keys.size(), 2);
+    source.removeMonitor(freeze);
 }
 
 VANTORIX_TEST(tst_EventMonitorOnX11)

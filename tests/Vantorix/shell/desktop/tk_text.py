@@ -3,15 +3,17 @@
 # input, one per line, each answered with one line on standard output:
 #   value    the widget's text, percent-encoded (any word after it is ignored)
 #   focus    give the widget the keyboard focus; "ok"
-# It prints "ready <pid>" once its window is mapped.
+#   select <text>   replace the text (percent-encoded) and select all of it; "ok"
+# It prints "ready <pid>" once its window is mapped. With --keep-selection its
+# selection is not offered as the PRIMARY selection (only Ctrl+C copies it).
 import os
 import sys
 import tkinter as tk
-from urllib.parse import quote
+from urllib.parse import quote, unquote
 
 root = tk.Tk(className="tktext")
 root.title("Tk text")
-text = tk.Text(root, width=60, height=8)
+text = tk.Text(root, width=60, height=8, exportselection="--keep-selection" not in sys.argv)
 text.pack()
 
 
@@ -39,6 +41,11 @@ def command(_fd, _mask):
             say(quote(text.get("1.0", "end-1c"), safe=""))
         elif verb == "focus":
             text.focus_force()
+            say("ok")
+        elif verb == "select":
+            text.delete("1.0", "end")
+            text.insert("1.0", unquote(words[1]) if len(words) > 1 else "")
+            text.tag_add("sel", "1.0", "end-1c")
             say("ok")
         elif verb == "quit":
             root.destroy()

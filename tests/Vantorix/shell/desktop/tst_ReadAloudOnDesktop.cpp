@@ -8,11 +8,14 @@
 
 #include "DesktopSession.h"
 
+#include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
 
+#include "Holdwell/store/core/HoldwellConfig.h"
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/ReaderSettings.h"
+#include "clipboard/core/ClipboardSettings.h"
 #include "devservice/speech/SpeechStandIn.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
@@ -27,6 +30,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -106,6 +111,18 @@ qint64 childNamed(qint64 parent, const QString &name)
             return pid;
     }
     return 0;
+}
+
+// Whether the program's clipboard history holds the text (its sibling's
+// reader, fennick_peer.py, looks).
+bool readerHistoryHolds(const QString &text)
+{
+    QProcess peer;
+    peer.start(
+        QStringLiteral("python3"),
+        {QStringLiteral(HOLDWELL_PEER_SCRIPT), HoldwellConfig::historyDirectory(), QStringLiteral("find"), text});
+    return peer.waitForFinished(30000) && peer.exitCode() == 0
+        && QString::fromUtf8(peer.readAllStandardOutput()).trimmed() == QLatin1String("1");
 }
 
 bool near(const QRectF &a, const QRectF &b, double slack)
@@ -280,8 +297,8 @@ private Q_SLOTS:
     }
 
     // Thirty words selected with the mouse (a triple-click) in another
-    // application: "Read aloud" shows beside the pointer; pressing it reads
-    // them and the button goes.
+    // application: "Read aloud" shows beside the pointer; a key pressed
+    // there takes it away; pressing it reads them and the button goes.
     void aMouseSelectionOffersReadAloud()
     {
         if (!readAloudDesktopReady())
@@ -339,13 +356,161 @@ private Q_SLOTS:
                                 .arg(at.y())));
         QVERIFY(button.bottom() < at.y() || button.top() > at.y());
 
-        desktop::click(button.center());
+        // A key pressed in the application takes it away (F9, which leaves
+        // the field's selection as it is), and the same selection made again
+        // offers it again.
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F9")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn"), 5000),
+                 qPrintable(app.log().right(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
+        const QString offered = QStringLiteral("[ScreenReaderCenter] Read aloud offered at");
+        QCOMPARE(app.log().count(offered), 1);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        QTRY_VERIFY2_WITH_TIMEOUT(app.log().count(offered) == 2, qPrintable(app.log().right(3000)), 10000);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Read aloud button"))).isEmpty(); },
+            5000));
+
+        desktop::click(desktop::windowGeometry(shown.first()).center());
         // A synthesis is recorded at the connection, its text when the SSML arrives.
         QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
         xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
+    // A passage low in a GTK text view that scrolls, read with the pointer
+    // resting over it: the wheel turns there by whole steps (the pointer
+    // stays where it is) and the view scrolls the way the user would.
+    void theWheelScrollsTheSourceAtThePointer()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
+        QVERIFY(UserDefaults::standard().synchronize());
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+
+        testsupport::FieldHelperProcess gtk;
+        QVERIFY(gtk.startProgram(QStringLiteral("/usr/bin/python3"),
+                                 {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                                  + QStringLiteral("/tests/Vantorix/shell/desktop/gtk_text.py")}));
+        // Line 20 shows near the bottom of the 400 high view.
+        QCOMPARE(gtk.command("select 20 6"), QByteArray("ok"));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("GTK text")); }, 20000),
+            qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(gtk.command("scrolled"), QByteArray("0"));
+        const QList<QByteArray> line = gtk.command("where 20").split(' ');
+        QCOMPARE(line.size(), 2);
+        // Over the passage's column, higher up in the view.
+        const QPoint pointer(line.at(0).toInt() + 30, line.at(1).toInt() - 120);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("wheel steps"), 20000), qPrintable(app.log().right(3000)));
+        static const QRegularExpression stepsLine(QStringLiteral(R"(with (\d+) wheel steps)"));
+        const int steps = stepsLine.match(app.log()).captured(1).toInt();
+        QVERIFY2(steps >= 1, qPrintable(app.log().right(3000)));
+        // The view scrolled on, by about what its steps scroll; the pointer
+        // did not move.
+        int scrolled = 0;
+        QVERIFY(QTest::qWaitFor([&] { return (scrolled = gtk.command("scrolled").toInt()) > 0; }, 5000));
+        QVERIFY2(scrolled >= steps * 20 && scrolled <= steps * 100, qPrintable(QString::number(scrolled)));
+        QCOMPARE(
+            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")})
+                .section(QLatin1Char('\n'), 0, 1),
+            QStringLiteral("X=%1\nY=%2").arg(pointer.x()).arg(pointer.y()));
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
+    // A selection that neither the accessibility service nor PRIMARY gives
+    // (a Tk window off the accessibility bus, its selection kept from
+    // PRIMARY): the key has the application copy it, reads it, and gives the
+    // user's clipboard back; the clipboard history never holds the copy.
+    void aSelectionOnlyACopyGivesIsRead()
+    {
+        if (!readAloudDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+            != 0)
+            QSKIP("needs Python's Tk module (python3-tk)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            QSKIP("needs xclip");
+        devservice::SpeechStandIn speech;
+        QVERIFY(speech.start());
+        desktop::App app;
+        platform::installLinuxServices();
+        UserDefaults &d = UserDefaults::standard();
+        d.setBool(readersettings::kEnabled.name, true);
+        settings::write(d, clipboardsettings::kHistoryEnabled, true);
+        settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
+        QVERIFY(d.synchronize());
+        const auto forget = qScopeGuard([&d] {
+            settings::remove(d, clipboardsettings::kHistoryEnabled);
+            settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
+            d.synchronize();
+        });
+        HoldwellConfig::reset();
+        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: clipboard monitor"), 30000),
+                 qPrintable(app.log().right(3000)));
+
+        // The user's clipboard, served by xclip until another copy.
+        const QString own = QStringLiteral("the user's own words");
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        QVERIFY(xclip.waitForStarted(5000));
+        xclip.write(own.toUtf8());
+        xclip.closeWriteChannel();
+        QVERIFY(QTest::qWaitFor([&] { return readerHistoryHolds(own); }, testsupport::kSettleMs));
+
+        testsupport::FieldHelperProcess tk;
+        QVERIFY(tk.startProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py"),
+             QStringLiteral("--keep-selection")}));
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                                 20000),
+                 qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kSentence)), QByteArray("ok"));
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QTRY_VERIFY2_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(),
+                                  qPrintable(app.log().right(3000)), 20000);
+        QCOMPARE(speech.syntheses.first().text, kSentence);
+        // The user's clipboard is back; the copy never reached the history.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            desktop::run(QStringLiteral("xclip"),
+                         {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
+            own, 5000);
+        QVERIFY(!readerHistoryHolds(kSentence));
+        QVERIFY(!app.log().contains(QStringLiteral("[SelectionCopy]")));
         pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
