@@ -9,20 +9,24 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
 
-// The widest plain favicon of the site's https pages, the newest among equals.
-constexpr const char *kChromiumQuery =
-    "SELECT b.image_data FROM icon_mapping m\n"
-    "JOIN favicons f ON f.id = m.icon_id\n"
-    "JOIN favicon_bitmaps b ON b.icon_id = m.icon_id\n"
-    "WHERE f.icon_type = 1 AND length(b.image_data) > 0\n"
-    "  AND ((m.page_url >= ?1 AND m.page_url < ?2) OR (m.page_url >= ?3 AND m.page_url < ?4))\n"
-    "ORDER BY b.width DESC, b.last_updated DESC LIMIT 1";
+// A Chromium-family profile: the icons of the site's pages by the page
+// index, their bitmaps by the icon index, the icon type of the widest, then
+// its bytes, each a one-table statement by an index or a key. Preparing the
+// one three-table join of the same answer cost more than these four together
+// (its planner weighs the join orders and the two ranges) and its plan read
+// more pages.
+constexpr const char *kChromiumPageIcons = "SELECT icon_id FROM icon_mapping WHERE page_url >= ?1 AND page_url < ?2";
+constexpr const char *kChromiumBitmaps =
+    "SELECT id, width, last_updated FROM favicon_bitmaps WHERE icon_id = ?1 AND length(image_data) > 0";
+constexpr const char *kChromiumIconType = "SELECT icon_type FROM favicons WHERE id = ?1";
+constexpr const char *kChromiumBitmapData = "SELECT image_data FROM favicon_bitmaps WHERE id = ?1";
 constexpr const char *kFirefoxQuery =
     "SELECT i.data FROM moz_icons i\n"
     "JOIN moz_icons_to_pages ip ON ip.icon_id = i.id\n"
@@ -146,31 +150,161 @@ QByteArray LinuxFaviconDatabases::immutableUri(const QString &path)
     return QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) + "?immutable=1";
 }
 
+namespace {
+
+// A prepared statement, finalised when it goes; null when it did not prepare
+// (a file without the browser's tables, a damaged one).
+class FaviconStatement {
+public:
+    FaviconStatement(sqlite3 *db, const char *sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~FaviconStatement() { sqlite3_finalize(m_statement); }
+    FaviconStatement(const FaviconStatement &) = delete;
+    FaviconStatement &operator=(const FaviconStatement &) = delete;
+    explicit operator bool() const { return m_statement != nullptr; }
+    operator sqlite3_stmt *() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// The current row's first column when it is a blob within the size limit.
+std::optional<QByteArray> faviconBlob(sqlite3_stmt *statement)
+{
+    if (sqlite3_column_type(statement, 0) != SQLITE_BLOB)
+        return std::nullopt;
+    const int size = sqlite3_column_bytes(statement, 0);
+    const void *blob = sqlite3_column_blob(statement, 0);
+    if (!blob || size <= 0 || size > FaviconDatabases::kMaxBlobBytes)
+        return std::nullopt;
+    return QByteArray(static_cast<const char *>(blob), size);
+}
+
+// The page ranges of the site's https pages: every address that begins with
+// "https://" + host + "/", once without and once with "www." ("0" is the
+// character after "/").
+struct FaviconPageRange {
+    QByteArray from, to;
+};
+std::array<FaviconPageRange, 2> faviconPageRanges(const QString &host)
+{
+    const QByteArray bare = host.toUtf8();
+    return {FaviconPageRange{"https://" + bare + '/', "https://" + bare + '0'},
+            FaviconPageRange{"https://www." + bare + '/', "https://www." + bare + '0'}};
+}
+
+void bindFaviconRange(sqlite3_stmt *statement, const FaviconPageRange &range)
+{
+    sqlite3_bind_text(statement, 1, range.from.constData(), int(range.from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, range.to.constData(), int(range.to.size()), SQLITE_TRANSIENT);
+}
+
+// The widest plain favicon (icon type 1) of the site's https pages, the most
+// recently updated among equals. Any failed step (a damaged file) is nothing
+// found.
+std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
+{
+    QList<qint64> icons;
+    {
+        const FaviconStatement pages(db, kChromiumPageIcons);
+        if (!pages)
+            return std::nullopt;
+        for (const FaviconPageRange &range : faviconPageRanges(host)) {
+            bindFaviconRange(pages, range);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(pages)) == SQLITE_ROW)
+                icons.append(sqlite3_column_int64(pages, 0));
+            if (rc != SQLITE_DONE)
+                return std::nullopt;
+            sqlite3_reset(pages);
+        }
+    }
+    if (icons.isEmpty())
+        return std::nullopt;
+    std::sort(icons.begin(), icons.end());
+    icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
+
+    struct Bitmap {
+        qint64 id, icon, width, updated;
+    };
+    QList<Bitmap> bitmaps;
+    {
+        const FaviconStatement rows(db, kChromiumBitmaps);
+        if (!rows)
+            return std::nullopt;
+        for (const qint64 icon : icons) {
+            sqlite3_bind_int64(rows, 1, icon);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(rows)) == SQLITE_ROW)
+                bitmaps.append(Bitmap{sqlite3_column_int64(rows, 0), icon, sqlite3_column_int64(rows, 1),
+                                      sqlite3_column_int64(rows, 2)});
+            if (rc != SQLITE_DONE)
+                return std::nullopt;
+            sqlite3_reset(rows);
+        }
+    }
+    std::stable_sort(bitmaps.begin(), bitmaps.end(), [](const Bitmap &a, const Bitmap &b) {
+        return a.width != b.width ? a.width > b.width : a.updated > b.updated;
+    });
+
+    // The widest whose icon is a plain favicon (touch icons and the like are
+    // other types); its type read only for the bitmaps ahead of it.
+    std::optional<qint64> chosen;
+    {
+        const FaviconStatement type(db, kChromiumIconType);
+        if (!type)
+            return std::nullopt;
+        for (const Bitmap &bitmap : bitmaps) {
+            sqlite3_bind_int64(type, 1, bitmap.icon);
+            const int rc = sqlite3_step(type);
+            if (rc == SQLITE_ROW && sqlite3_column_int64(type, 0) == 1) {
+                chosen = bitmap.id;
+                break;
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return std::nullopt;
+            sqlite3_reset(type);
+        }
+    }
+    if (!chosen)
+        return std::nullopt;
+    const FaviconStatement data(db, kChromiumBitmapData);
+    if (!data)
+        return std::nullopt;
+    sqlite3_bind_int64(data, 1, *chosen);
+    return sqlite3_step(data) == SQLITE_ROW ? faviconBlob(data) : std::nullopt;
+}
+
+std::optional<QByteArray> firefoxIcon(sqlite3 *db, const QString &host)
+{
+    const FaviconStatement statement(db, kFirefoxQuery);
+    if (!statement)
+        return std::nullopt;
+    const auto ranges = faviconPageRanges(host);
+    for (int i = 0; i < 2; ++i) {
+        sqlite3_bind_text(statement, 2 * i + 1, ranges[i].from.constData(), int(ranges[i].from.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2 * i + 2, ranges[i].to.constData(), int(ranges[i].to.size()), SQLITE_TRANSIENT);
+    }
+    return sqlite3_step(statement) == SQLITE_ROW ? faviconBlob(statement) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidate, const QString &host)
 {
     sqlite3 *db = nullptr;
     const QByteArray uri = immutableUri(candidate.path);
     std::optional<QByteArray> answer;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        const char *sql = candidate.firefox ? kFirefoxQuery : kChromiumQuery;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            const QByteArray bounds[4] = {(QStringLiteral("https://") + host + QStringLiteral("/")).toUtf8(),
-                                          (QStringLiteral("https://") + host + QStringLiteral("0")).toUtf8(),
-                                          (QStringLiteral("https://www.") + host + QStringLiteral("/")).toUtf8(),
-                                          (QStringLiteral("https://www.") + host + QStringLiteral("0")).toUtf8()};
-            for (int i = 0; i < 4; ++i)
-                sqlite3_bind_text(statement, i + 1, bounds[i].constData(), int(bounds[i].size()), SQLITE_TRANSIENT);
-            // A corrupt file or any other failed step is nothing found.
-            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_BLOB) {
-                const int size = sqlite3_column_bytes(statement, 0);
-                const void *blob = sqlite3_column_blob(statement, 0);
-                if (blob && size > 0 && size <= kMaxBlobBytes)
-                    answer = QByteArray(static_cast<const char *>(blob), size);
-            }
-        }
-        sqlite3_finalize(statement);
-    }
+    // One connection on one thread: no connection mutex.
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK)
+        answer = candidate.firefox ? firefoxIcon(db, host) : chromiumIcon(db, host);
     sqlite3_close_v2(db);
     return answer;
 }

@@ -73,6 +73,26 @@ bool writeChromiumFavicons(const QString &path, const QList<Page> &pages)
     return ok;
 }
 
+// A "Favicons" file made by SQL of its own (the browsers' tables first).
+bool writeFaviconsBySql(const QString &path, const char *rows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db,
+                        "CREATE TABLE favicons(id INTEGER PRIMARY KEY, url TEXT, icon_type INTEGER);"
+                        "CREATE TABLE favicon_bitmaps(id INTEGER PRIMARY KEY, icon_id INTEGER, last_updated "
+                        "INTEGER, image_data BLOB, width INTEGER, height INTEGER);"
+                        "CREATE INDEX favicon_bitmaps_icon_id ON favicon_bitmaps(icon_id);"
+                        "CREATE TABLE icon_mapping(id INTEGER PRIMARY KEY, page_url TEXT, icon_id INTEGER);"
+                        "CREATE INDEX icon_mapping_page_url_idx ON icon_mapping(page_url);",
+                        nullptr, nullptr, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, rows, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 void setModified(const QString &path, const QDateTime &when)
 {
     QFile file(path);
@@ -124,6 +144,65 @@ private Q_SLOTS:
                                        Page{QStringLiteral("https://example.com/c"), "touch icon", 180, 2}}));
         LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
         QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("wide"));
+    }
+
+    // One site's icons each with bitmaps of several sizes, pages sharing an
+    // icon, with and without "www.": the widest bitmap of a plain favicon,
+    // the newest among equals; an empty bitmap and one of another site are
+    // passed over.
+    void theWidestBitmapOfTheSitesIconsWins_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray icons = "INSERT INTO favicons VALUES(1, 'https://example.com/a.ico', 1);"
+                                 "INSERT INTO favicons VALUES(2, 'https://www.example.com/b.ico', 1);"
+                                 "INSERT INTO favicons VALUES(3, 'https://example.com/touch.png', 2);"
+                                 "INSERT INTO favicons VALUES(4, 'https://example.org/c.ico', 1);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.com/', 1);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.com/mail', 1);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://www.example.com/x', 2);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.com/', 3);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.org/', 4);";
+        QTest::newRow("widest of one icon's sizes") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 1, 5, X'0102', 32, 32);"
+                  "INSERT INTO favicon_bitmaps VALUES(3, 2, 5, X'0201', 24, 24);"
+                                                    << QByteArray("\x01\x02");
+        QTest::newRow("the www. page's icon is wider") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 5, X'0201', 48, 48);"
+                                                       << QByteArray("\x02\x01");
+        QTest::newRow("equal widths: the newest") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 32, 32);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 9, X'0201', 32, 32);"
+                  "INSERT INTO favicon_bitmaps VALUES(3, 1, 7, X'0102', 32, 32);"
+                                                  << QByteArray("\x02\x01");
+        QTest::newRow("a wider touch icon and another site's are passed over") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 3, 5, X'0301', 180, 180);"
+                  "INSERT INTO favicon_bitmaps VALUES(3, 4, 5, X'0401', 64, 64);"
+                                                                               << QByteArray("\x01\x01");
+        QTest::newRow("an empty bitmap is passed over") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 5, X'', 64, 64);"
+                                                        << QByteArray("\x01\x01");
+        QTest::newRow("only a touch icon: nothing")
+            << icons + "INSERT INTO favicon_bitmaps VALUES(1, 3, 5, X'0301', 180, 180);" << QByteArray();
+        QTest::newRow("the widest is text, not a picture: nothing") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 5, 'text', 64, 64);"
+                                                                    << QByteArray();
+    }
+    void theWidestBitmapOfTheSitesIconsWins()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/config/chromium/Default/Favicons");
+        QVERIFY(writeFaviconsBySql(file, rows.constData()));
+        LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
+        const auto found = databases.iconFor(QStringLiteral("example.com"));
+        QCOMPARE(found.value_or(QByteArray()), expected);
     }
 
     void theNewestProfileAnswersAndOlderOnesStayClosed()
@@ -215,6 +294,30 @@ private Q_SLOTS:
         junk.write(QByteArray("SQLite format 3") + QByteArray(4096, '\x7f'));
         junk.close();
         LinuxFaviconDatabases databases(config, QString());
+        QVERIFY(!databases.iconFor(QStringLiteral("example.com")));
+    }
+
+    // A file whose schema reads but whose table pages are damaged: the
+    // statements prepare, a step fails, and that is nothing found too.
+    void aFileDamagedPastItsSchemaIsNothingFound()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString file = config + QStringLiteral("/chromium/Default/Favicons");
+        QList<Page> pages;
+        for (int i = 0; i < 200; ++i)
+            pages << Page{QStringLiteral("https://example.com/%1").arg(i), QByteArray(600, 'p')};
+        QVERIFY(writeChromiumFavicons(file, pages));
+        LinuxFaviconDatabases databases(config, QString());
+        QVERIFY(databases.iconFor(QStringLiteral("example.com")));
+        // Every page after the first (the schema's) overwritten.
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        QVERIFY(size > 8 * 4096);
+        QVERIFY(damaged.seek(4096));
+        QVERIFY(damaged.write(QByteArray(size - 4096, '\x5a')) == size - 4096);
+        damaged.close();
         QVERIFY(!databases.iconFor(QStringLiteral("example.com")));
     }
 };
