@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -86,16 +87,53 @@ QList<QByteArray> faviconFolderEntries(const QByteArray &folder)
     return entries;
 }
 
+// A listing is kept only when the folder's entries last changed this far in
+// the past: an entry added in the same tick of the file system's clock as
+// the change before would leave the folder's date as it was (2 s: the
+// coarsest such clock). Any other change of the folder (its dates set, its
+// mode) changes its stamp's change time.
+constexpr qint64 kFolderSettledSeconds = 2;
+
 } // namespace
+
+QList<QByteArray> LinuxFaviconDatabases::entriesOf(const QByteArray &folder) const
+{
+    struct stat info;
+    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        const QMutexLocker lock(&m_listingsLock);
+        m_listings.remove(folder);
+        return {};
+    }
+    const FolderStamp stamp{quint64(info.st_dev),         quint64(info.st_ino),        qint64(info.st_mtim.tv_sec),
+                            qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+    {
+        const QMutexLocker lock(&m_listingsLock);
+        const auto kept = m_listings.constFind(folder);
+        if (kept != m_listings.constEnd() && kept->stamp == stamp)
+            return kept->entries;
+    }
+    // Listed after the stat: a change in between gives the next stat a new
+    // stamp, so the newer list is never kept under a stamp that outlives it.
+    QList<QByteArray> entries = faviconFolderEntries(folder);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const QMutexLocker lock(&m_listingsLock);
+    if (now.tv_sec - qint64(info.st_mtim.tv_sec) >= kFolderSettledSeconds)
+        m_listings.insert(folder, FolderListing{stamp, entries});
+    else
+        m_listings.remove(folder);
+    return entries;
+}
 
 QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() const
 {
     QList<Candidate> found;
-    // Plain directory calls, each folder listed once: the lookup runs at
-    // every new host, and most of the browsers' folders do not exist, so the
-    // configuration folder is listed once rather than each of them tried.
-    auto collect = [&found](const QByteArray &base, const char *fileName, bool firefox) {
-        for (const QByteArray &entry : faviconFolderEntries(base)) {
+    // Plain directory calls: the lookup runs at every new host, and most of
+    // the browsers' folders do not exist, so the configuration folder is
+    // listed (and again only when it changed) rather than each of them tried;
+    // each file's date is read at every lookup.
+    auto collect = [this, &found](const QByteArray &base, const char *fileName, bool firefox) {
+        for (const QByteArray &entry : entriesOf(base)) {
             const QByteArray path = base + '/' + entry + '/' + fileName;
             struct stat info;
             if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -108,10 +146,10 @@ QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() cons
         const QByteArray config = QFile::encodeName(m_configHome);
         // Listed folders by path, so that a parent ("BraveSoftware") is listed once.
         QHash<QByteArray, QList<QByteArray>> listed;
-        auto holds = [&listed](const QByteArray &folder, const QByteArray &name) {
+        auto holds = [this, &listed](const QByteArray &folder, const QByteArray &name) {
             auto it = listed.find(folder);
             if (it == listed.end())
-                it = listed.insert(folder, faviconFolderEntries(folder));
+                it = listed.insert(folder, entriesOf(folder));
             return it->contains(name);
         };
         for (const QString &folder : chromiumFolders()) {

@@ -16,6 +16,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 struct Page {
@@ -98,6 +101,15 @@ void setModified(const QString &path, const QDateTime &when)
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// A folder's (or file's) dates set back, as a profile's folders are when
+// nothing changed in them for a while.
+void setFolderAged(const QString &path, int days)
+{
+    const qint64 when = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
 }
 
 QByteArray digest(const QString &path)
@@ -259,6 +271,46 @@ private Q_SLOTS:
         for (const auto &candidate : databases.candidates())
             found << candidate.path;
         QCOMPARE(found, expected);
+    }
+
+    // Folders whose list of entries is kept between lookups (their dates
+    // settled) still show a profile or a browser added since, and drop one
+    // removed; a profile's file dates are read at every lookup.
+    void profilesAddedOrRemovedLaterAreSeen()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString first = config + QStringLiteral("/chromium/Default/Favicons");
+        QVERIFY(writeChromiumFavicons(first, {Page{QStringLiteral("https://example.com/"), "default"}}));
+        setModified(first, QDateTime::currentDateTime().addDays(-3));
+        for (const QString &folder : {config, config + QStringLiteral("/chromium")})
+            setFolderAged(folder, 2);
+        LinuxFaviconDatabases databases(config, QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("default"));
+
+        const QString second = config + QStringLiteral("/chromium/Profile 1/Favicons");
+        QVERIFY(writeChromiumFavicons(second, {Page{QStringLiteral("https://example.com/"), "profile 1"}}));
+        setModified(second, QDateTime::currentDateTime().addDays(-2));
+        setFolderAged(config + QStringLiteral("/chromium"), 1); // changed, then settled
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("profile 1"));
+
+        const QString browser = config + QStringLiteral("/vivaldi/Default/Favicons");
+        QVERIFY(writeChromiumFavicons(browser, {Page{QStringLiteral("https://example.com/"), "vivaldi"}}));
+        setModified(browser, QDateTime::currentDateTime().addDays(-1));
+        setFolderAged(config, 1);
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("vivaldi"));
+
+        // The first profile's file written now: it is the newest.
+        setModified(first, QDateTime::currentDateTime());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("default"));
+
+        QVERIFY(QDir(config + QStringLiteral("/chromium/Default")).removeRecursively());
+        setFolderAged(config + QStringLiteral("/chromium"), 1);
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("vivaldi"));
+        QStringList paths;
+        for (const auto &candidate : databases.candidates())
+            paths << candidate.path;
+        QCOMPARE(paths, (QStringList{browser, second}));
     }
 
     void awkwardProfileNamesAreOpenedAsThemselves_data()
