@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <mutex>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,15 +18,16 @@
 
 namespace {
 
-// A Chromium-family profile: the icons of the site's pages by the page
-// index, their bitmaps by the icon index, the icon type of the widest, then
-// its bytes, each a one-table statement by an index or a key. Preparing the
-// one three-table join of the same answer cost more than these four together
-// (its planner weighs the join orders and the two ranges) and its plan read
-// more pages.
-constexpr const char *kChromiumPageIcons = "SELECT icon_id FROM icon_mapping WHERE page_url >= ?1 AND page_url < ?2";
+// A Chromium-family profile: the bitmaps of the icons of the site's pages
+// by the page index and the icon index, then the icon type of the widest by
+// key (and, only when that is not a plain favicon, the next one's bytes by
+// key). Preparing the one three-table join of the same answer cost more than
+// these together (its planner weighs the join orders and the two ranges) and
+// its plan read more pages.
 constexpr const char *kChromiumBitmaps =
-    "SELECT id, width, last_updated FROM favicon_bitmaps WHERE icon_id = ?1 AND length(image_data) > 0";
+    "SELECT b.id, b.icon_id, b.width, b.last_updated, b.image_data FROM icon_mapping m\n"
+    "JOIN favicon_bitmaps b ON b.icon_id = m.icon_id\n"
+    "WHERE m.page_url >= ?1 AND m.page_url < ?2 AND length(b.image_data) > 0";
 constexpr const char *kChromiumIconType = "SELECT icon_type FROM favicons WHERE id = ?1";
 constexpr const char *kChromiumBitmapData = "SELECT image_data FROM favicon_bitmaps WHERE id = ?1";
 constexpr const char *kFirefoxQuery =
@@ -184,8 +186,10 @@ std::optional<QByteArray> LinuxFaviconDatabases::iconFor(const QString &host) co
 
 QByteArray LinuxFaviconDatabases::immutableUri(const QString &path)
 {
-    // Fully encoded, so that "?", "#" and "%" in a folder name stay part of the path.
-    return QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) + "?immutable=1";
+    // The file's name as the file system has it, every byte but letters,
+    // digits, "-._~" and "/" percent-encoded, so that "?", "#" and "%" in a
+    // folder name stay part of the path.
+    return "file:" + QFile::encodeName(path).toPercentEncoding("/") + "?immutable=1";
 }
 
 namespace {
@@ -211,13 +215,13 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// The current row's first column when it is a blob within the size limit.
-std::optional<QByteArray> faviconBlob(sqlite3_stmt *statement)
+// A column of the current row when it is a blob within the size limit.
+std::optional<QByteArray> faviconBlob(sqlite3_stmt *statement, int column)
 {
-    if (sqlite3_column_type(statement, 0) != SQLITE_BLOB)
+    if (sqlite3_column_type(statement, column) != SQLITE_BLOB)
         return std::nullopt;
-    const int size = sqlite3_column_bytes(statement, 0);
-    const void *blob = sqlite3_column_blob(statement, 0);
+    const int size = sqlite3_column_bytes(statement, column);
+    const void *blob = sqlite3_column_blob(statement, column);
     if (!blob || size <= 0 || size > FaviconDatabases::kMaxBlobBytes)
         return std::nullopt;
     return QByteArray(static_cast<const char *>(blob), size);
@@ -247,61 +251,55 @@ void bindFaviconRange(sqlite3_stmt *statement, const FaviconPageRange &range)
 // found.
 std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
 {
-    QList<qint64> icons;
-    {
-        const FaviconStatement pages(db, kChromiumPageIcons);
-        if (!pages)
-            return std::nullopt;
-        for (const FaviconPageRange &range : faviconPageRanges(host)) {
-            bindFaviconRange(pages, range);
-            int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(pages)) == SQLITE_ROW)
-                icons.append(sqlite3_column_int64(pages, 0));
-            if (rc != SQLITE_DONE)
-                return std::nullopt;
-            sqlite3_reset(pages);
-        }
-    }
-    if (icons.isEmpty())
-        return std::nullopt;
-    std::sort(icons.begin(), icons.end());
-    icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
-
     struct Bitmap {
         qint64 id, icon, width, updated;
     };
+    const auto ahead = [](const Bitmap &a, const Bitmap &b) {
+        return a.width != b.width ? a.width > b.width : a.updated > b.updated;
+    };
     QList<Bitmap> bitmaps;
+    // The bytes of the widest so far, copied as the rows go by: the widest is
+    // nearly always a plain favicon, and its bytes need no statement of their own.
+    std::optional<QByteArray> widestBytes;
     {
         const FaviconStatement rows(db, kChromiumBitmaps);
         if (!rows)
             return std::nullopt;
-        for (const qint64 icon : icons) {
-            sqlite3_bind_int64(rows, 1, icon);
+        for (const FaviconPageRange &range : faviconPageRanges(host)) {
+            bindFaviconRange(rows, range);
             int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(rows)) == SQLITE_ROW)
-                bitmaps.append(Bitmap{sqlite3_column_int64(rows, 0), icon, sqlite3_column_int64(rows, 1),
-                                      sqlite3_column_int64(rows, 2)});
+            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+                const Bitmap bitmap{sqlite3_column_int64(rows, 0), sqlite3_column_int64(rows, 1),
+                                    sqlite3_column_int64(rows, 2), sqlite3_column_int64(rows, 3)};
+                if (bitmaps.isEmpty() || ahead(bitmap, bitmaps.first())) {
+                    widestBytes = faviconBlob(rows, 4);
+                    bitmaps.prepend(bitmap);
+                } else {
+                    bitmaps.append(bitmap);
+                }
+            }
             if (rc != SQLITE_DONE)
                 return std::nullopt;
             sqlite3_reset(rows);
         }
     }
-    std::stable_sort(bitmaps.begin(), bitmaps.end(), [](const Bitmap &a, const Bitmap &b) {
-        return a.width != b.width ? a.width > b.width : a.updated > b.updated;
-    });
+    if (bitmaps.isEmpty())
+        return std::nullopt;
+    // The first stays first: it is ahead of every other row, and stable among equals.
+    std::stable_sort(bitmaps.begin() + 1, bitmaps.end(), ahead);
 
     // The widest whose icon is a plain favicon (touch icons and the like are
     // other types); its type read only for the bitmaps ahead of it.
-    std::optional<qint64> chosen;
+    std::optional<qsizetype> chosen;
     {
         const FaviconStatement type(db, kChromiumIconType);
         if (!type)
             return std::nullopt;
-        for (const Bitmap &bitmap : bitmaps) {
-            sqlite3_bind_int64(type, 1, bitmap.icon);
+        for (qsizetype i = 0; i < bitmaps.size(); ++i) {
+            sqlite3_bind_int64(type, 1, bitmaps.at(i).icon);
             const int rc = sqlite3_step(type);
             if (rc == SQLITE_ROW && sqlite3_column_int64(type, 0) == 1) {
-                chosen = bitmap.id;
+                chosen = i;
                 break;
             }
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -311,11 +309,13 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
     }
     if (!chosen)
         return std::nullopt;
+    if (*chosen == 0)
+        return widestBytes;
     const FaviconStatement data(db, kChromiumBitmapData);
     if (!data)
         return std::nullopt;
-    sqlite3_bind_int64(data, 1, *chosen);
-    return sqlite3_step(data) == SQLITE_ROW ? faviconBlob(data) : std::nullopt;
+    sqlite3_bind_int64(data, 1, bitmaps.at(*chosen).id);
+    return sqlite3_step(data) == SQLITE_ROW ? faviconBlob(data, 0) : std::nullopt;
 }
 
 std::optional<QByteArray> firefoxIcon(sqlite3 *db, const QString &host)
@@ -329,7 +329,41 @@ std::optional<QByteArray> firefoxIcon(sqlite3 *db, const QString &host)
                           SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 2 * i + 2, ranges[i].to.constData(), int(ranges[i].to.size()), SQLITE_TRANSIENT);
     }
-    return sqlite3_step(statement) == SQLITE_ROW ? faviconBlob(statement) : std::nullopt;
+    return sqlite3_step(statement) == SQLITE_ROW ? faviconBlob(statement, 0) : std::nullopt;
+}
+
+// The system's file layer with one change: an absolute path is taken as
+// given. The stock layer looks at every folder of the path (one lstat each)
+// to resolve links, for the names of a journal and a log beside the file;
+// a file opened immutable and read-only has neither, and open() follows the
+// folders' links itself. A link as the file's own name it does not follow
+// (the file is opened with O_NOFOLLOW): such a file is opened through the
+// stock layer. None when the layer could not be made.
+sqlite3_vfs *faviconFileLayer()
+{
+    static sqlite3_vfs layer;
+    static sqlite3_vfs *stock = nullptr;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        if (!base)
+            return;
+        layer = *base;
+        layer.pNext = nullptr;
+        layer.zName = "vantorix-favicons";
+        layer.xFullPathname = [](sqlite3_vfs *, const char *path, int size, char *out) -> int {
+            const size_t length = std::strlen(path);
+            if (path[0] == '/' && length < size_t(size)) {
+                std::memcpy(out, path, length + 1);
+                return SQLITE_OK;
+            }
+            return stock->xFullPathname(stock, path, size, out);
+        };
+        stock = base;
+        if (sqlite3_vfs_register(&layer, 0) != SQLITE_OK)
+            stock = nullptr;
+    });
+    return stock ? &layer : nullptr;
 }
 
 } // namespace
@@ -340,8 +374,15 @@ std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidat
     const QByteArray uri = immutableUri(candidate.path);
     std::optional<QByteArray> answer;
     // One connection on one thread: no connection mutex.
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-        == SQLITE_OK)
+    constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const sqlite3_vfs *layer = faviconFileLayer();
+    int rc = sqlite3_open_v2(uri.constData(), &db, flags, layer ? layer->zName : nullptr);
+    if (rc == SQLITE_CANTOPEN && layer) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
+    }
+    if (rc == SQLITE_OK)
         answer = candidate.firefox ? firefoxIcon(db, host) : chromiumIcon(db, host);
     sqlite3_close_v2(db);
     return answer;

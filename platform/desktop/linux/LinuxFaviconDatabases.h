@@ -9,8 +9,10 @@
 // while the folder's own stat is unchanged (its date settled: well past a
 // tick of the file system's clock) and listed again once it changes. A file
 // is opened as a fully encoded file: URI with "immutable=1" (so "?", "#" or
-// "%" in a profile path cannot change what is opened); a corrupt file is
-// nothing found.
+// "%" in a profile path cannot change what is opened), on the system's file
+// layer with the path taken as given (no look at each of its folders; a
+// file that is itself a link goes through the stock layer); a corrupt file
+// is nothing found.
 
 #include "platform/desktop/FaviconDatabases.h"
 

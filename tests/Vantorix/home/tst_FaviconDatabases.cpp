@@ -2,7 +2,9 @@
 // and older ones are not opened once it did; only the site's https pages
 // (with or without "www.") match; the widest bitmap wins; a profile folder
 // whose name holds "?", "#" or "%" is opened as itself; a damaged file is
-// nothing found; and nothing is written to a database that is read.
+// nothing found (also when only its table pages are damaged); a file that
+// is a link is read through it; folders added or removed between lookups
+// are seen; and nothing is written to a database that is read.
 
 #include "support/TestRunner.h"
 
@@ -333,6 +335,20 @@ private Q_SLOTS:
         QVERIFY(LinuxFaviconDatabases::immutableUri(file).endsWith("?immutable=1"));
         QCOMPARE(QDir(config + QStringLiteral("/vivaldi")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{profile}); // nothing else made beside it
+    }
+
+    // A profile whose file is a link to one elsewhere (a profile kept on
+    // another disk): the file is read through the link.
+    void aProfileFileThatIsALinkIsRead()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString elsewhere = home.path() + QStringLiteral("/disk/Favicons");
+        QVERIFY(writeChromiumFavicons(elsewhere, {Page{QStringLiteral("https://example.com/"), "linked"}}));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/chromium/Default")));
+        QVERIFY(QFile::link(elsewhere, config + QStringLiteral("/chromium/Default/Favicons")));
+        LinuxFaviconDatabases databases(config, QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("linked"));
     }
 
     void aDamagedFileIsNothingFound()
