@@ -1,15 +1,22 @@
 // The icon of one host from a browser profile's "Favicons" file of 5,000
-// pages (LinuxFaviconDatabases: the profile folders listed, the file opened
-// read-only and immutable, the one joined query, closed), against a bare
-// sqlite3_open_v2 of the same file and one indexed SELECT of its page
-// mapping, in the same run (goal: at most 1.5×). Each lookup opens the file
-// anew; each measure is the median of its repeats, the sides interleaved.
+// pages (LinuxFaviconDatabases: the profile folders found, each file's date
+// read, the file opened read-only and immutable, the site's icon read by
+// index and key, closed), against a bare sqlite3_open_v2 of the same file
+// and one indexed SELECT of its page mapping, in the same run (goal: at most
+// 1.5×). Each lookup opens the file anew; each measure is the median of its
+// repeats, the sides interleaved. The profile's folders are dated a day back,
+// as a browser's folders are when no profile was added since (their lists
+// of entries are then kept between lookups; the file's date is read at
+// every lookup).
 //
 //   bench_favicon_databases [repeats=201]
 
 #include "platform/desktop/linux/LinuxFaviconDatabases.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,6 +24,9 @@
 #include <cstdlib>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,6 +114,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not write the fixture\n");
         return 1;
     }
+    const qint64 dayAgo = QDateTime::currentDateTime().addDays(-1).toSecsSinceEpoch();
+    const timespec times[2] = {{dayAgo, 0}, {dayAgo, 0}};
+    for (const QString &folder : {config, config + QStringLiteral("/chromium")})
+        ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0);
     const LinuxFaviconDatabases databases(config, QString());
     const QByteArray path = file.toUtf8();
     QList<double> ours, bare, queryOnly;

@@ -22,6 +22,7 @@
 #include "floatingbar/CompactNotificationController.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "home/core/SiteFavicon.h"
 #include "insertion/AppClassification.h"
 #include "insertion/BrowserPage.h"
 #include "meetings/core/MeetingsRequest.h"
@@ -99,6 +100,10 @@ struct CallsParts {
             verboseLog(QStringLiteral("[CallsWiring] notification cards: not available (%1)").arg(prompt.title));
             return;
         }
+        // The site's icon is asked for before the card is made, while the
+        // application's icon is looked up.
+        if (prompt.site)
+            app.siteFavicons().request(*prompt.site);
         if (!prompt.app) {
             postPrompt(prompt, {});
             return;

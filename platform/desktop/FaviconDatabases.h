@@ -1,7 +1,8 @@
 #pragma once
 // The icons the user's web browsers keep for the sites they visited, read
 // without disturbing them: each profile's database is opened read-only and
-// immutable (no lock, nothing written), at most one row is read, and the
+// immutable (no lock, nothing written), only the rows of the site's pages
+// and their icons are read, at most one picture is copied, and the
 // connection is closed at once. Called off the GUI thread.
 
 #include <QByteArray>

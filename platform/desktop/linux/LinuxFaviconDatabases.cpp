@@ -4,25 +4,32 @@
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
-// The widest plain favicon of the site's https pages, the newest among equals.
-constexpr const char *kChromiumQuery =
-    "SELECT b.image_data FROM icon_mapping m\n"
-    "JOIN favicons f ON f.id = m.icon_id\n"
+// A Chromium-family profile: the bitmaps of the icons of the site's pages
+// by the page index and the icon index, then the icon type of the widest by
+// key (and, only when that is not a plain favicon, the next one's bytes by
+// key). Preparing the one three-table join of the same answer cost more than
+// these together (its planner weighs the join orders and the two ranges) and
+// its plan read more pages.
+constexpr const char *kChromiumBitmaps =
+    "SELECT b.id, b.icon_id, b.width, b.last_updated, b.image_data FROM icon_mapping m\n"
     "JOIN favicon_bitmaps b ON b.icon_id = m.icon_id\n"
-    "WHERE f.icon_type = 1 AND length(b.image_data) > 0\n"
-    "  AND ((m.page_url >= ?1 AND m.page_url < ?2) OR (m.page_url >= ?3 AND m.page_url < ?4))\n"
-    "ORDER BY b.width DESC, b.last_updated DESC LIMIT 1";
+    "WHERE m.page_url >= ?1 AND m.page_url < ?2 AND length(b.image_data) > 0";
+constexpr const char *kChromiumIconType = "SELECT icon_type FROM favicons WHERE id = ?1";
+constexpr const char *kChromiumBitmapData = "SELECT image_data FROM favicon_bitmaps WHERE id = ?1";
 constexpr const char *kFirefoxQuery =
     "SELECT i.data FROM moz_icons i\n"
     "JOIN moz_icons_to_pages ip ON ip.icon_id = i.id\n"
@@ -82,16 +89,53 @@ QList<QByteArray> faviconFolderEntries(const QByteArray &folder)
     return entries;
 }
 
+// A listing is kept only when the folder's entries last changed this far in
+// the past: an entry added in the same tick of the file system's clock as
+// the change before would leave the folder's date as it was (2 s: the
+// coarsest such clock). Any other change of the folder (its dates set, its
+// mode) changes its stamp's change time.
+constexpr qint64 kFolderSettledSeconds = 2;
+
 } // namespace
+
+QList<QByteArray> LinuxFaviconDatabases::entriesOf(const QByteArray &folder) const
+{
+    struct stat info;
+    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        const QMutexLocker lock(&m_listingsLock);
+        m_listings.remove(folder);
+        return {};
+    }
+    const FolderStamp stamp{quint64(info.st_dev),         quint64(info.st_ino),        qint64(info.st_mtim.tv_sec),
+                            qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+    {
+        const QMutexLocker lock(&m_listingsLock);
+        const auto kept = m_listings.constFind(folder);
+        if (kept != m_listings.constEnd() && kept->stamp == stamp)
+            return kept->entries;
+    }
+    // Listed after the stat: a change in between gives the next stat a new
+    // stamp, so the newer list is never kept under a stamp that outlives it.
+    QList<QByteArray> entries = faviconFolderEntries(folder);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const QMutexLocker lock(&m_listingsLock);
+    if (now.tv_sec - qint64(info.st_mtim.tv_sec) >= kFolderSettledSeconds)
+        m_listings.insert(folder, FolderListing{stamp, entries});
+    else
+        m_listings.remove(folder);
+    return entries;
+}
 
 QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() const
 {
     QList<Candidate> found;
-    // Plain directory calls, each folder listed once: the lookup runs at
-    // every new host, and most of the browsers' folders do not exist, so the
-    // configuration folder is listed once rather than each of them tried.
-    auto collect = [&found](const QByteArray &base, const char *fileName, bool firefox) {
-        for (const QByteArray &entry : faviconFolderEntries(base)) {
+    // Plain directory calls: the lookup runs at every new host, and most of
+    // the browsers' folders do not exist, so the configuration folder is
+    // listed (and again only when it changed) rather than each of them tried;
+    // each file's date is read at every lookup.
+    auto collect = [this, &found](const QByteArray &base, const char *fileName, bool firefox) {
+        for (const QByteArray &entry : entriesOf(base)) {
             const QByteArray path = base + '/' + entry + '/' + fileName;
             struct stat info;
             if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -104,10 +148,10 @@ QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() cons
         const QByteArray config = QFile::encodeName(m_configHome);
         // Listed folders by path, so that a parent ("BraveSoftware") is listed once.
         QHash<QByteArray, QList<QByteArray>> listed;
-        auto holds = [&listed](const QByteArray &folder, const QByteArray &name) {
+        auto holds = [this, &listed](const QByteArray &folder, const QByteArray &name) {
             auto it = listed.find(folder);
             if (it == listed.end())
-                it = listed.insert(folder, faviconFolderEntries(folder));
+                it = listed.insert(folder, entriesOf(folder));
             return it->contains(name);
         };
         for (const QString &folder : chromiumFolders()) {
@@ -142,35 +186,204 @@ std::optional<QByteArray> LinuxFaviconDatabases::iconFor(const QString &host) co
 
 QByteArray LinuxFaviconDatabases::immutableUri(const QString &path)
 {
-    // Fully encoded, so that "?", "#" and "%" in a folder name stay part of the path.
-    return QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded) + "?immutable=1";
+    // The file's name as the file system has it, every byte but letters,
+    // digits, "-._~" and "/" percent-encoded, so that "?", "#" and "%" in a
+    // folder name stay part of the path.
+    return "file:" + QFile::encodeName(path).toPercentEncoding("/") + "?immutable=1";
 }
+
+namespace {
+
+// A prepared statement, finalised when it goes; null when it did not prepare
+// (a file without the browser's tables, a damaged one).
+class FaviconStatement {
+public:
+    FaviconStatement(sqlite3 *db, const char *sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~FaviconStatement() { sqlite3_finalize(m_statement); }
+    FaviconStatement(const FaviconStatement &) = delete;
+    FaviconStatement &operator=(const FaviconStatement &) = delete;
+    explicit operator bool() const { return m_statement != nullptr; }
+    operator sqlite3_stmt *() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// A column of the current row when it is a blob within the size limit.
+std::optional<QByteArray> faviconBlob(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) != SQLITE_BLOB)
+        return std::nullopt;
+    const int size = sqlite3_column_bytes(statement, column);
+    const void *blob = sqlite3_column_blob(statement, column);
+    if (!blob || size <= 0 || size > FaviconDatabases::kMaxBlobBytes)
+        return std::nullopt;
+    return QByteArray(static_cast<const char *>(blob), size);
+}
+
+// The page ranges of the site's https pages: every address that begins with
+// "https://" + host + "/", once without and once with "www." ("0" is the
+// character after "/").
+struct FaviconPageRange {
+    QByteArray from, to;
+};
+std::array<FaviconPageRange, 2> faviconPageRanges(const QString &host)
+{
+    const QByteArray bare = host.toUtf8();
+    return {FaviconPageRange{"https://" + bare + '/', "https://" + bare + '0'},
+            FaviconPageRange{"https://www." + bare + '/', "https://www." + bare + '0'}};
+}
+
+void bindFaviconRange(sqlite3_stmt *statement, const FaviconPageRange &range)
+{
+    sqlite3_bind_text(statement, 1, range.from.constData(), int(range.from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, range.to.constData(), int(range.to.size()), SQLITE_TRANSIENT);
+}
+
+// The widest plain favicon (icon type 1) of the site's https pages, the most
+// recently updated among equals. Any failed step (a damaged file) is nothing
+// found.
+std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
+{
+    struct Bitmap {
+        qint64 id, icon, width, updated;
+    };
+    const auto ahead = [](const Bitmap &a, const Bitmap &b) {
+        return a.width != b.width ? a.width > b.width : a.updated > b.updated;
+    };
+    QList<Bitmap> bitmaps;
+    // The bytes of the widest so far, copied as the rows go by: the widest is
+    // nearly always a plain favicon, and its bytes need no statement of their own.
+    std::optional<QByteArray> widestBytes;
+    {
+        const FaviconStatement rows(db, kChromiumBitmaps);
+        if (!rows)
+            return std::nullopt;
+        for (const FaviconPageRange &range : faviconPageRanges(host)) {
+            bindFaviconRange(rows, range);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+                const Bitmap bitmap{sqlite3_column_int64(rows, 0), sqlite3_column_int64(rows, 1),
+                                    sqlite3_column_int64(rows, 2), sqlite3_column_int64(rows, 3)};
+                if (bitmaps.isEmpty() || ahead(bitmap, bitmaps.first())) {
+                    widestBytes = faviconBlob(rows, 4);
+                    bitmaps.prepend(bitmap);
+                } else {
+                    bitmaps.append(bitmap);
+                }
+            }
+            if (rc != SQLITE_DONE)
+                return std::nullopt;
+            sqlite3_reset(rows);
+        }
+    }
+    if (bitmaps.isEmpty())
+        return std::nullopt;
+    // The first stays first: it is ahead of every other row, and stable among equals.
+    std::stable_sort(bitmaps.begin() + 1, bitmaps.end(), ahead);
+
+    // The widest whose icon is a plain favicon (touch icons and the like are
+    // other types); its type read only for the bitmaps ahead of it.
+    std::optional<qsizetype> chosen;
+    {
+        const FaviconStatement type(db, kChromiumIconType);
+        if (!type)
+            return std::nullopt;
+        for (qsizetype i = 0; i < bitmaps.size(); ++i) {
+            sqlite3_bind_int64(type, 1, bitmaps.at(i).icon);
+            const int rc = sqlite3_step(type);
+            if (rc == SQLITE_ROW && sqlite3_column_int64(type, 0) == 1) {
+                chosen = i;
+                break;
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return std::nullopt;
+            sqlite3_reset(type);
+        }
+    }
+    if (!chosen)
+        return std::nullopt;
+    if (*chosen == 0)
+        return widestBytes;
+    const FaviconStatement data(db, kChromiumBitmapData);
+    if (!data)
+        return std::nullopt;
+    sqlite3_bind_int64(data, 1, bitmaps.at(*chosen).id);
+    return sqlite3_step(data) == SQLITE_ROW ? faviconBlob(data, 0) : std::nullopt;
+}
+
+std::optional<QByteArray> firefoxIcon(sqlite3 *db, const QString &host)
+{
+    const FaviconStatement statement(db, kFirefoxQuery);
+    if (!statement)
+        return std::nullopt;
+    const auto ranges = faviconPageRanges(host);
+    for (int i = 0; i < 2; ++i) {
+        sqlite3_bind_text(statement, 2 * i + 1, ranges[i].from.constData(), int(ranges[i].from.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2 * i + 2, ranges[i].to.constData(), int(ranges[i].to.size()), SQLITE_TRANSIENT);
+    }
+    return sqlite3_step(statement) == SQLITE_ROW ? faviconBlob(statement, 0) : std::nullopt;
+}
+
+// The system's file layer with one change: an absolute path is taken as
+// given. The stock layer looks at every folder of the path (one lstat each)
+// to resolve links, for the names of a journal and a log beside the file;
+// a file opened immutable and read-only has neither, and open() follows the
+// folders' links itself. A link as the file's own name it does not follow
+// (the file is opened with O_NOFOLLOW): such a file is opened through the
+// stock layer. None when the layer could not be made.
+sqlite3_vfs *faviconFileLayer()
+{
+    static sqlite3_vfs layer;
+    static sqlite3_vfs *stock = nullptr;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        if (!base)
+            return;
+        layer = *base;
+        layer.pNext = nullptr;
+        layer.zName = "vantorix-favicons";
+        layer.xFullPathname = [](sqlite3_vfs *, const char *path, int size, char *out) -> int {
+            const size_t length = std::strlen(path);
+            if (path[0] == '/' && length < size_t(size)) {
+                std::memcpy(out, path, length + 1);
+                return SQLITE_OK;
+            }
+            return stock->xFullPathname(stock, path, size, out);
+        };
+        stock = base;
+        if (sqlite3_vfs_register(&layer, 0) != SQLITE_OK)
+            stock = nullptr;
+    });
+    return stock ? &layer : nullptr;
+}
+
+} // namespace
 
 std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidate, const QString &host)
 {
     sqlite3 *db = nullptr;
     const QByteArray uri = immutableUri(candidate.path);
     std::optional<QByteArray> answer;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        const char *sql = candidate.firefox ? kFirefoxQuery : kChromiumQuery;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            const QByteArray bounds[4] = {(QStringLiteral("https://") + host + QStringLiteral("/")).toUtf8(),
-                                          (QStringLiteral("https://") + host + QStringLiteral("0")).toUtf8(),
-                                          (QStringLiteral("https://www.") + host + QStringLiteral("/")).toUtf8(),
-                                          (QStringLiteral("https://www.") + host + QStringLiteral("0")).toUtf8()};
-            for (int i = 0; i < 4; ++i)
-                sqlite3_bind_text(statement, i + 1, bounds[i].constData(), int(bounds[i].size()), SQLITE_TRANSIENT);
-            // A corrupt file or any other failed step is nothing found.
-            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_BLOB) {
-                const int size = sqlite3_column_bytes(statement, 0);
-                const void *blob = sqlite3_column_blob(statement, 0);
-                if (blob && size > 0 && size <= kMaxBlobBytes)
-                    answer = QByteArray(static_cast<const char *>(blob), size);
-            }
-        }
-        sqlite3_finalize(statement);
+    // One connection on one thread: no connection mutex.
+    constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const sqlite3_vfs *layer = faviconFileLayer();
+    int rc = sqlite3_open_v2(uri.constData(), &db, flags, layer ? layer->zName : nullptr);
+    if (rc == SQLITE_CANTOPEN && layer) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
     }
+    if (rc == SQLITE_OK)
+        answer = candidate.firefox ? firefoxIcon(db, host) : chromiumIcon(db, host);
     sqlite3_close_v2(db);
     return answer;
 }

@@ -4,15 +4,22 @@
 // under the configuration folder (Chrome, Chromium, Edge, Brave, Vivaldi,
 // Opera and their channels), and Firefox's "favicons.sqlite" of each profile.
 // The newest-modified file is asked first; the first that holds an icon of
-// the site's https pages answers, and the older ones are not opened. A file
+// the site's https pages answers, and the older ones are not opened. Every
+// lookup asks each file's date anew; a folder's list of entries is kept
+// while the folder's own stat is unchanged (its date settled: well past a
+// tick of the file system's clock) and listed again once it changes. A file
 // is opened as a fully encoded file: URI with "immutable=1" (so "?", "#" or
-// "%" in a profile path cannot change what is opened); a corrupt file is
-// nothing found.
+// "%" in a profile path cannot change what is opened), on the system's file
+// layer with the path taken as given (no look at each of its folders; a
+// file that is itself a link goes through the stock layer); a corrupt file
+// is nothing found.
 
 #include "platform/desktop/FaviconDatabases.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QStringList>
 
 class LinuxFaviconDatabases : public FaviconDatabases {
@@ -40,6 +47,21 @@ public:
     static QByteArray immutableUri(const QString &path);
 
 private:
+    // What a folder's stat said: the same folder, unchanged, lists the same.
+    struct FolderStamp {
+        quint64 device = 0, inode = 0;
+        qint64 modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+        bool operator==(const FolderStamp &) const = default;
+    };
+    struct FolderListing {
+        FolderStamp stamp;
+        QList<QByteArray> entries;
+    };
+    // The folder's entries, listed again only when its stamp changed.
+    QList<QByteArray> entriesOf(const QByteArray &folder) const;
+
     QString m_configHome;
     QString m_firefoxHome;
+    mutable QMutex m_listingsLock;
+    mutable QHash<QByteArray, FolderListing> m_listings;
 };

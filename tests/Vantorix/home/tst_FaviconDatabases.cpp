@@ -2,7 +2,9 @@
 // and older ones are not opened once it did; only the site's https pages
 // (with or without "www.") match; the widest bitmap wins; a profile folder
 // whose name holds "?", "#" or "%" is opened as itself; a damaged file is
-// nothing found; and nothing is written to a database that is read.
+// nothing found (also when only its table pages are damaged); a file that
+// is a link is read through it; folders added or removed between lookups
+// are seen; and nothing is written to a database that is read.
 
 #include "support/TestRunner.h"
 
@@ -15,6 +17,9 @@
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,11 +78,40 @@ bool writeChromiumFavicons(const QString &path, const QList<Page> &pages)
     return ok;
 }
 
+// A "Favicons" file made by SQL of its own (the browsers' tables first).
+bool writeFaviconsBySql(const QString &path, const char *rows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db,
+                        "CREATE TABLE favicons(id INTEGER PRIMARY KEY, url TEXT, icon_type INTEGER);"
+                        "CREATE TABLE favicon_bitmaps(id INTEGER PRIMARY KEY, icon_id INTEGER, last_updated "
+                        "INTEGER, image_data BLOB, width INTEGER, height INTEGER);"
+                        "CREATE INDEX favicon_bitmaps_icon_id ON favicon_bitmaps(icon_id);"
+                        "CREATE TABLE icon_mapping(id INTEGER PRIMARY KEY, page_url TEXT, icon_id INTEGER);"
+                        "CREATE INDEX icon_mapping_page_url_idx ON icon_mapping(page_url);",
+                        nullptr, nullptr, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, rows, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 void setModified(const QString &path, const QDateTime &when)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// A folder's (or file's) dates set back, as a profile's folders are when
+// nothing changed in them for a while.
+void setFolderAged(const QString &path, int days)
+{
+    const qint64 when = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
 }
 
 QByteArray digest(const QString &path)
@@ -124,6 +158,65 @@ private Q_SLOTS:
                                        Page{QStringLiteral("https://example.com/c"), "touch icon", 180, 2}}));
         LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
         QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("wide"));
+    }
+
+    // One site's icons each with bitmaps of several sizes, pages sharing an
+    // icon, with and without "www.": the widest bitmap of a plain favicon,
+    // the newest among equals; an empty bitmap and one of another site are
+    // passed over.
+    void theWidestBitmapOfTheSitesIconsWins_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray icons = "INSERT INTO favicons VALUES(1, 'https://example.com/a.ico', 1);"
+                                 "INSERT INTO favicons VALUES(2, 'https://www.example.com/b.ico', 1);"
+                                 "INSERT INTO favicons VALUES(3, 'https://example.com/touch.png', 2);"
+                                 "INSERT INTO favicons VALUES(4, 'https://example.org/c.ico', 1);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.com/', 1);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.com/mail', 1);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://www.example.com/x', 2);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.com/', 3);"
+                                 "INSERT INTO icon_mapping(page_url, icon_id) VALUES('https://example.org/', 4);";
+        QTest::newRow("widest of one icon's sizes") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 1, 5, X'0102', 32, 32);"
+                  "INSERT INTO favicon_bitmaps VALUES(3, 2, 5, X'0201', 24, 24);"
+                                                    << QByteArray("\x01\x02");
+        QTest::newRow("the www. page's icon is wider") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 5, X'0201', 48, 48);"
+                                                       << QByteArray("\x02\x01");
+        QTest::newRow("equal widths: the newest") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 32, 32);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 9, X'0201', 32, 32);"
+                  "INSERT INTO favicon_bitmaps VALUES(3, 1, 7, X'0102', 32, 32);"
+                                                  << QByteArray("\x02\x01");
+        QTest::newRow("a wider touch icon and another site's are passed over") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 3, 5, X'0301', 180, 180);"
+                  "INSERT INTO favicon_bitmaps VALUES(3, 4, 5, X'0401', 64, 64);"
+                                                                               << QByteArray("\x01\x01");
+        QTest::newRow("an empty bitmap is passed over") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 5, X'', 64, 64);"
+                                                        << QByteArray("\x01\x01");
+        QTest::newRow("only a touch icon: nothing")
+            << icons + "INSERT INTO favicon_bitmaps VALUES(1, 3, 5, X'0301', 180, 180);" << QByteArray();
+        QTest::newRow("the widest is text, not a picture: nothing") << icons
+                + "INSERT INTO favicon_bitmaps VALUES(1, 1, 5, X'0101', 16, 16);"
+                  "INSERT INTO favicon_bitmaps VALUES(2, 2, 5, 'text', 64, 64);"
+                                                                    << QByteArray();
+    }
+    void theWidestBitmapOfTheSitesIconsWins()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/config/chromium/Default/Favicons");
+        QVERIFY(writeFaviconsBySql(file, rows.constData()));
+        LinuxFaviconDatabases databases(home.path() + QStringLiteral("/config"), QString());
+        const auto found = databases.iconFor(QStringLiteral("example.com"));
+        QCOMPARE(found.value_or(QByteArray()), expected);
     }
 
     void theNewestProfileAnswersAndOlderOnesStayClosed()
@@ -182,6 +275,46 @@ private Q_SLOTS:
         QCOMPARE(found, expected);
     }
 
+    // Folders whose list of entries is kept between lookups (their dates
+    // settled) still show a profile or a browser added since, and drop one
+    // removed; a profile's file dates are read at every lookup.
+    void profilesAddedOrRemovedLaterAreSeen()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString first = config + QStringLiteral("/chromium/Default/Favicons");
+        QVERIFY(writeChromiumFavicons(first, {Page{QStringLiteral("https://example.com/"), "default"}}));
+        setModified(first, QDateTime::currentDateTime().addDays(-3));
+        for (const QString &folder : {config, config + QStringLiteral("/chromium")})
+            setFolderAged(folder, 2);
+        LinuxFaviconDatabases databases(config, QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("default"));
+
+        const QString second = config + QStringLiteral("/chromium/Profile 1/Favicons");
+        QVERIFY(writeChromiumFavicons(second, {Page{QStringLiteral("https://example.com/"), "profile 1"}}));
+        setModified(second, QDateTime::currentDateTime().addDays(-2));
+        setFolderAged(config + QStringLiteral("/chromium"), 1); // changed, then settled
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("profile 1"));
+
+        const QString browser = config + QStringLiteral("/vivaldi/Default/Favicons");
+        QVERIFY(writeChromiumFavicons(browser, {Page{QStringLiteral("https://example.com/"), "vivaldi"}}));
+        setModified(browser, QDateTime::currentDateTime().addDays(-1));
+        setFolderAged(config, 1);
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("vivaldi"));
+
+        // The first profile's file written now: it is the newest.
+        setModified(first, QDateTime::currentDateTime());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("default"));
+
+        QVERIFY(QDir(config + QStringLiteral("/chromium/Default")).removeRecursively());
+        setFolderAged(config + QStringLiteral("/chromium"), 1);
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("vivaldi"));
+        QStringList paths;
+        for (const auto &candidate : databases.candidates())
+            paths << candidate.path;
+        QCOMPARE(paths, (QStringList{browser, second}));
+    }
+
     void awkwardProfileNamesAreOpenedAsThemselves_data()
     {
         QTest::addColumn<QString>("profile");
@@ -204,6 +337,20 @@ private Q_SLOTS:
                  QStringList{profile}); // nothing else made beside it
     }
 
+    // A profile whose file is a link to one elsewhere (a profile kept on
+    // another disk): the file is read through the link.
+    void aProfileFileThatIsALinkIsRead()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString elsewhere = home.path() + QStringLiteral("/disk/Favicons");
+        QVERIFY(writeChromiumFavicons(elsewhere, {Page{QStringLiteral("https://example.com/"), "linked"}}));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/chromium/Default")));
+        QVERIFY(QFile::link(elsewhere, config + QStringLiteral("/chromium/Default/Favicons")));
+        LinuxFaviconDatabases databases(config, QString());
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("linked"));
+    }
+
     void aDamagedFileIsNothingFound()
     {
         QTemporaryDir home;
@@ -215,6 +362,30 @@ private Q_SLOTS:
         junk.write(QByteArray("SQLite format 3") + QByteArray(4096, '\x7f'));
         junk.close();
         LinuxFaviconDatabases databases(config, QString());
+        QVERIFY(!databases.iconFor(QStringLiteral("example.com")));
+    }
+
+    // A file whose schema reads but whose table pages are damaged: the
+    // statements prepare, a step fails, and that is nothing found too.
+    void aFileDamagedPastItsSchemaIsNothingFound()
+    {
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString file = config + QStringLiteral("/chromium/Default/Favicons");
+        QList<Page> pages;
+        for (int i = 0; i < 200; ++i)
+            pages << Page{QStringLiteral("https://example.com/%1").arg(i), QByteArray(600, 'p')};
+        QVERIFY(writeChromiumFavicons(file, pages));
+        LinuxFaviconDatabases databases(config, QString());
+        QVERIFY(databases.iconFor(QStringLiteral("example.com")));
+        // Every page after the first (the schema's) overwritten.
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        QVERIFY(size > 8 * 4096);
+        QVERIFY(damaged.seek(4096));
+        QVERIFY(damaged.write(QByteArray(size - 4096, '\x5a')) == size - 4096);
+        damaged.close();
         QVERIFY(!databases.iconFor(QStringLiteral("example.com")));
     }
 };

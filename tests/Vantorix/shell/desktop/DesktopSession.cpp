@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace desktop {
@@ -345,6 +346,20 @@ static void offThread(const std::function<void()> &job)
     while (!thread->isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     thread->wait();
+}
+
+int pixelsOfColor(const QImage &screen, const QRect &area, QColor color)
+{
+    int count = 0;
+    const QImage part = screen.copy(area).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            const QColor c = part.pixelColor(x, y);
+            count += std::abs(c.red() - color.red()) + std::abs(c.green() - color.green())
+                    + std::abs(c.blue() - color.blue())
+                < 24;
+        }
+    return count;
 }
 
 QImage screenshot()

@@ -6,6 +6,7 @@
 #include "devservice/DevService.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -62,6 +63,8 @@ bool waitForText(LinuxAccessibility &accessibility, qint64 pid, const QString &t
 // window, read off the GUI thread while the stand-in keeps answering); a
 // null image when it could not be read.
 QImage screenshot();
+// How many pixels of `area` on the screen are within a small distance of `color`.
+int pixelsOfColor(const QImage &screen, const QRect &area, QColor color);
 // The lines of text a window draws, each with where it lies on screen (text
 // recognition of the window's pixels: Qt leaves popup menus out of the
 // accessibility tree).

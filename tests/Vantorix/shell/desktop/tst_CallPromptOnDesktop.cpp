@@ -15,25 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// Pixels of the window's area on screen that are the fixture icon's colour.
-int pixelsOfColor(const QImage &screen, const QRect &area, QColor color)
-{
-    int count = 0;
-    const QImage part = screen.copy(area).convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < part.height(); ++y)
-        for (int x = 0; x < part.width(); ++x) {
-            const QColor c = part.pixelColor(x, y);
-            count += std::abs(c.red() - color.red()) + std::abs(c.green() - color.green())
-                    + std::abs(c.blue() - color.blue())
-                < 24;
-        }
-    return count;
-}
-
-} // namespace
-
 class CallPromptOnDesktop : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -93,7 +74,7 @@ private Q_SLOTS:
         const QRect area = desktop::windowGeometry(card);
         const QImage screen = desktop::screenshot();
         QVERIFY(!screen.isNull());
-        const int drawn = pixelsOfColor(screen, area, magenta);
+        const int drawn = desktop::pixelsOfColor(screen, area, magenta);
         if (!qEnvironmentVariableIsEmpty("VANTORIX_SCREENSHOT_DIR"))
             screen.copy(area.adjusted(-20, -20, 20, 20))
                 .save(qEnvironmentVariable("VANTORIX_SCREENSHOT_DIR") + QStringLiteral("/call-prompt.png"));

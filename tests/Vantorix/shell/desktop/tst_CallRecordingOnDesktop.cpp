@@ -21,6 +21,7 @@
 #include "platform/audio/linux/AdtsAacWriter.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <memory>
 
+#include <sqlite3.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -81,6 +83,54 @@ devservice::FailureRule uploadStoreRule(devservice::FailureAction action, int st
     rule.status = status;
     rule.body = R"({"error":"The store is busy"})";
     return rule;
+}
+
+// The user's own browser profile ($XDG_CONFIG_HOME/chromium/Default) with
+// the icon it keeps for one https page: a square of one colour.
+bool writeBrowserFavicon(const QString &page, QColor color)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/chromium/Default");
+    QDir().mkpath(folder);
+    QImage square(32, 32, QImage::Format_ARGB32);
+    square.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    square.save(&buffer, "PNG");
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/Favicons"));
+    bool ok = sqlite3_open(file.constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db,
+                        "CREATE TABLE favicons(id INTEGER PRIMARY KEY, url TEXT, icon_type INTEGER);"
+                        "CREATE TABLE favicon_bitmaps(id INTEGER PRIMARY KEY, icon_id INTEGER, last_updated INTEGER, "
+                        "image_data BLOB, width INTEGER, height INTEGER);"
+                        "CREATE INDEX favicon_bitmaps_icon_id ON favicon_bitmaps(icon_id);"
+                        "CREATE TABLE icon_mapping(id INTEGER PRIMARY KEY, page_url TEXT, icon_id INTEGER);"
+                        "CREATE INDEX icon_mapping_page_url_idx ON icon_mapping(page_url);"
+                        "INSERT INTO favicons(id, url, icon_type) VALUES(1, 'https://meet.google.com/favicon.ico', 1);",
+                        nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+    sqlite3_stmt *s = nullptr;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+                              "INSERT INTO favicon_bitmaps(icon_id, last_updated, image_data, width, height) "
+                              "VALUES(1, 1, ?1, 32, 32);",
+                              -1, &s, nullptr)
+            == SQLITE_OK;
+    sqlite3_bind_blob(s, 1, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    s = nullptr;
+    const QByteArray url = page.toUtf8();
+    ok = ok
+        && sqlite3_prepare_v2(db, "INSERT INTO icon_mapping(page_url, icon_id) VALUES(?1, 1);", -1, &s, nullptr)
+            == SQLITE_OK;
+    sqlite3_bind_text(s, 1, url.constData(), int(url.size()), SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return ok;
 }
 
 // A meeting's web page: an HTTPS server on loopback that answers every GET
@@ -345,6 +395,16 @@ private Q_SLOTS:
         QVERIFY(runTool("xdg-settings", {"get", "default-web-browser"}, &said));
         QCOMPARE(said.trimmed(), QStringLiteral("chromium.desktop"));
 
+        // The user's browser profile keeps the meeting site's icon (a
+        // magenta square): the card's badge is that icon, read from the
+        // profile, with no request for it.
+        const QColor siteColor(255, 0, 255);
+        QVERIFY(writeBrowserFavicon(QStringLiteral("https://meet.google.com/landing"), siteColor));
+        auto removeProfile = qScopeGuard([] {
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/chromium"))
+                .removeRecursively();
+        });
+
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: meeting detector"), 30000),
@@ -400,6 +460,19 @@ private Q_SLOTS:
                      10000),
                  qPrintable(shownOnCard));
         QVERIFY2(shownOnCard.contains(QStringLiteral("Google Meet call")), qPrintable(shownOnCard));
+        // The site's badge on the browser's icon: about the badge's 10 by 10
+        // inner square of the profile's magenta (nothing else on the card is
+        // that colour).
+        int badge = 0;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage screen = desktop::screenshot();
+                         badge = screen.isNull() ? 0 : desktop::pixelsOfColor(screen, cardArea, siteColor);
+                         return badge >= 50;
+                     },
+                     5000),
+                 qPrintable(QStringLiteral("%1 badge pixels").arg(badge)));
+        QVERIFY2(badge <= 200, qPrintable(QStringLiteral("%1 badge pixels").arg(badge)));
         desktop::click(*notes);
 
         // The notetaker goes to the meeting of the tab.
