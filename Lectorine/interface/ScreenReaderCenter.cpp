@@ -731,9 +731,13 @@ void ScreenReaderCenter::begin(const ScreenSelection &selection, std::optional<q
     narrator.load(selection.text, route, m_roles.settings->speed());
     m_anchor.reset();
     m_column = QRectF();
-    if (pid && selection.element && selection.range)
-        m_anchor = std::make_shared<ScreenTextAnchor>(
-            ScreenTextAnchor{selection.element, selection.range->location, {}, selection.text, narrator.wordRanges()});
+    if (pid && selection.element && selection.range) {
+        m_anchor = std::make_shared<ScreenTextAnchor>();
+        m_anchor->element = selection.element;
+        m_anchor->start = selection.range->location;
+        m_anchor->text = selection.text;
+        m_anchor->words = narrator.wordRanges();
+    }
     if (!narrator.wordRanges().isEmpty()) {
         narrator.read(selection.text, route, voice, m_roles.settings->speed());
     }
