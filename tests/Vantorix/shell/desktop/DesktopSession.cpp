@@ -420,6 +420,10 @@ bool pressTrayItem(App &app, const QString &item, QString &shown)
     return pressTrayItem(app.pid(), item, shown);
 }
 
+// Each step waits this long: on a loaded machine the window manager and the
+// program take seconds to map a window or open a page.
+constexpr int kTrayStepMs = 15000;
+
 bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
 {
     const QRect icon = trayIcon();
@@ -435,7 +439,9 @@ bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
                     menu = w;
             return !menu.isEmpty();
         },
-        5000);
+        kTrayStepMs);
+    if (!opened)
+        shown = QStringLiteral("no menu was mapped within %1 s of the right click").arg(kTrayStepMs / 1000);
     if (!opened)
         return false;
     QTest::qWait(300); // drawn
@@ -450,10 +456,6 @@ bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     return false;
 }
-
-// Each step waits this long: on a loaded machine the window manager and the
-// program take seconds to map a window or open a page.
-constexpr int kTrayStepMs = 15000;
 
 // Says which step of a walk through the tray did not happen.
 static bool failedStep(const char *what)
