@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace contactrecords {
 
@@ -111,27 +112,51 @@ bool codePointLess(QStringView a, QStringView b)
 
 void sortByDisplayName(QList<ContactInfo> &records)
 {
-    // Each name is made once and compared by code points, stable; without a
-    // unit from U+D800 up, UTF-16 order is code-point order.
+    // Each display name ("First Last" trimmed, else the organisation
+    // trimmed, else "Unnamed Contact", as ContactInfo::displayName) is made
+    // once into one text, and the names are sorted as views into it, stable,
+    // by code points; without a unit from U+D800 up, UTF-16 order is
+    // code-point order.
+    const QLatin1StringView unnamed("Unnamed Contact");
+    qsizetype room = 0;
+    for (const ContactInfo &r : std::as_const(records))
+        room += r.firstName.size() + 1 + r.lastName.size() + std::max(r.organizationName.size(), unnamed.size());
+    QString names;
+    names.reserve(room);
     struct Keyed {
-        QString name;
+        qsizetype from;
+        qsizetype size;
         qsizetype index;
     };
-    QList<Keyed> keyed;
-    keyed.reserve(records.size());
-    bool belowSurrogates = true;
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-        QString name = records.at(i).displayName();
-        belowSurrogates = belowSurrogates
-            && std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 0xD800; });
-        keyed.append({std::move(name), i});
+        const ContactInfo &r = records.at(i);
+        const qsizetype from = names.size();
+        names.append(r.firstName).append(QLatin1Char(' ')).append(r.lastName);
+        QStringView name = QStringView(names).sliced(from).trimmed();
+        if (name.isEmpty()) {
+            // The organisation's or the fallback's text in place of the full name.
+            const QStringView organization = QStringView(r.organizationName).trimmed();
+            names.truncate(from);
+            if (organization.isEmpty())
+                names.append(unnamed);
+            else
+                names.append(organization);
+            name = QStringView(names).sliced(from);
+        }
+        keyed.push_back({name.data() - names.constData(), name.size(), i});
     }
+    const QChar *base = names.constData();
+    const bool belowSurrogates = std::all_of(names.cbegin(), names.cend(),
+                                             [](QChar ch) { return ch.unicode() < 0xD800; });
+    auto view = [base](const Keyed &k) { return QStringView(base + k.from, k.size); };
     if (belowSurrogates)
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const Keyed &a, const Keyed &b) { return QStringView(a.name) < QStringView(b.name); });
+                         [&view](const Keyed &a, const Keyed &b) { return view(a) < view(b); });
     else
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const Keyed &a, const Keyed &b) { return codePointLess(a.name, b.name); });
+                         [&view](const Keyed &a, const Keyed &b) { return codePointLess(view(a), view(b)); });
     QList<ContactInfo> sorted;
     sorted.reserve(records.size());
     for (const Keyed &k : keyed)

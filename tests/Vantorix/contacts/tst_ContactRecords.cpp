@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace contactrecords;
 
 namespace {
@@ -92,6 +94,25 @@ private Q_SLOTS:
         // a character beyond the first plane after one below it.
         QCOMPARE(numbersOf(records),
                  (QStringList{"Acme=", "Eve=2", "Eve=1", "Unnamed Contact=", "Zed=", "adam=", "ﬀ=", "𝒜lpha="}));
+    }
+
+    // The order is the one of the records' display names compared by code
+    // points, stable, whatever blanks the names hold or which name stands in.
+    void sortFollowsTheDisplayName()
+    {
+        const QStringList parts{"", " ", "Ann", " Ann", "Ann ", "ann", "Bo b", "\u00c9lise", "\U0001D49Cx", "\uFF21"};
+        QList<ContactInfo> records;
+        int n = 0;
+        for (const QString &first : parts)
+            for (const QString &last : {QString(), QStringLiteral("Lee"), QStringLiteral(" ")})
+                for (const QString &org : {QString(), QStringLiteral(" Acme "), QStringLiteral("Unnamed")})
+                    records << record(first, last, QString::number(n++), org);
+        QList<ContactInfo> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [](const ContactInfo &a, const ContactInfo &b) {
+            return a.displayName().toUcs4() < b.displayName().toUcs4();
+        });
+        sortByDisplayName(records);
+        QCOMPARE(numbersOf(records), numbersOf(expected));
     }
 
     void fromAddressBookExpandsThenSorts()
