@@ -67,6 +67,16 @@ private Q_SLOTS:
         QTest::newRow("the same contact read twice")
             << QList<AddressBookContact>{bookContact("a", "Ann", "", {"1"}), bookContact("a", "Ann", "", {"1"})}
             << QStringList{"Ann=1"};
+        QTest::newRow("read again with another number")
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {"1"}), bookContact("b", "Bob", "", {"1"}),
+                                         bookContact("a", "Ann", "", {"+1", "2"})}
+            << QStringList{"Ann=1", "Bob=1", "Ann=2"};
+        QTest::newRow("read three times")
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {}), bookContact("a", "Ann", "", {"5"}),
+                                         bookContact("a", "Ann", "", {"", "5", "6"})}
+            << QStringList{"Ann=", "Ann=5", "Ann=6"};
+        QTest::newRow("numbers without digits are one number")
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {"ext", "n/a"})} << QStringList{"Ann=ext"};
     }
     void expansion()
     {
@@ -77,6 +87,10 @@ private Q_SLOTS:
         for (const AddressBookContact &c : contacts)
             expandInto(c, seen, out);
         QCOMPARE(numbersOf(out), records);
+        // The whole read expands alike (the rows' names are in order already).
+        QList<ContactInfo> sorted = out;
+        sortByDisplayName(sorted);
+        QCOMPARE(numbersOf(fromAddressBook(contacts)), numbersOf(sorted));
         // Each record is its own: fresh identities.
         QSet<QUuid> ids;
         for (const ContactInfo &r : out)
