@@ -87,15 +87,19 @@ public:
         double ms = t.nsecsElapsed() / 1e6;
         *count = int(g_slist_length(contacts));
         if (beyond == Beyond::TextAndRelease) {
+            // Each card released right after its text, as the program does.
             qsizetype bytes = 0;
             for (GSList *c = contacts; c; c = c->next) {
                 gchar *text = e_vcard_to_string(E_VCARD(c->data), EVC_FORMAT_VCARD_30);
                 bytes += qsizetype(qstrlen(text));
                 g_free(text);
+                g_object_unref(c->data);
             }
             m_textBytes = bytes;
+            g_slist_free(contacts);
+        } else {
+            g_slist_free_full(contacts, g_object_unref);
         }
-        g_slist_free_full(contacts, g_object_unref);
         if (beyond != Beyond::Nothing)
             ms = t.nsecsElapsed() / 1e6;
         g_clear_error(&error);

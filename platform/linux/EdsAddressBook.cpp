@@ -328,9 +328,13 @@ ContactsProvider::FetchResult EdsAddressBook::fetchContacts()
                 g_object_unref(client);
             }
             result.contacts.reserve(result.contacts.size() + qsizetype(g_slist_length(contacts)));
-            for (GSList *c = contacts; c; c = c->next)
+            // Each card is released as soon as it is read, while its memory
+            // is still at hand.
+            for (GSList *c = contacts; c; c = c->next) {
                 result.contacts.append(contactOf(E_CONTACT(c->data), bookUid));
-            g_slist_free_full(contacts, g_object_unref);
+                g_object_unref(c->data);
+            }
+            g_slist_free(contacts);
             g_object_unref(cancellable);
         }
         g_list_free_full(sources, g_object_unref);
