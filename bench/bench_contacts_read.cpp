@@ -3,8 +3,14 @@
 // session bus: run inside scripts/with-desktop), read, expanded, sorted and
 // signed as the program does, against e_book_client_get_contacts_sync alone
 // over a connection kept like the program's, both measured in the same run,
-// in alternating order (median of the rounds). Goal: at most 1.15 times the
-// service's read. Exits 1 when it is missed.
+// in turns (median of the rounds). Goal: at most 1.15 times the service's
+// read. Exits 1 when it is missed.
+//
+// Beside them, in the same turns, what no reader of the cards can leave out:
+// the service's read with the release of the cards it hands back, and with
+// each card's text read through the library as well (the least a reader of
+// their fields does before it looks at one), each as a multiple of the read
+// alone.
 //
 //   scripts/with-desktop build/bench/bench_contacts_read [rounds]
 
@@ -62,8 +68,13 @@ public:
     ServiceBook(const ServiceBook &) = delete;
     ServiceBook &operator=(const ServiceBook &) = delete;
 
+    // What a read does beyond the call: nothing, or also release the cards it
+    // hands back, or also read each card's text through the library (the
+    // least any reader of the cards' fields does) and release them.
+    enum class Beyond { Nothing, Release, TextAndRelease };
+
     // Milliseconds of one read; the number of cards in `count`; -1 when it failed.
-    double read(int *count)
+    double read(int *count, Beyond beyond = Beyond::Nothing)
     {
         if (!m_client)
             return -1;
@@ -73,20 +84,37 @@ public:
         QElapsedTimer t;
         t.start();
         const bool ok = e_book_client_get_contacts_sync(E_BOOK_CLIENT(m_client), "", &contacts, nullptr, &error);
-        const double ms = t.nsecsElapsed() / 1e6;
+        double ms = t.nsecsElapsed() / 1e6;
         *count = int(g_slist_length(contacts));
-        g_slist_free_full(contacts, g_object_unref);
+        if (beyond == Beyond::TextAndRelease) {
+            // Each card released right after its text, as the program does.
+            qsizetype bytes = 0;
+            for (GSList *c = contacts; c; c = c->next) {
+                gchar *text = e_vcard_to_string(E_VCARD(c->data), EVC_FORMAT_VCARD_30);
+                bytes += qsizetype(qstrlen(text));
+                g_free(text);
+                g_object_unref(c->data);
+            }
+            m_textBytes = bytes;
+            g_slist_free(contacts);
+        } else {
+            g_slist_free_full(contacts, g_object_unref);
+        }
+        if (beyond != Beyond::Nothing)
+            ms = t.nsecsElapsed() / 1e6;
         g_clear_error(&error);
         while (g_main_context_iteration(m_context, FALSE)) {}
         g_main_context_pop_thread_default(m_context);
         return ok ? ms : -1;
     }
+    qsizetype textBytes() const { return m_textBytes; }
 
 private:
     GMainContext *m_context;
     ESourceRegistry *m_registry = nullptr;
     ESource *m_source = nullptr;
     EClient *m_client = nullptr;
+    qsizetype m_textBytes = 0;
 };
 
 } // namespace
@@ -115,20 +143,26 @@ int main(int argc, char **argv)
     book.fetchContacts();
     QList<double> ours;
     QList<double> service;
+    QList<double> released;
+    QList<double> texts;
     QList<double> reads;
     QList<double> records;
     QList<double> signs;
     int made = 0;
-    for (int i = 0; i < rounds * 2; ++i) {
-        // Alternating which goes first, so neither always follows the other's
-        // after-effects in the service, and a drift of the load touches both.
-        if ((i % 2 == 0) == (i / 2 % 2 == 0)) {
-            const double ms = serviceBook.read(&count);
+    for (int i = 0; i < rounds * 4; ++i) {
+        // Each round reads four ways, in an order that turns by one each
+        // round, so none always follows another's after-effects in the
+        // service, and a drift of the load touches all.
+        const int kind = (i + i / 4) % 4;
+        if (kind > 0) {
+            using Beyond = ServiceBook::Beyond;
+            const Beyond beyond = kind == 1 ? Beyond::Nothing : kind == 2 ? Beyond::Release : Beyond::TextAndRelease;
+            const double ms = serviceBook.read(&count, beyond);
             if (ms < 0) {
                 out << "the service's read failed\n";
                 return 2;
             }
-            service << ms;
+            (kind == 1 ? service : kind == 2 ? released : texts) << ms;
             continue;
         }
         QElapsedTimer t;
@@ -153,12 +187,18 @@ int main(int argc, char **argv)
     const double s = median(service);
     const double o = median(ours);
     const double ratio = s > 0 ? o / s : 0;
-    out << "cards " << count << ", records " << made << ", rounds " << rounds << "\n"
-        << "service read alone (median) " << QString::number(s, 'f', 1) << " ms\n"
-        << "read, expand, sort, sign (median) " << QString::number(o, 'f', 1) << " ms\n"
-        << "  of it the address book's read " << QString::number(median(reads), 'f', 1) << " ms, the records "
-        << QString::number(median(records), 'f', 1) << " ms, the signature " << QString::number(median(signs), 'f', 1)
-        << " ms (medians)\n"
+    const auto ms = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral(" ms"); };
+    const auto times = [s](double v) { return QString::number(s > 0 ? v / s : 0, 'f', 3); };
+    out << "cards " << count << " (" << serviceBook.textBytes() << " bytes of text), records " << made << ", rounds "
+        << rounds << "\n"
+        << "service read alone (median) " << ms(s) << "\n"
+        << "read, expand, sort, sign (median) " << ms(o) << "\n"
+        << "  of it the address book's read " << ms(median(reads)) << ", the records " << ms(median(records))
+        << ", the signature " << ms(median(signs)) << " (medians)\n"
+        << "the service's read and the release of its cards (median) " << ms(median(released)) << ", "
+        << times(median(released)) << "x\n"
+        << "the same and each card's text read through the library (median) " << ms(median(texts)) << ", "
+        << times(median(texts)) << "x\n"
         << "ratio " << QString::number(ratio, 'f', 3) << " (goal <= 1.15)\n";
     return ratio <= 1.15 ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #include "contacts/ContactRecords.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace contactrecords {
 
@@ -38,28 +41,78 @@ QString digitsOf(const QString &text)
     return out;
 }
 
-void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<ContactInfo> &out)
+namespace {
+// The seen key of one of a contact's numbers: identifier "|" digits.
+QString seenKey(const AddressBookContact &contact, const QString &number)
 {
-    auto add = [&](const QString &number) {
-        QString key;
-        key.reserve(contact.identifier.size() + 1 + number.size());
-        key.append(contact.identifier);
-        key.append(QLatin1Char('|'));
-        appendDigits(key, number);
-        const qsizetype before = seen.size();
-        seen.insert(std::move(key));
-        if (seen.size() == before)
-            return;
-        ContactInfo record;
-        record.firstName = contact.givenName;
-        record.lastName = contact.familyName;
-        record.organizationName = contact.organizationName;
-        record.phoneNumber = number;
-        out.append(std::move(record));
-    };
+    QString key;
+    key.reserve(contact.identifier.size() + 1 + number.size());
+    key.append(contact.identifier);
+    key.append(QLatin1Char('|'));
+    appendDigits(key, number);
+    return key;
+}
+
+void appendRecord(const AddressBookContact &contact, const QString &number, QList<ContactInfo> &out)
+{
+    ContactInfo record;
+    record.firstName = contact.givenName;
+    record.lastName = contact.familyName;
+    record.organizationName = contact.organizationName;
+    record.phoneNumber = number;
+    out.append(std::move(record));
+}
+
+// Adds the keys expandInto adds for a contact, without its records.
+void addSeenKeys(const AddressBookContact &contact, QSet<QString> &seen)
+{
+    if (contact.phoneNumbers.isEmpty())
+        seen.insert(seenKey(contact, QString()));
+    for (const QString &number : contact.phoneNumbers)
+        seen.insert(seenKey(contact, number));
+}
+
+// What expandInto appends for a contact whose identifier no key holds yet:
+// its numbers are compared among themselves by their digits, kept one after
+// another in `digits` (a buffer kept from contact to contact), with no key
+// made.
+void expandFresh(const AddressBookContact &contact, QString &digits, std::vector<QStringView> &kept,
+                 QList<ContactInfo> &out)
+{
     const QStringList &numbers = contact.phoneNumbers;
     if (numbers.isEmpty()) {
-        add(QString());
+        appendRecord(contact, QString(), out);
+        return;
+    }
+    digits.truncate(0);
+    qsizetype room = 0;
+    for (const QString &number : numbers)
+        room += number.size();
+    if (digits.capacity() < room)
+        digits.reserve(room);
+    kept.clear();
+    for (const QString &number : numbers) {
+        const qsizetype from = digits.size();
+        appendDigits(digits, number);
+        const QStringView these = QStringView(digits).sliced(from);
+        if (std::find(kept.cbegin(), kept.cend(), these) != kept.cend()) {
+            digits.truncate(from);
+            continue;
+        }
+        kept.push_back(these);
+        appendRecord(contact, number, out);
+    }
+}
+} // namespace
+
+void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<ContactInfo> &out)
+{
+    const QStringList &numbers = contact.phoneNumbers;
+    if (numbers.isEmpty()) {
+        const qsizetype before = seen.size();
+        seen.insert(seenKey(contact, QString()));
+        if (seen.size() != before)
+            appendRecord(contact, QString(), out);
         return;
     }
     for (qsizetype i = 0; i < numbers.size(); ++i) {
@@ -67,8 +120,12 @@ void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<Co
         bool repeated = false;
         for (qsizetype j = 0; j < i && !repeated; ++j)
             repeated = numbers.at(j) == numbers.at(i);
-        if (!repeated)
-            add(numbers.at(i));
+        if (repeated)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(seenKey(contact, numbers.at(i)));
+        if (seen.size() != before)
+            appendRecord(contact, numbers.at(i), out);
     }
 }
 
@@ -76,10 +133,29 @@ QList<ContactInfo> fromAddressBook(const QList<AddressBookContact> &contacts)
 {
     QList<ContactInfo> out;
     out.reserve(contacts.size());
+    // A key can only be seen before under the same identifier, so keys are
+    // made only for identifiers read more than once (an address book lists
+    // each contact once): the first contact of an identifier is expanded on
+    // its own, and its keys are added when the identifier comes again.
+    QHash<QString, qsizetype> firstOfIdentifier; // the first contact's index; -1 once its keys are in `seen`
+    firstOfIdentifier.reserve(contacts.size());
     QSet<QString> seen;
-    seen.reserve(contacts.size());
-    for (const AddressBookContact &contact : contacts)
+    QString digits;
+    std::vector<QStringView> kept;
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        const AddressBookContact &contact = contacts.at(i);
+        const auto first = firstOfIdentifier.constFind(contact.identifier);
+        if (first == firstOfIdentifier.constEnd()) {
+            firstOfIdentifier.insert(contact.identifier, i);
+            expandFresh(contact, digits, kept, out);
+            continue;
+        }
+        if (*first >= 0) {
+            addSeenKeys(contacts.at(*first), seen);
+            firstOfIdentifier[contact.identifier] = -1;
+        }
         expandInto(contact, seen, out);
+    }
     sortByDisplayName(out);
     return out;
 }
@@ -111,27 +187,51 @@ bool codePointLess(QStringView a, QStringView b)
 
 void sortByDisplayName(QList<ContactInfo> &records)
 {
-    // Each name is made once and compared by code points, stable; without a
-    // unit from U+D800 up, UTF-16 order is code-point order.
+    // Each display name ("First Last" trimmed, else the organisation
+    // trimmed, else "Unnamed Contact", as ContactInfo::displayName) is made
+    // once into one text, and the names are sorted as views into it, stable,
+    // by code points; without a unit from U+D800 up, UTF-16 order is
+    // code-point order.
+    const QLatin1StringView unnamed("Unnamed Contact");
+    qsizetype room = 0;
+    for (const ContactInfo &r : std::as_const(records))
+        room += r.firstName.size() + 1 + r.lastName.size() + std::max(r.organizationName.size(), unnamed.size());
+    QString names;
+    names.reserve(room);
     struct Keyed {
-        QString name;
+        qsizetype from;
+        qsizetype size;
         qsizetype index;
     };
-    QList<Keyed> keyed;
-    keyed.reserve(records.size());
-    bool belowSurrogates = true;
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-        QString name = records.at(i).displayName();
-        belowSurrogates = belowSurrogates
-            && std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 0xD800; });
-        keyed.append({std::move(name), i});
+        const ContactInfo &r = records.at(i);
+        const qsizetype from = names.size();
+        names.append(r.firstName).append(QLatin1Char(' ')).append(r.lastName);
+        QStringView name = QStringView(names).sliced(from).trimmed();
+        if (name.isEmpty()) {
+            // The organisation's or the fallback's text in place of the full name.
+            const QStringView organization = QStringView(r.organizationName).trimmed();
+            names.truncate(from);
+            if (organization.isEmpty())
+                names.append(unnamed);
+            else
+                names.append(organization);
+            name = QStringView(names).sliced(from);
+        }
+        keyed.push_back({name.data() - names.constData(), name.size(), i});
     }
+    const QChar *base = names.constData();
+    const bool belowSurrogates = std::all_of(names.cbegin(), names.cend(),
+                                             [](QChar ch) { return ch.unicode() < 0xD800; });
+    auto view = [base](const Keyed &k) { return QStringView(base + k.from, k.size); };
     if (belowSurrogates)
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const Keyed &a, const Keyed &b) { return QStringView(a.name) < QStringView(b.name); });
+                         [&view](const Keyed &a, const Keyed &b) { return view(a) < view(b); });
     else
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const Keyed &a, const Keyed &b) { return codePointLess(a.name, b.name); });
+                         [&view](const Keyed &a, const Keyed &b) { return codePointLess(view(a), view(b)); });
     QList<ContactInfo> sorted;
     sorted.reserve(records.size());
     for (const Keyed &k : keyed)

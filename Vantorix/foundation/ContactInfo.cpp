@@ -1,5 +1,6 @@
 #include "foundation/ContactInfo.h"
 
+#include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -29,6 +30,16 @@ QString fromCodePoints(const QList<char32_t> &cps, qsizetype from, qsizetype cou
 }
 
 } // namespace
+
+QUuid ContactInfo::newId()
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    // Version 4 and the RFC 4122 variant in their bits, the rest random.
+    return QUuid(words[0], ushort(words[1]), ushort((words[1] >> 16 & 0x0FFF) | 0x4000),
+                 uchar((words[2] & 0x3F) | 0x80), uchar(words[2] >> 8), uchar(words[2] >> 16), uchar(words[2] >> 24),
+                 uchar(words[3]), uchar(words[3] >> 8), uchar(words[3] >> 16), uchar(words[3] >> 24));
+}
 
 QString ContactInfo::displayName() const
 {

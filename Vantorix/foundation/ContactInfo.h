@@ -7,7 +7,7 @@
 #include <QUuid>
 
 struct ContactInfo {
-    QUuid id = QUuid::createUuid();
+    QUuid id = newId();
     QString firstName;
     QString lastName;
     QString organizationName;
@@ -21,6 +21,12 @@ struct ContactInfo {
     QStringList phoneNumbers() const;
     // "(AAA) BBB-CCCC", "+1 (AAA) BBB-CCCC", the number as stored, or "No phone number".
     QString formattedPhoneNumber() const;
+
+    // A random (version 4) identity for a record: a list's row, never a
+    // secret, so drawn from the program's seeded generator rather than the
+    // system's source (QUuid::createUuid costs about a microsecond each where
+    // the processor's random instruction is emulated, as on virtual machines).
+    static QUuid newId();
 
     friend bool operator==(const ContactInfo &, const ContactInfo &) = default;
 };

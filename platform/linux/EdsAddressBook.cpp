@@ -1,6 +1,8 @@
 #include "platform/linux/EdsAddressBook.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -80,35 +82,82 @@ AddressBookContact contactOf(EContact *contact, const QString &bookUid)
     return out;
 }
 
-// The first of a structured value's parts (split at an unescaped ';'),
-// unescaped.
+// The part `index` of a structured value (parts split at an unescaped ';'),
+// unescaped; a part without an escape is converted where it lies.
 QString cardPart(QByteArrayView value, int index)
 {
-    // A plain first part (no escapes) is taken as it stands.
-    if (index == 0 && !value.contains('\\')) {
-        const qsizetype semi = value.indexOf(';');
-        return QString::fromUtf8(semi < 0 ? value : value.first(semi));
-    }
-    QByteArray out;
+    const char *text = value.data();
+    const qsizetype size = value.size();
+    qsizetype from = 0;
+    qsizetype i = 0;
     int part = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char c = value.at(i);
-        if (c == '\\' && i + 1 < value.size()) {
-            const char next = value.at(++i);
-            if (part == index)
-                out.append(next == 'n' || next == 'N' ? '\n' : next);
-            continue;
-        }
-        if (c == ';') {
+    bool escaped = false;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            escaped = escaped || part == index;
+            ++i;
+        } else if (c == ';') {
             if (part == index)
                 break;
             ++part;
-            continue;
+            from = i + 1;
         }
-        if (part == index)
+    }
+    if (part != index)
+        return QString();
+    const QByteArrayView raw(text + from, std::min(i, size) - from);
+    if (!escaped)
+        return QString::fromUtf8(raw);
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype k = 0; k < raw.size(); ++k) {
+        const char c = raw.at(k);
+        if (c == '\\' && k + 1 < raw.size()) {
+            const char next = raw.at(++k);
+            out.append(next == 'n' || next == 'N' ? '\n' : next);
+        } else {
             out.append(c);
+        }
     }
     return QString::fromUtf8(out);
+}
+
+// Whether every carriage return ends a line and no line is folded (a break
+// followed by a blank or a tab): such a card is read where it lies.
+bool cardIsPlain(QByteArrayView card)
+{
+    const char *from = card.data();
+    const char *end = from + card.size();
+    for (const char *p = from; (p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)))); ++p)
+        if (p + 1 == end || p[1] != '\n')
+            return false;
+    for (const char *p = from; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        if (p + 1 < end && (p[1] == ' ' || p[1] == '\t'))
+            return false;
+    return true;
+}
+
+// The fields read from a card, by their names (any case).
+enum class CardField { Other, Uid, Name, Organization, Telephone };
+
+CardField cardField(QByteArrayView name)
+{
+    auto is = [&name](const char *field) { return qstrnicmp(name.data(), field, name.size()) == 0; };
+    switch (name.size()) {
+    case 1:
+        return name.front() == 'N' || name.front() == 'n' ? CardField::Name : CardField::Other;
+    case 3:
+        if (is("TEL"))
+            return CardField::Telephone;
+        if (is("UID"))
+            return CardField::Uid;
+        if (is("ORG"))
+            return CardField::Organization;
+        return CardField::Other;
+    default:
+        return CardField::Other;
+    }
 }
 
 } // namespace
@@ -116,21 +165,14 @@ QString cardPart(QByteArrayView value, int index)
 AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QString &bookUid)
 {
     AddressBookContact out;
-    QString uid;
     // Lines folded by a break and a blank or tab are one line, and carriage
     // returns are dropped; a card without a fold, whose carriage returns all
     // end lines, is read where it lies (each line without its return).
-    const char *from = card.constData();
-    const qsizetype size = card.size();
-    bool plain = true;
-    for (qsizetype i = 0; i < size && plain; ++i) {
-        if (from[i] == '\r')
-            plain = i + 1 < size && from[i + 1] == '\n';
-        else if (from[i] == '\n')
-            plain = !(i + 1 < size && (from[i + 1] == ' ' || from[i + 1] == '\t'));
-    }
+    const bool plain = cardIsPlain(card);
     QByteArray unfolded;
     if (!plain) {
+        const char *from = card.constData();
+        const qsizetype size = card.size();
         unfolded.resize(size);
         char *to = unfolded.data();
         for (qsizetype i = 0; i < size; ++i) {
@@ -146,22 +188,24 @@ AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QS
         unfolded.truncate(to - unfolded.constData());
     }
     const QByteArrayView text = plain ? QByteArrayView(card) : QByteArrayView(unfolded);
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        QByteArrayView line = text.sliced(start, end - start);
-        start = end + 1;
+    QByteArrayView uid;
+    const char *const data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start <= size;) {
+        const void *found = std::memchr(data + start, '\n', size_t(size - start));
+        const qsizetype lineEnd = found ? static_cast<const char *>(found) - data : size;
+        QByteArrayView line(data + start, lineEnd - start);
+        start = lineEnd + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         // The name (without a group prefix and the parameters) and the value.
         qsizetype colon = -1;
         bool quoted = false;
         for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line.at(i) == '"')
+            const char c = line.data()[i];
+            if (c == '"')
                 quoted = !quoted;
-            else if (line.at(i) == ':' && !quoted) {
+            else if (c == ':' && !quoted) {
                 colon = i;
                 break;
             }
@@ -174,17 +218,33 @@ AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QS
         if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
             name = name.sliced(dot + 1);
         const QByteArrayView value = line.sliced(colon + 1);
-        if (name.compare("UID", Qt::CaseInsensitive) == 0)
-            uid = cardPart(value, 0);
-        else if (name.compare("N", Qt::CaseInsensitive) == 0) {
+        switch (cardField(name)) {
+        case CardField::Uid:
+            uid = value;
+            break;
+        case CardField::Name:
             out.familyName = cardPart(value, 0);
             out.givenName = cardPart(value, 1);
-        } else if (name.compare("ORG", Qt::CaseInsensitive) == 0)
+            break;
+        case CardField::Organization:
             out.organizationName = cardPart(value, 0);
-        else if (name.compare("TEL", Qt::CaseInsensitive) == 0)
+            break;
+        case CardField::Telephone:
             out.phoneNumbers.append(cardPart(value, 0));
+            break;
+        case CardField::Other:
+            break;
+        }
     }
-    out.identifier = bookUid + QLatin1Char('/') + uid;
+    // The identifier made in one string where the card's is plain ASCII.
+    const bool plainUid = std::all_of(uid.begin(), uid.end(),
+                                      [](char c) { return uchar(c) < 0x80 && c != '\\' && c != ';'; });
+    if (plainUid) {
+        out.identifier.reserve(bookUid.size() + 1 + uid.size());
+        out.identifier.append(bookUid).append(QLatin1Char('/')).append(QLatin1StringView(uid.data(), uid.size()));
+    } else {
+        out.identifier = bookUid + QLatin1Char('/') + cardPart(uid, 0);
+    }
     return out;
 }
 
@@ -268,9 +328,13 @@ ContactsProvider::FetchResult EdsAddressBook::fetchContacts()
                 g_object_unref(client);
             }
             result.contacts.reserve(result.contacts.size() + qsizetype(g_slist_length(contacts)));
-            for (GSList *c = contacts; c; c = c->next)
+            // Each card is released as soon as it is read, while its memory
+            // is still at hand.
+            for (GSList *c = contacts; c; c = c->next) {
                 result.contacts.append(contactOf(E_CONTACT(c->data), bookUid));
-            g_slist_free_full(contacts, g_object_unref);
+                g_object_unref(c->data);
+            }
+            g_slist_free(contacts);
             g_object_unref(cancellable);
         }
         g_list_free_full(sources, g_object_unref);

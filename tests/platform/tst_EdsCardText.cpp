@@ -58,6 +58,58 @@ private Q_SLOTS:
         QCOMPARE(c.phoneNumbers, (QStringList{"555-0101", "+1 2"}));
     }
 
+    // A structured value's parts: split at an unescaped ';', each unescaped
+    // on its own, a missing part empty.
+    void partsOfAStructuredValue_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("organization");
+        QTest::newRow("plain") << QByteArray("UID:u\nN:Lee;Ann;;;\nORG:Acme;Sales") << "b/u"
+                               << "Lee"
+                               << "Ann"
+                               << "Acme";
+        QTest::newRow("escapes in the second part") << QByteArray("UID:u\nN:Lee;A\\;n\\,n\\\\;;\nORG:Acme") << "b/u"
+                                                    << "Lee"
+                                                    << "A;n,n\\"
+                                                    << "Acme";
+        QTest::newRow("an escaped line break") << QByteArray("UID:u\nN:Lee\\nJr;Ann\\N;\nORG:\\nAcme") << "b/u"
+                                               << "Lee\nJr"
+                                               << "Ann\n"
+                                               << "\nAcme";
+        QTest::newRow("one part only") << QByteArray("UID:u\nN:Lee\nORG:") << "b/u"
+                                       << "Lee"
+                                       << ""
+                                       << "";
+        QTest::newRow("a backslash at the end stays") << QByteArray("UID:u\nN:Lee;Ann\\") << "b/u"
+                                                      << "Lee"
+                                                      << "Ann\\"
+                                                      << "";
+        QTest::newRow("text beyond ASCII") << QByteArray("UID:\xc3\xa9-1\nN:M\xc3\xbcller;\xd0\x90\xd0\xbd\xd0\xbd")
+                                           << QString::fromUtf8("b/\xc3\xa9-1") << QString::fromUtf8("M\xc3\xbcller")
+                                           << QString::fromUtf8("\xd0\x90\xd0\xbd\xd0\xbd") << "";
+        QTest::newRow("an identifier with an escape") << QByteArray("UID:a\\,b;c\nN:Lee") << "b/a,b"
+                                                      << "Lee"
+                                                      << ""
+                                                      << "";
+    }
+    void partsOfAStructuredValue()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, identifier);
+        QFETCH(QString, family);
+        QFETCH(QString, given);
+        QFETCH(QString, organization);
+        const AddressBookContact c = EdsAddressBook::fromCardText(
+            "BEGIN:VCARD\nVERSION:3.0\n" + lines + "\nEND:VCARD\n", QStringLiteral("b"));
+        QCOMPARE(c.identifier, identifier);
+        QCOMPARE(c.familyName, family);
+        QCOMPARE(c.givenName, given);
+        QCOMPARE(c.organizationName, organization);
+    }
+
     void aCardWithoutFields()
     {
         const AddressBookContact c = EdsAddressBook::fromCardText("BEGIN:VCARD\nVERSION:3.0\nUID:x\nEND:VCARD\n",

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace contactrecords;
 
 namespace {
@@ -65,6 +67,16 @@ private Q_SLOTS:
         QTest::newRow("the same contact read twice")
             << QList<AddressBookContact>{bookContact("a", "Ann", "", {"1"}), bookContact("a", "Ann", "", {"1"})}
             << QStringList{"Ann=1"};
+        QTest::newRow("read again with another number")
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {"1"}), bookContact("b", "Bob", "", {"1"}),
+                                         bookContact("a", "Ann", "", {"+1", "2"})}
+            << QStringList{"Ann=1", "Bob=1", "Ann=2"};
+        QTest::newRow("read three times")
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {}), bookContact("a", "Ann", "", {"5"}),
+                                         bookContact("a", "Ann", "", {"", "5", "6"})}
+            << QStringList{"Ann=", "Ann=5", "Ann=6"};
+        QTest::newRow("numbers without digits are one number")
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {"ext", "n/a"})} << QStringList{"Ann=ext"};
     }
     void expansion()
     {
@@ -75,6 +87,10 @@ private Q_SLOTS:
         for (const AddressBookContact &c : contacts)
             expandInto(c, seen, out);
         QCOMPARE(numbersOf(out), records);
+        // The whole read expands alike (the rows' names are in order already).
+        QList<ContactInfo> sorted = out;
+        sortByDisplayName(sorted);
+        QCOMPARE(numbersOf(fromAddressBook(contacts)), numbersOf(sorted));
         // Each record is its own: fresh identities.
         QSet<QUuid> ids;
         for (const ContactInfo &r : out)
@@ -92,6 +108,25 @@ private Q_SLOTS:
         // a character beyond the first plane after one below it.
         QCOMPARE(numbersOf(records),
                  (QStringList{"Acme=", "Eve=2", "Eve=1", "Unnamed Contact=", "Zed=", "adam=", "ﬀ=", "𝒜lpha="}));
+    }
+
+    // The order is the one of the records' display names compared by code
+    // points, stable, whatever blanks the names hold or which name stands in.
+    void sortFollowsTheDisplayName()
+    {
+        const QStringList parts{"", " ", "Ann", " Ann", "Ann ", "ann", "Bo b", "\u00c9lise", "\U0001D49Cx", "\uFF21"};
+        QList<ContactInfo> records;
+        int n = 0;
+        for (const QString &first : parts)
+            for (const QString &last : {QString(), QStringLiteral("Lee"), QStringLiteral(" ")})
+                for (const QString &org : {QString(), QStringLiteral(" Acme "), QStringLiteral("Unnamed")})
+                    records << record(first, last, QString::number(n++), org);
+        QList<ContactInfo> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [](const ContactInfo &a, const ContactInfo &b) {
+            return a.displayName().toUcs4() < b.displayName().toUcs4();
+        });
+        sortByDisplayName(records);
+        QCOMPARE(numbersOf(records), numbersOf(expected));
     }
 
     void fromAddressBookExpandsThenSorts()

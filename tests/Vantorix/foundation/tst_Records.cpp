@@ -106,6 +106,7 @@ private Q_SLOTS:
     void contactDisplayForms_data();
     void contactDisplayForms();
     void contactEqualityAndHash();
+    void contactIdsAreFreshRandomUuids();
     void colorFromHex_data();
     void colorFromHex();
 };
@@ -473,6 +474,29 @@ void RecordsTest::contactEqualityAndHash()
     b.id = QUuid::createUuid();
     QVERIFY(a != b);
     QCOMPARE(QSet<ContactInfo>({a, b, a}).size(), 2);
+}
+
+void RecordsTest::contactIdsAreFreshRandomUuids()
+{
+    QSet<QUuid> ids;
+    for (int i = 0; i < 2000; ++i) {
+        const ContactInfo c;
+        QCOMPARE(c.id.version(), QUuid::Random);
+        QCOMPARE(c.id.variant(), QUuid::DCE);
+        ids.insert(c.id);
+    }
+    QCOMPARE(ids.size(), 2000);
+    // Every one of the random bits varies.
+    QByteArray anded(16, char(0xFF)), ored(16, 0);
+    for (const QUuid &id : std::as_const(ids)) {
+        const QByteArray bytes = id.toRfc4122();
+        for (int b = 0; b < 16; ++b) {
+            anded[b] = char(anded[b] & bytes[b]);
+            ored[b] = char(ored[b] | bytes[b]);
+        }
+    }
+    QCOMPARE(QUuid::fromRfc4122(anded), QUuid("{00000000-0000-4000-8000-000000000000}"));
+    QCOMPARE(QUuid::fromRfc4122(ored), QUuid("{ffffffff-ffff-4fff-bfff-ffffffffffff}"));
 }
 
 void RecordsTest::colorFromHex_data()
