@@ -47,6 +47,20 @@ class ClipboardPeerTest : public QObject {
 
     QString folder() const { return HoldwellConfig::historyDirectory(); }
 
+    // The history's ticks go on (a second each) until it shows `texts`. The
+    // next tick is armed when the last read has ended, which a loaded machine
+    // delivers after the test's own blocking waits: one advance of the clock
+    // may come before the tick it was meant for is armed.
+    bool nextTicksShow(const QStringList &texts)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_clock.advance(1000);
+                return peerTexts(m_manager->items()) == texts;
+            },
+            15000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -69,8 +83,7 @@ private Q_SLOTS:
         QCOMPARE(peerOutput(folder(), {"register"}), QString());
         const QString id = peerOutput(folder(), {"add", "from the peer"});
         QCOMPARE(id.size(), 36);
-        m_clock.advance(1000);
-        QTRY_COMPARE(peerTexts(m_manager->items()), QStringList{"from the peer"});
+        QVERIFY2(nextTicksShow(QStringList{"from the peer"}), qPrintable(peerTexts(m_manager->items()).join('|')));
         QVERIFY(m_manager->companionDetected());
         QCOMPARE(m_manager->items().first().idString(), id);
         QCOMPARE(m_manager->items().first().sourceApplication, std::optional<QString>("Fennick"));
@@ -78,8 +91,7 @@ private Q_SLOTS:
         m_manager->waitForStore();
         QCOMPARE(peerOutput(folder(), {"find", "ours"}), QStringLiteral("1"));
         QCOMPARE(peerOutput(folder(), {"delete", id}), QString());
-        m_clock.advance(1000);
-        QTRY_COMPARE(peerTexts(m_manager->items()), QStringList{"ours"});
+        QVERIFY2(nextTicksShow(QStringList{"ours"}), qPrintable(peerTexts(m_manager->items()).join('|')));
     }
 
     // Both write at once: every add raises the revision once.
