@@ -65,9 +65,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("expected"); // a colour name; empty: no picture
-        QTest::newRow("call application by its program file") << QStringList{"us.zoom.xos", "zoom", "Zoom"} << "#00ff00";
-        QTest::newRow("call application by its display name") << QStringList{"us.zoom.xos", "ZoomLauncher", "Zoom"}
-                                                              << "#00ff00";
+        QTest::newRow("call application by its program file")
+            << QStringList{"us.zoom.xos", "zoom", "Zoom"} << "#00ff00";
+        QTest::newRow("call application by its display name")
+            << QStringList{"us.zoom.xos", "ZoomLauncher", "Zoom"} << "#00ff00";
         QTest::newRow("browser by its desktop id") << QStringList{"firefox-esr"} << "blue";
         QTest::newRow("theme icon") << QStringList{"com.microsoft.teams2", "teams-for-linux", "Teams"} << "red";
         QTest::newRow("image file gone: the next name") << QStringList{"gone-app", "zoom"} << "#00ff00";
@@ -131,8 +132,8 @@ private:
     QList<DesktopEntryApplication> entries() const
     {
         return {
-            {QStringLiteral("Zoom"), QStringLiteral("/usr/share/applications/Zoom.desktop"),
-             m_dir.filePath("zoom.png"), QStringLiteral("Zoom.desktop")},
+            {QStringLiteral("Zoom"), QStringLiteral("/usr/share/applications/Zoom.desktop"), m_dir.filePath("zoom.png"),
+             QStringLiteral("Zoom.desktop")},
             {QStringLiteral("Firefox ESR"), QStringLiteral("/usr/share/applications/firefox-esr.desktop"),
              m_dir.filePath("browser.png"), QStringLiteral("firefox-esr.desktop")},
             {QStringLiteral("Teams for Linux"), QStringLiteral("/usr/share/applications/teams-for-linux.desktop"),

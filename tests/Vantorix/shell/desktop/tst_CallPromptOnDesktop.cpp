@@ -53,8 +53,8 @@ private Q_SLOTS:
         square.fill(magenta);
         const QString iconFile = dir.filePath("zoom-icon.png");
         QVERIFY(square.save(iconFile, "PNG"));
-        const QString applications =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+        const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/applications");
         QVERIFY(QDir().mkpath(applications));
         const QString entry = applications + QStringLiteral("/zoom.desktop");
         QFile entryFile(entry);
