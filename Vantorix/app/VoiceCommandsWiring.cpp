@@ -6,7 +6,8 @@
 #include "foundation/FoundationSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
-#include "app/FeatureCoresWiring.h"
+#include "app/AgentWiring.h"
+#include "app/CommandModeWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/FeatureRoles.h"
@@ -421,15 +422,15 @@ namespace {
 
 class VoiceCommandMode : public Feature, public shellroles::ActionsPanel, public CommandModeListening {
 public:
-    VoiceCommandMode(FeatureCores &cores, TrayDictation &dictation) : m_cores(cores), m_dictation(dictation)
+    VoiceCommandMode(AppServices &app, std::shared_ptr<CommandMode> commandMode, TrayDictation &dictation)
+        : m_app(app), m_commandMode(std::move(commandMode)), m_dictation(dictation)
     {
-        cores.commandModeListening = this;
+        m_commandMode->offerListening(this);
     }
     ~VoiceCommandMode() override
     {
-        if (m_cores.commandModeListening == this)
-            m_cores.commandModeListening = nullptr;
-        m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands, {});
+        m_commandMode->withdrawListening(this);
+        m_app.settingsSections().set(SettingsSlot::VoiceCommands, {});
         m_setup.reset();
     }
     QString name() const override { return QStringLiteral("command mode listening"); }
@@ -441,11 +442,11 @@ public:
         // The settings section where the user turns voice commands on and
         // gives the Tallyform key that command mode needs.
         m_setup = std::make_unique<VoiceCommandsSetup>(
-            VoiceCommandsSetup::Services{m_cores.app.settings(), shell->voiceCommands->router(), QDir::homePath()});
+            VoiceCommandsSetup::Services{m_app.settings(), shell->voiceCommands->router(), QDir::homePath()});
         VoiceCommandsSetup *setup = m_setup.get();
-        m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands,
-                                           [setup]() -> QWidget * { return new VoiceCommandsSection(*setup); });
-        CommandModeController *mode = m_cores.commandMode.get();
+        m_app.settingsSections().set(SettingsSlot::VoiceCommands,
+                                     [setup]() -> QWidget * { return new VoiceCommandsSection(*setup); });
+        CommandModeController *mode = &m_commandMode->controller();
         // The card shows while command mode is on; it never takes the focus.
         CommandModeHUDState *hud = &shell->voiceCommands->hud();
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -455,9 +456,17 @@ public:
         QObject::connect(mode, &CommandModeController::isActiveChanged, hud,
                          [hud](bool active) { hud->setVisible(active); });
         shell->voiceCommands->commandMode = mode;
-        shell->voiceCommands->agentMode = m_cores.agentMode;
-        shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
-        shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
+        shell->voiceCommands->agentMode = &m_app.voiceAgent().controller();
+        // The pipeline may outlive the feature that owns the mode with it.
+        QPointer<CommandModeController> live(mode);
+        shell->voiceCommands->endCommandMode = [live](const QString &reason) {
+            if (live)
+                live->stop(reason);
+        };
+        shell->voiceCommands->startCommandMode = [live] {
+            if (live)
+                live->start();
+        };
         ActionsPanelController *panel = &shell->voiceCommands->actionsPanelController();
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             m_panel = std::make_unique<ActionsPanelView>(*panel);
@@ -498,7 +507,8 @@ private:
         return shell ? shell->voiceCommands.get() : nullptr;
     }
 
-    FeatureCores &m_cores;
+    AppServices &m_app;
+    std::shared_ptr<CommandMode> m_commandMode;
     TrayDictation &m_dictation;
     std::unique_ptr<VoiceCommandsSetup> m_setup;
     std::unique_ptr<CommandModeHUD> m_hud;
@@ -507,9 +517,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context)
+std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context,
+                                                 std::shared_ptr<CommandMode> commandMode)
 {
-    return std::make_unique<VoiceCommandMode>(context.cores, context.dictation);
+    return std::make_unique<VoiceCommandMode>(context.services, std::move(commandMode), context.dictation);
 }
 
 namespace {

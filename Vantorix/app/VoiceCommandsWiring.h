@@ -41,7 +41,7 @@ class OrvelBrowserBridge;
 namespace wiring {
 
 struct FeatureContext;
-struct FeatureCores;
+class CommandMode;
 class TrayDictation;
 
 // The classification service's address: the local stand-in's when the setting
@@ -137,7 +137,8 @@ private:
 
 // Command mode's listening and the tray's "What can I say here?": fills the
 // command mode controller's routing question and listening cycle.
-std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context);
+std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context,
+                                                 std::shared_ptr<CommandMode> commandMode);
 // Ends the browser-automation server when the program quits.
 std::unique_ptr<Feature> browserBridgeFeature(const FeatureContext &context);
 
