@@ -215,4 +215,9 @@ void ApprovalCardSlot::close()
 
 } // namespace wiring
 
+wiring::VoiceAgent &AppServices::voiceAgent()
+{
+    return once(m_voiceAgent, [this] { return new wiring::VoiceAgent(*this); });
+}
+
 #include "moc_AgentWiring.cpp"

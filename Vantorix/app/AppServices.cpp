@@ -3,9 +3,6 @@
 // (tests install hand-driven ones).
 
 #include "app/AppServices.h"
-#include "app/SettingsWiring.h"
-#include "app/AgentWiring.h"
-#include "app/LocalModelsWiring.h"
 
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
@@ -19,11 +16,6 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/DictationSocket.h"
-#include "settings/core/AccountProfileStore.h"
-#include "home/core/SiteFavicon.h"
-#include "home/core/SiteIconSettings.h"
-#include "platform/desktop/linux/LinuxFaviconDatabases.h"
-#include "localmodels/LocalLLMService.h"
 #include "meetings/core/MeetingsStore.h"
 #include "pipeline/PipelineSettings.h"
 #include "api/APISettings.h"
@@ -141,23 +133,6 @@ AppServices::~AppServices()
         m_destroy.pop_back();
         destroy();
     }
-}
-
-template<class T, class Make>
-T &AppServices::once(T *&slot, Make make)
-{
-    std::lock_guard lock(m_making);
-    if (!slot) {
-        // The collaborators the service asks for while it is made are made
-        // first, so they are destroyed after it.
-        T *made = make();
-        slot = made;
-        m_destroy.push_back([&slot, made] {
-            slot = nullptr;
-            delete made;
-        });
-    }
-    return *slot;
 }
 
 Clock &AppServices::clock()
@@ -412,25 +387,6 @@ APIService &AppServices::api()
     });
 }
 
-AccountProfileStore &AppServices::accountProfile()
-{
-    return once(m_accountProfile, [this] {
-        return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
-                                       wiring::accountPhotoFetcher(network(), scheduler()));
-    });
-}
-
-SiteFavicon &AppServices::siteFavicons()
-{
-    return once(m_siteFavicons, [this] {
-        FaviconDatabases &databases = once(m_faviconDatabases,
-                                           [] { return new LinuxFaviconDatabases(LinuxFaviconDatabases::forUser()); });
-        const QUrl service(settings::read(installedSettings(), siteiconsettings::iconService), QUrl::StrictMode);
-        return new SiteFavicon(clock(), wiring::siteFaviconFetcher(network(), scheduler()), &databases,
-                               service.scheme() == QLatin1String("https") ? service : QUrl());
-    });
-}
-
 WebSocketService &AppServices::socket()
 {
     return once(m_socket, [this] {
@@ -495,21 +451,6 @@ UnsentRecordings &AppServices::unsent()
 UpdaterDelegate &AppServices::updater()
 {
     return once(m_updater, [this] { return new UpdaterDelegate(clock(), scheduler()); });
-}
-
-wiring::VoiceAgent &AppServices::voiceAgent()
-{
-    return once(m_voiceAgent, [this] { return new wiring::VoiceAgent(*this); });
-}
-
-wiring::LocalVoice &AppServices::localVoice()
-{
-    return once(m_localVoice, [this] { return new wiring::LocalVoice(*this); });
-}
-
-LocalLLMService &AppServices::localChatModel()
-{
-    return once(m_localChatModel, [this] { return wiring::makeLocalChatModel(*this).release(); });
 }
 
 TranscriptionServices AppServices::transcriptionServices()

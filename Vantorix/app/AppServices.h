@@ -205,8 +205,10 @@ public:
     UriLauncher &uriLauncher();
     // Web pages and files to the desktop's default applications.
     UrlOpener &urlOpener();
+    // The account's names and photo (made in app/SettingsWiring.cpp).
     AccountProfileStore &accountProfile();
-    // The site icons beside application and site names, kept in the user's folder.
+    // The site icons beside application and site names, kept in the user's
+    // folder (made in app/SettingsWiring.cpp).
     SiteFavicon &siteFavicons();
     WebSocketService &socket();
     // The transcription socket as the dictation pipeline drives it.
@@ -217,12 +219,12 @@ public:
     DictationSounds &sounds();
     UnsentRecordings &unsent();
     UpdaterDelegate &updater();
-    // The voice agent (agent turns and agent mode).
+    // The voice agent (agent turns and agent mode; made in app/AgentWiring.cpp).
     wiring::VoiceAgent &voiceAgent();
-    // The local voice (Kokoro, Piper) the agent speaks with.
+    // The local voice (Kokoro, Piper) the agent speaks with (app/LocalModelsWiring.cpp).
     wiring::LocalVoice &localVoice();
     // The on-device chat model: its settings card installs it, the employee
-    // chat asks it.
+    // chat asks it (app/LocalModelsWiring.cpp).
     LocalLLMService &localChatModel();
     // The meetings store the Meetings page, the settings card and the call capture share.
     MeetingsStore &meetings();
@@ -235,8 +237,25 @@ public:
 
 private:
     // Makes the service in its slot on first use and keeps its destruction.
+    // A service the wiring makes over other services is made in its wiring
+    // file (AppServices::voiceAgent() in app/AgentWiring.cpp), so this class's
+    // own source needs no wiring header.
     template<class T, class Make>
-    T &once(T *&slot, Make make);
+    T &once(T *&slot, Make make)
+    {
+        std::lock_guard lock(m_making);
+        if (!slot) {
+            // The collaborators the service asks for while it is made are made
+            // first, so they are destroyed after it.
+            T *made = make();
+            slot = made;
+            m_destroy.push_back([&slot, made] {
+                slot = nullptr;
+                delete made;
+            });
+        }
+        return *slot;
+    }
 
     std::recursive_mutex m_making;
     // The services' destructions, in the order they were made.
