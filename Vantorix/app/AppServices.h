@@ -12,7 +12,8 @@
 // collaborators need; the object owns each once and destroys them in the
 // reverse order of their making. The settings suite, secrets, clock and
 // scheduler are the ones installed at each call, so a test that installs
-// memory services gets them.
+// memory services gets them; the platform's other layers are given
+// (usePlatform).
 
 #include "platform/UriLauncher.h"
 #include "settings/core/SettingsSectionSlots.h"
@@ -22,6 +23,7 @@
 #include "foundation/TokenReadAhead.h"
 #include "pipeline/LoginItem.h"
 
+#include "platform/Platform.h"
 #include "platform/ScreenProvider.h"
 #include "platform/desktop/ScreenCapture.h"
 #include "platform/desktop/TextRecognizer.h"
@@ -34,6 +36,8 @@
 
 class APIService;
 class Accessibility;
+class MachineIdentity;
+class ContactsProvider;
 class ContactUploads;
 class ContactsAccess;
 class AccountProfileStore;
@@ -173,6 +177,17 @@ public:
     // list on the real desktop, none elsewhere.
     const NameTagger *nameTagger();
 
+    // The platform's layers as the run was given them: the Linux ones (or a
+    // headless run's) from wiring::installServices, a test's own. Each not
+    // given is its "not available" form: no identity, an empty address book
+    // never asked, nothing granted, nothing opened or shown. The layers are
+    // not owned: each lives for the whole process (or the test). Every layer
+    // is read at each call, so one given later is followed by what is made
+    // afterwards.
+    void usePlatform(platform::Layers layers) { m_platform = layers; }
+    const platform::Layers &platformLayers() const { return m_platform; }
+    // The computer's identity (the session's device identifier is made from it).
+    MachineIdentity &machineIdentity();
     // What the user granted (microphone, address book, accessibility …) and
     // the desktop's privacy switches.
     Permissions &permissions();
@@ -196,7 +211,7 @@ public:
     TokenReadAhead &tokenReadAhead() { return m_tokenReadAhead; }
     VantorixSessionManager &sessionManager();
     APIService &api();
-    // The address book with the user's consent (over the installed provider),
+    // The address book with the user's consent (over the platform's address book),
     // which the contacts page, the dictation and the permissions pane share.
     ContactsAccess &contacts();
     // The one way contact sets are uploaded (an upload under way is joined).
@@ -268,6 +283,11 @@ private:
     HapticPerformer *m_haptics = nullptr;
     AudioInput *m_microphone = nullptr;
     SpeechSynth *m_systemVoice = nullptr;
+    platform::Layers m_platform;
+    struct NoPlatform;
+    std::unique_ptr<NoPlatform> m_noPlatform;
+    // The address book given at the moment of each call (the consent's).
+    std::unique_ptr<ContactsProvider> m_givenContacts;
     Desktop m_desktop = Desktop::None;
     DesktopLayers m_desktopLayers;
     struct NoDesktop;

@@ -49,7 +49,6 @@
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/FreedesktopNotificationCenter.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -60,18 +59,14 @@ namespace wiring {
 void installServices(AppServices &services, bool headless)
 {
     if (headless) {
-        platform::installHeadlessServices();
-        // A headless run shows no desktop notification.
-        static UnavailableUserNotificationCenter notifications;
-        UserNotificationCenter::installShared(&notifications);
+        // No identity but the run's own, no address book, nothing granted,
+        // opened or shown (platform/Platform.h).
+        services.usePlatform(platform::installHeadlessServices());
         // Nothing of a headless run outlives it: its settings cannot say
         // whether launch at login was ever chosen, so none is registered.
         services.runWithoutTraces();
     } else {
-        platform::installLinuxServices();
-        static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
-            QDBusConnection::sessionBus());
-        UserNotificationCenter::installShared(notifications);
+        services.usePlatform(platform::installLinuxServices());
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory or learns
         // it when the read is over (TokenReadAhead).

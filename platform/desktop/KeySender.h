@@ -42,9 +42,6 @@ public:
         Q_UNUSED(keys);
         return false;
     }
-
-    static KeySender &shared();
-    static void installShared(KeySender *sender); // not owned
 };
 
 class UnavailableKeySender : public KeySender {

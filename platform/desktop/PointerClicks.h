@@ -36,9 +36,6 @@ public:
         (void)pid;
         return false;
     }
-
-    static PointerClicks &shared();
-    static void installShared(PointerClicks *clicks); // not owned
 };
 
 class UnavailablePointerClicks : public PointerClicks {
