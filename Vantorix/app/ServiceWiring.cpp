@@ -186,11 +186,12 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     m_microphone->attach(*viewModel);
     chat->attach(*viewModel);
     voiceCommands->attach(*viewModel, insertion->target());
-    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(),
+    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), voiceCommands->routerRoles({}),
                                                 voiceCommands->routerHooks(insertionRouterHooks()));
     app.voiceAgent().attach(*viewModel, *router, &onDeviceDictation->service());
     // A spoken "ask the agent" command opens the agent as "agent, …" does.
-    voiceCommands->activateAgent = router->hooks().activateAgent;
+    if (TranscriptRouter::AgentInput *agent = router->roles().agent)
+        voiceCommands->activateAgent = [agent](const QString &question) { agent->activate(question); };
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();

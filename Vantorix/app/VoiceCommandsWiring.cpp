@@ -346,36 +346,64 @@ void VoiceCommandsSide::endCommandModeListening()
         m_vm->cancelRecording();
 }
 
+// Command mode as the router reaches it: the listener takes each utterance's
+// end, the card shows it, partial ones are classified ahead.
+class VoiceCommandsSide::RouterCommandMode : public TranscriptRouter::CommandModeInput {
+public:
+    explicit RouterCommandMode(VoiceCommandsSide &side) : m_side(side) {}
+    bool isRunning() const override { return m_side.commandModeEngaged(); }
+    void handleTranscript(const QString &text) override
+    {
+        if (!text.isEmpty())
+            m_side.m_hud->setLiveText(text);
+        m_side.m_listener->handleTranscript(text);
+    }
+    void handlePartial(const QString &partial) override
+    {
+        if (m_side.m_listener->state() == CommandModeListener::State::Listening)
+            m_side.m_prediction->partial(partial);
+    }
+    void start() override
+    {
+        if (m_side.startCommandMode)
+            m_side.startCommandMode();
+        else if (m_side.m_vm)
+            m_side.m_vm->showToastMessage(QStringLiteral("Command mode is not available here"), ToastType::Warning, 3);
+    }
+
+private:
+    VoiceCommandsSide &m_side;
+};
+
+// The intent router and its dispatcher as the router reaches them.
+class VoiceCommandsSide::RouterIntents : public TranscriptRouter::IntentRouterInput {
+public:
+    explicit RouterIntents(VoiceCommandsSide &side) : m_side(side) {}
+    bool isAvailable() const override { return m_side.m_router->isRoutingAvailable(); }
+    bool passesPrefilter(const QString &text) const override { return m_side.m_router->passesPrefilter(text); }
+    void route(const QString &text) override
+    {
+        startDetached(m_side.m_dispatcher->routeWithOrvel(text), QStringLiteral("[RoutingDispatcher] route"));
+    }
+    void speculate(const QString &partial) override { m_side.m_dispatcher->speculate(partial); }
+
+private:
+    VoiceCommandsSide &m_side;
+};
+
+TranscriptRouter::Roles VoiceCommandsSide::routerRoles(TranscriptRouter::Roles roles)
+{
+    if (!m_routerCommandMode)
+        m_routerCommandMode = std::make_unique<RouterCommandMode>(*this);
+    if (!m_routerIntents)
+        m_routerIntents = std::make_unique<RouterIntents>(*this);
+    roles.commandMode = m_routerCommandMode.get();
+    roles.intentRouter = m_routerIntents.get();
+    return roles;
+}
+
 TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks hooks)
 {
-    OrvelIntentRouter *router = m_router.get();
-    RoutingDispatcher *dispatcher = m_dispatcher.get();
-    hooks.routingAvailable = [router] { return router->isRoutingAvailable(); };
-    hooks.passesPrefilter = [router](const QString &text) { return router->passesPrefilter(text); };
-    hooks.routeWithIntentRouter = [dispatcher](const QString &text) {
-        startDetached(dispatcher->routeWithOrvel(text), QStringLiteral("[RoutingDispatcher] route"));
-    };
-    hooks.speculateRoute = [dispatcher](const QString &partial) { dispatcher->speculate(partial); };
-    hooks.startCommandMode = [this] {
-        if (startCommandMode)
-            startCommandMode();
-        else if (m_vm)
-            m_vm->showToastMessage(QStringLiteral("Command mode is not available here"), ToastType::Warning, 3);
-    };
-    CommandModeListener *listener = m_listener.get();
-    hooks.commandModeRunning = [this] { return commandModeEngaged(); };
-    CommandModeHUDState *hud = m_hud.get();
-    hooks.commandModeHandleTranscript = [listener, hud](const QString &text) {
-        if (!text.isEmpty())
-            hud->setLiveText(text);
-        listener->handleTranscript(text);
-    };
-    // Partial transcripts of command mode's takes are shown and classified ahead.
-    CommandModePrediction *prediction = m_prediction.get();
-    hooks.commandModeHandlePartial = [listener, prediction](const QString &partial) {
-        if (listener->state() == CommandModeListener::State::Listening)
-            prediction->partial(partial);
-    };
     AIAppLauncher *launcher = m_launcher.get();
     hooks.sendToApp = [launcher](const QString &prompt, AIAppVoiceTrigger::Target target,
                                  std::function<void(TranscriptRouter::Outcome)> done) {
