@@ -1,13 +1,11 @@
 #pragma once
 // The context a feature's factory is given, over a test's AppServices: the
-// tray's dictation (made at its "make" by `maker`; none: never made), the
-// delegate's slot (empty until the test sets it) and the navigation over the
-// dictation's pipeline.
+// tray's dictation (made at its "make" by `maker`; none: never made) and the
+// navigation over the dictation's pipeline.
 
 #include "app/AppServices.h"
 #include "app/FeatureContext.h"
 #include "app/PipelineNavigation.h"
-#include "app/RunningDelegate.h"
 #include "app/TrayWiring.h"
 #include "insertion/AppSettings.h"
 
@@ -23,7 +21,6 @@ struct FeatureRig {
     FeatureRig &operator=(const FeatureRig &) = delete;
 
     wiring::TrayDictation dictation;
-    wiring::RunningDelegate running;
     PipelineNavigation navigation;
     wiring::FeatureContext context;
 };
