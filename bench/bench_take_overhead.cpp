@@ -543,7 +543,8 @@ struct Pipeline {
         ContentViewModel::Services services;
         services.capture = &capture;
         vm = std::make_unique<ContentViewModel>(wiring::withApplicationServices(app, services));
-        router = std::make_unique<TranscriptRouter>(*vm, insertion, TranscriptRouter::Hooks{});
+        router = std::make_unique<TranscriptRouter>(*vm, insertion, TranscriptRouter::Roles{},
+                                                    TranscriptRouter::Hooks{});
         connectDictationShell(*vm, *router, NotificationCenter::defaultCenter(), [] {});
     }
 

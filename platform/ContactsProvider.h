@@ -58,9 +58,17 @@ public:
     // authorized is not guaranteed: callers check the status first.
     virtual FetchResult fetchContacts() = 0;
 
-    // The instance used by the application's code; installed by the wiring or a test.
-    static ContactsProvider &shared();
-    static void installShared(ContactsProvider *provider); // not owned
-
     static QString statusName(AuthorizationStatus status);
+};
+
+// The choice when nothing is wired: an empty address book that is never asked.
+class NoAddressBook : public ContactsProvider {
+public:
+    AuthorizationStatus authorizationStatus() const override { return AuthorizationStatus::Restricted; }
+    void requestAccess(AccessCompletion completion) override
+    {
+        if (completion)
+            completion(false, QString());
+    }
+    FetchResult fetchContacts() override { return {}; }
 };

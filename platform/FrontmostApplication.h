@@ -42,9 +42,6 @@ public:
     // Asks the desktop to bring the application's window to the front.
     // Returns false when the request could not be made.
     virtual bool activate(const RunningApplication &application) = 0;
-
-    static FrontmostApplication &shared();
-    static void installShared(FrontmostApplication *reader); // not owned
 };
 
 class UnavailableFrontmostApplication : public FrontmostApplication {

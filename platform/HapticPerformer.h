@@ -9,7 +9,4 @@ public:
     enum class Pattern { Generic, Alignment, LevelChange };
     virtual ~HapticPerformer() = default;
     virtual void perform(Pattern pattern) = 0;
-
-    static HapticPerformer &shared();
-    static void installShared(HapticPerformer *performer); // not owned
 };

@@ -12,7 +12,10 @@ public:
     virtual ~MachineIdentity() = default;
     // A UUID in its 36-character upper-case form, or nothing when unavailable.
     virtual std::optional<QString> platformUUID() = 0;
+};
 
-    static MachineIdentity &shared();
-    static void installShared(MachineIdentity *identity); // not owned
+// The choice when nothing is wired: a machine without an identifier.
+class UnknownMachine : public MachineIdentity {
+public:
+    std::optional<QString> platformUUID() override { return std::nullopt; }
 };

@@ -47,11 +47,27 @@ public:
     // Reads the cached values again in the background.
     virtual void refresh() {}
 
-    // The instance the application uses; installed at start-up (default: a
-    // memory one with nothing granted).
-    static Permissions &shared();
-    static void installShared(Permissions *instance); // not owned
-
 Q_SIGNALS:
     void changed();
+};
+
+// The choice when nothing is wired: nothing is granted or asked.
+class NothingGranted : public Permissions {
+public:
+    Status microphoneStatus() const override { return Status::NotDetermined; }
+    void requestMicrophoneAccess(Completion done) override
+    {
+        if (done)
+            done(false);
+    }
+    Status contactsStatus() const override { return Status::NotDetermined; }
+    void requestContactsAccess(Completion done) override
+    {
+        if (done)
+            done(false);
+    }
+    bool accessibilityTrusted() const override { return false; }
+    std::optional<bool> automationStatus() const override { return std::nullopt; }
+    void probeAutomation() override {}
+    bool screenCaptureGranted() const override { return false; }
 };

@@ -16,6 +16,8 @@
 #include "platform/linux/XdgUrlOpener.h"
 #include "platform/linux/LinuxMachineIdentity.h"
 #include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/UserNotificationCenter.h"
 #include "platform/memory/MemorySecretStore.h"
 
 #include <QUuid>
@@ -30,14 +32,11 @@ QString standardDefaultsPath()
 namespace {
 
 // The system clock and Qt's timers, with the given stores.
-void installServices(SecretStore &secrets, MachineIdentity &identity, ContactsProvider &contacts,
-                     std::shared_ptr<UserDefaults> defaults)
+void installServices(SecretStore &secrets, std::shared_ptr<UserDefaults> defaults)
 {
     static SystemClock clock;
     static QtScheduler scheduler;
     SecretStore::installShared(&secrets);
-    MachineIdentity::installShared(&identity);
-    ContactsProvider::installShared(&contacts);
     Clock::installShared(&clock);
     Scheduler::installShared(&scheduler);
     UserDefaults::installStandard(std::move(defaults));
@@ -45,22 +44,21 @@ void installServices(SecretStore &secrets, MachineIdentity &identity, ContactsPr
 
 } // namespace
 
-void installLinuxServices()
+Layers installLinuxServices()
 {
     // The keyring is asked once per item; key presses read the token from memory.
     static LinuxSecretStore keyring;
     static CachingSecretStore secrets(keyring);
+    installServices(secrets, std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
     static LinuxMachineIdentity identity;
     static LinuxContactsProvider contacts;
-    installServices(secrets, identity, contacts,
-                    std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
     static XdgUrlOpener opener;
     static LinuxPrivacySettings privacySettings;
-    UrlOpener::installShared(&opener);
-    PrivacySettings::installShared(&privacySettings);
-    // A QObject: made on first install, on the thread that installs (the main thread).
+    // QObjects: made on the first call, on the thread that calls (the main thread).
     static LinuxPermissions *permissions = new LinuxPermissions;
-    Permissions::installShared(permissions);
+    static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
+        QDBusConnection::sessionBus());
+    return Layers{&identity, &contacts, permissions, &privacySettings, &opener, notifications};
 }
 
 namespace {
@@ -110,19 +108,19 @@ public:
 
 } // namespace
 
-void installHeadlessServices()
+Layers installHeadlessServices()
 {
     // The one memory form of the program: a headless run keeps its secrets in memory.
     static MemorySecretStore secrets;
+    installServices(secrets, std::make_shared<UserDefaults>());
     static HeadlessIdentity identity;
     static HeadlessAddressBook contacts;
-    installServices(secrets, identity, contacts, std::make_shared<UserDefaults>());
     static UnavailableUrlOpener opener;
     static UnavailablePrivacySettings privacySettings;
-    UrlOpener::installShared(&opener);
-    PrivacySettings::installShared(&privacySettings);
     static HeadlessPermissions *permissions = new HeadlessPermissions;
-    Permissions::installShared(permissions);
+    // A headless run shows no desktop notification.
+    static UnavailableUserNotificationCenter notifications;
+    return Layers{&identity, &contacts, permissions, &privacySettings, &opener, &notifications};
 }
 
 } // namespace platform

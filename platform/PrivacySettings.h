@@ -17,9 +17,6 @@ class PrivacySettings {
 public:
     virtual ~PrivacySettings() = default;
 
-    // The instance the application uses; installed at start-up (default: not available).
-    static PrivacySettings &shared();
-    static void installShared(PrivacySettings *instance); // not owned
     // Opens the settings at the pane with this anchor; false when nothing opened.
     virtual bool openPane(const QString &anchor) = 0;
     // Opens the settings program itself; false when there is none.

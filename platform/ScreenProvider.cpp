@@ -1,10 +1,5 @@
 #include "platform/ScreenProvider.h"
 
-#include "platform/HapticPerformer.h"
-#include "platform/linux/LinuxHapticPerformer.h"
-
-#include <atomic>
-
 std::optional<ScreenInfo> ScreenProvider::mainScreen() const
 {
     const auto list = screens();
@@ -38,20 +33,4 @@ std::optional<ScreenInfo> ScreenProvider::screenMostOverlapping(const QRectF &fr
         }
     }
     return best;
-}
-
-namespace {
-LinuxHapticPerformer g_noHaptics;
-std::atomic<HapticPerformer *> g_haptics{nullptr};
-} // namespace
-
-HapticPerformer &HapticPerformer::shared()
-{
-    HapticPerformer *p = g_haptics.load();
-    return p ? *p : g_noHaptics;
-}
-
-void HapticPerformer::installShared(HapticPerformer *performer)
-{
-    g_haptics.store(performer);
 }

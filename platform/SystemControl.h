@@ -75,9 +75,6 @@ public:
     virtual bool saveScreenshot(const QString &file) = 0;
     // The folder screenshots go to: the user's Pictures folder (XDG).
     virtual QString picturesFolder() = 0;
-
-    static SystemControl &shared();
-    static void installShared(SystemControl *control); // not owned
 };
 
 // No desktop to control: every call fails and lists are empty.

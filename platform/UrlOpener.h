@@ -12,9 +12,6 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
-    // The instance the application uses; installed at start-up (default: not available).
-    static UrlOpener &shared();
-    static void installShared(UrlOpener *instance); // not owned
     virtual bool open(const QUrl &url) = 0;
 };
 

@@ -65,12 +65,9 @@ public:
     virtual void requestAuthorization(std::function<void(bool granted, std::optional<QString> error)> answer) = 0;
     // Shows the notification at once; `done` gets the reason when that failed.
     virtual void add(const NotificationRequest &request, std::function<void(std::optional<QString> error)> done) = 0;
-
-    static UserNotificationCenter &shared();
-    static void installShared(UserNotificationCenter *center); // not owned
 };
 
-// The choice when nothing is wired: shows nothing and says why.
+// The choice when nothing is wired (a headless run): shows nothing and says why.
 class UnavailableUserNotificationCenter : public UserNotificationCenter {
 public:
     void setResponseHandler(std::function<void(const NotificationResponse &)>) override {}

@@ -65,6 +65,27 @@ QCoro::Task<std::optional<QString>> tokenAfterRefusal(APIService *api, QString u
     co_return co_await api->tokenRenewedSince(usedToken);
 }
 
+// The agent as the transcript router reaches it: while its mode runs it
+// takes every transcript; "agent, …" opens it with the question.
+class VoiceAgent::RouterInput : public TranscriptRouter::AgentInput {
+public:
+    explicit RouterInput(AgentModeController &controller) : m_controller(&controller) {}
+    bool isRunning() const override { return m_controller && m_controller->isActive(); }
+    void handleUtterance(const QString &text) override
+    {
+        if (m_controller)
+            m_controller->handleUtterance(text);
+    }
+    void activate(const QString &question) override
+    {
+        if (m_controller)
+            m_controller->activate(question);
+    }
+
+private:
+    QPointer<AgentModeController> m_controller;
+};
+
 VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_listening(std::make_unique<Listening>())
 {
     SessionCredentialStore *credentials = &app.credentials();
@@ -107,17 +128,9 @@ void VoiceAgent::attach(ContentViewModel &viewModel, TranscriptRouter &router, L
     ContentViewModel *vm = &viewModel;
     m_level = connect(vm, &ContentViewModel::audioLevelChanged, agent,
                       [agent, vm] { agent->feedLevel(vm->audioLevel()); });
-    QPointer<AgentModeController> weak(agent);
-    TranscriptRouter::Hooks &hooks = router.hooks();
-    hooks.agentRunning = [weak] { return weak && weak->isActive(); };
-    hooks.agentHandleUtterance = [weak](const QString &text) {
-        if (weak)
-            weak->handleUtterance(text);
-    };
-    hooks.activateAgent = [weak](const QString &question) {
-        if (weak)
-            weak->activate(question);
-    };
+    if (!m_routerInput)
+        m_routerInput = std::make_unique<RouterInput>(*agent);
+    router.roles().agent = m_routerInput.get();
 }
 
 namespace {
@@ -214,5 +227,10 @@ void ApprovalCardSlot::close()
 }
 
 } // namespace wiring
+
+wiring::VoiceAgent &AppServices::voiceAgent()
+{
+    return once(m_voiceAgent, [this] { return new wiring::VoiceAgent(*this); });
+}
 
 #include "moc_AgentWiring.cpp"

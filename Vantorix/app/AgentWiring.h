@@ -58,6 +58,7 @@ public:
 
 private:
     class Listening;
+    class RouterInput;
     // The controller's local recognition role, over the dictation's service once attached.
     struct RecognitionSlot : AgentLocalRecognition {
         QPointer<LocalASRService> service;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<AgentLoopService> m_turns;
     std::unique_ptr<SpeechService> m_speech;
     std::unique_ptr<Listening> m_listening;
+    std::unique_ptr<RouterInput> m_routerInput; // the transcript router's agent role
     std::unique_ptr<AgentModeController> m_controller;
     QMetaObject::Connection m_level;
 };

@@ -3,9 +3,6 @@
 // (tests install hand-driven ones).
 
 #include "app/AppServices.h"
-#include "app/SettingsWiring.h"
-#include "app/AgentWiring.h"
-#include "app/LocalModelsWiring.h"
 
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
@@ -19,11 +16,6 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/DictationSocket.h"
-#include "settings/core/AccountProfileStore.h"
-#include "home/core/SiteFavicon.h"
-#include "home/core/SiteIconSettings.h"
-#include "platform/desktop/linux/LinuxFaviconDatabases.h"
-#include "localmodels/LocalLLMService.h"
 #include "meetings/core/MeetingsStore.h"
 #include "pipeline/PipelineSettings.h"
 #include "api/APISettings.h"
@@ -72,21 +64,6 @@
 
 namespace {
 
-// The address book installed at the moment of each call (a test installs its
-// own and takes it away again while the program's consent stays).
-class InstalledContactsProvider : public ContactsProvider {
-public:
-    AuthorizationStatus authorizationStatus() const override
-    {
-        return ContactsProvider::shared().authorizationStatus();
-    }
-    void requestAccess(AccessCompletion completion) override
-    {
-        ContactsProvider::shared().requestAccess(std::move(completion));
-    }
-    FetchResult fetchContacts() override { return ContactsProvider::shared().fetchContacts(); }
-};
-
 class InstalledClock : public Clock {
 public:
     QDateTime now() const override { return Clock::shared().now(); }
@@ -125,9 +102,42 @@ QSizeF fakeNotch()
 
 AppServices::AppServices() : AppServices(Layers{}) {}
 
+// The platform's layers that were not given: nothing to tell, read, grant,
+// open or show.
+struct AppServices::NoPlatform {
+    UnknownMachine identity;
+    NoAddressBook contacts;
+    NothingGranted permissions;
+    UnavailablePrivacySettings privacySettings;
+    UnavailableUrlOpener urlOpener;
+    UnavailableUserNotificationCenter notifications;
+};
+
+namespace {
+
+// The address book the services were given at the moment of each call (a
+// test gives its own and takes it away again while the program's consent
+// stays).
+class GivenContactsProvider : public ContactsProvider {
+public:
+    explicit GivenContactsProvider(std::function<ContactsProvider &()> given) : m_given(std::move(given)) {}
+    AuthorizationStatus authorizationStatus() const override { return m_given().authorizationStatus(); }
+    void requestAccess(AccessCompletion completion) override { m_given().requestAccess(std::move(completion)); }
+    FetchResult fetchContacts() override { return m_given().fetchContacts(); }
+
+private:
+    std::function<ContactsProvider &()> m_given;
+};
+
+} // namespace
+
 AppServices::AppServices(Layers layers)
     : m_clock(std::make_unique<InstalledClock>()), m_scheduler(std::make_unique<InstalledScheduler>()),
-      m_given(std::move(layers)), m_noDesktop(std::make_unique<NoDesktop>())
+      m_given(std::move(layers)), m_noPlatform(std::make_unique<NoPlatform>()),
+      m_givenContacts(std::make_unique<GivenContactsProvider>([this]() -> ContactsProvider & {
+          return m_platform.contacts ? *m_platform.contacts : m_noPlatform->contacts;
+      })),
+      m_noDesktop(std::make_unique<NoDesktop>())
 {}
 
 AppServices::~AppServices()
@@ -141,23 +151,6 @@ AppServices::~AppServices()
         m_destroy.pop_back();
         destroy();
     }
-}
-
-template<class T, class Make>
-T &AppServices::once(T *&slot, Make make)
-{
-    std::lock_guard lock(m_making);
-    if (!slot) {
-        // The collaborators the service asks for while it is made are made
-        // first, so they are destroyed after it.
-        T *made = make();
-        slot = made;
-        m_destroy.push_back([&slot, made] {
-            slot = nullptr;
-            delete made;
-        });
-    }
-    return *slot;
 }
 
 Clock &AppServices::clock()
@@ -297,19 +290,24 @@ const NameTagger *AppServices::nameTagger()
     return &once(m_names, [] { return new WordListNameTagger; });
 }
 
+MachineIdentity &AppServices::machineIdentity()
+{
+    return m_platform.identity ? *m_platform.identity : m_noPlatform->identity;
+}
+
 Permissions &AppServices::permissions()
 {
-    return Permissions::shared();
+    return m_platform.permissions ? *m_platform.permissions : m_noPlatform->permissions;
 }
 
 PrivacySettings &AppServices::privacySettings()
 {
-    return PrivacySettings::shared();
+    return m_platform.privacySettings ? *m_platform.privacySettings : m_noPlatform->privacySettings;
 }
 
 UserNotificationCenter &AppServices::userNotifications()
 {
-    return UserNotificationCenter::shared();
+    return m_platform.notifications ? *m_platform.notifications : m_noPlatform->notifications;
 }
 
 HapticPerformer &AppServices::haptics()
@@ -335,7 +333,7 @@ VantorixSessionManager &AppServices::sessionManager()
         return new VantorixSessionManager({
             installedSettings,
             credentials(),
-            [] { return MachineIdentity::shared().platformUUID(); },
+            [this] { return machineIdentity().platformUUID(); },
             NotificationCenter::defaultCenter(),
             [this](QList<ContactInfo> contacts) { return api().uploadContacts(std::move(contacts)); },
             [this] { projects().updateAvailability(); },
@@ -347,10 +345,8 @@ ContactsAccess &AppServices::contacts()
 {
     std::lock_guard lock(m_making);
     const bool made = m_contacts != nullptr;
-    ContactsAccess &access = once(m_contacts, [] {
-        static InstalledContactsProvider installed;
-        return new ContactsAccess(installed, UserDefaults::standard());
-    });
+    ContactsAccess &access = once(m_contacts,
+                                  [this] { return new ContactsAccess(*m_givenContacts, UserDefaults::standard()); });
     // The permissions pane shows, and asks for, the same consent.
     if (!made) {
         if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&permissions())) {
@@ -382,7 +378,7 @@ UriLauncher &AppServices::uriLauncher()
 
 UrlOpener &AppServices::urlOpener()
 {
-    return UrlOpener::shared();
+    return m_platform.urlOpener ? *m_platform.urlOpener : m_noPlatform->urlOpener;
 }
 
 MeetingsStore &AppServices::meetings()
@@ -409,25 +405,6 @@ APIService &AppServices::api()
             accountProfile().update(profile.first_name, profile.last_name, profile.profile_pic);
         });
         return service;
-    });
-}
-
-AccountProfileStore &AppServices::accountProfile()
-{
-    return once(m_accountProfile, [this] {
-        return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
-                                       wiring::accountPhotoFetcher(network(), scheduler()));
-    });
-}
-
-SiteFavicon &AppServices::siteFavicons()
-{
-    return once(m_siteFavicons, [this] {
-        FaviconDatabases &databases = once(m_faviconDatabases,
-                                           [] { return new LinuxFaviconDatabases(LinuxFaviconDatabases::forUser()); });
-        const QUrl service(settings::read(installedSettings(), siteiconsettings::iconService), QUrl::StrictMode);
-        return new SiteFavicon(clock(), wiring::siteFaviconFetcher(network(), scheduler()), &databases,
-                               service.scheme() == QLatin1String("https") ? service : QUrl());
     });
 }
 
@@ -495,21 +472,6 @@ UnsentRecordings &AppServices::unsent()
 UpdaterDelegate &AppServices::updater()
 {
     return once(m_updater, [this] { return new UpdaterDelegate(clock(), scheduler()); });
-}
-
-wiring::VoiceAgent &AppServices::voiceAgent()
-{
-    return once(m_voiceAgent, [this] { return new wiring::VoiceAgent(*this); });
-}
-
-wiring::LocalVoice &AppServices::localVoice()
-{
-    return once(m_localVoice, [this] { return new wiring::LocalVoice(*this); });
-}
-
-LocalLLMService &AppServices::localChatModel()
-{
-    return once(m_localChatModel, [this] { return wiring::makeLocalChatModel(*this).release(); });
 }
 
 TranscriptionServices AppServices::transcriptionServices()

@@ -12,7 +12,8 @@
 // collaborators need; the object owns each once and destroys them in the
 // reverse order of their making. The settings suite, secrets, clock and
 // scheduler are the ones installed at each call, so a test that installs
-// memory services gets them.
+// memory services gets them; the platform's other layers are given
+// (usePlatform).
 
 #include "platform/UriLauncher.h"
 #include "settings/core/SettingsSectionSlots.h"
@@ -22,6 +23,7 @@
 #include "foundation/TokenReadAhead.h"
 #include "pipeline/LoginItem.h"
 
+#include "platform/Platform.h"
 #include "platform/ScreenProvider.h"
 #include "platform/desktop/ScreenCapture.h"
 #include "platform/desktop/TextRecognizer.h"
@@ -34,6 +36,8 @@
 
 class APIService;
 class Accessibility;
+class MachineIdentity;
+class ContactsProvider;
 class ContactUploads;
 class ContactsAccess;
 class AccountProfileStore;
@@ -173,6 +177,17 @@ public:
     // list on the real desktop, none elsewhere.
     const NameTagger *nameTagger();
 
+    // The platform's layers as the run was given them: the Linux ones (or a
+    // headless run's) from wiring::installServices, a test's own. Each not
+    // given is its "not available" form: no identity, an empty address book
+    // never asked, nothing granted, nothing opened or shown. The layers are
+    // not owned: each lives for the whole process (or the test). Every layer
+    // is read at each call, so one given later is followed by what is made
+    // afterwards.
+    void usePlatform(platform::Layers layers) { m_platform = layers; }
+    const platform::Layers &platformLayers() const { return m_platform; }
+    // The computer's identity (the session's device identifier is made from it).
+    MachineIdentity &machineIdentity();
     // What the user granted (microphone, address book, accessibility …) and
     // the desktop's privacy switches.
     Permissions &permissions();
@@ -196,7 +211,7 @@ public:
     TokenReadAhead &tokenReadAhead() { return m_tokenReadAhead; }
     VantorixSessionManager &sessionManager();
     APIService &api();
-    // The address book with the user's consent (over the installed provider),
+    // The address book with the user's consent (over the platform's address book),
     // which the contacts page, the dictation and the permissions pane share.
     ContactsAccess &contacts();
     // The one way contact sets are uploaded (an upload under way is joined).
@@ -205,8 +220,10 @@ public:
     UriLauncher &uriLauncher();
     // Web pages and files to the desktop's default applications.
     UrlOpener &urlOpener();
+    // The account's names and photo (made in app/SettingsWiring.cpp).
     AccountProfileStore &accountProfile();
-    // The site icons beside application and site names, kept in the user's folder.
+    // The site icons beside application and site names, kept in the user's
+    // folder (made in app/SettingsWiring.cpp).
     SiteFavicon &siteFavicons();
     WebSocketService &socket();
     // The transcription socket as the dictation pipeline drives it.
@@ -217,12 +234,12 @@ public:
     DictationSounds &sounds();
     UnsentRecordings &unsent();
     UpdaterDelegate &updater();
-    // The voice agent (agent turns and agent mode).
+    // The voice agent (agent turns and agent mode; made in app/AgentWiring.cpp).
     wiring::VoiceAgent &voiceAgent();
-    // The local voice (Kokoro, Piper) the agent speaks with.
+    // The local voice (Kokoro, Piper) the agent speaks with (app/LocalModelsWiring.cpp).
     wiring::LocalVoice &localVoice();
     // The on-device chat model: its settings card installs it, the employee
-    // chat asks it.
+    // chat asks it (app/LocalModelsWiring.cpp).
     LocalLLMService &localChatModel();
     // The meetings store the Meetings page, the settings card and the call capture share.
     MeetingsStore &meetings();
@@ -235,8 +252,25 @@ public:
 
 private:
     // Makes the service in its slot on first use and keeps its destruction.
+    // A service the wiring makes over other services is made in its wiring
+    // file (AppServices::voiceAgent() in app/AgentWiring.cpp), so this class's
+    // own source needs no wiring header.
     template<class T, class Make>
-    T &once(T *&slot, Make make);
+    T &once(T *&slot, Make make)
+    {
+        std::lock_guard lock(m_making);
+        if (!slot) {
+            // The collaborators the service asks for while it is made are made
+            // first, so they are destroyed after it.
+            T *made = make();
+            slot = made;
+            m_destroy.push_back([&slot, made] {
+                slot = nullptr;
+                delete made;
+            });
+        }
+        return *slot;
+    }
 
     std::recursive_mutex m_making;
     // The services' destructions, in the order they were made.
@@ -249,6 +283,11 @@ private:
     HapticPerformer *m_haptics = nullptr;
     AudioInput *m_microphone = nullptr;
     SpeechSynth *m_systemVoice = nullptr;
+    platform::Layers m_platform;
+    struct NoPlatform;
+    std::unique_ptr<NoPlatform> m_noPlatform;
+    // The address book given at the moment of each call (the consent's).
+    std::unique_ptr<ContactsProvider> m_givenContacts;
     Desktop m_desktop = Desktop::None;
     DesktopLayers m_desktopLayers;
     struct NoDesktop;

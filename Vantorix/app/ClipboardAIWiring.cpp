@@ -8,8 +8,6 @@
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
 #include "app/ClipboardStoreWiring.h"
-#include "app/FeatureContext.h"
-#include "app/FeatureCoresWiring.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "insertion/AppClassification.h"
@@ -23,7 +21,9 @@
 
 namespace wiring {
 
-ClipboardAskAI::ClipboardAskAI(AppServices &app, ClipboardStoreParts &clipboard) : m_app(app), m_clipboard(clipboard) {}
+ClipboardAskAI::ClipboardAskAI(AppServices &app, std::shared_ptr<ClipboardStoreParts> clipboard)
+    : m_app(app), m_clipboard(std::move(clipboard))
+{}
 
 ClipboardAskAI::~ClipboardAskAI() = default;
 
@@ -77,7 +77,8 @@ namespace {
 
 class ClipboardAIChatFeature : public Feature {
 public:
-    explicit ClipboardAIChatFeature(ClipboardAskAI &askAI) : m_askAI(askAI) {}
+    explicit ClipboardAIChatFeature(std::shared_ptr<ClipboardAskAI> askAI) : m_kept(std::move(askAI)), m_askAI(*m_kept)
+    {}
     QString name() const override { return QStringLiteral("clipboard AI chat"); }
     void stop() override
     {
@@ -91,14 +92,15 @@ public:
     }
 
 private:
+    std::shared_ptr<ClipboardAskAI> m_kept;
     ClipboardAskAI &m_askAI;
 };
 
 } // namespace
 
-std::unique_ptr<Feature> clipboardAIChatFeature(const FeatureContext &context)
+std::unique_ptr<Feature> clipboardAIChatFeature(std::shared_ptr<ClipboardAskAI> askAI)
 {
-    return std::make_unique<ClipboardAIChatFeature>(*context.cores.clipboardAskAI);
+    return std::make_unique<ClipboardAIChatFeature>(std::move(askAI));
 }
 
 } // namespace wiring

@@ -15,31 +15,31 @@ class Scheduler;
 
 namespace wiring {
 
-struct FeatureContext;
 class ClipboardStoreParts;
 
 class ClipboardAskAI {
 public:
-    ClipboardAskAI(AppServices &app, ClipboardStoreParts &clipboard);
+    // Keeps the history it pastes from while it lives.
+    ClipboardAskAI(AppServices &app, std::shared_ptr<ClipboardStoreParts> clipboard);
     ~ClipboardAskAI();
     ClipboardAskAI(const ClipboardAskAI &) = delete;
     ClipboardAskAI &operator=(const ClipboardAskAI &) = delete;
 
     AIChatService &service();
     Scheduler &scheduler();
-    ClipboardStoreParts &clipboard() { return m_clipboard; }
+    ClipboardStoreParts &clipboard() { return *m_clipboard; }
     // None until something asked for it.
     AIChatService *existingService() const { return m_service.get(); }
 
 private:
     AppServices &m_app;
-    ClipboardStoreParts &m_clipboard;
+    std::shared_ptr<ClipboardStoreParts> m_clipboard;
     std::unique_ptr<AIChatService> m_service;
 };
 
 // The service, the 400×48 Ask-AI panel and the media bar for the coordinator.
 askai::Parts clipboardAskAIParts(ClipboardAskAI &askAI);
 // "clipboard AI chat": cancels a streaming answer at quit; busy while one streams.
-std::unique_ptr<Feature> clipboardAIChatFeature(const FeatureContext &context);
+std::unique_ptr<Feature> clipboardAIChatFeature(std::shared_ptr<ClipboardAskAI> askAI);
 
 } // namespace wiring

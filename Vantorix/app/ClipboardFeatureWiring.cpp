@@ -7,7 +7,6 @@
 #include "app/AppServices.h"
 #include "app/ClipboardStoreWiring.h"
 #include "app/FloatingBarWiring.h"
-#include "app/FeatureCoresWiring.h"
 #include "app/HotkeyWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
@@ -53,16 +52,18 @@ constexpr double kNoticeSeconds = 4;
 
 class ClipboardFeature : public Feature, public shellroles::ClipboardPanels {
 public:
-    ClipboardFeature(FeatureCores &cores, TrayDictation &dictation, askai::Parts askAI)
-        : m_cores(cores), m_dictation(dictation), m_askAI(std::move(askAI))
+    ClipboardFeature(AppServices &app, std::shared_ptr<ClipboardStoreParts> store,
+                     std::shared_ptr<ClipboardAskAI> askAI, TrayDictation &dictation)
+        : m_app(app), m_store(std::move(store)), m_keptAskAI(std::move(askAI)), m_dictation(dictation),
+          m_askAI(clipboardAskAIParts(*m_keptAskAI))
     {
         ClipboardFeature *self = this;
-        m_cores.app.settingsSections().set(SettingsSlot::Clipboard, [self] { return self->settingsSection(); });
+        m_app.settingsSections().set(SettingsSlot::Clipboard, [self] { return self->settingsSection(); });
     }
 
     ~ClipboardFeature() override
     {
-        m_cores.app.settingsSections().set(SettingsSlot::Clipboard, {});
+        m_app.settingsSections().set(SettingsSlot::Clipboard, {});
         m_coordinator.reset();
         m_windows.reset();
     }
@@ -78,8 +79,8 @@ public:
             verboseLog(QStringLiteral("[ClipboardFeatureWiring] the clipboard keys are not available"));
             return;
         }
-        AppServices &app = m_cores.app;
-        ClipboardStoreParts &store = *m_cores.clipboardStore;
+        AppServices &app = m_app;
+        ClipboardStoreParts &store = *m_store;
         applyItemCap(store);
 
         const bool onDesktop = QGuiApplication::platformName() == QLatin1String("xcb");
@@ -162,7 +163,7 @@ private:
     // The history keeps as many items as the user chose.
     void applyItemCap(ClipboardStoreParts &store)
     {
-        AppSettings *settings = &m_cores.app.settings();
+        AppSettings *settings = &m_app.settings();
         HoldwellConfig::setMaxHistoryItems([settings] { return int(settings->maxHistoryItems()); });
         ClipboardManager *manager = &store.manager();
         QObject::connect(settings, &AppSettings::maxHistoryItemsChanged, manager,
@@ -176,18 +177,20 @@ private:
         if (!shell || !shell->hotkeys || !shell->hotkeys->clipboardKeys)
             return nullptr;
         if (!m_recorder)
-            m_recorder = std::make_unique<HotkeyRecorder>(m_cores.app.settings(), *shell->hotkeys->clipboardKeys);
+            m_recorder = std::make_unique<HotkeyRecorder>(m_app.settings(), *shell->hotkeys->clipboardKeys);
         ClipboardFeature *self = this;
         ClipboardSettingsSection::Actions actions;
         actions.showHistoryPanel = [self] { self->clipboardOperation(QStringLiteral("showPanel")); };
         actions.showAIPanel = [self] { self->clipboardOperation(QStringLiteral("showAIPanel")); };
         if (!m_icons)
-            m_icons = std::make_unique<AppIconLookup>(m_cores.app.systemControl());
-        return new ClipboardSettingsSection(m_cores.app.settings(), m_cores.clipboardStore->manager(), *m_recorder,
-                                            actions, m_icons.get(), &m_cores.app.siteFavicons());
+            m_icons = std::make_unique<AppIconLookup>(m_app.systemControl());
+        return new ClipboardSettingsSection(m_app.settings(), m_store->manager(), *m_recorder, actions, m_icons.get(),
+                                            &m_app.siteFavicons());
     }
 
-    FeatureCores &m_cores;
+    AppServices &m_app;
+    std::shared_ptr<ClipboardStoreParts> m_store;
+    std::shared_ptr<ClipboardAskAI> m_keptAskAI; // the answer the panels' parts use
     TrayDictation &m_dictation;
     askai::Parts m_askAI;
     std::unique_ptr<DistributedNotifications> m_siblings;
@@ -200,12 +203,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> clipboardFeature(const FeatureContext &context)
+std::unique_ptr<Feature> clipboardFeature(const FeatureContext &context, std::shared_ptr<ClipboardStoreParts> store,
+                                          std::shared_ptr<ClipboardAskAI> askAI)
 {
-    FeatureCores &cores = context.cores;
-    TrayDictation &dictation = context.dictation;
-    askai::Parts askAI = clipboardAskAIParts(*cores.clipboardAskAI);
-    return std::make_unique<ClipboardFeature>(cores, dictation, std::move(askAI));
+    return std::make_unique<ClipboardFeature>(context.services, std::move(store), std::move(askAI), context.dictation);
 }
 
 ClipboardFeatureCoordinator *clipboardCoordinatorOf(Feature &feature)

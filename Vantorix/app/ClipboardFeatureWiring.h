@@ -16,10 +16,13 @@ class ClipboardFeatureCoordinator;
 namespace wiring {
 
 struct FeatureContext;
-struct FeatureCores;
+class ClipboardAskAI;
+class ClipboardStoreParts;
 class TrayDictation;
 
-std::unique_ptr<Feature> clipboardFeature(const FeatureContext &context);
+// Over the history and the Ask-AI answer the list's features share.
+std::unique_ptr<Feature> clipboardFeature(const FeatureContext &context, std::shared_ptr<ClipboardStoreParts> store,
+                                          std::shared_ptr<ClipboardAskAI> askAI);
 // The coordinator of the feature made by clipboardFeature(); none before its launch step.
 ClipboardFeatureCoordinator *clipboardCoordinatorOf(Feature &feature);
 

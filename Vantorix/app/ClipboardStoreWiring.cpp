@@ -1,7 +1,6 @@
 #include "app/ClipboardStoreWiring.h"
 
 #include "app/AppServices.h"
-#include "app/FeatureCoresWiring.h"
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
@@ -118,7 +117,9 @@ namespace {
 
 class ClipboardMonitorFeature : public Feature {
 public:
-    explicit ClipboardMonitorFeature(ClipboardStoreParts &parts) : m_parts(parts) {}
+    explicit ClipboardMonitorFeature(std::shared_ptr<ClipboardStoreParts> parts)
+        : m_kept(std::move(parts)), m_parts(*m_kept)
+    {}
     QString name() const override { return QStringLiteral("clipboard monitor"); }
     void start() override
     {
@@ -146,14 +147,18 @@ private:
             monitor->stopMonitoring();
     }
 
+    std::shared_ptr<ClipboardStoreParts> m_kept;
     ClipboardStoreParts &m_parts;
     std::unique_ptr<QObject> m_follow;
 };
 
-class ClipboardHistoryFeature : public Feature {
+class ClipboardHistoryFeature : public Feature, public SharedClipboardStore {
 public:
-    explicit ClipboardHistoryFeature(ClipboardStoreParts &parts) : m_parts(parts) {}
+    explicit ClipboardHistoryFeature(std::shared_ptr<ClipboardStoreParts> parts)
+        : m_kept(std::move(parts)), m_parts(*m_kept)
+    {}
     QString name() const override { return QStringLiteral("clipboard history"); }
+    std::shared_ptr<ClipboardStoreParts> clipboardStore() const override { return m_kept; }
     bool hasSomethingToStop() const override { return m_parts.app().settings().clearHistoryOnQuit(); }
     void stop() override
     {
@@ -164,19 +169,41 @@ public:
     }
 
 private:
+    std::shared_ptr<ClipboardStoreParts> m_kept;
     ClipboardStoreParts &m_parts;
+};
+
+class ClipboardPackage : public Feature {
+public:
+    explicit ClipboardPackage(AppServices &app) : m_app(app) {}
+    QString name() const override { return QStringLiteral("clipboard package"); }
+    void start() override
+    {
+        HoldwellConfig::setStorageFolderName(QStringLiteral("Vantorix/ClipboardHistory"));
+        HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
+        AppServices *app = &m_app;
+        HoldwellConfig::setShouldDismissRecentOnPaste([app] { return app->settings().dismissRecentOnPaste(); });
+    }
+
+private:
+    AppServices &m_app;
 };
 
 } // namespace
 
-std::unique_ptr<Feature> clipboardMonitorFeature(const FeatureContext &context)
+std::unique_ptr<Feature> clipboardPackageFeature(const FeatureContext &context)
 {
-    return std::make_unique<ClipboardMonitorFeature>(*context.cores.clipboardStore);
+    return std::make_unique<ClipboardPackage>(context.services);
 }
 
-std::unique_ptr<Feature> clipboardHistoryFeature(const FeatureContext &context)
+std::unique_ptr<Feature> clipboardMonitorFeature(std::shared_ptr<ClipboardStoreParts> store)
 {
-    return std::make_unique<ClipboardHistoryFeature>(*context.cores.clipboardStore);
+    return std::make_unique<ClipboardMonitorFeature>(std::move(store));
+}
+
+std::unique_ptr<Feature> clipboardHistoryFeature(std::shared_ptr<ClipboardStoreParts> store)
+{
+    return std::make_unique<ClipboardHistoryFeature>(std::move(store));
 }
 
 } // namespace wiring

@@ -21,7 +21,6 @@ class SpellChecker;
 namespace wiring {
 
 struct FeatureContext;
-struct FeatureCores;
 
 class ClipboardStoreParts {
 public:
@@ -51,9 +50,19 @@ private:
     std::unique_ptr<HeapRelease> m_heapRelease; // after a copy too large to keep
 };
 
+// The history the features share (app/Features.cpp makes one for the list);
+// the clipboard history's feature offers it to the tray application's windows.
+class SharedClipboardStore {
+public:
+    virtual ~SharedClipboardStore() = default;
+    virtual std::shared_ptr<ClipboardStoreParts> clipboardStore() const = 0;
+};
+
+// Where the clipboard package keeps its history and whom it serves.
+std::unique_ptr<Feature> clipboardPackageFeature(const FeatureContext &context);
 // Follows the user's switch from its launch step; stopped at quit.
-std::unique_ptr<Feature> clipboardMonitorFeature(const FeatureContext &context);
-// Empties the history at quit when the user asked for it.
-std::unique_ptr<Feature> clipboardHistoryFeature(const FeatureContext &context);
+std::unique_ptr<Feature> clipboardMonitorFeature(std::shared_ptr<ClipboardStoreParts> store);
+// Empties the history at quit when the user asked for it; offers the history (SharedClipboardStore).
+std::unique_ptr<Feature> clipboardHistoryFeature(std::shared_ptr<ClipboardStoreParts> store);
 
 } // namespace wiring

@@ -9,7 +9,8 @@
 #include "app/FeatureContext.h"
 #include "app/ChatWiring.h"
 #include "app/ChatViewsWiring.h"
-#include "app/FeatureCoresWiring.h"
+#include "app/CommandModeWiring.h"
+#include "app/NotificationServiceWiring.h"
 #include "app/HeapRelease.h"
 #include "app/HomeWiring.h"
 #include "app/LocalModelsWiring.h"
@@ -28,14 +29,18 @@ namespace wiring {
 // Adding a feature: make its object in the subsystem's <X>Wiring.cpp and add
 // its line here, at the place of its launch step; a subsystem the program
 // does not have yet is a notAvailable() line with the names of its steps.
-// Each factory takes the one context; what two features share (the call
-// recording) is made here once.
+// Each factory takes the one context; what several features share (the
+// clipboard history and its Ask-AI answer, command mode, the call recording)
+// is made here once and given to each, which keeps it while it lives.
 FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray)
 {
     using L = LaunchStep;
     using Q = QuitStep;
     const FeatureContext &c = context;
     FeatureList list;
+    auto clipboard = std::make_shared<ClipboardStoreParts>(c.services);
+    auto askAI = std::make_shared<ClipboardAskAI>(c.services, clipboard);
+    auto commandMode = std::make_shared<CommandMode>(c, std::move(tray.commandModeBadge));
     std::shared_ptr<CallsParts> calls = makeCallsParts(c);
     list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature(c))
         .add(L::BeforeStatusItem, Q::None, notificationServiceFeature(c))
@@ -48,9 +53,9 @@ FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray
         .add(L::WithViewModel, Q::None, notchIslandFeature(c))
         .add(L::WithViewModel, Q::None, screenGlowFeature(c))
         .add(L::WithViewModel, Q::None, pasteControllerFeature(c))
-        .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(c))
+        .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(c, commandMode))
         .add(L::WithViewModel, Q::None, voiceAgentFeature(c))
-        .add(L::WithViewModel, Q::None, voiceCommandModeFeature(c))
+        .add(L::WithViewModel, Q::None, voiceCommandModeFeature(c, commandMode))
         .add(L::WithViewModel, Q::AfterTheTake, screenReaderFeature(c))
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(c))
         .add(L::None, Q::BeforeTheTake, browserBridgeFeature(c))
@@ -65,8 +70,8 @@ FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray
         list.add(L::AtTheEnd, Q::None, updaterFeature(c, tray.updates));
     else
         list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
-    list.add(L::FirstOnTheEventLoop, Q::None, recentMediaShelfFeature(c))
-        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(c))
+    list.add(L::FirstOnTheEventLoop, Q::None, recentMediaShelfFeature(c, clipboard))
+        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(c, clipboard))
         .add(L::None, Q::None, sessionCheckFeature(c))
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(c))
         .add(L::None, Q::None, shortcutsPageFeature(c))
@@ -79,11 +84,11 @@ FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray
         .add(L::None, Q::None, homeFeature(c))
         .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(c))
         .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(c))
-        .add(L::LastOnTheEventLoop, Q::None, clipboardFeature(c))
-        .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(c))
+        .add(L::LastOnTheEventLoop, Q::None, clipboardFeature(c, clipboard, askAI))
+        .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(askAI))
         .add(L::None, Q::AfterTheNotices, clipboardHotkeysFeature(c))
-        .add(L::LastOnTheEventLoop, Q::AfterTheNotices, clipboardMonitorFeature(c))
-        .add(L::None, Q::AfterTheNotices, clipboardHistoryFeature(c))
+        .add(L::LastOnTheEventLoop, Q::AfterTheNotices, clipboardMonitorFeature(clipboard))
+        .add(L::None, Q::AfterTheNotices, clipboardHistoryFeature(clipboard))
         .add(L::None, Q::None, focusedSelectionFeature(c));
     if (tray.applicationInFront)
         list.add(L::None, Q::None, std::move(tray.applicationInFront));

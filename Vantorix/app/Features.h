@@ -4,6 +4,7 @@
 
 #include "shell/FeatureList.h"
 
+#include <functional>
 #include <memory>
 
 class UpdateEngine;
@@ -17,6 +18,7 @@ struct TrayFeatures {
     UpdateEngine *updates = nullptr;
     std::unique_ptr<Feature> urlHandler; // the tray application's "vantorix:" links
     std::unique_ptr<Feature> applicationInFront; // busy while a window of the application is in front
+    std::function<void(bool on)> commandModeBadge; // command mode shown on the status item
 };
 
 // Every feature's factory is given `context`.

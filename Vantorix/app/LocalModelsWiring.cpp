@@ -275,3 +275,13 @@ std::unique_ptr<Feature> localModelsFeature(const FeatureContext &context)
 }
 
 } // namespace wiring
+
+wiring::LocalVoice &AppServices::localVoice()
+{
+    return once(m_localVoice, [this] { return new wiring::LocalVoice(*this); });
+}
+
+LocalLLMService &AppServices::localChatModel()
+{
+    return once(m_localChatModel, [this] { return wiring::makeLocalChatModel(*this).release(); });
+}

@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 #include "app/ClipboardStoreWiring.h"
 #include "app/FeatureContext.h"
-#include "app/FeatureCoresWiring.h"
 
 #include "Holdwell/recentmedia/RecentMediaPresentationLease.h"
 #include "Holdwell/recentmedia/RecentMediaQueue.h"
@@ -35,7 +34,9 @@ namespace {
 
 class RecentMediaShelf : public Feature {
 public:
-    RecentMediaShelf(AppServices &app, ClipboardStoreParts &clipboard) : m_app(app), m_clipboard(clipboard) {}
+    RecentMediaShelf(AppServices &app, std::shared_ptr<ClipboardStoreParts> clipboard)
+        : m_app(app), m_kept(std::move(clipboard)), m_clipboard(*m_kept)
+    {}
     ~RecentMediaShelf() override
     {
         // The controller first: it stops its watch and lets go of the panel.
@@ -209,6 +210,7 @@ public:
 
 private:
     AppServices &m_app;
+    std::shared_ptr<ClipboardStoreParts> m_kept;
     ClipboardStoreParts &m_clipboard;
     std::unique_ptr<RecentMediaQueue> m_queue;
     std::unique_ptr<MotionPreference> m_motion;
@@ -222,9 +224,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> recentMediaShelfFeature(const FeatureContext &context)
+std::unique_ptr<Feature> recentMediaShelfFeature(const FeatureContext &context,
+                                                 std::shared_ptr<ClipboardStoreParts> clipboard)
 {
-    return std::make_unique<RecentMediaShelf>(context.services, *context.cores.clipboardStore);
+    return std::make_unique<RecentMediaShelf>(context.services, std::move(clipboard));
 }
 
 } // namespace wiring

@@ -16,6 +16,7 @@ namespace wiring {
 struct FeatureContext;
 class ClipboardStoreParts;
 
-std::unique_ptr<Feature> recentMediaShelfFeature(const FeatureContext &context);
+std::unique_ptr<Feature> recentMediaShelfFeature(const FeatureContext &context,
+                                                 std::shared_ptr<ClipboardStoreParts> clipboard);
 
 } // namespace wiring

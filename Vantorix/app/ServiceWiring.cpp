@@ -49,7 +49,6 @@
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/FreedesktopNotificationCenter.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -60,18 +59,14 @@ namespace wiring {
 void installServices(AppServices &services, bool headless)
 {
     if (headless) {
-        platform::installHeadlessServices();
-        // A headless run shows no desktop notification.
-        static UnavailableUserNotificationCenter notifications;
-        UserNotificationCenter::installShared(&notifications);
+        // No identity but the run's own, no address book, nothing granted,
+        // opened or shown (platform/Platform.h).
+        services.usePlatform(platform::installHeadlessServices());
         // Nothing of a headless run outlives it: its settings cannot say
         // whether launch at login was ever chosen, so none is registered.
         services.runWithoutTraces();
     } else {
-        platform::installLinuxServices();
-        static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
-            QDBusConnection::sessionBus());
-        UserNotificationCenter::installShared(notifications);
+        services.usePlatform(platform::installLinuxServices());
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory or learns
         // it when the read is over (TokenReadAhead).
@@ -191,11 +186,12 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     m_microphone->attach(*viewModel);
     chat->attach(*viewModel);
     voiceCommands->attach(*viewModel, insertion->target());
-    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(),
+    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), voiceCommands->routerRoles({}),
                                                 voiceCommands->routerHooks(insertionRouterHooks()));
     app.voiceAgent().attach(*viewModel, *router, &onDeviceDictation->service());
     // A spoken "ask the agent" command opens the agent as "agent, …" does.
-    voiceCommands->activateAgent = router->hooks().activateAgent;
+    if (TranscriptRouter::AgentInput *agent = router->roles().agent)
+        voiceCommands->activateAgent = [agent](const QString &question) { agent->activate(question); };
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();

@@ -36,7 +36,8 @@ class SoundsStartCue;
 class VoiceCommandsSide;
 
 // Installs the Linux platform services (or memory ones when headless is true)
-// and the cross-subsystem hooks. Call once on the main thread after the
+// and gives the services the platform's layers, then the desktop's; and the
+// cross-subsystem hooks. Call once on the main thread after the
 // application object exists; the services' first reads start here.
 void installServices(AppServices &services, bool headless);
 

@@ -18,6 +18,11 @@
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "settings/core/AccountProfileStore.h"
+#include "home/core/SiteFavicon.h"
+#include "home/core/SiteIconSettings.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxFaviconDatabases.h"
 #include "account/PermissionsSectionModel.h"
 #include "settings/pages/SettingsPageModel.h"
 #include "settings/pages/SettingsRequest.h"
@@ -222,3 +227,22 @@ void addSettingsPage(DesktopPages &pages, PageParts &parts)
 }
 
 } // namespace wiring
+
+AccountProfileStore &AppServices::accountProfile()
+{
+    return once(m_accountProfile, [this] {
+        return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
+                                       wiring::accountPhotoFetcher(network(), scheduler()));
+    });
+}
+
+SiteFavicon &AppServices::siteFavicons()
+{
+    return once(m_siteFavicons, [this] {
+        FaviconDatabases &databases = once(m_faviconDatabases,
+                                           [] { return new LinuxFaviconDatabases(LinuxFaviconDatabases::forUser()); });
+        const QUrl service(settings::read(UserDefaults::standard(), siteiconsettings::iconService), QUrl::StrictMode);
+        return new SiteFavicon(clock(), wiring::siteFaviconFetcher(network(), scheduler()), &databases,
+                               service.scheme() == QLatin1String("https") ? service : QUrl());
+    });
+}

@@ -2,7 +2,7 @@
 
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
-#include "app/FeatureCoresWiring.h"
+#include "app/AgentWiring.h"
 #include "app/Pages.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
@@ -45,7 +45,9 @@ struct ShortcutsPageParts {
 
 class ShortcutsPageFeature : public Feature {
 public:
-    ShortcutsPageFeature(TrayDictation &dictation, FeatureCores &cores) : m_dictation(dictation), m_cores(cores) {}
+    ShortcutsPageFeature(TrayDictation &dictation, AgentModeController &agentMode)
+        : m_dictation(dictation), m_agentMode(agentMode)
+    {}
     QString name() const override { return QStringLiteral("voice shortcuts page"); }
     bool hasSomethingToStop() const override { return false; }
 
@@ -56,14 +58,14 @@ public:
             DictationShell *shell = m_dictation.shell();
             if (!shell || !shell->voiceShortcuts)
                 return nullptr;
-            m_parts = std::make_unique<ShortcutsPageParts>(account, *shell->voiceShortcuts, m_cores.agentMode);
+            m_parts = std::make_unique<ShortcutsPageParts>(account, *shell->voiceShortcuts, &m_agentMode);
         }
         return &m_parts->model;
     }
 
 private:
     TrayDictation &m_dictation;
-    FeatureCores &m_cores;
+    AgentModeController &m_agentMode;
     std::unique_ptr<ShortcutsPageParts> m_parts;
 };
 
@@ -86,7 +88,7 @@ QString chooseDesktopEntry()
 
 std::unique_ptr<Feature> shortcutsPageFeature(const FeatureContext &context)
 {
-    return std::make_unique<ShortcutsPageFeature>(context.dictation, context.cores);
+    return std::make_unique<ShortcutsPageFeature>(context.dictation, context.services.voiceAgent().controller());
 }
 
 void addShortcutsPage(DesktopPages &pages, PageParts &parts)

@@ -12,7 +12,6 @@ class DesktopPages;
 namespace wiring {
 
 struct FeatureContext;
-struct FeatureCores;
 struct PageParts;
 class TrayDictation;
 

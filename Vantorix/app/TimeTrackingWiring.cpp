@@ -4,7 +4,6 @@
 
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
-#include "app/FeatureCoresWiring.h"
 #include "app/Pages.h"
 #include "app/FeatureContext.h"
 
@@ -111,10 +110,13 @@ struct TrackedDesktop : QObject {
     std::optional<RunningApplication> lastFront;
 };
 
-class TimeTracking : public Feature {
+class TimeTracking : public Feature, public TimeTrackerSource {
 public:
-    TimeTracking(AppTimeTracker &tracker, Clock &clock) : m_tracker(tracker), m_clock(clock) {}
+    TimeTracking(std::unique_ptr<AppTimeTracker> tracker, Clock &clock)
+        : m_kept(std::move(tracker)), m_tracker(*m_kept), m_clock(clock)
+    {}
     QString name() const override { return QStringLiteral("time tracking"); }
+    AppTimeTracker &timeTracker() override { return m_tracker; }
     void start() override { m_tracker.start(); }
     bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
     void stop() override
@@ -125,6 +127,7 @@ public:
     }
 
 private:
+    std::unique_ptr<AppTimeTracker> m_kept;
     AppTimeTracker &m_tracker;
     Clock &m_clock;
 };
@@ -283,8 +286,8 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
 
 std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context)
 {
-    FeatureCores &cores = context.cores;
-    return std::make_unique<TimeTracking>(*cores.timeTracker, cores.app.clock());
+    AppServices &app = context.services;
+    return std::make_unique<TimeTracking>(makeTimeTracker(app), app.clock());
 }
 
 void addAnalyticsPage(DesktopPages &pages, PageParts &parts)

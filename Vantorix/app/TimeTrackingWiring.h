@@ -16,12 +16,18 @@ class DesktopPages;
 namespace wiring {
 
 struct FeatureContext;
-struct FeatureCores;
 struct PageParts;
 
-// The program's tracker (FeatureCores keeps it).
+// The program's tracker, which its feature owns.
 std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app);
-// Starts the tracker at launch; closes and saves its session at quit while it records.
+// The tracker as its feature offers it to the tray application's windows (the analytics page).
+class TimeTrackerSource {
+public:
+    virtual ~TimeTrackerSource() = default;
+    virtual AppTimeTracker &timeTracker() = 0;
+};
+// Owns the tracker (TimeTrackerSource); starts it at launch; closes and saves
+// its session at quit while it records.
 std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context);
 // The analytics page (AppTab::Analytics), and the request banner with a link
 // to it on the Home tab until a home page takes that tab.

@@ -20,7 +20,8 @@
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "chat/EmployeeChatStore.h"
 #include "app/FeatureContext.h"
-#include "app/FeatureCoresWiring.h"
+#include "app/ClipboardStoreWiring.h"
+#include "app/TimeTrackingWiring.h"
 #include "app/Features.h"
 #include "shell/InstallLayout.h"
 #include "shell/OutsideClickEventMonitor.h"
@@ -126,9 +127,7 @@ struct TrayPopoverHolder : QObject {
 
 TrayApplication::TrayApplication(AppServices &app, Options options, QObject *parent)
     : QObject(parent), m_app(app), m_options(std::move(options)),
-      m_running(std::make_unique<wiring::RunningDelegate>()),
-      m_cores(std::make_unique<wiring::FeatureCores>(app, *m_running)),
-      m_statusItem(std::make_unique<TrayStatusItem>()),
+      m_running(std::make_unique<wiring::RunningDelegate>()), m_statusItem(std::make_unique<TrayStatusItem>()),
       m_outsideClicks(wiring::makeOutsideClickMonitor(app.clock(), std::make_unique<AppDeactivationMonitor>(),
                                                       m_options.openClickEvents))
 {
@@ -187,17 +186,21 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.settingsPage.makeShortcutsSection = [store, takeModel]() -> QWidget * {
             return new VoiceHotkeysSettingsSection(*store, *takeModel);
         };
-        // The dictionary's clipboard suggestions; the tracker is made once the package step configured it.
-        wiring::ClipboardStoreParts *clipboardStore = m_cores->clipboardStore.get();
-        windows.clipboardSuggestions = [clipboardStore](const QList<DictionaryPhrase> &excluding, int limit) {
-            QList<DictionaryEntryTexts> existing;
-            for (const DictionaryPhrase &phrase : excluding)
-                existing.append(DictionaryEntryTexts{phrase.word, phrase.shortcut});
-            return clipboardStore->usageTracker().suggestions(existing, limit);
-        };
-        windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
-            clipboardStore->usageTracker().hideSuggestions(texts);
-        };
+        // The dictionary's clipboard suggestions, from the history the
+        // clipboard's features share (the windows keep it while they live);
+        // the tracker is made once the package step configured it.
+        if (auto *shared = m_delegate->features().find<wiring::SharedClipboardStore>()) {
+            std::shared_ptr<wiring::ClipboardStoreParts> clipboardStore = shared->clipboardStore();
+            windows.clipboardSuggestions = [clipboardStore](const QList<DictionaryPhrase> &excluding, int limit) {
+                QList<DictionaryEntryTexts> existing;
+                for (const DictionaryPhrase &phrase : excluding)
+                    existing.append(DictionaryEntryTexts{phrase.word, phrase.shortcut});
+                return clipboardStore->usageTracker().suggestions(existing, limit);
+            };
+            windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
+                clipboardStore->usageTracker().hideSuggestions(texts);
+            };
+        }
         windows.employees = dictation->chat ? dictation->chat->store.get() : nullptr;
         windows.employeeChat = dictation->chat ? dictation->chat->employeeChat.get() : nullptr;
         windows.employeeAvatars = dictation->chat ? dictation->chat->avatars.get() : nullptr;
@@ -226,7 +229,8 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
             return engine ? synthesis->unavailableReason(*engine).value_or(QString()) : QString();
         };
         windows.navigation = dictation->navigation.get();
-        windows.timeTracker = m_cores->timeTracker.get();
+        if (auto *tracking = m_delegate->features().find<wiring::TimeTrackerSource>())
+            windows.timeTracker = &tracking->timeTracker();
         windows.features = &m_delegate->features();
         windows.contacts = dictation->contacts.get();
         windows.pasteController = &dictation->insertion->controller();
@@ -336,8 +340,13 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     env.executable = m_options.executable;
     env.runArguments = m_options.runArguments;
     env.pid = m_options.pid;
-    const wiring::FeatureContext context{app, *m_dictation, *m_navigation, app.settings(), app.scheduler(), *m_cores};
+    const wiring::FeatureContext context{app, *m_dictation, *m_navigation, app.settings(), app.scheduler()};
     wiring::TrayFeatures tray;
+    wiring::RunningDelegate *running = m_running.get();
+    tray.commandModeBadge = [running](bool on) {
+        if (AppDelegate *d = running->get())
+            d->setStatusItemBadge(on);
+    };
     tray.updates = m_updates;
     tray.urlHandler = std::make_unique<TrayUrlHandler>(*this);
     tray.applicationInFront = std::make_unique<ApplicationInFront>();

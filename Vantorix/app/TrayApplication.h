@@ -27,7 +27,6 @@ class TrayStatusItem;
 class UpdateEngine;
 namespace wiring {
 struct DictationShell;
-struct FeatureCores;
 class RunningDelegate;
 class TrayDictation;
 }
@@ -72,7 +71,6 @@ private:
     Options m_options;
     // The delegate once its launch has begun (the pipeline's and the command mode's windows).
     std::unique_ptr<wiring::RunningDelegate> m_running;
-    std::unique_ptr<wiring::FeatureCores> m_cores;
     std::unique_ptr<TrayStatusItem> m_statusItem;
     std::unique_ptr<shellroles::OutsideClickMonitor> m_outsideClicks;
     std::unique_ptr<DictationHotkeys> m_hotkeys;

@@ -20,7 +20,6 @@
 #include "clipboard/core/ProjectsStore.h"
 #include "app/ClipboardStoreWiring.h"
 #include "app/FeatureContext.h"
-#include "app/FeatureCoresWiring.h"
 #include "floatingbar/NotchIslandController.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "foundation/DetachedTask.h"
@@ -415,13 +414,13 @@ std::unique_ptr<Feature> purgeOldTakesFeature(const FeatureContext &context)
     return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [&app] { wiring::purgeOldTakes(app); });
 }
 
-std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context)
+std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context,
+                                            std::shared_ptr<ClipboardStoreParts> clipboard)
 {
     AppServices &app = context.services;
-    ClipboardStoreParts &clipboard = *context.cores.clipboardStore;
     // The package's projects hub gets the store's host functions and the cached list.
     return std::make_unique<LaunchAction>(QStringLiteral("projects hub"),
-                                          [&app, &clipboard] { app.projects().bindHub(clipboard.projectsHub()); });
+                                          [&app, clipboard] { app.projects().bindHub(clipboard->projectsHub()); });
 }
 
 std::unique_ptr<Feature> notchIslandFeature(const FeatureContext &context)

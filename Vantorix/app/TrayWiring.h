@@ -50,7 +50,8 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
 
 // The pipeline's features (each reaches the pipeline once the launch made it).
 std::unique_ptr<Feature> purgeOldTakesFeature(const FeatureContext &context);
-std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context);
+std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context,
+                                            std::shared_ptr<ClipboardStoreParts> clipboard);
 std::unique_ptr<Feature> notchIslandFeature(const FeatureContext &context);
 std::unique_ptr<Feature> screenGlowFeature(const FeatureContext &context);
 std::unique_ptr<Feature> pasteControllerFeature(const FeatureContext &context);

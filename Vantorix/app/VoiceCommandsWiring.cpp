@@ -6,7 +6,8 @@
 #include "foundation/FoundationSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
-#include "app/FeatureCoresWiring.h"
+#include "app/AgentWiring.h"
+#include "app/CommandModeWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/FeatureRoles.h"
@@ -345,36 +346,64 @@ void VoiceCommandsSide::endCommandModeListening()
         m_vm->cancelRecording();
 }
 
+// Command mode as the router reaches it: the listener takes each utterance's
+// end, the card shows it, partial ones are classified ahead.
+class VoiceCommandsSide::RouterCommandMode : public TranscriptRouter::CommandModeInput {
+public:
+    explicit RouterCommandMode(VoiceCommandsSide &side) : m_side(side) {}
+    bool isRunning() const override { return m_side.commandModeEngaged(); }
+    void handleTranscript(const QString &text) override
+    {
+        if (!text.isEmpty())
+            m_side.m_hud->setLiveText(text);
+        m_side.m_listener->handleTranscript(text);
+    }
+    void handlePartial(const QString &partial) override
+    {
+        if (m_side.m_listener->state() == CommandModeListener::State::Listening)
+            m_side.m_prediction->partial(partial);
+    }
+    void start() override
+    {
+        if (m_side.startCommandMode)
+            m_side.startCommandMode();
+        else if (m_side.m_vm)
+            m_side.m_vm->showToastMessage(QStringLiteral("Command mode is not available here"), ToastType::Warning, 3);
+    }
+
+private:
+    VoiceCommandsSide &m_side;
+};
+
+// The intent router and its dispatcher as the router reaches them.
+class VoiceCommandsSide::RouterIntents : public TranscriptRouter::IntentRouterInput {
+public:
+    explicit RouterIntents(VoiceCommandsSide &side) : m_side(side) {}
+    bool isAvailable() const override { return m_side.m_router->isRoutingAvailable(); }
+    bool passesPrefilter(const QString &text) const override { return m_side.m_router->passesPrefilter(text); }
+    void route(const QString &text) override
+    {
+        startDetached(m_side.m_dispatcher->routeWithOrvel(text), QStringLiteral("[RoutingDispatcher] route"));
+    }
+    void speculate(const QString &partial) override { m_side.m_dispatcher->speculate(partial); }
+
+private:
+    VoiceCommandsSide &m_side;
+};
+
+TranscriptRouter::Roles VoiceCommandsSide::routerRoles(TranscriptRouter::Roles roles)
+{
+    if (!m_routerCommandMode)
+        m_routerCommandMode = std::make_unique<RouterCommandMode>(*this);
+    if (!m_routerIntents)
+        m_routerIntents = std::make_unique<RouterIntents>(*this);
+    roles.commandMode = m_routerCommandMode.get();
+    roles.intentRouter = m_routerIntents.get();
+    return roles;
+}
+
 TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks hooks)
 {
-    OrvelIntentRouter *router = m_router.get();
-    RoutingDispatcher *dispatcher = m_dispatcher.get();
-    hooks.routingAvailable = [router] { return router->isRoutingAvailable(); };
-    hooks.passesPrefilter = [router](const QString &text) { return router->passesPrefilter(text); };
-    hooks.routeWithIntentRouter = [dispatcher](const QString &text) {
-        startDetached(dispatcher->routeWithOrvel(text), QStringLiteral("[RoutingDispatcher] route"));
-    };
-    hooks.speculateRoute = [dispatcher](const QString &partial) { dispatcher->speculate(partial); };
-    hooks.startCommandMode = [this] {
-        if (startCommandMode)
-            startCommandMode();
-        else if (m_vm)
-            m_vm->showToastMessage(QStringLiteral("Command mode is not available here"), ToastType::Warning, 3);
-    };
-    CommandModeListener *listener = m_listener.get();
-    hooks.commandModeRunning = [this] { return commandModeEngaged(); };
-    CommandModeHUDState *hud = m_hud.get();
-    hooks.commandModeHandleTranscript = [listener, hud](const QString &text) {
-        if (!text.isEmpty())
-            hud->setLiveText(text);
-        listener->handleTranscript(text);
-    };
-    // Partial transcripts of command mode's takes are shown and classified ahead.
-    CommandModePrediction *prediction = m_prediction.get();
-    hooks.commandModeHandlePartial = [listener, prediction](const QString &partial) {
-        if (listener->state() == CommandModeListener::State::Listening)
-            prediction->partial(partial);
-    };
     AIAppLauncher *launcher = m_launcher.get();
     hooks.sendToApp = [launcher](const QString &prompt, AIAppVoiceTrigger::Target target,
                                  std::function<void(TranscriptRouter::Outcome)> done) {
@@ -421,15 +450,15 @@ namespace {
 
 class VoiceCommandMode : public Feature, public shellroles::ActionsPanel, public CommandModeListening {
 public:
-    VoiceCommandMode(FeatureCores &cores, TrayDictation &dictation) : m_cores(cores), m_dictation(dictation)
+    VoiceCommandMode(AppServices &app, std::shared_ptr<CommandMode> commandMode, TrayDictation &dictation)
+        : m_app(app), m_commandMode(std::move(commandMode)), m_dictation(dictation)
     {
-        cores.commandModeListening = this;
+        m_commandMode->offerListening(this);
     }
     ~VoiceCommandMode() override
     {
-        if (m_cores.commandModeListening == this)
-            m_cores.commandModeListening = nullptr;
-        m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands, {});
+        m_commandMode->withdrawListening(this);
+        m_app.settingsSections().set(SettingsSlot::VoiceCommands, {});
         m_setup.reset();
     }
     QString name() const override { return QStringLiteral("command mode listening"); }
@@ -441,11 +470,11 @@ public:
         // The settings section where the user turns voice commands on and
         // gives the Tallyform key that command mode needs.
         m_setup = std::make_unique<VoiceCommandsSetup>(
-            VoiceCommandsSetup::Services{m_cores.app.settings(), shell->voiceCommands->router(), QDir::homePath()});
+            VoiceCommandsSetup::Services{m_app.settings(), shell->voiceCommands->router(), QDir::homePath()});
         VoiceCommandsSetup *setup = m_setup.get();
-        m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands,
-                                           [setup]() -> QWidget * { return new VoiceCommandsSection(*setup); });
-        CommandModeController *mode = m_cores.commandMode.get();
+        m_app.settingsSections().set(SettingsSlot::VoiceCommands,
+                                     [setup]() -> QWidget * { return new VoiceCommandsSection(*setup); });
+        CommandModeController *mode = &m_commandMode->controller();
         // The card shows while command mode is on; it never takes the focus.
         CommandModeHUDState *hud = &shell->voiceCommands->hud();
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -455,9 +484,17 @@ public:
         QObject::connect(mode, &CommandModeController::isActiveChanged, hud,
                          [hud](bool active) { hud->setVisible(active); });
         shell->voiceCommands->commandMode = mode;
-        shell->voiceCommands->agentMode = m_cores.agentMode;
-        shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
-        shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
+        shell->voiceCommands->agentMode = &m_app.voiceAgent().controller();
+        // The pipeline may outlive the feature that owns the mode with it.
+        QPointer<CommandModeController> live(mode);
+        shell->voiceCommands->endCommandMode = [live](const QString &reason) {
+            if (live)
+                live->stop(reason);
+        };
+        shell->voiceCommands->startCommandMode = [live] {
+            if (live)
+                live->start();
+        };
         ActionsPanelController *panel = &shell->voiceCommands->actionsPanelController();
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             m_panel = std::make_unique<ActionsPanelView>(*panel);
@@ -498,7 +535,8 @@ private:
         return shell ? shell->voiceCommands.get() : nullptr;
     }
 
-    FeatureCores &m_cores;
+    AppServices &m_app;
+    std::shared_ptr<CommandMode> m_commandMode;
     TrayDictation &m_dictation;
     std::unique_ptr<VoiceCommandsSetup> m_setup;
     std::unique_ptr<CommandModeHUD> m_hud;
@@ -507,9 +545,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context)
+std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context,
+                                                 std::shared_ptr<CommandMode> commandMode)
 {
-    return std::make_unique<VoiceCommandMode>(context.cores, context.dictation);
+    return std::make_unique<VoiceCommandMode>(context.services, std::move(commandMode), context.dictation);
 }
 
 namespace {

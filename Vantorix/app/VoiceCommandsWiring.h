@@ -41,7 +41,7 @@ class OrvelBrowserBridge;
 namespace wiring {
 
 struct FeatureContext;
-struct FeatureCores;
+class CommandMode;
 class TrayDictation;
 
 // The classification service's address: the local stand-in's when the setting
@@ -70,6 +70,9 @@ public:
     // Once the view model and the insertion side exist: typing, toasts, the
     // bar's flash, and the take's start.
     void attach(ContentViewModel &viewModel, InsertionTarget &insertion);
+    // The transcript router's roles of this side (command mode and the
+    // intent router; they live with it), added to the given ones.
+    TranscriptRouter::Roles routerRoles(TranscriptRouter::Roles roles);
     // The transcript router's steps of this side, added to the given ones.
     TranscriptRouter::Hooks routerHooks(TranscriptRouter::Hooks hooks);
 
@@ -109,6 +112,8 @@ public:
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
 private:
+    class RouterCommandMode;
+    class RouterIntents;
     // The menus windows export over the session bus (outlives the reader).
     std::unique_ptr<ExportedMenus> m_exportedMenus;
     std::unique_ptr<ShortcutScripts> m_scripts;
@@ -125,6 +130,8 @@ private:
     std::unique_ptr<CommandModeHUDState> m_hud;
     std::unique_ptr<CommandModePrediction> m_prediction;
     std::unique_ptr<ActionsPanelController> m_actionsPanel;
+    std::unique_ptr<RouterCommandMode> m_routerCommandMode;
+    std::unique_ptr<RouterIntents> m_routerIntents;
     QPointer<ContentViewModel> m_vm;
     InsertionTarget *m_insertion = nullptr;
 
@@ -137,7 +144,8 @@ private:
 
 // Command mode's listening and the tray's "What can I say here?": fills the
 // command mode controller's routing question and listening cycle.
-std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context);
+std::unique_ptr<Feature> voiceCommandModeFeature(const FeatureContext &context,
+                                                 std::shared_ptr<CommandMode> commandMode);
 // Ends the browser-automation server when the program quits.
 std::unique_ptr<Feature> browserBridgeFeature(const FeatureContext &context);
 

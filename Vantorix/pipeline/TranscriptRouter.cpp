@@ -23,9 +23,9 @@ QColor colorOr(const QString &hex)
 }
 }
 
-TranscriptRouter::TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Hooks hooks,
+TranscriptRouter::TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Roles roles, Hooks hooks,
                                    UserDefaults *defaults, QObject *parent)
-    : QObject(parent), m_vm(viewModel), m_insertion(insertion), m_hooks(std::move(hooks)),
+    : QObject(parent), m_vm(viewModel), m_insertion(insertion), m_roles(roles), m_hooks(std::move(hooks)),
       m_defaults(defaults ? defaults : &viewModel.settings())
 {}
 
@@ -36,19 +36,11 @@ QStringList TranscriptRouter::unsetHooks() const
         if (!hook)
             unset << QString::fromLatin1(name);
     };
-    check(m_hooks.commandModeRunning, "commandModeRunning");
-    check(m_hooks.commandModeHandleTranscript, "commandModeHandleTranscript");
-    check(m_hooks.commandModeHandlePartial, "commandModeHandlePartial");
-    check(m_hooks.startCommandMode, "startCommandMode");
+    check(m_roles.commandMode, "commandMode");
+    check(m_roles.intentRouter, "intentRouter");
+    check(m_roles.agent, "agent");
     check(m_hooks.dictionaryTriggerAction, "dictionaryTriggerAction");
     check(m_hooks.handleDictionaryTrigger, "handleDictionaryTrigger");
-    check(m_hooks.routingAvailable, "routingAvailable");
-    check(m_hooks.passesPrefilter, "passesPrefilter");
-    check(m_hooks.routeWithIntentRouter, "routeWithIntentRouter");
-    check(m_hooks.speculateRoute, "speculateRoute");
-    check(m_hooks.agentRunning, "agentRunning");
-    check(m_hooks.agentHandleUtterance, "agentHandleUtterance");
-    check(m_hooks.activateAgent, "activateAgent");
     check(m_hooks.sendToApp, "sendToApp");
     check(m_hooks.matchVoiceCommand, "matchVoiceCommand");
     check(m_hooks.executeVoiceCommand, "executeVoiceCommand");
@@ -85,19 +77,20 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
     verboseLog(
         QStringLiteral("[TranscriptRouter] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
             .arg(text, recordingModeName(mode), voiceToChat ? "true" : "false"));
+    CommandModeInput *commandMode = m_roles.commandMode;
     if (text.isEmpty()) {
         // Command mode waits for every utterance's end, an empty one too.
-        if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandleTranscript) {
-            later([h = m_hooks.commandModeHandleTranscript] { h(QString()); });
+        if (commandMode && commandMode->isRunning()) {
+            later([commandMode] { commandMode->handleTranscript(QString()); });
             return;
         }
         verboseLog(QStringLiteral("[TranscriptRouter] Empty transcription, skipping"));
         return;
     }
     // A step whose service is not connected is not available: the text goes on.
-    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandleTranscript) {
+    if (commandMode && commandMode->isRunning()) {
         verboseLog(QStringLiteral("[TranscriptRouter] Command mode active — routing transcription"));
-        later([h = m_hooks.commandModeHandleTranscript, text] { h(text); });
+        later([commandMode, text] { commandMode->handleTranscript(text); });
         return;
     }
     if (transcription && m_hooks.dictionaryTriggerAction && m_hooks.handleDictionaryTrigger) {
@@ -107,23 +100,25 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
             return;
         }
     }
-    if (transcription && m_hooks.startCommandMode && m_hooks.routingAvailable && m_hooks.routingAvailable()
+    IntentRouterInput *intentRouter = m_roles.intentRouter;
+    if (transcription && commandMode && intentRouter && intentRouter->isAvailable()
         && CommandModePhrases::isStartPhrase(text)) {
         verboseLog(QStringLiteral("[TranscriptRouter] Command mode trigger matched"));
-        later(m_hooks.startCommandMode);
+        later([commandMode] { commandMode->start(); });
         return;
     }
-    if (m_hooks.agentRunning && m_hooks.agentRunning() && m_hooks.agentHandleUtterance) {
+    AgentInput *agent = m_roles.agent;
+    if (agent && agent->isRunning()) {
         verboseLog(QStringLiteral("[TranscriptRouter] Agent mode active — routing transcription to agent"));
-        later([h = m_hooks.agentHandleUtterance, text] { h(text); });
+        later([agent, text] { agent->handleUtterance(text); });
         return;
     }
     if (transcription && m_hooks.sendToApp && trySendTo(text))
         return;
-    if (transcription && m_hooks.activateAgent && AgentTrigger::hasTriggerPrefix(text, *m_defaults)) {
+    if (transcription && agent && AgentTrigger::hasTriggerPrefix(text, *m_defaults)) {
         const QString question = AgentTrigger::removingTrigger(text, *m_defaults);
         verboseLog(QStringLiteral("[TranscriptRouter] Agent trigger matched. Question: '%1'").arg(question));
-        later([h = m_hooks.activateAgent, question] { h(question); });
+        later([agent, question] { agent->activate(question); });
         return;
     }
     if (transcription && tryVoiceCommand(text))
@@ -133,7 +128,7 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
     if (transcription && !voiceToChat) {
         if (m_hooks.applyTextRules)
             cleaned = m_hooks.applyTextRules(text);
-        if (m_hooks.passesPrefilter && m_hooks.passesPrefilter(cleaned)) {
+        if (intentRouter && intentRouter->passesPrefilter(cleaned)) {
             QPointer<TranscriptRouter> self(this);
             later([self, cleaned] {
                 if (self)
@@ -217,12 +212,12 @@ bool TranscriptRouter::tryVoiceCommand(const QString &text)
 
 void TranscriptRouter::handlePartialTranscript(const QString &text)
 {
-    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandlePartial) {
-        later([h = m_hooks.commandModeHandlePartial, text] { h(text); });
+    if (CommandModeInput *commandMode = m_roles.commandMode; commandMode && commandMode->isRunning()) {
+        later([commandMode, text] { commandMode->handlePartial(text); });
         return;
     }
-    if (m_hooks.speculateRoute)
-        m_hooks.speculateRoute(text);
+    if (m_roles.intentRouter)
+        m_roles.intentRouter->speculate(text);
 }
 
 void TranscriptRouter::routeThroughIntentRouter(const QString &text)
@@ -233,8 +228,8 @@ void TranscriptRouter::routeThroughIntentRouter(const QString &text)
         return;
     }
     verboseLog(QStringLiteral("[TranscriptRouter] Routing transcription through Orvel intent router"));
-    if (m_hooks.routeWithIntentRouter)
-        later([h = m_hooks.routeWithIntentRouter, text] { h(text); });
+    if (IntentRouterInput *intentRouter = m_roles.intentRouter)
+        later([intentRouter, text] { intentRouter->route(text); });
     else
         m_insertion.paste(text); // no router: dictation
 }

@@ -29,22 +29,49 @@ public:
         std::optional<QString> message;
     };
 
-    // Services of other subsystems; an unset one counts as "not available".
+    // Command mode as the voice commands offer it: while it runs it takes
+    // every transcript (an empty one too) and every partial one; "command
+    // mode" said in a take starts it.
+    class CommandModeInput {
+    public:
+        virtual ~CommandModeInput() = default;
+        virtual bool isRunning() const = 0;
+        virtual void handleTranscript(const QString &text) = 0;
+        virtual void handlePartial(const QString &text) = 0;
+        virtual void start() = 0;
+    };
+    // The intent router: whether it can classify, its cheap first look at a
+    // text, the route of a text and its guess from a partial one.
+    class IntentRouterInput {
+    public:
+        virtual ~IntentRouterInput() = default;
+        virtual bool isAvailable() const = 0;
+        virtual bool passesPrefilter(const QString &text) const = 0;
+        virtual void route(const QString &text) = 0;
+        virtual void speculate(const QString &partial) = 0;
+    };
+    // The voice agent: while its mode runs it takes every transcript; the
+    // trigger phrase ("agent, …") opens it with the rest as the question.
+    class AgentInput {
+    public:
+        virtual ~AgentInput() = default;
+        virtual bool isRunning() const = 0;
+        virtual void handleUtterance(const QString &text) = 0;
+        virtual void activate(const QString &question) = 0;
+    };
+    // The roles of other subsystems (not owned; each outlives the router);
+    // none is "not available" and its steps let the text go on.
+    struct Roles {
+        CommandModeInput *commandMode = nullptr;
+        IntentRouterInput *intentRouter = nullptr;
+        AgentInput *agent = nullptr;
+    };
+
+    // Single questions and actions of other subsystems; an unset one counts as "not available".
     struct Hooks {
-        std::function<bool()> commandModeRunning;
-        std::function<void(const QString &)> commandModeHandleTranscript;
-        std::function<void(const QString &)> commandModeHandlePartial;
-        std::function<void()> startCommandMode;
         // The Dictionary page's spoken action, if the text is one.
         std::function<std::optional<int>(const QString &)> dictionaryTriggerAction;
         std::function<void(int)> handleDictionaryTrigger;
-        std::function<bool()> routingAvailable;
-        std::function<bool(const QString &)> passesPrefilter;
-        std::function<void(const QString &)> routeWithIntentRouter;
-        std::function<void(const QString &)> speculateRoute;
-        std::function<bool()> agentRunning;
-        std::function<void(const QString &)> agentHandleUtterance;
-        std::function<void(const QString &)> activateAgent;
         std::function<void(const QString &, AIAppVoiceTrigger::Target, std::function<void(Outcome)>)> sendToApp;
         std::function<std::optional<VoiceCommandMatch>(const QString &)> matchVoiceCommand;
         // Runs a matched shortcut with the whole transcript; the outcome's
@@ -54,13 +81,15 @@ public:
         std::function<QString(const QString &)> applyTextRules;
     };
 
-    TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Hooks hooks,
+    TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Roles roles, Hooks hooks,
                      UserDefaults *defaults = nullptr, QObject *parent = nullptr);
 
-    // The names of the hooks no service is connected to: their steps are not
-    // available and the text goes on to the next step.
+    // The names of the roles and hooks no service is connected to: their
+    // steps are not available and the text goes on to the next step.
     QStringList unsetHooks() const;
-    // The hooks, for the subsystems that connect theirs once the router exists.
+    // The roles and hooks, for the subsystems that connect theirs once the
+    // router exists (the agent attaches itself).
+    Roles &roles() { return m_roles; }
     Hooks &hooks() { return m_hooks; }
 
     void handleTranscriptionComplete(const QString &text);
@@ -77,6 +106,7 @@ private:
 
     ContentViewModel &m_vm;
     InsertionTarget &m_insertion;
+    Roles m_roles;
     Hooks m_hooks;
     UserDefaults *m_defaults;
 };

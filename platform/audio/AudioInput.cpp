@@ -1,7 +1,5 @@
 #include "platform/audio/AudioInput.h"
 
-#include "platform/InstalledInstance.h"
-
 bool AudioInput::isDefaultInputBluetooth() const
 {
     const auto d = defaultDevice();
@@ -15,16 +13,5 @@ std::optional<QString> AudioInput::builtInMicrophoneID() const
             return d.id;
     return std::nullopt;
 }
-
-namespace audioinput {
-AudioInput *shared()
-{
-    return installedInstance<AudioInput>().load();
-}
-void installShared(AudioInput *input)
-{
-    installedInstance<AudioInput>().store(input);
-}
-} // namespace audioinput
 
 #include "moc_AudioInput.cpp"

@@ -103,11 +103,7 @@ private:
     std::optional<QString> m_preferred;
 };
 
-// The input the application's wiring installed (the Linux one in a normal run,
-// a memory one in tests and headless runs); null before any install.
 namespace audioinput {
-AudioInput *shared();
-void installShared(AudioInput *input); // not owned
 // Builds the Linux input over Qt Multimedia.
 std::unique_ptr<AudioInput> makeLinuxAudioInput();
 }

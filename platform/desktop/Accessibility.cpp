@@ -1,19 +1,5 @@
 #include "platform/desktop/Accessibility.h"
 
-#include "platform/InstalledInstance.h"
-
-Accessibility &Accessibility::shared()
-{
-    static UnavailableAccessibility unavailable;
-    Accessibility *a = installedInstance<Accessibility>().load();
-    return a ? *a : unavailable;
-}
-
-void Accessibility::installShared(Accessibility *accessibility)
-{
-    installedInstance<Accessibility>().store(accessibility);
-}
-
 QCoro::Task<FocusedReading> Accessibility::readFocused(qint64 pid, ElementRef known, int timeoutMs)
 {
     FocusedReading reading;

@@ -179,9 +179,6 @@ public:
         (void)walk;
         return false;
     }
-
-    static Accessibility &shared();
-    static void installShared(Accessibility *accessibility); // not owned
 };
 
 class UnavailableAccessibility : public Accessibility {

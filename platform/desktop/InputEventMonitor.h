@@ -48,11 +48,6 @@ public:
     // False when no monitor can be installed.
     virtual bool start(Handler handler) = 0;
     virtual void stop() = 0;
-
-    static InputEventMonitor &shared();
-    static void installShared(InputEventMonitor *monitor); // not owned
-    // The installed monitor; null when none is (shared() is then "not available").
-    static InputEventMonitor *installed();
 };
 
 class UnavailableInputEventMonitor : public InputEventMonitor {

@@ -47,9 +47,6 @@ public:
     // Whether a modifier (Shift, Ctrl, Alt, Super, AltGr) is held down now,
     // as the user still holds a shortcut's.
     virtual bool modifierHeld() const { return false; }
-
-    static KeySender &shared();
-    static void installShared(KeySender *sender); // not owned
 };
 
 class UnavailableKeySender : public KeySender {

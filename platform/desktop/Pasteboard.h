@@ -65,7 +65,4 @@ public:
     virtual void write(const PasteboardContent &content) = 0;
     // Clears the clipboard and writes plain text alone (no marker).
     void writeText(const QString &text) { write(PasteboardContent{text, {}, {}, {}}); }
-
-    static Pasteboard &shared();
-    static void installShared(Pasteboard *pasteboard); // not owned
 };

@@ -60,9 +60,6 @@ public:
         return pid != 0 && under.pid == pid && under.window != 0 && !under.buttonHeld && !under.overlay
             && band.contains(under.position);
     }
-
-    static PointerClicks &shared();
-    static void installShared(PointerClicks *clicks); // not owned
 };
 
 class UnavailablePointerClicks : public PointerClicks {

@@ -57,9 +57,3 @@ protected:
 private:
     std::function<void(quint64, bool)> m_endHandler;
 };
-
-namespace speechsynth {
-// The installed synthesiser, or nullptr.
-SpeechSynth *shared();
-void installShared(SpeechSynth *synth); // not owned
-} // namespace speechsynth

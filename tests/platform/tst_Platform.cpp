@@ -3,11 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/ContactsProvider.h"
 #include "platform/MachineIdentity.h"
+#include "platform/UrlOpener.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
-#include "platform/memory/MemoryContactsProvider.h"
 #include "platform/memory/MemorySecretStore.h"
 
 #include <QFile>
@@ -28,8 +28,6 @@ private Q_SLOTS:
             QCOMPARE(&Clock::shared(), static_cast<Clock *>(&services.clock()));
             QCOMPARE(&Scheduler::shared(), static_cast<Scheduler *>(&services.clock()));
             QCOMPARE(&UserDefaults::standard(), &services.defaults());
-            QCOMPARE(&ContactsProvider::shared(), static_cast<ContactsProvider *>(&services.contacts()));
-            QVERIFY(MachineIdentity::shared().platformUUID());
 
             UserDefaults::standard().setBool("leaks", true);
             SecretStore::shared().add("s", "a", "v");
@@ -54,7 +52,7 @@ private Q_SLOTS:
     void linuxServicesKeepSettingsInPreferences()
     {
         platform::MemoryServices restore; // puts the memory services back afterwards
-        platform::installLinuxServices();
+        const platform::Layers layers = platform::installLinuxServices();
         const QString standard = Paths::preferences() + "/standard.json";
         QCOMPARE(platform::standardDefaultsPath(), standard);
         QCOMPARE(UserDefaults::standard().filePath(), standard);
@@ -65,7 +63,25 @@ private Q_SLOTS:
         QVERIFY(suite);
         QCOMPARE(suite->filePath(), Paths::preferences() + "/legacy.json");
         QVERIFY(!UserDefaults::suite("standard"));
-        QCOMPARE(ContactsProvider::shared().authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
+        // The layers are made once, whichever call asks.
+        QVERIFY(layers.identity && layers.contacts && layers.permissions && layers.privacySettings && layers.urlOpener
+                && layers.notifications);
+        QCOMPARE(platform::installLinuxServices().contacts, layers.contacts);
+        QCOMPARE(layers.contacts->authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
+    }
+
+    // A headless run's layers tell nothing and ask nothing: an identity of
+    // the run's own, no address book, nothing opened.
+    void headlessLayersAskNothing()
+    {
+        platform::MemoryServices restore;
+        const platform::Layers layers = platform::installHeadlessServices();
+        QVERIFY(layers.identity && layers.contacts && layers.permissions && layers.privacySettings && layers.urlOpener
+                && layers.notifications);
+        QVERIFY(layers.identity->platformUUID());
+        QCOMPARE(layers.identity->platformUUID(), platform::installHeadlessServices().identity->platformUUID());
+        QCOMPARE(layers.contacts->authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
+        QVERIFY(!layers.urlOpener->open(QUrl(QStringLiteral("https://example.com/"))));
     }
 };
 

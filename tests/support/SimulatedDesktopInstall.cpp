@@ -30,7 +30,7 @@ SimulatedDesktop &installSimulatedDesktop(AppServices &app)
     desktop.setScheduler(&Scheduler::shared());
     // Typed keys need no one's consent on X11: the automation permission is
     // whether the display takes them.
-    if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
+    if (auto *permissions = qobject_cast<LinuxPermissions *>(&app.permissions()))
         permissions->setAutomationAvailable(keys.isAvailable());
     wiring::installFrontmostNameReader(desktop.applications());
     // The browsers the simulated desktop lists as its https handlers.

@@ -121,7 +121,6 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
 {
     StandIn s;
     MemoryUrlOpener opener;
-    UrlOpener::installShared(&opener);
     UserDefaults &d = UserDefaults::standard();
     d.setString("localWebURL", QString("http://localhost:%1").arg(s.service.webPort()));
     d.setBool("contactsUploaded", true);
@@ -129,6 +128,7 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     s.service.state().webLoginEmail = "wen@example.com";
 
     AppServices app;
+    app.usePlatform({.urlOpener = &opener});
     ContentViewModel::Services services;
     services.fetchModelCatalog = false;
     services.reconnectDevice = []() -> QCoro::Task<std::optional<VantorixConnectSession>> { co_return std::nullopt; };
@@ -162,7 +162,6 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     QTest::qWait(50);
     QCOMPARE(s.service.state().requestsTo("POST", "/vantorix/connect-device").size(), 1);
     QVERIFY(shell.account->signInCallback().hasHeldLink());
-    UrlOpener::installShared(nullptr);
 }
 
 VANTORIX_TEST(BrowserSignInTest)

@@ -9,9 +9,7 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "shell/AppDelegate.h"
 #include "app/FeatureContext.h"
-#include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
-#include "app/RunningDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "app/Features.h"
 #include "app/LoggingWiring.h"
@@ -227,8 +225,6 @@ struct Harness {
         s.fetchModelCatalog = false;
         return std::make_unique<wiring::DictationShell>(app, std::move(s), TakeControl::Hooks{});
     }};
-    wiring::RunningDelegate running;
-    wiring::FeatureCores cores{app, running};
     PipelineNavigation navigation{[this] { return dictation.shell(); }};
     std::unique_ptr<AppDelegate> delegate;
     int terminated = 0;
@@ -239,7 +235,7 @@ struct Harness {
     {
         updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
         FeatureList features = wiring::applicationFeatures(
-            {app, dictation, navigation, app.settings(), app.scheduler(), cores});
+            {app, dictation, navigation, app.settings(), app.scheduler()});
         // No service here: the socket stays closed, the configuration is not fetched.
         features.replace(std::make_unique<wiring::LaunchAction>(QStringLiteral("transcription socket"), [] {}));
         features.replace(std::make_unique<wiring::LaunchAction>(QStringLiteral("runtime configuration"), [] {}));
@@ -255,7 +251,6 @@ struct Harness {
         env.settings = &app.settings();
         env.terminate = [this] { ++terminated; };
         delegate = std::make_unique<AppDelegate>(roles, std::move(features), std::move(env));
-        running.set(delegate.get());
     }
 };
 

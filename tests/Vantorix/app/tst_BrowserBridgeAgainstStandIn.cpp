@@ -36,15 +36,13 @@ class BrowserBridgeAgainstStandInTest : public standin::RigTest {
 private Q_SLOTS:
     void initTestCase()
     {
-        UrlOpener::installShared(&m_browser);
         rig = std::make_unique<standin::Rig>();
         QVERIFY(rig->started);
+        platform::Layers layers = rig->app().platformLayers();
+        layers.urlOpener = &m_browser;
+        rig->app().usePlatform(layers);
     }
-    void cleanupTestCase()
-    {
-        rig.reset();
-        UrlOpener::installShared(nullptr);
-    }
+    void cleanupTestCase() { rig.reset(); }
 
     void commandModeStartsTheServerInTheBackground()
     {

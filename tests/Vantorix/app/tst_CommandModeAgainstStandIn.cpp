@@ -156,8 +156,8 @@ private Q_SLOTS:
             side.endCommandModeListening();
         };
         const auto restore = qScopeGuard([&side] { side.endCommandMode = nullptr; });
-        const TranscriptRouter::Hooks hooks = side.routerHooks({});
-        hooks.commandModeHandleTranscript(transcript);
+        TranscriptRouter::CommandModeInput &commandMode = *side.routerRoles({}).commandMode;
+        commandMode.handleTranscript(transcript);
         QCOMPARE(reasons, ends ? QStringList{QStringLiteral("Command mode off")} : QStringList{});
         // A command is carried out (or typed) and the mode listens on.
         QCOMPARE(side.commandModeListener().state() == CommandModeListener::State::Off, ends);
@@ -180,28 +180,28 @@ private Q_SLOTS:
                                        rig->app().api());
         QTRY_VERIFY(side.routingAvailable());
         QCoro::waitFor(side.router().freshAppCatalogue());
-        const TranscriptRouter::Hooks hooks = side.routerHooks({});
+        TranscriptRouter::CommandModeInput &commandMode = *side.routerRoles({}).commandMode;
         side.beginCommandMode();
 
-        hooks.commandModeHandlePartial(QStringLiteral("open calc"));
+        commandMode.handlePartial(QStringLiteral("open calc"));
         QCOMPARE(side.hud().liveText(), QStringLiteral("open calc"));
         QCOMPARE(side.hud().predictionLabel(), QString::fromUtf8("\u2026"));
         rig->clock().advance(100);
-        hooks.commandModeHandlePartial(QStringLiteral("open calculator"));
+        commandMode.handlePartial(QStringLiteral("open calculator"));
         rig->clock().advance(CommandModePrediction::kDebounceMs);
         QTRY_COMPARE(side.hud().predictionLabel(), QStringLiteral("Open Calculator"));
         QCOMPARE(classifier.posts().size(), 1);
 
-        hooks.commandModeHandleTranscript(QStringLiteral("Open Calculator."));
+        commandMode.handleTranscript(QStringLiteral("Open Calculator."));
         QTRY_VERIFY(system.calls().contains(QStringLiteral("launch /apps/calculator.desktop")));
         QCOMPARE(classifier.posts().size(), 1); // carried out without asking again
 
         // The next utterance differs from its guess: it is classified anew.
         QTRY_COMPARE(side.hud().liveText(), QString()); // listening again, a fresh card
-        hooks.commandModeHandlePartial(QStringLiteral("open calculator"));
+        commandMode.handlePartial(QStringLiteral("open calculator"));
         rig->clock().advance(CommandModePrediction::kDebounceMs);
         QTRY_COMPARE(classifier.posts().size(), 2);
-        hooks.commandModeHandleTranscript(QStringLiteral("volume up"));
+        commandMode.handleTranscript(QStringLiteral("volume up"));
         QTRY_COMPARE(classifier.posts().size(), 3);
         QTRY_VERIFY(system.calls().contains(QStringLiteral("volume 60")));
         side.endCommandModeListening();

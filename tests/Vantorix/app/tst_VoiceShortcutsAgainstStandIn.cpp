@@ -58,7 +58,6 @@ class VoiceShortcutsAgainstStandInTest : public standin::RigTest {
 private Q_SLOTS:
     void initTestCase()
     {
-        UrlOpener::installShared(&m_browser);
         m_calculator = m_entries.filePath(QStringLiteral("org.example.Calculator.desktop"));
         QFile entry(m_calculator);
         QVERIFY(entry.open(QIODevice::WriteOnly));
@@ -66,6 +65,9 @@ private Q_SLOTS:
         entry.close();
         rig = std::make_unique<standin::Rig>();
         QVERIFY(rig->started);
+        platform::Layers layers = rig->app().platformLayers();
+        layers.urlOpener = &m_browser;
+        rig->app().usePlatform(layers);
         addShortcut(
             QStringLiteral("search docs"), QStringLiteral("starts_with"),
             {VoiceCommandAction(QStringLiteral("open_app"),
@@ -79,11 +81,7 @@ private Q_SLOTS:
         addShortcut(QStringLiteral("secret phrase"), QStringLiteral("exact"),
                     {VoiceCommandAction(QStringLiteral("summarize"), {})}, false);
     }
-    void cleanupTestCase()
-    {
-        rig.reset();
-        UrlOpener::installShared(nullptr);
-    }
+    void cleanupTestCase() { rig.reset(); }
 
     void actionsCatalogFromTheService()
     {

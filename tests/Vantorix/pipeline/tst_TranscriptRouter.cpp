@@ -15,7 +15,35 @@ using namespace harness;
 
 namespace {
 
-// The router over recording hooks: every decision lands in `actions`.
+// The roles of the router, recording: every decision lands in `actions`.
+struct RecordingCommandMode : TranscriptRouter::CommandModeInput {
+    RecordingCommandMode(QStringList &actions, const bool &on) : actions(actions), on(on) {}
+    bool isRunning() const override { return on; }
+    void handleTranscript(const QString &t) override { actions << "command:" + t; }
+    void handlePartial(const QString &) override {}
+    void start() override { actions << "startCommandMode"; }
+    QStringList &actions;
+    const bool &on;
+};
+struct RecordingIntentRouter : TranscriptRouter::IntentRouterInput {
+    RecordingIntentRouter(QStringList &actions, const bool &prefilter) : actions(actions), prefilter(prefilter) {}
+    bool isAvailable() const override { return true; }
+    bool passesPrefilter(const QString &) const override { return prefilter; }
+    void route(const QString &t) override { actions << "router:" + t; }
+    void speculate(const QString &) override {}
+    QStringList &actions;
+    const bool &prefilter;
+};
+struct RecordingAgent : TranscriptRouter::AgentInput {
+    RecordingAgent(QStringList &actions, const bool &on) : actions(actions), on(on) {}
+    bool isRunning() const override { return on; }
+    void handleUtterance(const QString &t) override { actions << "agent:" + t; }
+    void activate(const QString &q) override { actions << "activateAgent:" + q; }
+    QStringList &actions;
+    const bool &on;
+};
+
+// The router over recording roles and hooks.
 struct RouterFixture {
     Harness h;
     MemoryInsertionTarget insertion;
@@ -24,24 +52,18 @@ struct RouterFixture {
     bool agentMode = false;
     bool prefilter = false;
     std::optional<TranscriptRouter::VoiceCommandMatch> voiceMatch;
+    RecordingCommandMode commandModeRole{actions, commandMode};
+    RecordingIntentRouter intentRouterRole{actions, prefilter};
+    RecordingAgent agentRole{actions, agentMode};
     std::unique_ptr<TranscriptRouter> router;
 
     RouterFixture()
     {
         TranscriptRouter::Hooks hooks;
-        hooks.commandModeRunning = [this] { return commandMode; };
-        hooks.commandModeHandleTranscript = [this](const QString &t) { actions << "command:" + t; };
-        hooks.startCommandMode = [this] { actions << "startCommandMode"; };
         hooks.dictionaryTriggerAction = [](const QString &t) -> std::optional<int> {
             return t == "open dictionary" ? std::optional<int>(0) : std::nullopt;
         };
         hooks.handleDictionaryTrigger = [this](int) { actions << "dictionary"; };
-        hooks.routingAvailable = [] { return true; };
-        hooks.passesPrefilter = [this](const QString &) { return prefilter; };
-        hooks.routeWithIntentRouter = [this](const QString &t) { actions << "router:" + t; };
-        hooks.agentRunning = [this] { return agentMode; };
-        hooks.agentHandleUtterance = [this](const QString &t) { actions << "agent:" + t; };
-        hooks.activateAgent = [this](const QString &q) { actions << "activateAgent:" + q; };
         hooks.sendToApp = [this](const QString &p, AIAppVoiceTrigger::Target t, auto done) {
             actions << "sendTo:" + AIAppVoiceTrigger::displayName(t) + ":" + p;
             done({true, QString("Sent to " + AIAppVoiceTrigger::displayName(t))});
@@ -52,7 +74,9 @@ struct RouterFixture {
             done({false, QString("No URL configured")});
         };
         hooks.applyTextRules = [](const QString &t) { return QString(t).replace(" slash ", "/"); };
-        router = std::make_unique<TranscriptRouter>(*h.vm, insertion, hooks, &h.defaults);
+        router = std::make_unique<TranscriptRouter>(
+            *h.vm, insertion, TranscriptRouter::Roles{&commandModeRole, &intentRouterRole, &agentRole}, hooks,
+            &h.defaults);
     }
 
     QStringList route(const QString &text)
@@ -148,12 +172,8 @@ private Q_SLOTS:
                 f.h.defaults.setBool(key, true);
         if (flags.contains("claude"))
             f.h.defaults.setBool("sendToClaudeEnabled", true);
-        if (flags.contains("noagent")) {
-            TranscriptRouter::Hooks &hooks = f.router->hooks();
-            hooks.agentRunning = {};
-            hooks.agentHandleUtterance = {};
-            hooks.activateAgent = {};
-        }
+        if (flags.contains("noagent"))
+            f.router->roles().agent = nullptr;
         if (flags.contains("agentoff"))
             f.h.defaults.setBool("agentCommandEnabled", false);
         if (flags.contains("voice"))

@@ -36,12 +36,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, opens);
         QFETCH(QString, status);
-        // The account takes the installed opener when the rig makes it.
+        // The account takes the services' opener when the rig makes it.
         m_opener.opened.clear();
         m_opener.succeeds = opens;
-        UrlOpener *before = &UrlOpener::shared();
-        UrlOpener::installShared(&m_opener);
-        const auto restore = qScopeGuard([before] { UrlOpener::installShared(before); });
+        const platform::Layers before = rig->app().platformLayers();
+        platform::Layers layers = before;
+        layers.urlOpener = &m_opener;
+        rig->app().usePlatform(layers);
+        const auto restore = qScopeGuard([this, before] { rig->app().usePlatform(before); });
         rig->beginTake();
         // The runner's folder, under the data folder (the sandbox's), gone for now.
         const QString folder = QDir(Paths::applicationSupport()).filePath(QStringLiteral("Shortcuts"));

@@ -20,7 +20,6 @@
 #include "platform/Platform.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
-#include "support/FeatureRig.h"
 #include "support/SimulatedDesktopInstall.h"
 #include "support/TestRunner.h"
 
@@ -42,11 +41,12 @@ private Q_SLOTS:
         const int field = desktop.addField({.pid = 4242});
         desktop.focusField(field);
 
-        // The program's Ask-AI answer, as the features' one-per-program objects hold it.
-        testsupport::FeatureRig features(app);
-        const askai::Parts parts = wiring::clipboardAskAIParts(*features.cores.clipboardAskAI);
+        // The program's Ask-AI answer, as the program's feature list makes it for its features.
+        auto clipboard = std::make_shared<wiring::ClipboardStoreParts>(app);
+        auto askAI = std::make_shared<wiring::ClipboardAskAI>(app, clipboard);
+        const askai::Parts parts = wiring::clipboardAskAIParts(*askAI);
         QVERIFY(parts.stream && parts.makePanel && parts.makeMediaBar);
-        const std::unique_ptr<Feature> feature = wiring::clipboardAIChatFeature(features.context);
+        const std::unique_ptr<Feature> feature = wiring::clipboardAIChatFeature(askAI);
         QCOMPARE(feature->name(), QStringLiteral("clipboard AI chat"));
 
         bool ended = false;

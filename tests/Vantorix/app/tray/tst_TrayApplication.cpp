@@ -209,8 +209,10 @@ struct RunningTray {
         wiring::installServices(services, true);
         if (desktop)
             testsupport::installSimulatedDesktop(services);
-        UrlOpener::installShared(&opener);
-        UserNotificationCenter::installShared(&notifications);
+        platform::Layers layers = services.platformLayers();
+        layers.urlOpener = &opener;
+        layers.notifications = &notifications;
+        services.usePlatform(layers);
         wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool("vantorix_verbose_logging", true);
@@ -248,8 +250,11 @@ struct RunningTray {
         if (tray)
             tray->delegate().applicationWillTerminate();
         tray.reset();
-        UrlOpener::installShared(nullptr);
-        UserNotificationCenter::installShared(nullptr);
+        platform::Layers layers = services.platformLayers();
+        layers.urlOpener = nullptr;
+        layers.notifications = nullptr;
+        layers.permissions = nullptr;
+        services.usePlatform(layers);
         // The headless secret store lives as long as the process: the next test starts signed out.
         testsupport::installedCredentials().deleteAccessToken();
     }
@@ -349,14 +354,13 @@ private Q_SLOTS:
         MemoryPermissions permissions;
         permissions.microphone = Permissions::Status::Authorized;
         permissions.answered = false;
-        Permissions *installed = nullptr;
-        const auto reinstall = qScopeGuard([&installed] { Permissions::installShared(installed); });
         RunningTray app(*services);
         app.signedIn = true; // signed out, the bar's prompt is the sign-in one
-        app.beforeLaunch = [&permissions, &installed] {
+        app.beforeLaunch = [this, &permissions] {
             UserDefaults::standard().setBool("has_completed_onboarding", true);
-            installed = &Permissions::shared();
-            Permissions::installShared(&permissions);
+            platform::Layers layers = services->platformLayers();
+            layers.permissions = &permissions;
+            services->usePlatform(layers);
         };
         QVERIFY(app.start());
         const FloatingBarStatus &status = *app.pipeline().surfaces->status;
@@ -460,7 +464,7 @@ private Q_SLOTS:
 
         // The service's desktop alerts reach the desktop's notifications
         // through the socket; a click opens the alert's link.
-        auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&UserNotificationCenter::shared());
+        auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&services->userNotifications());
         QVERIFY(center);
         QVERIFY(center->hasResponseHandler());
         // The notification service connects to the socket once the launch
@@ -744,14 +748,13 @@ private Q_SLOTS:
     {
         MemoryPermissions permissions;
         permissions.microphone = Permissions::Status::Authorized;
-        Permissions *installed = nullptr;
-        const auto reinstall = qScopeGuard([&installed] { Permissions::installShared(installed); });
         RunningTray app(*services);
         app.signedIn = true;
-        app.beforeLaunch = [&permissions, &installed] {
+        app.beforeLaunch = [this, &permissions] {
             UserDefaults::standard().setBool("has_completed_onboarding", true);
-            installed = &Permissions::shared();
-            Permissions::installShared(&permissions);
+            platform::Layers layers = services->platformLayers();
+            layers.permissions = &permissions;
+            services->usePlatform(layers);
         };
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
