@@ -56,7 +56,7 @@ FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray
         .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(c, commandMode))
         .add(L::WithViewModel, Q::None, voiceAgentFeature(c))
         .add(L::WithViewModel, Q::None, voiceCommandModeFeature(c, commandMode))
-        .add(L::WithViewModel, Q::AfterTheTake, screenReaderFeature(c))
+        .add(L::WithViewModel, Q::AfterTheTake, screenReaderFeature(c, clipboard))
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(c))
         .add(L::None, Q::BeforeTheTake, browserBridgeFeature(c))
         .add(L::WithViewModel, Q::None, audioEngineFeature(c))

@@ -4,7 +4,6 @@
 #include "app/AgentWiring.h"
 #include "app/AppServices.h"
 #include "app/ClipboardStoreWiring.h"
-#include "app/FeatureCoresWiring.h"
 #include "app/HotkeyWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/Pages.h"
@@ -110,7 +109,7 @@ std::optional<QString> primarySelection()
 
 class ScreenReader : public Feature {
 public:
-    ScreenReader(AppServices &app, TrayDictation &dictation, ClipboardStoreParts &clipboard)
+    ScreenReader(AppServices &app, TrayDictation &dictation, std::shared_ptr<ClipboardStoreParts> clipboard)
         : m_app(app), m_dictation(dictation), m_clipboard(clipboard)
     {}
     ~ScreenReader() override { stop(); }
@@ -144,7 +143,7 @@ public:
         m_narrator = std::make_unique<ScreenNarrator>(narratorRoles);
         // The application's own copy, the last way to its selection: the
         // clipboard history skips it while it is on the clipboard.
-        ClipboardStoreParts *history = &m_clipboard;
+        ClipboardStoreParts *history = m_clipboard.get();
         SelectionCopy::Hooks concealing;
         concealing.conceal = [history] {
             if (ClipboardMonitor *monitor = history->existingMonitor())
@@ -402,7 +401,7 @@ private:
 
     AppServices &m_app;
     TrayDictation &m_dictation;
-    ClipboardStoreParts &m_clipboard;
+    std::shared_ptr<ClipboardStoreParts> m_clipboard; // the shared history, kept while the reader lives
     std::unique_ptr<ScreenReaderSettings> m_settings;
     std::unique_ptr<AzureKeyStore> m_keys;
     std::unique_ptr<AzureSynthesizer> m_cloud;
@@ -460,9 +459,10 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
     pages.add(AppTab::Reader, std::move(page));
 }
 
-std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context)
+std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context,
+                                             std::shared_ptr<ClipboardStoreParts> clipboard)
 {
-    return std::make_unique<ScreenReader>(context.services, context.dictation, *context.cores.clipboardStore);
+    return std::make_unique<ScreenReader>(context.services, context.dictation, std::move(clipboard));
 }
 
 } // namespace wiring

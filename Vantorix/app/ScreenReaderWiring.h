@@ -15,12 +15,14 @@ class DesktopPages;
 
 namespace wiring {
 
+class ClipboardStoreParts;
 struct FeatureContext;
 struct PageParts;
 
 class TrayDictation;
 
-std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context);
+std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context,
+                                             std::shared_ptr<ClipboardStoreParts> clipboard);
 // The "Reader" page: a PDF read aloud with the program's local voice.
 void addReaderPage(DesktopPages &pages, PageParts &parts);
 // The cloud voice is asked at <origin> (http on loopback) instead of the public service.
