@@ -86,7 +86,7 @@ public:
 
 // The microphone is whatever the run is given (a file with --take); the rest
 // cannot be granted.
-class HeadlessPermissions : public Permissions {
+class HeadlessPermissions : public NothingGranted {
 public:
     Status microphoneStatus() const override { return Status::Authorized; }
     void requestMicrophoneAccess(Completion done) override
@@ -95,15 +95,6 @@ public:
             done(true);
     }
     Status contactsStatus() const override { return Status::Restricted; }
-    void requestContactsAccess(Completion done) override
-    {
-        if (done)
-            done(false);
-    }
-    bool accessibilityTrusted() const override { return false; }
-    std::optional<bool> automationStatus() const override { return std::nullopt; }
-    void probeAutomation() override {}
-    bool screenCaptureGranted() const override { return false; }
 };
 
 } // namespace
