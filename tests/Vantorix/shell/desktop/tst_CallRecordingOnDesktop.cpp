@@ -21,6 +21,8 @@
 #include "platform/audio/linux/AdtsAacWriter.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QJsonDocument>
@@ -565,7 +567,10 @@ private Q_SLOTS:
         const auto marked = app.service().state().requestsTo("POST", "/vantorix/meetings/" + record.id + "/uploaded");
         QCOMPARE(marked.size(), 1);
         QCOMPARE(marked.first().json().value("duration_seconds").toDouble(), 1200.0);
-        QCOMPARE(app.service().state().requestsTo("POST", "/vantorix/meetings/recordings").size(), 1);
+        // The meeting was made once (a request refused with a token read
+        // during the launch's renewal is sent once more, and made nothing).
+        const auto made = app.service().state().requestsTo("POST", "/vantorix/meetings/recordings");
+        QCOMPARE(int(std::count_if(made.begin(), made.end(), [](const auto &r) { return r.status / 100 == 2; })), 1);
         app.stop();
     }
 };
