@@ -21,6 +21,8 @@
 #include "floatingbar/views/GlowWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
+#include "platform/Platform.h"
 #include "app/FloatingBarWiring.h"
 #include "app/PipelineWiring.h"
 #include "app/ServiceWiring.h"
@@ -125,7 +127,8 @@ int main(int argc, char **argv)
         glowFrames(seconds * 15);
         return 0;
     }
-    AppServices services;
+    AppServices services(testsupport::followInstalled());
+    services.usePlatform(platform::installHeadlessServices());
     wiring::installServices(services, true); // memory settings and keychain; the windows are real
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("bench@example.com"));

@@ -9,6 +9,7 @@
 //   bench_meeting_detail [repeats=9]
 
 #include "app/AppServices.h"
+#include "platform/Platform.h"
 #include "meetings/MeetingsViewServices.h"
 #include "meetings/core/MeetingsStore.h"
 #include "meetings/views/MeetingDetailView.h"
@@ -124,14 +125,16 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    UserDefaults::installStandard(std::make_shared<UserDefaults>());
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    AppServices services;
+    // Memory settings and secrets on the system clock; no platform layer.
+    platform::Services core = platform::headlessServices();
+    core.layers = {};
+    AppServices services(std::move(core));
     const MeetingsViewServices view{
         services.meetings(),
         services.api(),
         services.scheduler(),
-        []() -> UserDefaults & { return UserDefaults::standard(); },
+        [&services]() -> UserDefaults & { return services.defaults(); },
         [] { return meetingrules::LabelContext{QDateTime::currentDateTime()}; },
         [] { return QList<TranscriptionModel>(); },
         [](const QUrl &) { return false; },

@@ -241,11 +241,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    platform::installLinuxServices();
-    AppServices services;
+    AppServices services(platform::linuxServices());
     const auto session = service.signIn(QStringLiteral("bench@example.com"), services.sessionManager().deviceID());
     services.credentials().saveAccessToken(session.token);
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = services.defaults();
     d.setString("connected_user_email", session.email);
     d.setBool("is_connected_to_webapp", true);
     d.setBool("has_completed_onboarding", true);

@@ -36,6 +36,7 @@
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
 #include "app/PipelineWiring.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -826,7 +827,7 @@ int main(int argc, char **argv)
             if (!trustedauthorities::trustFile(tlsFolder + QStringLiteral("/ca.pem"), &error))
                 std::fprintf(stderr, "%s\n", qPrintable(error));
         }
-        AppServices services;
+        AppServices services(testsupport::followInstalled());
         std::optional<QUrl> origin;
         if (apiPort <= 0 || !(origin = signIn(services, quint16(apiPort)))) {
             std::fprintf(stderr, "the stand-in did not start or the sign-in failed\n");

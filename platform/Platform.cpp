@@ -31,25 +31,21 @@ QString standardDefaultsPath()
 
 namespace {
 
-// The system clock and Qt's timers, with the given stores.
-void installServices(SecretStore &secrets, std::shared_ptr<UserDefaults> defaults)
+// The system clock and Qt's timers, with the given stores and layers.
+Services systemServices(SecretStore &secrets, std::shared_ptr<UserDefaults> defaults, Layers layers)
 {
     static SystemClock clock;
     static QtScheduler scheduler;
-    SecretStore::installShared(&secrets);
-    Clock::installShared(&clock);
-    Scheduler::installShared(&scheduler);
-    UserDefaults::installStandard(std::move(defaults));
+    return Services{std::move(defaults), &secrets, &clock, &scheduler, layers};
 }
 
 } // namespace
 
-Layers installLinuxServices()
+Services linuxServices()
 {
     // The keyring is asked once per item; key presses read the token from memory.
     static LinuxSecretStore keyring;
     static CachingSecretStore secrets(keyring);
-    installServices(secrets, std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
     static LinuxMachineIdentity identity;
     static LinuxContactsProvider contacts;
     static XdgUrlOpener opener;
@@ -58,7 +54,8 @@ Layers installLinuxServices()
     static LinuxPermissions *permissions = new LinuxPermissions;
     static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
         QDBusConnection::sessionBus());
-    return Layers{&identity, &contacts, permissions, &privacySettings, &opener, notifications};
+    return systemServices(secrets, std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")),
+                          Layers{&identity, &contacts, permissions, &privacySettings, &opener, notifications});
 }
 
 namespace {
@@ -99,11 +96,10 @@ public:
 
 } // namespace
 
-Layers installHeadlessServices()
+Services headlessServices()
 {
     // The one memory form of the program: a headless run keeps its secrets in memory.
     static MemorySecretStore secrets;
-    installServices(secrets, std::make_shared<UserDefaults>());
     static HeadlessIdentity identity;
     static HeadlessAddressBook contacts;
     static UnavailableUrlOpener opener;
@@ -111,7 +107,31 @@ Layers installHeadlessServices()
     static HeadlessPermissions *permissions = new HeadlessPermissions;
     // A headless run shows no desktop notification.
     static UnavailableUserNotificationCenter notifications;
-    return Layers{&identity, &contacts, permissions, &privacySettings, &opener, &notifications};
+    return systemServices(secrets, std::make_shared<UserDefaults>(),
+                          Layers{&identity, &contacts, permissions, &privacySettings, &opener, &notifications});
+}
+
+namespace {
+
+Layers installed(Services services)
+{
+    SecretStore::installShared(services.secrets);
+    Clock::installShared(services.clock);
+    Scheduler::installShared(services.scheduler);
+    UserDefaults::installStandard(std::move(services.defaults));
+    return services.layers;
+}
+
+} // namespace
+
+Layers installLinuxServices()
+{
+    return installed(linuxServices());
+}
+
+Layers installHeadlessServices()
+{
+    return installed(headlessServices());
 }
 
 } // namespace platform

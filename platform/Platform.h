@@ -1,26 +1,23 @@
 #pragma once
 // Chooses the platform services at start-up.
 //
-//   platform::installLinuxServices()   the application: Secret Service,
-//                                      settings in Paths::preferences()/standard.json
-//                                      with suites beside it, the system clock;
-//                                      and its layers: the machine identity from
-//                                      the machine id, the address book, the
-//                                      permissions, the desktop's settings program,
-//                                      xdg-open and the desktop's notifications
-//   platform::installHeadlessServices() headless runs: settings and secrets in
-//                                      memory; an identity of the run's own,
-//                                      nothing asked of the user, nothing opened
-//                                      or shown
+//   platform::linuxServices()     the application: Secret Service, settings in
+//                                 Paths::preferences()/standard.json with suites
+//                                 beside it, the system clock and Qt's timers;
+//                                 and its layers: the machine identity from the
+//                                 machine id, the address book, the permissions,
+//                                 the desktop's settings program, xdg-open and
+//                                 the desktop's notifications
+//   platform::headlessServices()  headless runs: settings and secrets in memory;
+//                                 an identity of the run's own, nothing asked of
+//                                 the user, nothing opened or shown
 //
-// The settings suite, the secret store, the clock and the scheduler are
-// installed (each class's installed instance); the other layers are returned,
-// each made once for the whole process, and the program's AppServices is
-// given them (AppServices::usePlatform): nothing asks for them by type.
+// Nothing is installed anywhere: the program's AppServices is made over what
+// these return and hands each service to the objects that need it.
 //
-// Tests use platform::MemoryServices (target vantorix_platform_memory), a fixture that installs fresh memory
-// services and a manual clock for its lifetime and puts back what was
-// installed before when it goes; a test gives its own layers to its AppServices.
+// Tests use platform::MemoryServices (target vantorix_platform_memory): fresh
+// memory settings and secrets and a manual clock, for the test's own objects
+// and its AppServices.
 
 #include <QString>
 #include <memory>
@@ -40,7 +37,7 @@ class ManualClock;
 
 namespace platform {
 
-// The platform's layers besides the installed services; none (null) is
+// The platform's layers besides the core services; none (null) is
 // "not available" where they are used.
 struct Layers {
     MachineIdentity *identity = nullptr;
@@ -51,14 +48,34 @@ struct Layers {
     UserNotificationCenter *notifications = nullptr;
 };
 
-// Each installs its services and returns its layers (made at the first call;
-// the Linux ones on the thread that calls, the main thread).
+// The core services every run has, and its layers. Not owned: each lives for
+// the whole process (or, from MemoryServices, for the fixture).
+struct Services {
+    // The standard settings suite (named suites are opened beside it).
+    std::shared_ptr<UserDefaults> defaults;
+    SecretStore *secrets = nullptr;
+    Clock *clock = nullptr;
+    Scheduler *scheduler = nullptr;
+    Layers layers;
+};
+
+// The layers and the secret store are made at the first call (the Linux ones
+// on the thread that calls, the main thread); each call opens the settings
+// suite anew (from the file, for the Linux services).
+Services linuxServices();
+Services headlessServices();
+
+// Until every test has its own: install the services above as each class's
+// installed instance and return the layers.
 Layers installLinuxServices();
 Layers installHeadlessServices();
 
-// The file of the standard settings suite under installLinuxServices().
+// The file of the standard settings suite under linuxServices().
 QString standardDefaultsPath();
 
+// Memory settings and secrets and a manual clock (also the scheduler), for a
+// test. During the move away from the installed instances it also installs
+// them for its lifetime and puts back what was installed before.
 class MemoryServices {
 public:
     MemoryServices();
@@ -69,6 +86,8 @@ public:
     UserDefaults &defaults() { return *m_defaults; }
     MemorySecretStore &secrets() { return *m_secrets; }
     ManualClock &clock() { return *m_clock; }
+    // These as a run's services, with the given layers.
+    Services services(Layers layers = {});
 
 private:
     std::shared_ptr<UserDefaults> m_defaults;

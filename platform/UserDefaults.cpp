@@ -190,8 +190,6 @@ struct Registry {
     // Stores replaced by installStandard() stay alive: code may hold the
     // reference that standard() handed out earlier.
     std::vector<std::shared_ptr<UserDefaults>> retired;
-    QHash<QString, std::weak_ptr<UserDefaults>> suites;
-    QHash<QString, std::shared_ptr<UserDefaults>> memorySuites;
 };
 
 Registry &registry()
@@ -237,33 +235,28 @@ void UserDefaults::installStandard(std::shared_ptr<UserDefaults> defaults)
     if (r.standard && std::find(r.retired.begin(), r.retired.end(), r.standard) == r.retired.end())
         r.retired.push_back(r.standard);
     r.standard = defaults ? std::move(defaults) : std::make_shared<UserDefaults>();
-    r.suites.clear();
-    r.memorySuites.clear();
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::suite(const QString &name)
 {
-    if (name.trimmed().isEmpty() || name.contains('/') || name == "." || name == "..")
+    if (name.trimmed().isEmpty() || name.contains('/') || name == "." || name == ".." || name == m_suiteName)
         return nullptr;
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (name == r.standard->suiteName())
-        return nullptr;
-    if (r.standard->filePath().isEmpty()) {
-        auto &slot = r.memorySuites[name];
+    QMutexLocker lock(&m_suitesMutex);
+    if (m_filePath.isEmpty()) {
+        auto &slot = m_memorySuites[name];
         if (!slot)
             slot = std::make_shared<UserDefaults>(QString(), name);
         return slot;
     }
-    if (auto existing = r.suites.value(name).lock())
+    if (auto existing = m_suites.value(name).lock())
         return existing;
-    const QString folder = QFileInfo(r.standard->filePath()).absolutePath();
+    const QString folder = QFileInfo(m_filePath).absolutePath();
     const QString path = folder + "/" + name + ".json";
     // Two stores over one file would overwrite each other's changes.
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(r.standard->filePath()).absoluteFilePath())
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(m_filePath).absoluteFilePath())
         return nullptr;
     auto opened = std::make_shared<UserDefaults>(path, name);
-    r.suites.insert(name, opened);
+    m_suites.insert(name, opened);
     return opened;
 }
 

@@ -11,6 +11,7 @@
 //
 // Thread-safe: every call may come from any thread.
 
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -38,11 +39,11 @@ public:
     static void installStandard(std::shared_ptr<UserDefaults> defaults);
     static std::shared_ptr<UserDefaults> standardShared();
 
-    // A named suite beside the standard one (same folder, "<name>.json"), or a
-    // memory suite kept by name when the standard suite is memory-only. Returns
-    // null for an empty name, a name with a "/", or the standard suite's own
-    // name or file.
-    static std::shared_ptr<UserDefaults> suite(const QString &name);
+    // A named suite beside this one (same folder, "<name>.json"), or a memory
+    // suite kept by name when this one is memory-only; the same store for the
+    // same name while it is held. Returns null for an empty name, a name with
+    // a "/", or this suite's own name or file.
+    std::shared_ptr<UserDefaults> suite(const QString &name);
 
     QString suiteName() const { return m_suiteName; }
     QString filePath() const { return m_filePath; }
@@ -127,6 +128,11 @@ private:
     int m_batchDepth = 0;
     bool m_dirty = false;
     int m_writes = 0;
+
+    // The suites opened beside this one (suite()).
+    QMutex m_suitesMutex;
+    QHash<QString, std::weak_ptr<UserDefaults>> m_suites;
+    QHash<QString, std::shared_ptr<UserDefaults>> m_memorySuites;
 
     QMutex m_observerMutex;
     std::vector<std::pair<int, std::shared_ptr<const Observer>>> m_observers;

@@ -39,13 +39,13 @@ AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Servic
     if (!m_s.api)
         m_s.api = &app.api();
     if (!m_s.defaults)
-        m_s.defaults = &UserDefaults::standard();
+        m_s.defaults = &app.defaults();
     if (!m_s.clock)
         m_s.clock = &app.clock();
     if (!m_s.scheduler)
         m_s.scheduler = &app.scheduler();
     if (!m_s.notifications)
-        m_s.notifications = &NotificationCenter::defaultCenter();
+        m_s.notifications = &app.notifications();
     if (!m_s.opener)
         m_s.opener = &app.urlOpener();
     if (!m_s.permissions)
@@ -91,7 +91,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Servic
 
     SignInCallback *callback = m_signIn.get();
     m_browser = std::make_unique<BrowserSignIn>(
-        BrowserSignIn::Hooks{[] { return webLoginURL(UserDefaults::standard()); },
+        BrowserSignIn::Hooks{[app = &m_app] { return webLoginURL(app->defaults()); },
                              [] { return QUrl(hostedWebOrigin() + QStringLiteral("/vantorix/login")); },
                              [callback] { callback->browserSignInStarted(); }},
         *m_s.network, *m_s.opener);

@@ -90,8 +90,8 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_l
 {
     SessionCredentialStore *credentials = &app.credentials();
     m_turns = std::make_unique<AgentLoopService>(AgentLoopService::Services{
-        UserDefaults::standard(), app.network(), [credentials] { return credentials->loadAccessToken(); },
-        QDir::homePath(), &app.scheduler(), []() -> UserDefaults & { return UserDefaults::standard(); },
+        app.defaults(), app.network(), [credentials] { return credentials->loadAccessToken(); }, QDir::homePath(),
+        &app.scheduler(), [&app]() -> UserDefaults & { return app.defaults(); },
         [&app](QString usedToken) { return tokenAfterRefusal(&app.api(), std::move(usedToken)); }});
     AgentModeController::Services s;
     // The system voice, when the run has a synthesiser (a headless run has none:
@@ -105,7 +105,7 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_l
     s.turns = m_turns.get();
     s.listening = m_listening.get();
     s.panel = &m_panel;
-    s.defaults = &UserDefaults::standard();
+    s.defaults = &app.defaults();
     s.clock = &app.clock();
     s.scheduler = &app.scheduler();
     m_controller = std::make_unique<AgentModeController>(s);

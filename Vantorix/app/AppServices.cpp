@@ -1,6 +1,6 @@
-// The one place that chooses the services' collaborators: the installed
-// settings suite, and a clock and scheduler that follow whatever is installed
-// (tests install hand-driven ones).
+// The one place that chooses the services' collaborators: the platform's
+// settings suite, secrets, clock and scheduler it was made with (a test's
+// memory ones and hand-driven clock), and the program's notification centre.
 
 #include "app/AppServices.h"
 
@@ -64,32 +64,10 @@
 
 namespace {
 
-class InstalledClock : public Clock {
-public:
-    QDateTime now() const override { return Clock::shared().now(); }
-    qint64 monotonicMs() const override { return Clock::shared().monotonicMs(); }
-};
-
-class InstalledScheduler : public Scheduler {
-public:
-    TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override
-    {
-        return Scheduler::shared().schedule(delayMs, context, std::move(fn));
-    }
-    void cancel(TimerId id) override { Scheduler::shared().cancel(id); }
-};
-
-// The installed settings suite at each use: a suite installed later (a test's
-// fresh one) is followed.
-UserDefaults &installedSettings()
-{
-    return UserDefaults::standard();
-}
-
 // The developer setting's fake notch, "<width>x<height>", read at each use.
-QSizeF fakeNotch()
+QSizeF fakeNotch(const UserDefaults &defaults)
 {
-    const QString text = installedSettings().string(floatingbarsettings::kFakeNotch.name).value_or(QString());
+    const QString text = defaults.string(floatingbarsettings::kFakeNotch.name).value_or(QString());
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
         return {};
@@ -99,8 +77,6 @@ QSizeF fakeNotch()
 }
 
 } // namespace
-
-AppServices::AppServices() : AppServices(Layers{}) {}
 
 // The platform's layers that were not given: nothing to tell, read, grant,
 // open or show.
@@ -131,9 +107,9 @@ private:
 
 } // namespace
 
-AppServices::AppServices(Layers layers)
-    : m_clock(std::make_unique<InstalledClock>()), m_scheduler(std::make_unique<InstalledScheduler>()),
-      m_given(std::move(layers)), m_noPlatform(std::make_unique<NoPlatform>()),
+AppServices::AppServices(platform::Services platform, Layers layers)
+    : m_core(std::move(platform)), m_notifications(std::make_unique<NotificationCenter>()), m_given(std::move(layers)),
+      m_platform(m_core.layers), m_noPlatform(std::make_unique<NoPlatform>()),
       m_givenContacts(std::make_unique<GivenContactsProvider>([this]() -> ContactsProvider & {
           return m_platform.contacts ? *m_platform.contacts : m_noPlatform->contacts;
       })),
@@ -153,14 +129,54 @@ AppServices::~AppServices()
     }
 }
 
+// FOLLOWING-INSTALLED: services made without a platform follow the installed
+// instances (tests not yet given their own); goes with the registries.
+namespace {
+class InstalledClock : public Clock {
+public:
+    QDateTime now() const override { return Clock::shared().now(); }
+    qint64 monotonicMs() const override { return Clock::shared().monotonicMs(); }
+};
+class InstalledScheduler : public Scheduler {
+public:
+    TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override
+    {
+        return Scheduler::shared().schedule(delayMs, context, std::move(fn));
+    }
+    void cancel(TimerId id) override { Scheduler::shared().cancel(id); }
+};
+InstalledClock followingClock;
+InstalledScheduler followingScheduler;
+} // namespace
+
+UserDefaults &AppServices::defaults()
+{
+    return m_core.defaults ? *m_core.defaults : UserDefaults::standard();
+}
+
+std::shared_ptr<UserDefaults> AppServices::defaultsShared() const
+{
+    return m_core.defaults ? m_core.defaults : UserDefaults::standardShared();
+}
+
+SecretStore &AppServices::secrets()
+{
+    return m_core.secrets ? *m_core.secrets : SecretStore::shared();
+}
+
 Clock &AppServices::clock()
 {
-    return *m_clock;
+    return m_core.clock ? *m_core.clock : followingClock;
 }
 
 Scheduler &AppServices::scheduler()
 {
-    return *m_scheduler;
+    return m_core.scheduler ? *m_core.scheduler : followingScheduler;
+}
+
+NotificationCenter &AppServices::notifications()
+{
+    return m_core.defaults ? *m_notifications : NotificationCenter::defaultCenter();
 }
 
 // The layers of a desktop that was not given: nothing to read, type or
@@ -221,7 +237,7 @@ ScreenProvider &AppServices::screens()
         if (m_given.screens)
             return m_given.screens.release();
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
-            return new QtScreenProvider(fakeNotch);
+            return new QtScreenProvider([this] { return fakeNotch(defaults()); });
         verboseLog(QStringLiteral("[AppServices] screens: not available (no display)"));
         return new NoScreens;
     });
@@ -315,15 +331,11 @@ HapticPerformer &AppServices::haptics()
     return once(m_haptics, [] { return new LinuxHapticPerformer; });
 }
 
-SecretStore &AppServices::secrets()
-{
-    return SecretStore::shared();
-}
-
 SessionCredentialStore &AppServices::credentials()
 {
     return once(m_credentials, [this] {
-        return new SessionCredentialStore([this]() -> SecretStore & { return secrets(); }, installedSettings);
+        return new SessionCredentialStore([this]() -> SecretStore & { return secrets(); },
+                                          [this]() -> UserDefaults & { return defaults(); });
     });
 }
 
@@ -331,10 +343,10 @@ VantorixSessionManager &AppServices::sessionManager()
 {
     return once(m_sessionManager, [this] {
         return new VantorixSessionManager({
-            installedSettings,
+            [this]() -> UserDefaults & { return defaults(); },
             credentials(),
             [this] { return machineIdentity().platformUUID(); },
-            NotificationCenter::defaultCenter(),
+            notifications(),
             [this](QList<ContactInfo> contacts) { return api().uploadContacts(std::move(contacts)); },
             [this] { projects().updateAvailability(); },
         });
@@ -345,8 +357,7 @@ ContactsAccess &AppServices::contacts()
 {
     std::lock_guard lock(m_making);
     const bool made = m_contacts != nullptr;
-    ContactsAccess &access = once(m_contacts,
-                                  [this] { return new ContactsAccess(*m_givenContacts, UserDefaults::standard()); });
+    ContactsAccess &access = once(m_contacts, [this] { return new ContactsAccess(*m_givenContacts, defaults()); });
     // The permissions pane shows, and asks for, the same consent.
     if (!made) {
         if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&permissions())) {
@@ -385,21 +396,22 @@ MeetingsStore &AppServices::meetings()
 {
     return once(m_meetings, [this] {
         return new MeetingsStore(
-            {api(), installedSettings, scheduler(),
-             [] {
-                 const UserDefaults &d = installedSettings();
+            {api(), [this]() -> UserDefaults & { return defaults(); }, scheduler(),
+             [this] {
+                 const UserDefaults &d = defaults();
                  return settings::contains(d, apisettings::kSelectedModel)
                      ? std::optional<QString>(settings::read(d, apisettings::kSelectedModel))
                      : std::nullopt;
              },
-             [] { return settings::read(installedSettings(), pipelinesettings::kDictationLanguages); }});
+             [this] { return settings::read(defaults(), pipelinesettings::kDictationLanguages); }});
     });
 }
 
 APIService &AppServices::api()
 {
     return once(m_api, [this] {
-        auto *service = new APIService({installedSettings, scheduler(), credentials(), sessionManager(), &network()});
+        auto *service = new APIService({[this]() -> UserDefaults & { return defaults(); }, scheduler(), credentials(),
+                                        sessionManager(), &network()});
         // The names and photo the service returns are the account's profile.
         QObject::connect(service, &APIService::profileReceived, service, [this](const UserProfile &profile) {
             accountProfile().update(profile.first_name, profile.last_name, profile.profile_pic);
@@ -416,7 +428,8 @@ WebSocketService &AppServices::socket()
             const auto session = co_await api().reconnectDevice();
             co_return session.has_value();
         };
-        auto *service = new WebSocketService({installedSettings, scheduler(), renew, credentials(), sessionManager()});
+        auto *service = new WebSocketService(
+            {[this]() -> UserDefaults & { return defaults(); }, scheduler(), renew, credentials(), sessionManager()});
         // Watching for sleep (the system bus) and for the network's reachability
         // (a plugin that asks the network manager) costs several milliseconds of
         // blocking calls: done on the next turn of the event loop, not on the
@@ -434,23 +447,23 @@ DictationSocket &AppServices::dictationSocket()
 
 AppSettings &AppServices::settings()
 {
-    return once(m_settings, [] { return new AppSettings(UserDefaults::standard()); });
+    return once(m_settings, [this] { return new AppSettings(defaults()); });
 }
 
 RuntimeConfigManager &AppServices::runtimeConfig()
 {
     return once(m_runtimeConfig, [this] {
         return new RuntimeConfigManager(
-            {installedSettings, NotificationCenter::defaultCenter(), clock(), scheduler(), &network()});
+            {[this]() -> UserDefaults & { return defaults(); }, notifications(), clock(), scheduler(), &network()});
     });
 }
 
 ProjectsStore &AppServices::projects()
 {
     return once(m_projects, [this] {
-        return new ProjectsStore(
-            installedSettings, [this] { return credentials().loadAccessToken(); }, scheduler(),
-            Paths::applicationSupport() + QStringLiteral("/projects-cache.json"), &network());
+        return new ProjectsStore([this]() -> UserDefaults & { return defaults(); },
+                                 [this] { return credentials().loadAccessToken(); }, scheduler(),
+                                 Paths::applicationSupport() + QStringLiteral("/projects-cache.json"), &network());
     });
 }
 
@@ -462,7 +475,8 @@ DictationSounds &AppServices::sounds()
 UnsentRecordings &AppServices::unsent()
 {
     return once(m_unsent, [this] {
-        auto *store = new UnsentRecordings(UnsentRecordings::defaultFolder(), installedSettings, clock(), scheduler());
+        auto *store = new UnsentRecordings(
+            UnsentRecordings::defaultFolder(), [this]() -> UserDefaults & { return defaults(); }, clock(), scheduler());
         // A sign-in under another account sets this one's takes aside at once.
         store->followSignIns();
         return store;
@@ -476,6 +490,5 @@ UpdaterDelegate &AppServices::updater()
 
 TranscriptionServices AppServices::transcriptionServices()
 {
-    return TranscriptionServices{
-        UserDefaults::standard(), secrets(), NotificationCenter::defaultCenter(), clock(), scheduler(), settings()};
+    return TranscriptionServices{defaults(), secrets(), notifications(), clock(), scheduler(), settings()};
 }

@@ -10,10 +10,10 @@
 // theirs) and hands it to the wiring, which takes references from it. Each
 // service is made on first use, with its collaborators, in the order its
 // collaborators need; the object owns each once and destroys them in the
-// reverse order of their making. The settings suite, secrets, clock and
-// scheduler are the ones installed at each call, so a test that installs
-// memory services gets them; the platform's other layers are given
-// (usePlatform).
+// reverse order of their making. The platform's settings suite, secrets,
+// clock and scheduler are given when it is made (platform::linuxServices(),
+// a headless run's, a test's memory ones) and handed down from here; it owns
+// the program's notification centre.
 
 #include "platform/UriLauncher.h"
 #include "settings/core/SettingsSectionSlots.h"
@@ -44,6 +44,8 @@ class AccountProfileStore;
 class SiteFavicon;
 class AppSettings;
 class Clock;
+class NotificationCenter;
+class UserDefaults;
 class FrontmostApplication;
 class InputEventMonitor;
 class KeySender;
@@ -91,16 +93,20 @@ public:
         // The desktop's handler of "tel:" links (none: GIO's default handler).
         std::unique_ptr<UriLauncher> uriLauncher;
     };
-    AppServices();
-    explicit AppServices(Layers layers);
+    explicit AppServices(platform::Services platform, Layers layers = {});
     ~AppServices();
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
 
-    // A clock and a scheduler that pass every call on to the ones installed
-    // at that moment (tests install hand-driven ones).
+    // The standard settings suite (a shared handle for what outlives these
+    // services), the clock and the scheduler the run was made with.
+    UserDefaults &defaults();
+    std::shared_ptr<UserDefaults> defaultsShared() const;
     Clock &clock();
     Scheduler &scheduler();
+    // The notices between objects that do not know each other (made on the
+    // thread that makes these services, the main thread).
+    NotificationCenter &notifications();
 
     // The desktop's layers as the run was given them (useDesktop below);
     // each layer not given is "not available": nothing is read, typed or
@@ -178,11 +184,11 @@ public:
     const NameTagger *nameTagger();
 
     // The platform's layers as the run was given them: the Linux ones (or a
-    // headless run's) from wiring::installServices, a test's own. Each not
-    // given is its "not available" form: no identity, an empty address book
-    // never asked, nothing granted, nothing opened or shown. The layers are
-    // not owned: each lives for the whole process (or the test). Every layer
-    // is read at each call, so one given later is followed by what is made
+    // headless run's) with its services, a test's own. Each not given is its
+    // "not available" form: no identity, an empty address book never asked,
+    // nothing granted, nothing opened or shown. The layers are not owned:
+    // each lives for the whole process (or the test). Every layer is read at
+    // each call, so one given later (a test's) is followed by what is made
     // afterwards.
     void usePlatform(platform::Layers layers) { m_platform = layers; }
     const platform::Layers &platformLayers() const { return m_platform; }
@@ -246,8 +252,8 @@ public:
     // The factories of the sections other subsystems put on the settings pages.
     SettingsSectionSlots &settingsSections() { return m_settingsSections; }
 
-    // The installed settings suite, secret store, notification centre, the
-    // clock and scheduler above, and the application settings.
+    // The settings suite, secret store, notification centre, clock and
+    // scheduler above, and the application settings.
     TranscriptionServices transcriptionServices();
 
 private:
@@ -275,8 +281,8 @@ private:
     std::recursive_mutex m_making;
     // The services' destructions, in the order they were made.
     std::vector<std::function<void()>> m_destroy;
-    std::unique_ptr<Clock> m_clock;
-    std::unique_ptr<Scheduler> m_scheduler;
+    platform::Services m_core;
+    std::unique_ptr<NotificationCenter> m_notifications;
     Layers m_given;
     bool m_withoutTraces = false;
     bool m_x11Keys = false;

@@ -260,7 +260,7 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
 
     MeetingRecordingUploads::Parts up;
     up.folder = QDir(Paths::applicationSupport()).filePath(QStringLiteral("MeetingRecordings"));
-    up.defaults = &UserDefaults::standard();
+    up.defaults = &app.defaults();
     up.clock = &app.clock();
     up.scheduler = &app.scheduler();
     up.service = parts->service.get();
@@ -274,7 +274,7 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
 
     std::shared_ptr<CallAudio> audio = parts->audio;
     CallRecorder::Parts rp;
-    rp.defaults = &UserDefaults::standard();
+    rp.defaults = &app.defaults();
     rp.clock = &app.clock();
     rp.uploads = parts->uploads.get();
     rp.makeCapture = [audio, &app](std::optional<audioprocesses::Target> target, QString path,
@@ -307,7 +307,7 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
     parts->recorder = std::make_unique<CallRecorder>(std::move(rp));
 
     MeetingDetector::Parts dp;
-    dp.defaults = &UserDefaults::standard();
+    dp.defaults = &app.defaults();
     dp.clock = &app.clock();
     dp.scheduler = &app.scheduler();
     FrontmostApplication *applications = &app.frontmostApplication();

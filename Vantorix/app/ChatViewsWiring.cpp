@@ -220,7 +220,7 @@ std::function<ChatHubView *(std::function<void()> onClose, WindowSurfaces *surfa
 {
     return [&app, &chat](std::function<void()> onClose, WindowSurfaces *surfaces) {
         ChatHubView::Deps d;
-        d.defaults = &UserDefaults::standard();
+        d.defaults = &app.defaults();
         d.onClose = std::move(onClose);
         d.surfaces = surfaces;
         d.store = chat.store.get();
@@ -229,7 +229,7 @@ std::function<ChatHubView *(std::function<void()> onClose, WindowSurfaces *surfa
         d.avatarBase = app.api().webOrigin();
         APIService *api = &app.api();
         d.loadContexts = [api] { return loadHubContexts(*api); };
-        d.fetchModels = chatModelsFetch(app.api(), UserDefaults::standard(), app.scheduler());
+        d.fetchModels = chatModelsFetch(app.api(), app.defaults(), app.scheduler());
         return new ChatHubView(std::move(d));
     };
 }

@@ -33,9 +33,9 @@ AIChatService &ClipboardAskAI::service()
         // The chat endpoint lives on the service's API origin (the local
         // stand-in's while "useLocalServer" is on).
         m_service = std::make_unique<AIChatService>(AIChatService::Services{
-            UserDefaults::standard(), m_app.scheduler(), m_app.pasteboard(), m_app.keySender(), m_app.pointerClicks(),
+            m_app.defaults(), m_app.scheduler(), m_app.pasteboard(), m_app.keySender(), m_app.pointerClicks(),
             m_app.frontmostApplication(),
-            [] { return apiBaseURL(UserDefaults::standard()) + QStringLiteral("/ai/chat"); },
+            [app = &m_app] { return apiBaseURL(app->defaults()) + QStringLiteral("/ai/chat"); },
             [](const RunningApplication &application) { return classification::isTerminal(application); },
             &m_app.network()});
     }

@@ -102,14 +102,14 @@ QCoro::Task<bool> CommandLineSession::signIn(QString email)
 
 QCoro::Task<void> CommandLineSession::printStatus()
 {
-    UserDefaults &defaults = UserDefaults::standard();
-    say(QStringLiteral("Service: %1").arg(apiBaseURL(UserDefaults::standard())));
+    UserDefaults &defaults = m_app.defaults();
+    say(QStringLiteral("Service: %1").arg(apiBaseURL(m_app.defaults())));
     say(QStringLiteral("Device: %1").arg(m_app.sessionManager().deviceID()));
 
     co_await m_app.runtimeConfig().refresh();
     if (const auto config = m_app.runtimeConfig().lastConfig())
         say(QStringLiteral("Runtime defaults received; default chat model: %1")
-                .arg(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard())));
+                .arg(RuntimeConfigManager::currentDefaultChatModel(m_app.defaults())));
     else
         say(QStringLiteral("Runtime defaults: not available"));
 

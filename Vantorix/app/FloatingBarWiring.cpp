@@ -159,11 +159,11 @@ QImage applicationIcon()
 } // namespace
 
 FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app, FloatingSurfaceHooks hooks)
-    : m_hooks(std::move(hooks)), m_context(std::make_unique<QObject>())
+    : m_defaults(app.defaults()), m_hooks(std::move(hooks)), m_context(std::make_unique<QObject>())
 {
     m_windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
         && QGuiApplication::primaryScreen() != nullptr;
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = app.defaults();
     Clock &clock = app.clock();
     Scheduler &scheduler = app.scheduler();
     screens = &app.screens();
@@ -240,7 +240,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     WindowManager::Services wms;
     wms.screens = scr;
     wms.defaults = &defaults;
-    wms.notifications = &NotificationCenter::defaultCenter();
+    wms.notifications = &app.notifications();
     wms.clock = &clock;
     wms.scheduler = &scheduler;
     wms.surfaces = surfaces;
@@ -249,7 +249,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     wms.employees = m_hooks.employees;
     if (m_windows) {
         WindowSurfaces *wsurf = surfaces;
-        NotificationCenter *center = &NotificationCenter::defaultCenter();
+        NotificationCenter *center = &app.notifications();
         wms.makeChatHub = [this, scr, wsurf,
                            &defaults](const QRectF &, std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
             // The hub's content on the HUD material, 22 points round.
@@ -285,7 +285,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     hs.windowManager = windowManager.get();
     hs.screens = scr;
     hs.windows = surfaces;
-    hs.notifications = &NotificationCenter::defaultCenter();
+    hs.notifications = &app.notifications();
     hs.permissions = m_hooks.permissions;
     hs.withWindows = m_windows;
     hoverInspector = std::make_unique<HoverInspectorWiring>(std::move(hs));
@@ -364,8 +364,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         rs.surfaces = ws;
         rs.clock = &clock;
         // The hover hint's keycaps, from the dictation shortcut as stored now.
-        rs.holdKeys = [] {
-            return VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, UserDefaults::standard()).keycapLabels();
+        rs.holdKeys = [d = &defaults] {
+            return VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, *d).keycapLabels();
         };
         rs.stopActiveRecordingMode = [this] {
             orNotAvailable(m_hooks.stopActiveRecordingMode, QStringLiteral("stopping the active recording mode"))();
@@ -507,7 +507,7 @@ void FloatingSurfaces::openPermissionsSettings()
         return;
     }
     // Before the onboarding is done the window shows the onboarding, which asks for them.
-    if (settings::read(UserDefaults::standard(), foundationsettings::kHasCompletedOnboarding))
+    if (settings::read(m_defaults, foundationsettings::kHasCompletedOnboarding))
         m_navigation->open(AppTab::Settings, SettingsRequest{SettingsPane::Permissions});
     else
         windowManager->showMainWindow();

@@ -28,6 +28,7 @@ class ContentViewModel;
 class DictationPermissions;
 class EmployeeChatSelection;
 class Navigation;
+class UserDefaults;
 class FloatingBarController;
 class FloatingBarFocusCoordinator;
 class FloatingBarHaptics;
@@ -124,6 +125,7 @@ private:
     void openUpgradePage();
 
     bool m_windows = false;
+    UserDefaults &m_defaults;
     FloatingSurfaceHooks m_hooks;
     AccountShell *m_account = nullptr;
     Navigation *m_navigation = nullptr;

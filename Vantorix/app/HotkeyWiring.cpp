@@ -40,8 +40,8 @@ std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber(AppServices &app)
 HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeControl *takeControl)
     : grabber(makeHotkeyGrabber(app)), takeModel(std::make_shared<ViewModelTakeModel>(viewModel))
 {
-    UserDefaults &defaults = UserDefaults::standard();
-    NotificationCenter &notifications = NotificationCenter::defaultCenter();
+    UserDefaults &defaults = app.defaults();
+    NotificationCenter &notifications = app.notifications();
     // The store first: it rewrites shortcuts stored in the older form before anyone reads them.
     store = std::make_unique<VoiceHotkeyStore>(defaults);
     manager = std::make_unique<HotkeyManager>(

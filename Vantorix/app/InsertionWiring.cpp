@@ -209,7 +209,7 @@ InsertionSide::InsertionSide(AppServices &app)
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, app.frontmostApplication(), *m_keyEvents, settings,
-                                               UserDefaults::standard(), app.clock(), app.scheduler()});
+                                               app.defaults(), app.clock(), app.scheduler()});
     QObject::connect(m_controller.get(), &DictationPasteController::manualPasteConfirmed, m_suggestion.get(),
                      &AutoSendSuggestionController::watchAfterPaste);
     m_controller->startTracking();
@@ -239,7 +239,7 @@ void InsertionSide::attach(ContentViewModel &viewModel)
         &viewModel);
     AppServices *app = &m_app;
     QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [app] {
-        if (DictationSounds::isEnabled(UserDefaults::standard()))
+        if (DictationSounds::isEnabled(app->defaults()))
             app->sounds().playStop();
     });
 }

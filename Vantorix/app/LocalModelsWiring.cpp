@@ -43,7 +43,7 @@ OnDeviceDictation::OnDeviceDictation(AppServices &app)
     s.scheduler = &app.scheduler();
     s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
     s.supportFolder = Paths::applicationSupport();
-    const QString hub = settings::read(UserDefaults::standard(), localmodelssettings::kModelHubURL);
+    const QString hub = settings::read(app.defaults(), localmodelssettings::kModelHubURL);
     s.hub = QUrl(hub.isEmpty() ? app.api().webOrigin() + QStringLiteral("/modelhub") : hub);
     m_service = std::make_unique<LocalASRService>(std::move(s));
     LocalASRService *service = m_service.get();
@@ -145,7 +145,7 @@ void LocalVoice::speak(const QString &text, const QString &engine, const QString
 
 std::unique_ptr<LocalLLMService> makeLocalChatModel(AppServices &app)
 {
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = app.defaults();
     LocalLLMService::Sources s;
     s.root = QDir(Paths::applicationSupport()).filePath(QStringLiteral("llm"));
     s.scheduler = &app.scheduler();

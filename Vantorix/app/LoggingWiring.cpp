@@ -83,13 +83,13 @@ VerboseLoggingFollower::~VerboseLoggingFollower()
     setVerboseLogging(m_previous);
 }
 
-void followVerboseLoggingSetting()
+void followVerboseLoggingSetting(std::shared_ptr<UserDefaults> defaults)
 {
     // Kept for the whole run (never released: nothing is undone at exit).
     static std::shared_ptr<UserDefaults> settings;
     static VerboseLoggingFollower *follower = nullptr;
     delete follower;
-    settings = UserDefaults::standardShared();
+    settings = std::move(defaults);
     follower = new VerboseLoggingFollower(*settings);
 }
 

@@ -40,8 +40,8 @@ private:
     bool m_previous = false;
 };
 
-// The program's follower, on the installed standard settings suite; a later
-// call (another suite installed) replaces it.
-void followVerboseLoggingSetting();
+// The program's follower, on the run's standard settings suite (kept for the
+// rest of the run); a later call replaces it.
+void followVerboseLoggingSetting(std::shared_ptr<UserDefaults> defaults);
 
 } // namespace wiring

@@ -33,11 +33,6 @@
 namespace wiring {
 namespace {
 
-UserDefaults &meetingsDefaults()
-{
-    return UserDefaults::standard();
-}
-
 // Shows a file selected in the desktop's file manager, else opens its folder.
 void showInFileManager(UrlOpener &opener, const QString &path)
 {
@@ -68,9 +63,9 @@ MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)
         app.meetings(),
         app.api(),
         app.scheduler(),
-        meetingsDefaults,
+        [&app]() -> UserDefaults & { return app.defaults(); },
         [&app] { return meetingrules::LabelContext{app.clock().now()}; },
-        [] { return TranscriptionModel::loadCachedCatalog(meetingsDefaults()); },
+        [&app] { return TranscriptionModel::loadCachedCatalog(app.defaults()); },
         [&app](const QUrl &url) {
             // Only web pages leave for the browser.
             if (!meetingrules::webLink(url.toString()))
@@ -80,7 +75,7 @@ MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)
         [&app] { return app.pasteboard().plainText(); },
         [&app](const QString &text) { app.pasteboard().writeText(text); },
         [api] { return api->webOrigin(); },
-        [] { return settings::read(meetingsDefaults(), foundationsettings::kConnectedUserEmail); },
+        [&app] { return settings::read(app.defaults(), foundationsettings::kConnectedUserEmail); },
         [&app](const QString &path) { showInFileManager(app.urlOpener(), path); },
         [vm](const QString &message) {
             if (vm)
@@ -93,8 +88,8 @@ MeetingsViewServices viewServices(AppServices &app, ContentViewModel *viewModel)
 struct SettingsCardParts : QObject {
     explicit SettingsCardParts(AppServices &app)
         : model(
-            app.meetings(), meetingsDefaults, [] { return TranscriptionModel::loadCachedCatalog(meetingsDefaults()); },
-            this)
+            app.meetings(), [&app]() -> UserDefaults & { return app.defaults(); },
+            [&app] { return TranscriptionModel::loadCachedCatalog(app.defaults()); }, this)
     {}
     MeetingSettingsModel model;
 };

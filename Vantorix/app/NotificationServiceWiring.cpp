@@ -50,8 +50,7 @@ public:
         : m_app(app), m_approvalCards(std::make_unique<ApprovalCardSlot>(app.windowSurfaces()))
     {
         QNetworkAccessManager *nam = &app.network();
-        NotificationService::Services ns{
-            app.userNotifications(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
+        NotificationService::Services ns{app.userNotifications(), app.defaults(), {}, {}, {}, {}, {}, nullptr, {}, {}};
         ns.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
         ns.post = [nam, scheduler = &app.scheduler()](const QUrl &url, const QByteArray &body,
                                                       std::function<void(int, const QString &)> done) {

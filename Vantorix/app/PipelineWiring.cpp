@@ -37,7 +37,7 @@ QCoro::Task<QString> openRouterTake(AppServices &app, QByteArray audio, QString 
     const auto key = OpenRouterTranscription::loadKey(app.secrets());
     if (!key)
         throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
-    auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
+    auto request = OpenRouterTranscription::makeRequest(app.defaults(), audio, model, language, *key);
     co_return co_await OpenRouterTranscription::transcribe(
         app.network(), app.scheduler(), app.clock(), std::move(request), std::move(onRetry), std::move(cancellation));
 }
@@ -47,13 +47,13 @@ QCoro::Task<QString> openRouterTake(AppServices &app, QByteArray audio, QString 
 ContentViewModel::Services withApplicationServices(AppServices &app, ContentViewModel::Services s)
 {
     if (!s.defaults)
-        s.defaults = &UserDefaults::standard();
+        s.defaults = &app.defaults();
     if (!s.clock)
         s.clock = &app.clock();
     if (!s.scheduler)
         s.scheduler = &app.scheduler();
     if (!s.notifications)
-        s.notifications = &NotificationCenter::defaultCenter();
+        s.notifications = &app.notifications();
     if (!s.socket)
         s.socket = &app.dictationSocket();
     if (!s.network)
@@ -73,7 +73,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
             app.tokenReadAhead().whenAnswered(context, std::move(then));
         };
     if (!s.defaultChatModel)
-        s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()); };
+        s.defaultChatModel = [&app] { return RuntimeConfigManager::currentDefaultChatModel(app.defaults()); };
     if (!s.agentASREngine)
         s.agentASREngine = [&app] { return app.settings().agentASREngine(); };
     if (!s.useServerEngine)

@@ -68,14 +68,14 @@
 
 namespace wiring {
 
-void useLocalSpeech(const QString &origin)
+void useLocalSpeech(UserDefaults &defaults, const QString &origin)
 {
-    settings::write(UserDefaults::standard(), readersettings::kLocalSpeechURL, origin);
+    settings::write(defaults, readersettings::kLocalSpeechURL, origin);
 }
 
-void useSpeechBrowser(const QString &path)
+void useSpeechBrowser(UserDefaults &defaults, const QString &path)
 {
-    settings::write(UserDefaults::standard(), readersettings::kSpeechBrowserPath, path);
+    settings::write(defaults, readersettings::kSpeechBrowserPath, path);
 }
 
 namespace {
@@ -120,7 +120,7 @@ public:
     {
         if (m_center)
             return;
-        UserDefaults &defaults = UserDefaults::standard();
+        UserDefaults &defaults = m_app.defaults();
         m_settings = std::make_unique<ScreenReaderSettings>(defaults);
         m_keys = std::make_unique<AzureKeyStore>(m_app.secrets());
         const QString localOrigin = settings::read(defaults, readersettings::kLocalSpeechURL);
@@ -435,7 +435,7 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
     page.make = [app, holder, kept](const PageActions &) -> QWidget * {
         if (!*kept) {
             LocalSpeech *speech = &app->localVoice().speech();
-            const QString kokoroVoice = settings::read(UserDefaults::standard(), agentsettings::kKokoroVoice);
+            const QString kokoroVoice = settings::read(app->defaults(), agentsettings::kKokoroVoice);
             PdfReadAloudModel::Voice voice;
             // Kokoro where it is installed, else the flite voice every install has.
             const auto engine = [speech] {

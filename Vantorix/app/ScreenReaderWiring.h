@@ -26,8 +26,8 @@ std::unique_ptr<Feature> screenReaderFeature(const FeatureContext &context,
 // The "Reader" page: a PDF read aloud with the program's local voice.
 void addReaderPage(DesktopPages &pages, PageParts &parts);
 // The cloud voice is asked at <origin> (http on loopback) instead of the public service.
-void useLocalSpeech(const QString &origin);
+void useLocalSpeech(UserDefaults &defaults, const QString &origin);
 // The reader's speech browser is the executable at <path> (empty: the vendor's own, where installed).
-void useSpeechBrowser(const QString &path);
+void useSpeechBrowser(UserDefaults &defaults, const QString &path);
 
 } // namespace wiring

@@ -59,14 +59,10 @@ namespace wiring {
 void installServices(AppServices &services, bool headless)
 {
     if (headless) {
-        // No identity but the run's own, no address book, nothing granted,
-        // opened or shown (platform/Platform.h).
-        services.usePlatform(platform::installHeadlessServices());
         // Nothing of a headless run outlives it: its settings cannot say
         // whether launch at login was ever chosen, so none is registered.
         services.runWithoutTraces();
     } else {
-        services.usePlatform(platform::installLinuxServices());
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory or learns
         // it when the read is over (TokenReadAhead).
@@ -78,15 +74,14 @@ void installServices(AppServices &services, bool headless)
             readAhead->finish();
         });
     }
-    followVerboseLoggingSetting();
-    trustConfiguredAuthorities();
+    followVerboseLoggingSetting(services.defaultsShared());
+    trustConfiguredAuthorities(services.defaults());
     services.watchKeysOnX11(!headless);
     installDesktopServices(services, headless);
 }
 
-void useLocalServer(const QString &origin, const QString &webOrigin)
+void useLocalServer(UserDefaults &defaults, const QString &origin, const QString &webOrigin)
 {
-    UserDefaults &defaults = UserDefaults::standard();
     defaults.setBool(foundationsettings::kUseLocalServer.name, true);
     if (!origin.isEmpty())
         defaults.setString(foundationsettings::kLocalNodeURL.name, origin);
@@ -96,9 +91,9 @@ void useLocalServer(const QString &origin, const QString &webOrigin)
         defaults.remove(foundationsettings::kLocalWebURL.name);
 }
 
-void trustConfiguredAuthorities()
+void trustConfiguredAuthorities(const UserDefaults &defaults)
 {
-    const QString file = settings::read(UserDefaults::standard(), apisettings::kTrustedAuthoritiesFile);
+    const QString file = settings::read(defaults, apisettings::kTrustedAuthoritiesFile);
     QString error;
     if (!trustedauthorities::trustFile(file, &error))
         qCWarning(lcApi).noquote() << "[ServiceWiring]" << error;
@@ -129,7 +124,7 @@ void DictationShell::connectHooks()
     if (m_hooksConnected)
         return;
     m_hooksConnected = true;
-    connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+    connectDictationShell(*viewModel, *router, app.notifications(), [] {});
     insertion->connectPipeline(*viewModel);
 }
 
@@ -145,7 +140,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
                                                          *services.clock);
     voiceShortcuts->setCatalogFetch([&app] { return app.api().fetchActionsCatalog(); });
     m_dictionary = std::make_unique<SettingsDictionarySource>(*services.defaults, *voiceShortcuts);
-    m_startCue = std::make_unique<SoundsStartCue>(app.sounds(), UserDefaults::standard());
+    m_startCue = std::make_unique<SoundsStartCue>(app.sounds(), app.defaults());
     if (permissions)
         m_permissions = std::make_unique<PlatformDictationPermissions>(*permissions);
     m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppServices;
+class UserDefaults;
 class DictationContacts;
 class DesktopNavigation;
 class Permissions;
@@ -35,9 +36,9 @@ class SettingsDictionarySource;
 class SoundsStartCue;
 class VoiceCommandsSide;
 
-// Installs the Linux platform services (or memory ones when headless is true)
-// and gives the services the platform's layers, then the desktop's; and the
-// cross-subsystem hooks. Call once on the main thread after the
+// Gives the services the desktop's layers (none when headless is true: a
+// headless run's services are made over platform::headlessServices()), reads
+// the access token ahead and follows the logging and authorities settings. Call once on the main thread after the
 // application object exists; the services' first reads start here.
 void installServices(AppServices &services, bool headless);
 
@@ -45,13 +46,13 @@ void installServices(AppServices &services, bool headless);
 // "localNodeURL" set to the given origin and "localWebURL" to the given web
 // origin when given; without a web origin the web pages are looked for at the
 // local server itself).
-void useLocalServer(const QString &origin, const QString &webOrigin = QString());
+void useLocalServer(UserDefaults &defaults, const QString &origin, const QString &webOrigin = QString());
 
 // Trusts the certificate authorities of the file the settings name
 // ("vantorix_trusted_authorities_file") besides the system's, for every TLS
 // connection made afterwards; a file that cannot be used is logged and only
 // the system's are trusted. installServices() calls it.
-void trustConfiguredAuthorities();
+void trustConfiguredAuthorities(const UserDefaults &defaults);
 
 // Keeps the take files of runs that were killed (repaired) among the unsent
 // takes, then removes take files older than a day from the takes folder.

@@ -231,7 +231,7 @@ void addSettingsPage(DesktopPages &pages, PageParts &parts)
 AccountProfileStore &AppServices::accountProfile()
 {
     return once(m_accountProfile, [this] {
-        return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
+        return new AccountProfileStore(defaults(), wiring::accountPhotoFile(),
                                        wiring::accountPhotoFetcher(network(), scheduler()));
     });
 }
@@ -241,7 +241,7 @@ SiteFavicon &AppServices::siteFavicons()
     return once(m_siteFavicons, [this] {
         FaviconDatabases &databases = once(m_faviconDatabases,
                                            [] { return new LinuxFaviconDatabases(LinuxFaviconDatabases::forUser()); });
-        const QUrl service(settings::read(UserDefaults::standard(), siteiconsettings::iconService), QUrl::StrictMode);
+        const QUrl service(settings::read(defaults(), siteiconsettings::iconService), QUrl::StrictMode);
         return new SiteFavicon(clock(), wiring::siteFaviconFetcher(network(), scheduler()), &databases,
                                service.scheme() == QLatin1String("https") ? service : QUrl());
     });

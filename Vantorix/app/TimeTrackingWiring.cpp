@@ -56,7 +56,7 @@ namespace {
 
 bool timeTrackingSignedIn(AppServices &app)
 {
-    if (!settings::read(UserDefaults::standard(), foundationsettings::kIsConnectedToWebapp))
+    if (!settings::read(app.defaults(), foundationsettings::kIsConnectedToWebapp))
         return false;
     const std::optional<QString> token = app.credentials().loadAccessToken();
     return token && !token->isEmpty();
@@ -208,12 +208,12 @@ struct AnalyticsPageParts : QObject {
 std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
 {
     AppTimeTracker::Services s{app.frontmostApplication(),
-                               UserDefaults::standard(),
+                               app.defaults(),
                                app.clock(),
                                app.scheduler(),
                                [&app] { return timeTrackingSignedIn(app); },
                                AppTimeTracker::defaultFileName()};
-    s.account = [] { return settings::read(UserDefaults::standard(), foundationsettings::kConnectedUserEmail); };
+    s.account = [&app] { return settings::read(app.defaults(), foundationsettings::kConnectedUserEmail); };
     APIService *api = &app.api();
     s.upload = [api](QByteArray body, AppTimeTracker::UploadDone done) {
         startDetached(uploadTrackedSessions(api, std::move(body), std::move(done)),

@@ -237,7 +237,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);
-        m_menuBarView = new MenuBarView(vm, UserDefaults::standard(), m_app.scheduler(), [self] {
+        m_menuBarView = new MenuBarView(vm, m_app.defaults(), m_app.scheduler(), [self] {
             if (self)
                 self->m_delegate->openDesktopWindow();
         });
@@ -328,8 +328,8 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     roles.outsideClicks = m_outsideClicks.get();
     roles.dictation = m_dictation.get();
     AppDelegate::Environment env;
-    env.defaults = &UserDefaults::standard();
-    env.notifications = &NotificationCenter::defaultCenter();
+    env.defaults = &m_app.defaults();
+    env.notifications = &m_app.notifications();
     env.scheduler = &app.scheduler();
     env.updater = &app.updater();
     env.settings = &app.settings();
@@ -369,7 +369,7 @@ void TrayApplication::launch()
 {
     // The settings the launch changes are written once, at its end: each
     // write of the file is flushed to disk, which costs milliseconds.
-    const UserDefaults::Batch settingsWrittenOnce(UserDefaults::standard());
+    const UserDefaults::Batch settingsWrittenOnce(m_app.defaults());
     m_running->set(m_delegate.get());
     m_delegate->applicationDidFinishLaunching();
     // A signed-in launch opens the transcription socket a moment later, and
@@ -377,7 +377,7 @@ void TrayApplication::launch()
     // ciphers: some 40 million instructions). Done meanwhile on a worker, the
     // GUI thread does not stall for it; not during the launch, whose own
     // library loads would wait for it.
-    if (!m_options.headless && UserDefaults::standard().boolValue(foundationsettings::kIsConnectedToWebapp.name))
+    if (!m_options.headless && m_app.defaults().boolValue(foundationsettings::kIsConnectedToWebapp.name))
         QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
 }
 
@@ -424,7 +424,7 @@ bool TrayApplication::isSignedIn() const
     ContentViewModel *vm = m_delegate->viewModel();
     if (!vm || vm->userEmail().isEmpty())
         return false;
-    if (!settings::read(UserDefaults::standard(), foundationsettings::kIsConnectedToWebapp))
+    if (!settings::read(m_app.defaults(), foundationsettings::kIsConnectedToWebapp))
         return false;
     const auto token = m_app.credentials().loadAccessToken();
     return token && !token->isEmpty();

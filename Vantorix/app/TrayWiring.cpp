@@ -229,13 +229,15 @@ class SettingsFile : public Feature {
 public:
     static constexpr double kToastSeconds = 8;
 
-    SettingsFile(Scheduler &scheduler, TrayDictation &dictation) : m_scheduler(scheduler), m_dictation(dictation) {}
-    ~SettingsFile() override { UserDefaults::standard().setWriteFailureObserver({}); }
+    SettingsFile(UserDefaults &defaults, Scheduler &scheduler, TrayDictation &dictation)
+        : m_defaults(defaults), m_scheduler(scheduler), m_dictation(dictation)
+    {}
+    ~SettingsFile() override { m_defaults.setWriteFailureObserver({}); }
     QString name() const override { return QStringLiteral("settings file"); }
     void start() override
     {
         // Told on the thread that changed a setting: shown on this one.
-        UserDefaults::standard().setWriteFailureObserver([this](const QString &reason) {
+        m_defaults.setWriteFailureObserver([this](const QString &reason) {
             QMetaObject::invokeMethod(
                 &m_context, [this, reason] { failed(reason); }, Qt::QueuedConnection);
         });
@@ -244,7 +246,7 @@ public:
     void stop() override
     {
         m_scheduler.cancel(std::exchange(m_retry, 0));
-        UserDefaults::standard().synchronize();
+        m_defaults.synchronize();
     }
 
 private:
@@ -263,11 +265,12 @@ private:
             return;
         m_retry = m_scheduler.schedule(kSettingsRetryMs, &m_context, [this] {
             m_retry = 0;
-            if (!UserDefaults::standard().synchronize())
+            if (!m_defaults.synchronize())
                 retryLater();
         });
     }
 
+    UserDefaults &m_defaults;
     Scheduler &m_scheduler;
     TrayDictation &m_dictation;
     QObject m_context; // cancels a pending retry or toast when this goes
@@ -479,7 +482,7 @@ std::unique_ptr<Feature> projectsAvailabilityFeature(const FeatureContext &conte
 
 std::unique_ptr<Feature> settingsFileFeature(const FeatureContext &context)
 {
-    return std::make_unique<SettingsFile>(context.scheduler, context.dictation);
+    return std::make_unique<SettingsFile>(context.services.defaults(), context.scheduler, context.dictation);
 }
 
 std::unique_ptr<Feature> clipboardHotkeysFeature(const FeatureContext &context)

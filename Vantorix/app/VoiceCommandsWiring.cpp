@@ -61,9 +61,9 @@ namespace {
 const QColor kRoutingBlue(0, 122, 255);
 } // namespace
 
-QUrl intentRouterBase()
+QUrl intentRouterBase(const UserDefaults &defaults)
 {
-    const QString local = settings::read(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL);
+    const QString local = settings::read(defaults, voicecommandssettings::kLocalRouterURL);
     if (!local.isEmpty())
         return QUrl(local, QUrl::StrictMode);
     return QUrl(QStringLiteral("https://api.tallyform.com"), QUrl::StrictMode);
@@ -74,9 +74,9 @@ QString shortcutFolder()
     return QDir(Paths::applicationSupport()).filePath(QStringLiteral("Shortcuts"));
 }
 
-void useLocalRouter(const QString &origin)
+void useLocalRouter(UserDefaults &defaults, const QString &origin)
 {
-    settings::write(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL, origin);
+    settings::write(defaults, voicecommandssettings::kLocalRouterURL, origin);
 }
 
 VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
@@ -97,7 +97,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         scheduler,
         app.systemControl(),
         app.secrets(),
-        intentRouterBase(),
+        intentRouterBase(defaults),
         [d = &defaults] {
             return QDir(OrvelBrowserBridge::projectPath(*d, QDir::homePath())).filePath(QStringLiteral(".env"));
         },

@@ -46,8 +46,8 @@ class TrayDictation;
 
 // The classification service's address: the local stand-in's when the setting
 // names one (--local-router), else the hosted service.
-QUrl intentRouterBase();
-void useLocalRouter(const QString &origin);
+QUrl intentRouterBase(const UserDefaults &defaults);
+void useLocalRouter(UserDefaults &defaults, const QString &origin);
 // The folder of the user's shortcut files, under the program's data folder.
 QString shortcutFolder();
 

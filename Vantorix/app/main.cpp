@@ -18,6 +18,7 @@
 
 #include "platform/desktop/linux/DesktopSessionProbe.h"
 
+#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/linux/LinuxAudioInput.h"
@@ -48,6 +49,14 @@ std::unique_ptr<SpeechSynth> systemVoice(bool headless)
     if (headless)
         return nullptr;
     return std::make_unique<QtSpeechSynth>();
+}
+
+// The platform's services: the Linux ones, or a headless run's (settings and
+// secrets in memory, no identity but the run's own, nothing asked of the user,
+// opened or shown).
+platform::Services runServices(bool headless)
+{
+    return headless ? platform::headlessServices() : platform::linuxServices();
 }
 
 struct Options {
@@ -110,16 +119,16 @@ int runCommandLine(int argc, char **argv)
     const std::unique_ptr<SpeechSynth> voice = systemVoice(parser.isSet(o.headless));
 
     // The run's services, made once; they outlive everything made below.
-    AppServices services;
+    AppServices services(runServices(parser.isSet(o.headless)));
     services.useSystemVoice(voice.get());
     wiring::installServices(services, parser.isSet(o.headless));
     {
         // The addresses given change the settings once.
-        const UserDefaults::Batch settingsWrittenOnce(UserDefaults::standard());
+        const UserDefaults::Batch settingsWrittenOnce(services.defaults());
         if (parser.isSet(o.localServer))
-            wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+            wiring::useLocalServer(services.defaults(), parser.value(o.localServer), parser.value(o.localWeb));
         if (parser.isSet(o.localRouter))
-            wiring::useLocalRouter(parser.value(o.localRouter));
+            wiring::useLocalRouter(services.defaults(), parser.value(o.localRouter));
     }
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
@@ -232,17 +241,18 @@ int runTray(int argc, char **argv)
     const std::unique_ptr<SpeechSynth> voice = systemVoice(parser.isSet(o.headless));
 
     // The run's services, made once; they outlive everything made below.
-    AppServices services;
+    AppServices services(runServices(parser.isSet(o.headless)));
     services.useSystemVoice(voice.get());
     wiring::installServices(services, parser.isSet(o.headless));
+    UserDefaults &defaults = services.defaults();
     if (parser.isSet(o.localServer))
-        wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+        wiring::useLocalServer(defaults, parser.value(o.localServer), parser.value(o.localWeb));
     if (parser.isSet(o.localRouter))
-        wiring::useLocalRouter(parser.value(o.localRouter));
+        wiring::useLocalRouter(defaults, parser.value(o.localRouter));
     if (parser.isSet(o.localSpeech))
-        wiring::useLocalSpeech(parser.value(o.localSpeech));
+        wiring::useLocalSpeech(defaults, parser.value(o.localSpeech));
     if (parser.isSet(o.speechBrowser))
-        wiring::useSpeechBrowser(parser.value(o.speechBrowser));
+        wiring::useSpeechBrowser(defaults, parser.value(o.speechBrowser));
     // The microphone of the takes (a headless run has none: its takes say so).
     std::unique_ptr<LinuxAudioInput> microphone;
     if (!parser.isSet(o.headless)) {

@@ -116,7 +116,7 @@ void VantorixSessionManager::clearLegacyAccessTokens() const
 {
     m_c.settings().remove(kAccessTokenKey);
     for (const QString &name : legacyDefaultsSuiteNames()) {
-        if (auto suite = UserDefaults::suite(name)) {
+        if (auto suite = m_c.settings().suite(name)) {
             suite->remove(kAccessTokenKey);
             suite->synchronize();
         }
@@ -141,7 +141,7 @@ void VantorixSessionManager::clearStoredSession(bool clearDictionary) const
 {
     clearSessionKeys(m_c.settings());
     for (const QString &name : legacyDefaultsSuiteNames()) {
-        if (auto suite = UserDefaults::suite(name)) {
+        if (auto suite = m_c.settings().suite(name)) {
             clearSessionKeys(*suite);
             suite->synchronize();
         }

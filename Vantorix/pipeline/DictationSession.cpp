@@ -78,7 +78,7 @@ void DictationSession::autoLogin()
     }
     // An account saved by an earlier version under another settings domain.
     for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {
-        const auto suite = UserDefaults::suite(name);
+        const auto suite = m_defaults.suite(name);
         if (!suite)
             continue;
         const auto stored = VantorixSessionManager::storedEmail(*suite);
@@ -131,7 +131,7 @@ void DictationSession::whenAccountKnown(std::function<void()> fn)
 void DictationSession::migrateLegacySessionToken(const QString &email)
 {
     for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {
-        const auto suite = UserDefaults::suite(name);
+        const auto suite = m_defaults.suite(name);
         if (!suite)
             continue;
         const auto stored = VantorixSessionManager::storedEmail(*suite);

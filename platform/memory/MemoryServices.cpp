@@ -27,4 +27,9 @@ MemoryServices::~MemoryServices()
     Scheduler::installShared(m_previousScheduler);
 }
 
+Services MemoryServices::services(Layers layers)
+{
+    return Services{m_defaults, m_secrets.get(), m_clock.get(), m_clock.get(), layers};
+}
+
 } // namespace platform

@@ -59,10 +59,10 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(standard));
         UserDefaults::standard().setInteger("n", 1);
         QVERIFY(QFile::exists(standard));
-        const auto suite = UserDefaults::suite("legacy");
+        const auto suite = UserDefaults::standard().suite("legacy");
         QVERIFY(suite);
         QCOMPARE(suite->filePath(), Paths::preferences() + "/legacy.json");
-        QVERIFY(!UserDefaults::suite("standard"));
+        QVERIFY(!UserDefaults::standard().suite("standard"));
         // The layers are made once, whichever call asks.
         QVERIFY(layers.identity && layers.contacts && layers.permissions && layers.privacySettings && layers.urlOpener
                 && layers.notifications);

@@ -275,8 +275,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, opens);
-        UserDefaults::installStandard(std::make_shared<UserDefaults>(path()));
-        const auto suite = UserDefaults::suite(name);
+        UserDefaults standard(path(), "standard");
+        const auto suite = standard.suite(name);
         QCOMPARE(bool(suite), opens);
         if (!suite)
             return;

@@ -4,6 +4,9 @@
 // manager and unsent-take store: a test that installs a fresh suite later is
 // followed, as the program's own instances follow it.
 
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
 namespace testsupport {
@@ -11,6 +14,13 @@ namespace testsupport {
 inline UserDefaults &installedSettings()
 {
     return UserDefaults::standard();
+}
+
+// FOLLOWING-INSTALLED: services that follow the installed instances at each
+// call (none given); goes with the registries.
+inline platform::Services followInstalled(platform::Layers layers = {})
+{
+    return platform::Services{{}, nullptr, nullptr, nullptr, layers};
 }
 
 } // namespace testsupport

@@ -91,14 +91,14 @@ public:
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
         const auto session = service->signIn(QStringLiteral("dee@example.com"), m_app.sessionManager().deviceID());
-        testsupport::installedCredentials().saveAccessToken(session.token);
-        UserDefaults &d = UserDefaults::standard();
+        m_app.credentials().saveAccessToken(session.token);
+        UserDefaults &d = m_app.defaults();
         d.setString("connected_user_email", session.email);
         d.setString("connected_user_id", session.userId);
         d.setBool("is_connected_to_webapp", true);
-        wiring::useLocalServer(service->apiBaseUrl().toString(), service->webBaseUrl().toString());
+        wiring::useLocalServer(d, service->apiBaseUrl().toString(), service->webBaseUrl().toString());
         settings::write(d, apisettings::kTrustedAuthoritiesFile, rigOptions.trustedAuthorities);
-        wiring::trustConfiguredAuthorities();
+        wiring::trustConfiguredAuthorities(d);
         if (qEnvironmentVariableIsSet("VANTORIX_TEST_VERBOSE"))
             d.setBool("vantorix_verbose_logging", true);
     }
@@ -272,7 +272,7 @@ public:
 
 private:
     // Made after the platform and gone before it; the pipelines below go first.
-    AppServices m_app;
+    AppServices m_app{platform.services()};
 
 public:
     QTemporaryDir dir;

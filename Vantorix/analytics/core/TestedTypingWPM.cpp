@@ -14,7 +14,7 @@ void saveTestedTypingWPM(int wordsPerMinute, UserDefaults &defaults)
     settings::write(defaults, key, wordsPerMinute);
     defaults.synchronize();
     for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {
-        const auto suite = UserDefaults::suite(name);
+        const auto suite = defaults.suite(name);
         if (!suite || suite.get() == &defaults)
             continue;
         settings::write(*suite, key, wordsPerMinute);

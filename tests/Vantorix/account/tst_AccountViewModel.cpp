@@ -108,7 +108,7 @@ void AccountViewModelTest::autoLoginMigratesAnEarlierDomain()
 {
     platform::MemoryServices platform;
     const QString domain = VantorixSessionManager::legacyDefaultsSuiteNames().first();
-    auto legacy = UserDefaults::suite(domain);
+    auto legacy = UserDefaults::standard().suite(domain);
     QVERIFY(legacy);
     legacy->setString("connected_user_email", "old@example.com");
     legacy->setString("access_token", "legacy-token");

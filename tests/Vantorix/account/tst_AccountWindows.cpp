@@ -44,7 +44,7 @@ namespace {
 
 struct AccountWindowsRig {
     platform::MemoryServices platform;
-    AppServices app;
+    AppServices app{platform.services()};
     harness::Harness h;
     APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
                                         testsupport::installedCredentials(), testsupport::installedSession()},

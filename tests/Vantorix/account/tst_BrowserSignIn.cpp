@@ -8,6 +8,7 @@
 #include "account/SignInCallback.h"
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
 #include "app/ServiceWiring.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
@@ -127,7 +128,7 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     d.setString("contactsUploadSignature", "old");
     s.service.state().webLoginEmail = "wen@example.com";
 
-    AppServices app;
+    AppServices app{testsupport::followInstalled()};
     app.usePlatform({.urlOpener = &opener});
     ContentViewModel::Services services;
     services.fetchModelCatalog = false;

@@ -19,6 +19,7 @@
 #include "shell/UpdaterDelegate.h"
 
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
 #include "audio/UnsentRecordings.h"
 #include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
@@ -300,7 +301,7 @@ class AppDelegateTest : public QObject {
     std::unique_ptr<AppServices> app;
 
 private Q_SLOTS:
-    void initTestCase() { app = std::make_unique<AppServices>(); }
+    void initTestCase() { app = std::make_unique<AppServices>(testsupport::followInstalled()); }
     void cleanupTestCase() { app.reset(); }
     void init() { clearLog(); }
 

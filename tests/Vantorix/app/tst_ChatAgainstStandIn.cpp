@@ -220,8 +220,7 @@ private Q_SLOTS:
         QFETCH(QString, statusLine);
         QList<UpgradePrompt> windows;
         QObject context;
-        NotificationCenter::defaultCenter().observe(kShowUpgradeWindow, &context,
-                                                    [&](const UpgradePrompt &p) { windows << p; });
+        rig->app().notifications().observe(kShowUpgradeWindow, &context, [&](const UpgradePrompt &p) { windows << p; });
         rig->beginTake(1.5);
         FailureRule rule;
         rule.method = "POST";

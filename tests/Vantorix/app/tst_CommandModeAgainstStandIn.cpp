@@ -50,7 +50,7 @@ class CommandModeAgainstStandInTest : public standin::RigTest {
     {
         if (!classifier.start())
             return false;
-        wiring::useLocalRouter(classifier.origin().toString());
+        wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
         rig->beginTake(0.2, WavFileAudioInput::Pace::realTime,
                        writeSilence(rig->dir.filePath(QStringLiteral("silence.wav"))));
         rig->shell->voiceCommands->beginCommandMode();
@@ -66,7 +66,7 @@ private Q_SLOTS:
         devservice::TallyformStandIn classifier;
         const auto hosted = qScopeGuard([this] {
             rig->endTake();
-            wiring::useLocalRouter(QString());
+            wiring::useLocalRouter(rig->app().defaults(), QString());
         });
         QVERIFY(beginListening(classifier));
         wiring::VoiceCommandsSide &side = *rig->shell->voiceCommands;
@@ -108,7 +108,7 @@ private Q_SLOTS:
         devservice::TallyformStandIn classifier;
         const auto hosted = qScopeGuard([this] {
             rig->endTake();
-            wiring::useLocalRouter(QString());
+            wiring::useLocalRouter(rig->app().defaults(), QString());
         });
         QVERIFY(beginListening(classifier));
         wiring::VoiceCommandsSide &side = *rig->shell->voiceCommands;
@@ -146,7 +146,7 @@ private Q_SLOTS:
         devservice::TallyformStandIn classifier;
         const auto hosted = qScopeGuard([this] {
             rig->endTake();
-            wiring::useLocalRouter(QString());
+            wiring::useLocalRouter(rig->app().defaults(), QString());
         });
         QVERIFY(beginListening(classifier));
         wiring::VoiceCommandsSide &side = *rig->shell->voiceCommands;
@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         devservice::TallyformStandIn classifier;
         QVERIFY(classifier.start());
-        wiring::useLocalRouter(classifier.origin().toString());
+        wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
         SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
                                   "tallyform-test-key");
         rig->beginTake();
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_COMPARE(classifier.posts().size(), 3);
         QTRY_VERIFY(system.calls().contains(QStringLiteral("volume 60")));
         side.endCommandModeListening();
-        wiring::useLocalRouter(QString());
+        wiring::useLocalRouter(rig->app().defaults(), QString());
     }
 };
 

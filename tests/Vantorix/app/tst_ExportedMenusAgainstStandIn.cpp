@@ -41,7 +41,7 @@ private Q_SLOTS:
         VANTORIX_SKIP_UNLESS(kExportedMenusNeeds);
         devservice::TallyformStandIn classifier;
         QVERIFY(classifier.start());
-        wiring::useLocalRouter(classifier.origin().toString());
+        wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
         SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
                                   "tallyform-test-key");
         rig->beginTake();
@@ -54,7 +54,7 @@ private Q_SLOTS:
         app.useDesktop(app.desktop(), layers);
         const auto restore = qScopeGuard([&app, before] {
             app.useDesktop(app.desktop(), before);
-            wiring::useLocalRouter(QString());
+            wiring::useLocalRouter(app.defaults(), QString());
         });
 
         testsupport::FieldHelperProcess helper;

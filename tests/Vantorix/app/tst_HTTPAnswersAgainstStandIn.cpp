@@ -139,7 +139,7 @@ private Q_SLOTS:
             rig->state().addFailure(rule);
         }
         QStringList upgrades;
-        const QMetaObject::Connection watching = NotificationCenter::defaultCenter().observe(
+        const QMetaObject::Connection watching = rig->app().notifications().observe(
             kShowUpgradeWindow, this, [&](const UpgradePrompt &p) { upgrades << p.message; });
 
         QVERIFY(!rig->recordWholeFile().isEmpty());

@@ -4,6 +4,8 @@
 // setting from any thread.
 
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
+#include "platform/Platform.h"
 #include "app/LoggingWiring.h"
 #include "app/ServiceWiring.h"
 
@@ -83,7 +85,8 @@ class LoggingWiringTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        app = std::make_unique<AppServices>();
+        app = std::make_unique<AppServices>(testsupport::followInstalled());
+        app->usePlatform(platform::installHeadlessServices());
         wiring::installServices(*app, true);
     }
     void cleanupTestCase() { app.reset(); }
@@ -175,14 +178,14 @@ private Q_SLOTS:
         fresh->setBool(foundationsettings::kVerboseLogging.name, true);
         const auto before = UserDefaults::standardShared();
         UserDefaults::installStandard(fresh);
-        wiring::followVerboseLoggingSetting();
+        wiring::followVerboseLoggingSetting(UserDefaults::standardShared());
         QVERIFY(verboseLoggingEnabled());
         settings.setBool(foundationsettings::kVerboseLogging.name, false);
         QVERIFY(verboseLoggingEnabled());
         fresh->remove(foundationsettings::kVerboseLogging.name);
         QVERIFY(!verboseLoggingEnabled());
         UserDefaults::installStandard(before);
-        wiring::followVerboseLoggingSetting();
+        wiring::followVerboseLoggingSetting(UserDefaults::standardShared());
     }
 };
 

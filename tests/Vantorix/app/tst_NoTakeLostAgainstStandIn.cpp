@@ -126,7 +126,7 @@ private Q_SLOTS:
         rig->vm().preferences().setUseWebSocket(false);
         watchToasts();
         QStringList prompts;
-        const QMetaObject::Connection watching = NotificationCenter::defaultCenter().observe(
+        const QMetaObject::Connection watching = rig->app().notifications().observe(
             kShowUpgradeWindow, this, [&](const UpgradePrompt &p) { prompts << p.message; });
         const auto unwatch = qScopeGuard([&] { QObject::disconnect(watching); });
         QStringList recovered;

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         devservice::TallyformStandIn classifier;
         QVERIFY(classifier.start());
-        wiring::useLocalRouter(classifier.origin().toString());
+        wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
         SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
                                   "tallyform-test-key");
         rig->beginTake();
@@ -71,7 +71,7 @@ private Q_SLOTS:
         const auto cleanup = qScopeGuard([&] {
             QFile::remove(file);
             QFile::remove(ran);
-            wiring::useLocalRouter(QString());
+            wiring::useLocalRouter(rig->app().defaults(), QString());
         });
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));

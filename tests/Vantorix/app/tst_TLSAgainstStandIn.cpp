@@ -90,7 +90,8 @@ private Q_SLOTS:
             return;
         rig->endTake();
         rig->app().unsent().removeAll();
-        wiring::useLocalServer(rig->service->apiBaseUrl().toString(), rig->service->webBaseUrl().toString());
+        wiring::useLocalServer(rig->app().defaults(), rig->service->apiBaseUrl().toString(),
+                               rig->service->webBaseUrl().toString());
     }
 
     void signInAndRestOverTLS()
@@ -169,7 +170,8 @@ private Q_SLOTS:
 
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
         rig->vm().preferences().setUseWebSocket(false);
-        wiring::useLocalServer(impostor.apiBaseUrl().toString(), impostor.webBaseUrl().toString());
+        wiring::useLocalServer(rig->app().defaults(), impostor.apiBaseUrl().toString(),
+                               impostor.webBaseUrl().toString());
 
         const QString restFailure = failureOf(rig->app().api().fetchUserProfile());
         QVERIFY2(namesTheCertificate(restFailure), qPrintable(restFailure));

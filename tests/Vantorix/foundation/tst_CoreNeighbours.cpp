@@ -110,7 +110,7 @@ private Q_SLOTS:
         saveTestedTypingWPM(72, standard);
         QCOMPARE(standard.object("testedTypingWPM"), QVariant::fromValue<qint64>(72));
         for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
-            QCOMPARE(UserDefaults::suite(name)->integer("testedTypingWPM"), 72);
+            QCOMPARE(UserDefaults::standard().suite(name)->integer("testedTypingWPM"), 72);
     }
 
     void projectsAvailability_data()

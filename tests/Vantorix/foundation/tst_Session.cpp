@@ -416,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(f.credentials.saveAccessToken("tok"));
         QList<UserDefaults *> databases{&f.standard()};
         for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
-            databases << UserDefaults::suite(name).get();
+            databases << f.standard().suite(name).get();
         for (UserDefaults *d : databases) {
             for (const QString &key : VantorixSessionManager::sessionKeys())
                 d->setString(key, "x");

@@ -32,7 +32,7 @@ namespace {
 
 struct WindowRig {
     platform::MemoryServices platform;
-    AppServices app;
+    AppServices app{platform.services()};
     harness::Harness h;
     APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
                                         testsupport::installedCredentials(), testsupport::installedSession()},

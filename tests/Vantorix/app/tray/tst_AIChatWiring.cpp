@@ -31,12 +31,12 @@ private Q_SLOTS:
     void theProgramsPartsAnswerIntoTheFieldInFront()
     {
         platform::MemoryServices memory;
-        AppServices app;
+        AppServices app(memory.services());
         SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app);
         desktop.reset();
         devservice::DevService service{{0, 0, true}};
         QVERIFY(service.start());
-        wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
+        wiring::useLocalServer(app.defaults(), service.apiBaseUrl().toString(), service.webBaseUrl().toString());
         desktop.applications().launch({4242, QStringLiteral("Editor"), QStringLiteral("editor"), {}, 3});
         const int field = desktop.addField({.pid = 4242});
         desktop.focusField(field);

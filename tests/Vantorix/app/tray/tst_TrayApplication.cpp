@@ -5,6 +5,8 @@
 // that a second vantorix process hands over to the running one.
 
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
+#include "platform/Platform.h"
 #include "pipeline/DictationFeedback.h"
 #include "app/TrayApplication.h"
 #include "shell/views/PopoverWindow.h"
@@ -206,6 +208,7 @@ struct RunningTray {
     {
         if (!service.start() || !socketDir.isValid())
             return false;
+        services.usePlatform(platform::installHeadlessServices());
         wiring::installServices(services, true);
         if (desktop)
             testsupport::installSimulatedDesktop(services);
@@ -213,7 +216,7 @@ struct RunningTray {
         layers.urlOpener = &opener;
         layers.notifications = &notifications;
         services.usePlatform(layers);
-        wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
+        wiring::useLocalServer(services.defaults(), service.apiBaseUrl().toString(), service.webBaseUrl().toString());
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool("vantorix_verbose_logging", true);
         if (signedIn) {
@@ -305,8 +308,10 @@ private Q_SLOTS:
         // The screen of the simulated desktop: no windows until a test adds them.
         auto screen = std::make_unique<MemoryScreenCapture>();
         simulatedScreen = screen.get();
-        services = std::make_unique<AppServices>(AppServices::Layers{
-            .screens = {}, .surfaces = {}, .loginItems = {}, .capture = std::move(screen), .recognizer = {}});
+        services = std::make_unique<AppServices>(
+            testsupport::followInstalled(),
+            AppServices::Layers{
+                .screens = {}, .surfaces = {}, .loginItems = {}, .capture = std::move(screen), .recognizer = {}});
     }
     void cleanupTestCase() { services.reset(); }
     // Only the steps of subsystems that this program does not have are not
@@ -855,7 +860,7 @@ private Q_SLOTS:
         });
         // A run of its own: its settings object is made over the settings
         // this run installs, as in the program, where there is one of each.
-        AppServices own;
+        AppServices own(testsupport::followInstalled());
         RunningTray app(own);
         QVERIFY(app.start());
         AppSettings &settings = own.settings();

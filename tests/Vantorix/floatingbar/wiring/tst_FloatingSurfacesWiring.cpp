@@ -23,6 +23,8 @@
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
+#include "platform/Platform.h"
 #include "app/FloatingBarWiring.h"
 #include "app/HoverInspectorWiring.h"
 #include "screencontext/HoverInspectorManager.h"
@@ -47,7 +49,8 @@ class tst_FloatingSurfacesWiring : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        app = std::make_unique<AppServices>();
+        app = std::make_unique<AppServices>(testsupport::followInstalled());
+        app->usePlatform(platform::installHeadlessServices());
         wiring::installServices(*app, true);
     }
     void cleanupTestCase() { app.reset(); }

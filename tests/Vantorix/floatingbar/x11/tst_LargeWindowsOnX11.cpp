@@ -15,6 +15,8 @@
 #include "pipeline/ContentViewModel.h"
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
+#include "platform/Platform.h"
 #include "app/AccountWiring.h"
 #include "app/FloatingBarWiring.h"
 #include "app/ServiceWiring.h"
@@ -217,7 +219,8 @@ class tst_LargeWindowsOnX11 : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        app = std::make_unique<AppServices>();
+        app = std::make_unique<AppServices>(testsupport::followInstalled());
+        app->usePlatform(platform::installHeadlessServices());
         wiring::installServices(*app, true);
     }
     void cleanupTestCase() { app.reset(); }
@@ -333,6 +336,7 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     std::unique_ptr<AppServices> withoutWindowManager;
     if (!byWindowManager)
         withoutWindowManager = std::make_unique<AppServices>(
+            testsupport::followInstalled(),
             AppServices::Layers{.screens = {}, .surfaces = std::make_unique<MemoryWindowSurfaces>(), .loginItems = {}});
     ProgramWindows program(byWindowManager ? *app : *withoutWindowManager);
     QWidget *window = program.showActive(x11, hub);

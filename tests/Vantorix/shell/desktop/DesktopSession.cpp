@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include "app/AppServices.h"
+#include "support/InstalledSettings.h"
 #include "support/InstalledCredentials.h"
 
 #include "foundation/FileLog.h"
@@ -179,7 +180,7 @@ QString describeActiveWindow()
         .arg(id, name, pid.isEmpty() ? QStringLiteral("?") : pid, windowClass);
 }
 
-App::App() : m_services(std::make_unique<AppServices>())
+App::App() : m_services(std::make_unique<AppServices>(testsupport::followInstalled()))
 {
     devservice::DevService::Options options;
     options.testControl = true;

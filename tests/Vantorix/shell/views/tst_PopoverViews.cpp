@@ -313,7 +313,7 @@ private Q_SLOTS:
     void statusMenuFollowsTheSliderWhileOpen()
     {
         platform::MemoryServices services;
-        AppServices app;
+        AppServices app(services.services());
         auto vm = makeViewModel();
         StatusMenu menu(vm.get(), {}, {app.transcriptionServices(), app.unsent()});
         menu.isSignedIn = [] { return true; };
@@ -346,7 +346,7 @@ private Q_SLOTS:
     void statusMenuGreysEnginesThatCannotRunHere()
     {
         platform::MemoryServices services;
-        AppServices app;
+        AppServices app(services.services());
         auto vm = makeViewModel();
         StatusMenu menu(vm.get(), {}, {app.transcriptionServices(), app.unsent()});
         menu.isSignedIn = [] { return true; };
