@@ -108,6 +108,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
     rs.clipboard = [&app] { return app.pasteboard().plainText(); };
     rs.frontmostMenu = frontmostMenu;
     rs.shortcutNames = [scripts = m_scripts.get()] { return scripts->names(); };
+    rs.network = &app.network();
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
     m_listeners = std::make_unique<ProcLoopbackListeners>();
     m_bridge = std::make_unique<OrvelBrowserBridge>(OrvelBrowserBridge::Services{

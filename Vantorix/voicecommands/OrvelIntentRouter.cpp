@@ -23,7 +23,7 @@ using namespace voicecommandssettings;
 
 OrvelIntentRouter::OrvelIntentRouter(Services services, QObject *parent)
     : QObject(parent), m_s(std::move(services)),
-      m_client(std::make_unique<TallyformClient>(m_s.base, m_s.clock, m_s.scheduler))
+      m_client(std::make_unique<TallyformClient>(m_s.base, m_s.clock, m_s.scheduler, m_s.network))
 {}
 
 OrvelIntentRouter::~OrvelIntentRouter()

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
 class Clock;
 class Scheduler;
 class SecretStore;
@@ -48,6 +49,8 @@ public:
         intentdecision::ClipboardText clipboard;
         // The names of the user's shortcuts; empty: the user has none.
         std::function<QStringList()> shortcutNames;
+        // The program's network manager (none: the client makes its own).
+        QNetworkAccessManager *network = nullptr;
     };
 
     explicit OrvelIntentRouter(Services services, QObject *parent = nullptr);

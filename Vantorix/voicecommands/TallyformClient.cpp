@@ -30,8 +30,10 @@ bool isBusyStatus(int status)
 }
 } // namespace
 
-TallyformClient::TallyformClient(const QUrl &base, Clock &clock, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_clock(clock), m_scheduler(scheduler), m_network(newNetworkAccessManager())
+TallyformClient::TallyformClient(const QUrl &base, Clock &clock, Scheduler &scheduler, QNetworkAccessManager *network,
+                                 QObject *parent)
+    : QObject(parent), m_clock(clock), m_scheduler(scheduler),
+      m_ownNetwork(network ? nullptr : newNetworkAccessManager()), m_network(network ? network : m_ownNetwork.get())
 {
     if (isAllowedBase(base)) {
         QUrl url = base;

@@ -24,7 +24,9 @@ class Scheduler;
 class TallyformClient : public QObject {
     Q_OBJECT
 public:
-    TallyformClient(const QUrl &base, Clock &clock, Scheduler &scheduler, QObject *parent = nullptr);
+    // network: the program's manager (none: one of its own).
+    TallyformClient(const QUrl &base, Clock &clock, Scheduler &scheduler, QNetworkAccessManager *network = nullptr,
+                    QObject *parent = nullptr);
     ~TallyformClient() override;
 
     static bool isAllowedBase(const QUrl &base);
@@ -45,6 +47,7 @@ private:
     QUrl m_endpoint;
     Clock &m_clock;
     Scheduler &m_scheduler;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    QNetworkAccessManager *m_network;
     std::optional<qint64> m_lastWarmUpMs;
 };
