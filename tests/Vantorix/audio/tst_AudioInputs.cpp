@@ -19,8 +19,11 @@
 
 class WavFileAudioInputTest : public QObject {
     Q_OBJECT
+    // Fresh settings for each test.
+    std::shared_ptr<UserDefaults> m_defaults;
+    SystemClock m_clock;
 private Q_SLOTS:
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void init() { m_defaults = std::make_shared<UserDefaults>(); }
 
     void playsTheFileAsTheMicrophone()
     {
@@ -36,8 +39,8 @@ private Q_SLOTS:
         QVERIFY(!input.installTap(AudioFormat{48000, 1}, 4096, [](const AudioBuffer &) {}).isEmpty());
 
         RecordingTail tail;
-        SpeechOnlyLevel level(UserDefaults::standard(), [] { return std::unique_ptr<SpeechDetector>(); });
-        InputTap tap(tail, level, Clock::shared());
+        SpeechOnlyLevel level(*m_defaults, [] { return std::unique_ptr<SpeechDetector>(); });
+        InputTap tap(tail, level, m_clock);
         auto writer = std::shared_ptr<TakeFileWriter>(TakeFileWriter::open(dir.filePath("take.wav"), TakeFileFormat{}));
         tap.setTakeFile(writer);
         QSignalSpy finished(&input, &WavFileAudioInput::finished);
@@ -59,8 +62,11 @@ VANTORIX_TEST(WavFileAudioInputTest)
 // private PulseAudio plays speech into a virtual microphone.
 class LinuxAudioInputTest : public QObject {
     Q_OBJECT
+    // Fresh settings for each test.
+    std::shared_ptr<UserDefaults> m_defaults;
+    SystemClock m_clock;
 private Q_SLOTS:
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void init() { m_defaults = std::make_shared<UserDefaults>(); }
 
     void withoutADeviceTheMicIsUnavailable()
     {
@@ -69,8 +75,8 @@ private Q_SLOTS:
             QSKIP("a sound server with inputs is running");
         QVERIFY(!input.currentFormat().isValid());
         RecordingTail tail;
-        SpeechOnlyLevel level(UserDefaults::standard(), [] { return std::unique_ptr<SpeechDetector>(); });
-        InputTap tap(tail, level, Clock::shared());
+        SpeechOnlyLevel level(*m_defaults, [] { return std::unique_ptr<SpeechDetector>(); });
+        InputTap tap(tail, level, m_clock);
         QSignalSpy unavailable(&tap, &InputTap::micUnavailable);
         QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::micUnavailable);
         QCOMPARE(unavailable.size(), 1);

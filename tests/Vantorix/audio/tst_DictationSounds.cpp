@@ -35,8 +35,10 @@ double crossingRate(const AudioBuffer &b, double from, double to)
 
 class DictationSoundsTest : public QObject {
     Q_OBJECT
+    // Fresh settings for each test.
+    std::shared_ptr<UserDefaults> m_defaults;
 private Q_SLOTS:
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void init() { m_defaults = std::make_shared<UserDefaults>(); }
 
     void enabledSetting_data()
     {
@@ -51,8 +53,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(bool, enabled);
-        UserDefaults::standard().set(audiosettings::kDictationSoundsEnabled.name, stored);
-        QCOMPARE(DictationSounds::isEnabled(UserDefaults::standard()), enabled);
+        m_defaults->set(audiosettings::kDictationSoundsEnabled.name, stored);
+        QCOMPARE(DictationSounds::isEnabled(*m_defaults), enabled);
     }
 
     void cuesAreBuiltInAndRiseOrFall_data()

@@ -29,10 +29,9 @@
 namespace {
 
 // A speech-only level that is always off, so the raw meter drives the level.
-std::unique_ptr<SpeechOnlyLevel> rawOnly()
+std::unique_ptr<SpeechOnlyLevel> rawOnly(UserDefaults &defaults)
 {
-    return std::make_unique<SpeechOnlyLevel>(UserDefaults::standard(),
-                                             [] { return std::unique_ptr<SpeechDetector>(); });
+    return std::make_unique<SpeechOnlyLevel>(defaults, [] { return std::unique_ptr<SpeechDetector>(); });
 }
 
 void addDevice(MemoryAudioInput &in, const QString &id, AudioFormat f, bool builtIn, bool bluetooth)
@@ -45,8 +44,11 @@ void addDevice(MemoryAudioInput &in, const QString &id, AudioFormat f, bool buil
 
 class InputTapTest : public QObject {
     Q_OBJECT
+    // Fresh settings for each test.
+    std::shared_ptr<UserDefaults> m_defaults;
+    SystemClock m_clock;
 private Q_SLOTS:
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void init() { m_defaults = std::make_shared<UserDefaults>(); }
 
     void installAttempts_data()
     {
@@ -110,8 +112,8 @@ private Q_SLOTS:
             input.startErrors.insert(QStringLiteral("headset"), QStringLiteral("device busy"));
 
         RecordingTail tail;
-        auto level = rawOnly();
-        InputTap tap(tail, *level, Clock::shared());
+        auto level = rawOnly(*m_defaults);
+        InputTap tap(tail, *level, m_clock);
         QSignalSpy stops(&tap, &InputTap::stopSocketTake);
         QSignalSpy unavailable(&tap, &InputTap::micUnavailable);
         QSignalSpy inaccessible(&tap, &InputTap::micInaccessible);
@@ -201,8 +203,8 @@ private Q_SLOTS:
         addDevice(input, QStringLiteral("mic"), {48000, 1}, true, false);
         input.defaultDeviceId = QStringLiteral("mic");
         RecordingTail tail;
-        auto level = rawOnly();
-        InputTap tap(tail, *level, Clock::shared());
+        auto level = rawOnly(*m_defaults);
+        InputTap tap(tail, *level, m_clock);
         double now = 0;
         tap.setUptime([&] { return now; });
         auto writer = std::shared_ptr<TakeFileWriter>(TakeFileWriter::open(dir.filePath("take.wav"), TakeFileFormat{}));
@@ -269,15 +271,15 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(int, channels);
         QFETCH(int, subtype);
-        UserDefaults::standard().setString(apisettings::kAudioQualityPreset.name, preset);
+        m_defaults->setString(apisettings::kAudioQualityPreset.name, preset);
 
         QTemporaryDir dir;
         const QString path = dir.filePath("recording_1767261600.25.wav");
         const AudioFormat input{48000, 2};
         const AudioBuffer stereo = fixtures::sine(2.0, input.sampleRate, input.channelCount, 440, 0.5f);
         {
-            auto writer = TakeFileWriter::open(
-                path, audioquality::takeFileFormat(audioquality::current(UserDefaults::standard()), input));
+            auto writer = TakeFileWriter::open(path,
+                                               audioquality::takeFileFormat(audioquality::current(*m_defaults), input));
             QVERIFY(writer);
             for (const AudioBuffer &b : fixtures::split(stereo))
                 QVERIFY(writer->write(b));
@@ -361,13 +363,13 @@ private Q_SLOTS:
         QCOMPARE(audioquality::sizeFor17Seconds(AudioQualityPreset::Hardware), 5997600);
 
         // choosing the selected preset still marks the choice as the user's
-        audioquality::SettingsModel model(UserDefaults::standard());
+        audioquality::SettingsModel model(*m_defaults);
         QCOMPARE(model.selectedPreset(), AudioQualityPreset::Compact16k);
         model.choose(AudioQualityPreset::Compact16k);
-        QVERIFY(UserDefaults::standard().boolValue(apisettings::kUserOverrodeAudioQualityPreset.name));
+        QVERIFY(m_defaults->boolValue(apisettings::kUserOverrodeAudioQualityPreset.name));
         model.choose(AudioQualityPreset::Hardware);
-        QCOMPARE(audioquality::current(UserDefaults::standard()), AudioQualityPreset::Hardware);
-        UserDefaults::standard().setString(apisettings::kAudioQualityPreset.name, QStringLiteral("high_44k"));
+        QCOMPARE(audioquality::current(*m_defaults), AudioQualityPreset::Hardware);
+        m_defaults->setString(apisettings::kAudioQualityPreset.name, QStringLiteral("high_44k"));
         model.refresh();
         QVERIFY(model.isSelected(AudioQualityPreset::High44k));
     }

@@ -67,6 +67,9 @@ SpeechBackends failingAtReset()
 
 class SpeechOnlyLevelTest : public QObject {
     Q_OBJECT
+    // Fresh settings for each test.
+    std::shared_ptr<UserDefaults> m_defaults;
+    SystemClock m_clock;
     QTemporaryDir m_dir;
     AudioBuffer m_noise;
     AudioBuffer m_speechInNoise;
@@ -92,11 +95,11 @@ private Q_SLOTS:
         m_hush = fixtures::sine(1.0, 48000, 1, 440, 0.0001f);
     }
 
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void init() { m_defaults = std::make_shared<UserDefaults>(); }
 
     void staysLowOnNoiseWhileTheRawMeterMoves()
     {
-        SpeechOnlyLevel level(UserDefaults::standard());
+        SpeechOnlyLevel level(*m_defaults);
         QVERIFY(level.hasDetector());
         level.beginTake();
         QVERIFY(level.isActive());
@@ -109,7 +112,7 @@ private Q_SLOTS:
 
     void risesOnSpeech()
     {
-        SpeechOnlyLevel level(UserDefaults::standard());
+        SpeechOnlyLevel level(*m_defaults);
         level.beginTake();
         AdaptiveLevelMeter raw;
         const Levels l = measure(level, raw, concat(m_hush, m_speechInNoise));
@@ -136,8 +139,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(bool, active);
-        UserDefaults::standard().set(audiosettings::kSpeechOnlyBars.name, stored);
-        SpeechOnlyLevel level(UserDefaults::standard());
+        m_defaults->set(audiosettings::kSpeechOnlyBars.name, stored);
+        SpeechOnlyLevel level(*m_defaults);
         level.beginTake();
         QCOMPARE(level.isActive(), active);
         QCOMPARE(level.process(fixtures::sine(0.1)).has_value(), active);
@@ -145,15 +148,14 @@ private Q_SLOTS:
 
     void failedDetectorResetFallsBackToTheRawMeter()
     {
-        SpeechOnlyLevel level(UserDefaults::standard(),
-                              [] { return SpeechDetector::create(0.5f, 0.85f, failingAtReset()); });
+        SpeechOnlyLevel level(*m_defaults, [] { return SpeechDetector::create(0.5f, 0.85f, failingAtReset()); });
         QVERIFY(level.hasDetector());
         MemoryAudioInput input;
         input.deviceList.append({QStringLiteral("mic"), QStringLiteral("mic"), true, false});
         input.formats.insert(QStringLiteral("mic"), {48000, 1});
         input.defaultDeviceId = QStringLiteral("mic");
         RecordingTail tail;
-        InputTap tap(tail, level, Clock::shared());
+        InputTap tap(tail, level, m_clock);
         QSignalSpy levels(&tap, &InputTap::inputLevel);
         QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::started); // resets the detector
         QVERIFY(!level.isActive());

@@ -1,5 +1,4 @@
 #include "audio/UnsentRecordings.h"
-#include "support/InstalledSettings.h"
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -42,6 +41,8 @@ struct SentTake {
 class UnsentRecordingsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
+    // Fresh settings for each test; the store reads them at each use.
+    std::shared_ptr<UserDefaults> m_defaults;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<TestStore> m_store;
     QList<SentTake> m_sent;
@@ -90,12 +91,13 @@ class UnsentRecordingsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        UserDefaults::standard().setString("connected_user_email", "Ada@example.com");
+        m_defaults = std::make_shared<UserDefaults>();
+        m_defaults->setString("connected_user_email", "Ada@example.com");
         m_dir = std::make_unique<QTemporaryDir>();
         QDir().mkpath(takesDir());
         m_clock = std::make_unique<ManualClock>();
-        m_store = std::make_unique<TestStore>(unsentDir(), testsupport::installedSettings, *m_clock, *m_clock);
+        m_store = std::make_unique<TestStore>(
+            unsentDir(), [this]() -> UserDefaults & { return *m_defaults; }, *m_clock, *m_clock);
         m_births.clear();
         m_store->birth = [this](const QString &path) -> std::optional<QDateTime> {
             const QString name = QFileInfo(path).fileName();
@@ -247,10 +249,10 @@ private Q_SLOTS:
     void pendingTakesOfTheSignedInUser()
     {
         QVERIFY(m_store->keep(makeTake("recording_1.wav"), "offline", 5));
-        UserDefaults::standard().setString("connected_user_email", "bob@example.com");
+        m_defaults->setString("connected_user_email", "bob@example.com");
         m_clock->advance(1000);
         QVERIFY(m_store->keep(makeTake("recording_2.wav"), "offline", 5));
-        UserDefaults::standard().remove("connected_user_email");
+        m_defaults->remove("connected_user_email");
         m_clock->advance(1000);
         QVERIFY(m_store->keep(makeTake("recording_3.wav"), "offline", 5)); // no owner
         // a take without a record belongs to everyone
@@ -258,7 +260,7 @@ private Q_SLOTS:
         QFile::copy(kept("recording_3.wav"), kept("recording_4.wav"));
         m_births.insert("recording_4.wav", m_clock->now());
 
-        UserDefaults::standard().setString("connected_user_email", "ADA@example.COM");
+        m_defaults->setString("connected_user_email", "ADA@example.COM");
         QStringList names;
         for (const QString &p : m_store->pendingTakes())
             names << QFileInfo(p).fileName();

@@ -1,7 +1,4 @@
 #include "audio/UnsentResender.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 
 #include "api/APIService.h"
 #include "devservice/DevService.h"
@@ -9,6 +6,7 @@
 #include "foundation/VantorixSessionManager.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemorySecretStore.h"
@@ -26,9 +24,28 @@
 using Kind = UnsentRecordings::Outcome::Kind;
 Q_DECLARE_METATYPE(UnsentRecordings::Outcome::Kind)
 
+namespace {
+
+// One test's settings, secrets, notification centre, access-token store and
+// session manager (no machine identity: the device identifier is a random one,
+// kept in the settings), with the system clock and Qt's timers.
+struct Account {
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>();
+    MemorySecretStore secrets;
+    NotificationCenter notifications;
+    SystemClock clock;
+    QtScheduler timers;
+    SessionCredentialStore credentials{[this]() -> SecretStore & { return secrets; },
+                                       [this]() -> UserDefaults & { return *defaults; }};
+    VantorixSessionManager session{
+        {[this]() -> UserDefaults & { return *defaults; }, credentials, {}, notifications, {}, {}}};
+};
+
+} // namespace
+
 class UnsentResenderTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<MemorySecretStore> m_secrets;
+    std::unique_ptr<Account> m_account;
     std::unique_ptr<devservice::DevService> m_service;
     std::unique_ptr<APIService> m_api;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,20 +109,18 @@ class UnsentResenderTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        m_secrets = std::make_unique<MemorySecretStore>();
-        SecretStore::installShared(m_secrets.get());
+        m_account = std::make_unique<Account>();
+        Account &a = *m_account;
         m_service = std::make_unique<devservice::DevService>(devservice::DevService::Options{0, 0, true});
         QVERIFY(m_service->start());
         m_api = std::make_unique<APIService>(
-            APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                 testsupport::installedCredentials(), testsupport::installedSession()},
+            APIService::Services{[&a]() -> UserDefaults & { return *a.defaults; }, a.timers, a.credentials, a.session},
             APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
-        const auto s = m_service->signIn("ann@example.com", testsupport::installedSession().deviceID());
-        testsupport::installedCredentials().saveAccessToken(s.token);
-        UserDefaults::standard().setString("connected_user_email", s.email);
-        UserDefaults::standard().setString("connected_user_id", s.userId);
-        UserDefaults::standard().setBool("is_connected_to_webapp", true);
+        const auto s = m_service->signIn("ann@example.com", a.session.deviceID());
+        a.credentials.saveAccessToken(s.token);
+        a.defaults->setString("connected_user_email", s.email);
+        a.defaults->setString("connected_user_id", s.userId);
+        a.defaults->setBool("is_connected_to_webapp", true);
         m_dir = std::make_unique<QTemporaryDir>();
         m_signedIn = true;
         m_settings = {"microsoft/mai-transcribe-2", "auto", {}, false, {}, {}};
@@ -117,7 +132,7 @@ private Q_SLOTS:
     {
         m_api.reset();
         m_service.reset();
-        SecretStore::installShared(nullptr);
+        m_account.reset();
     }
 
     void outcomes_data()
@@ -149,7 +164,7 @@ private Q_SLOTS:
             failNext(0, {}, devservice::FailureAction::Drop, 2); // the network layer tries twice
         else
             failNext(status, body);
-        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, m_account->session, m_account->clock, m_account->timers, hooks());
         const auto outcome = resendOnce(r, makeTake("recording_1.wav"), UnsentRecordings::Info{});
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, kind);
@@ -158,7 +173,7 @@ private Q_SLOTS:
 
     void formCarriesTheTakeAndItsTranslation()
     {
-        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, m_account->session, m_account->clock, m_account->timers, hooks());
         const QByteArray audio("RIFF\x24\x00\x00\x00WAVEsome audio bytes\r\n--x", 33);
         UnsentRecordings::Info info; // reason "unknown", attempts 0
         info.translation = UnsentRecordings::Translation{"auto", "de"};
@@ -170,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(req.header("Content-Type").startsWith("multipart/form-data; boundary="));
         QCOMPARE(req.formFile, audio);
         const auto &f = req.formFields;
-        QCOMPARE(f.value("device_id"), testsupport::installedSession().deviceID());
+        QCOMPARE(f.value("device_id"), m_account->session.deviceID());
         QCOMPARE(f.value("retry_trigger"), QStringLiteral("unsent_unknown"));
         QCOMPARE(f.value("attempt_number"), QStringLiteral("2"));
         QCOMPARE(f.value("is_retry"), QStringLiteral("true"));
@@ -205,7 +220,7 @@ private Q_SLOTS:
     void signedOutSendsNothing()
     {
         m_signedIn = false;
-        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, m_account->session, m_account->clock, m_account->timers, hooks());
         const auto outcome = resendOnce(r, makeTake("recording_3.wav"), UnsentRecordings::Info{});
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, Kind::retryLater);
@@ -215,8 +230,9 @@ private Q_SLOTS:
     void keptTakeIsDeliveredToTheClipboard()
     {
         ManualClock clock;
-        UnsentRecordings store(m_dir->filePath("Unsent"), testsupport::installedSettings, clock, clock);
-        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
+        UnsentRecordings store(
+            m_dir->filePath("Unsent"), [this]() -> UserDefaults & { return *m_account->defaults; }, clock, clock);
+        UnsentResender r(*m_api, m_account->session, m_account->clock, m_account->timers, hooks());
         r.install(store);
         QVERIFY(store.keep(makeTake("recording_4.wav"), "offline", 12, UnsentRecordings::Translation{"en", "fr"}));
         m_service->state().scriptTranscription("  bonjour tout le monde \n");

@@ -4,14 +4,12 @@
 // with its transcription socket on free loopback ports.
 
 #include "api/APIService.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 #include "devservice/DevService.h"
 #include "transcription/TranscriptionModelCatalog.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 #include "transcription/WebSocketService.h"
 #include "insertion/AppSettings.h"
+#include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "transcription/TranscriptionServices.h"
 
@@ -23,6 +21,7 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemorySecretStore.h"
+#include <functional>
 #include <memory>
 
 class RecordingClock : public ManualClock {
@@ -35,26 +34,14 @@ public:
     QList<qint64> delays;
 };
 
-// Installs memory settings, a memory secret store and the recording clock for
-// the lifetime of the object.
+// Memory settings and secrets, the recording clock and a notification centre
+// for one test, with the access-token store and the session manager over them
+// (no machine identity: the device identifier is a random one, kept in the
+// settings), made as the program's wiring makes its own.
 class TestEnvironment {
 public:
-    TestEnvironment()
-    {
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        SecretStore::installShared(&secrets);
-        Clock::installShared(&clock);
-        Scheduler::installShared(&clock);
-        appSettings = std::make_unique<AppSettings>(settings());
-    }
-    ~TestEnvironment()
-    {
-        Clock::installShared(nullptr);
-        Scheduler::installShared(nullptr);
-        SecretStore::installShared(nullptr);
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-    }
-    UserDefaults &settings() { return UserDefaults::standard(); }
+    TestEnvironment() { appSettings = std::make_unique<AppSettings>(settings()); }
+    UserDefaults &settings() { return *defaults; }
     // The collaborators of the model choice and the OpenRouter connection.
     TranscriptionServices services()
     {
@@ -72,19 +59,28 @@ public:
     WebSocketService::Services socketServices()
     {
         if (!api)
-            api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, clock,
-                                                                    testsupport::installedCredentials(),
-                                                                    testsupport::installedSession()});
-        return {testsupport::installedSettings, clock,
+            api = std::make_unique<APIService>(APIService::Services{settingsReader(), clock, credentials, session});
+        return {settingsReader(), clock,
                 [this]() -> QCoro::Task<bool> {
                     const auto session = co_await api->reconnectDevice();
                     co_return session.has_value();
                 },
-                testsupport::installedCredentials(), testsupport::installedSession()};
+                credentials, session};
     }
+    std::function<UserDefaults &()> settingsReader()
+    {
+        return [this]() -> UserDefaults & { return settings(); };
+    }
+
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>();
     MemorySecretStore secrets;
     RecordingClock clock;
     NotificationCenter notifications;
+    // The secret store the access-token store reads at each call: the one
+    // above unless a test puts its own in.
+    SecretStore *keyring = &secrets;
+    SessionCredentialStore credentials{[this]() -> SecretStore & { return *keyring; }, settingsReader()};
+    VantorixSessionManager session{{settingsReader(), credentials, {}, notifications, {}, {}}};
     std::unique_ptr<AppSettings> appSettings;
     std::unique_ptr<APIService> api;
 };
@@ -96,12 +92,13 @@ struct StandIn {
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
     }
-    // Signs a user in on the stand-in, stores the token and points the client at it.
-    QString signIn()
+    // Signs a user in on the stand-in with the environment's device, points
+    // the environment's settings at it and returns the session's token (not
+    // stored).
+    QString signIn(TestEnvironment &env)
     {
-        const auto session = service->signIn(QStringLiteral("ada@example.com"),
-                                             testsupport::installedSession().deviceID());
-        UserDefaults &d = UserDefaults::standard();
+        const auto session = service->signIn(QStringLiteral("ada@example.com"), env.session.deviceID());
+        UserDefaults &d = env.settings();
         d.setBool(QStringLiteral("useLocalServer"), true);
         d.setString(QStringLiteral("localNodeURL"), service->apiBaseUrl().toString());
         d.setBool(QStringLiteral("is_connected_to_webapp"), true);

@@ -104,11 +104,10 @@ void TestModelCatalog::recordRoundTripAndCache()
     TranscriptionModel::saveCatalogCache({full, bare}, env.settings());
     TranscriptionModel::saveCatalogCache({}, env.settings()); // an empty list keeps the copy
     QCOMPARE(TranscriptionModel::loadCachedCatalog(env.settings()), (QList<TranscriptionModel>{full, bare}));
-    QVERIFY(UserDefaults::standard().object(transcriptionsettings::kModelCatalogCache.name).typeId()
-            == QMetaType::QByteArray);
+    QVERIFY(env.settings().object(transcriptionsettings::kModelCatalogCache.name).typeId() == QMetaType::QByteArray);
 
-    UserDefaults::standard().set(transcriptionsettings::kModelCatalogCache.name,
-                                 QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
+    env.settings().set(transcriptionsettings::kModelCatalogCache.name,
+                       QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
     QVERIFY(TranscriptionModel::loadCachedCatalog(env.settings()).isEmpty()); // one bad element empties the list
 }
 
@@ -116,8 +115,8 @@ void TestModelCatalog::fetchCachesAndSelectsDefault()
 {
     TestEnvironment env;
     StandIn standIn;
-    standIn.signIn();
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
+    standIn.signIn(env);
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", env.settings(), env.notifications);
     TranscriptionModelCatalog catalog(env.catalogServices());
     QSignalSpy finished(&catalog, &TranscriptionModelCatalog::fetchFinished);
     catalog.setSelectedModel("vanished-model");
@@ -133,7 +132,7 @@ void TestModelCatalog::fetchCachesAndSelectsDefault()
     QCOMPARE(seen.size(), 1);
     QVERIFY(seen.first().header("Authorization").isEmpty()); // the catalogue is public
     // The selection is not written by a catalogue refresh.
-    QVERIFY(!UserDefaults::standard().contains("selectedModel"));
+    QVERIFY(!env.settings().contains("selectedModel"));
 
     // A still-listed selection, even a saved custom model, survives the next fetch.
     catalog.setSelectedModel("qwen/qwen3-asr-1.7b");
@@ -162,7 +161,7 @@ void TestModelCatalog::fetchRetriesBadAnswers()
     QFETCH(bool, applied);
     TestEnvironment env;
     StandIn standIn;
-    standIn.signIn();
+    standIn.signIn(env);
     TranscriptionModel::saveCatalogCache({model("cached")}, env.settings());
     devservice::FailureRule rule;
     rule.path = "/vantorix/models";
@@ -199,7 +198,7 @@ void TestModelCatalog::fetchRetriesBadAnswers()
 void TestModelCatalog::customModelsFollowTheSavedList()
 {
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     Custom::add("a/custom", "Custom A", d, env.notifications);
     Custom::add("b/custom", "Custom B", d, env.notifications);
     TranscriptionModelCatalog catalog(env.catalogServices());
@@ -220,7 +219,7 @@ void TestModelCatalog::customModelsFollowTheSavedList()
 void TestModelCatalog::resetSelectsDefaultModel()
 {
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     (*env.appSettings).setAgentASREngine("local-whisper");
     TranscriptionModelCatalog catalog(env.catalogServices());
     catalog.setAvailableModels({model("one")});
@@ -294,16 +293,16 @@ void TestModelCatalog::localSocketAddress()
     QFETCH(QString, address);
     TestEnvironment env;
     if (localNodeURL != "-")
-        UserDefaults::standard().setString("localNodeURL", localNodeURL);
+        env.settings().setString("localNodeURL", localNodeURL);
     QCOMPARE(localSocketURL(env.settings(), "/vantorix"), address);
-    UserDefaults::standard().setBool("useLocalServer", true);
+    env.settings().setBool("useLocalServer", true);
     QCOMPARE(backendBaseURL(env.settings()), QString("http://localhost:8000"));
     // The web pages of the configured local server, or the default local pair's.
     QString web = localNodeURL == "-" ? QString("http://localhost:1000") : localNodeURL;
     if (web.endsWith('/'))
         web.chop(1);
     QCOMPARE(webLoginURL(env.settings()).toString(), QUrl(web + "/vantorix/login").toString());
-    UserDefaults::standard().setBool("useLocalServer", false);
+    env.settings().setBool("useLocalServer", false);
     QVERIFY(webLoginURL(env.settings()).toString().startsWith("https://"));
 }
 

@@ -55,9 +55,9 @@ QString failureOfTask(QCoro::Task<T> task)
     return result;
 }
 
-void pointAt(const OpenRouterStandIn &standIn)
+void pointAt(TestEnvironment &env, const OpenRouterStandIn &standIn)
 {
-    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
+    env.settings().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
 }
 
 } // namespace
@@ -91,7 +91,7 @@ private Q_SLOTS:
 void TestOpenRouter::customListKeepsOnlyValidEntries()
 {
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     d.setString(transcriptionsettings::kCustomOpenRouterModels.name,
                 R"([{"id":"qwen/qwen3-asr-1.7b","name":"Qwen"},{"id":"noslash","name":"Bad"},)"
                 R"({"id":"a/b","name":""},{"id":"qwen/qwen3-asr-1.7b","name":"Again"},)"
@@ -107,7 +107,7 @@ void TestOpenRouter::customListKeepsOnlyValidEntries()
 void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
 {
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     int posted = 0;
     QObject context;
     env.notifications.observe(Custom::didChangeNotification, &context, [&] { ++posted; });
@@ -130,7 +130,7 @@ void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
 void TestOpenRouter::keyLivesOnlyInSecretStore()
 {
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     QCOMPARE(failureOf([&] { saveKey(env.secrets, "   "); }), QString("Enter a valid OpenRouter key."));
     QVERIFY(!loadKey(env.secrets));
     saveKey(env.secrets, "  sk-or-secret \n");
@@ -183,7 +183,7 @@ void TestOpenRouter::requestChecks()
     QFETCH(QString, key);
     QFETCH(QString, failure);
     TestEnvironment env;
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", env.settings(), env.notifications);
     if (failure.isEmpty())
         QCOMPARE(makeRequest(env.settings(), audio, model, "de", key).request.url().path(),
                  QString("/api/v1/audio/transcriptions"));
@@ -289,7 +289,7 @@ void TestOpenRouter::retryDelays()
 void TestOpenRouter::modelMapping()
 {
     TestEnvironment env;
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", env.settings(), env.notifications);
     QCOMPARE(modelID("gpt4o-mini-transcribe", env.settings()).value(), QString("openai/gpt-4o-mini-transcribe"));
     QCOMPARE(modelID("microsoft/mai-transcribe-2", env.settings()).value(), QString("microsoft/mai-transcribe-2"));
     QCOMPARE(modelID("qwen/qwen3-asr-1.7b", env.settings()).value(), QString("qwen/qwen3-asr-1.7b"));
@@ -299,7 +299,7 @@ void TestOpenRouter::modelMapping()
 void TestOpenRouter::originMustBeSecureOrLoopback()
 {
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     d.setString(transcriptionsettings::kOpenRouterOrigin.name, "http://openrouter.example.com");
     QCOMPARE(origin(env.settings()), defaultOrigin()); // the key would travel in clear text
     d.setString(transcriptionsettings::kOpenRouterOrigin.name, "http://127.0.0.1:9999/");
@@ -313,7 +313,7 @@ void TestOpenRouter::keyCheckAgainstStandIn()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    pointAt(standIn);
+    pointAt(env, standIn);
     QNetworkAccessManager nam;
     QCOMPARE(failureOfTask(testKey(nam, env.settings(), env.clock, "sk-or-test-key")), QString("<no failure>"));
     QCOMPARE(failureOfTask(testKey(nam, env.settings(), env.clock, "sk-or-wrong")),
@@ -346,7 +346,7 @@ void TestOpenRouter::modelCheckAgainstStandIn()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    pointAt(standIn);
+    pointAt(env, standIn);
     QNetworkAccessManager nam;
     QString got;
     auto check = [](QNetworkAccessManager &n, TestEnvironment &e, QString id, QString *out) -> QCoro::Task<void> {
@@ -387,7 +387,7 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    pointAt(standIn);
+    pointAt(env, standIn);
     for (int i = 0; i < statuses.size(); ++i)
         standIn.scriptTranscription({statuses[i], statuses[i] == 401 ? QByteArray("{}") : QByteArray(),
                                      i == 0 && statuses[i] != 401 ? QByteArray("2") : QByteArray()});
@@ -444,7 +444,7 @@ void TestOpenRouter::transcriptionStopsWhenCancelled()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    pointAt(standIn);
+    pointAt(env, standIn);
     standIn.scriptTranscription({429, QByteArray(), QByteArray("2")});
     QNetworkAccessManager nam;
     auto cancellation = std::make_shared<Cancellation>();
@@ -482,7 +482,7 @@ void TestOpenRouter::redirectsAreNotFollowed()
     testsupport::LoopbackListener router(
         testsupport::LoopbackListener::redirectTo(elsewhere.origin().toString() + "/api/v1/audio/transcriptions"));
     QVERIFY(elsewhere.isListening() && router.isListening());
-    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, router.origin().toString());
+    env.settings().setString(transcriptionsettings::kOpenRouterOrigin.name, router.origin().toString());
     QNetworkAccessManager nam;
     QString got;
     auto task = [&]() -> QCoro::Task<void> {
@@ -511,7 +511,7 @@ void TestOpenRouter::trickledAnswerEndsAtTheDeadline()
     testsupport::LoopbackListener router(
         testsupport::LoopbackListener::ok(R"({"text":")" + QByteArray(500, 'a') + "\"}"), 200);
     QVERIFY(router.isListening());
-    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, router.origin().toString());
+    env.settings().setString(transcriptionsettings::kOpenRouterOrigin.name, router.origin().toString());
     QNetworkAccessManager nam;
     QString got;
     bool done = false;

@@ -2,7 +2,6 @@
 // payload of server messages, the buffer cap, the handling of server messages,
 // and the connection's reactions to lite mode, wake and network changes.
 #include "TranscriptionFixtures.h"
-#include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -187,14 +186,14 @@ void TestSocketMessages::liteModeAndCreation()
 {
     TestEnvironment env;
     StandIn standIn;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     d.setBool("useAnonMode", true);
     {
         WebSocketService ws(env.socketServices()); // no token: lite mode is off and the setting reset
         QVERIFY(!ws.isLiteMode());
         QCOMPARE(d.boolValue("useAnonMode"), false);
     }
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
@@ -243,12 +242,12 @@ void TestSocketMessages::creationAsksForTheTokenOnlyForLiteMode()
     QFETCH(bool, asked);
     TestEnvironment env;
     CountingSecretStore secrets;
-    SecretStore::installShared(&secrets);
-    UserDefaults &d = UserDefaults::standard();
+    env.keyring = &secrets;
+    UserDefaults &d = env.settings();
     d.setBool("useAnonMode", liteChosen);
     d.setBool("is_connected_to_webapp", connected);
     if (token)
-        QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("token")));
+        QVERIFY(env.credentials.saveAccessToken(QStringLiteral("token")));
     secrets.reads = 0;
     {
         WebSocketService ws(env.socketServices());
@@ -257,15 +256,15 @@ void TestSocketMessages::creationAsksForTheTokenOnlyForLiteMode()
         // A lite mode that cannot hold is not kept for the next start.
         QCOMPARE(d.boolValue("useAnonMode"), lite);
     }
-    SecretStore::installShared(&env.secrets);
+    env.keyring = &env.secrets;
 }
 
 void TestSocketMessages::wakeWaitsForTheSecretStore()
 {
     TestEnvironment env;
     StandIn standIn;
-    const QString token = standIn.signIn();
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(token));
+    const QString token = standIn.signIn(env);
+    QVERIFY(env.credentials.saveAccessToken(token));
     WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isConnected());
@@ -290,7 +289,7 @@ void TestSocketMessages::networkRestoreReconnects()
 {
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     WebSocketService ws(env.socketServices());
     ws.handleNetworkPathStatus(false);
     ws.handleNetworkPathStatus(true); // restored while not connected: connects at once

@@ -2,7 +2,6 @@
 // late and missing acknowledgements, lost connections, back-off, keep-alive,
 // the local-server give-up, and authentication errors.
 #include "TranscriptionFixtures.h"
-#include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -100,7 +99,7 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     TestEnvironment env;
     StandIn standIn;
     QVERIFY(standIn.started);
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     standIn.socket->transcriber = TranscriptionSocketServer::Transcriber::ToneDigits;
     standIn.socket->ackDelayMs = ackDelayMs;
     standIn.socket->partialText = QStringLiteral("so far");
@@ -153,7 +152,7 @@ void TestWebSocketService::incompleteTakeGoesOverHTTP()
     QFETCH(bool, lost);
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     standIn.socket->ackDelayMs = ackDelayMs;
     standIn.socket->dropAfterFrames = dropAfterFrames;
     standIn.service->state().scriptTranscription(QString()); // what a stop would have produced
@@ -192,14 +191,14 @@ void TestWebSocketService::localServerBackOffAndGiveUp()
 {
     TestEnvironment env;
     StandIn standIn;
-    standIn.signIn();
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("token")));
+    standIn.signIn(env);
+    QVERIFY(env.credentials.saveAccessToken(QStringLiteral("token")));
     // A local server address where nothing listens.
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close();
-    UserDefaults::standard().setString(QStringLiteral("localNodeURL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    env.settings().setString(QStringLiteral("localNodeURL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
 
     WebSocketService ws(env.socketServices());
     Heard heard;
@@ -245,11 +244,10 @@ void TestWebSocketService::keepAliveEndsSilentConnection()
     QFETCH(bool, silent);
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     if (silent)
-        UserDefaults::standard().setString(
-            QStringLiteral("localNodeURL"),
-            QStringLiteral("http://127.0.0.1:%1").arg(standIn.socket->silentEndpointPort()));
+        env.settings().setString(QStringLiteral("localNodeURL"),
+                                 QStringLiteral("http://127.0.0.1:%1").arg(standIn.socket->silentEndpointPort()));
     WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isConnected());
@@ -273,7 +271,7 @@ void TestWebSocketService::authErrorRefreshesOnceThenReconnects()
 {
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     standIn.socket->authFailure = TranscriptionSocketServer::AuthFailure::ErrorOnStart;
     standIn.socket->authFailureTimes = 1;
 
@@ -292,15 +290,15 @@ void TestWebSocketService::authErrorRefreshesOnceThenReconnects()
     QTRY_COMPARE(standIn.socket->connectionCount(), 2);
     QTRY_VERIFY(ws.isServerReady());
     QCOMPARE(refreshes, 1);
-    QVERIFY(testsupport::installedCredentials().loadAccessToken().has_value());
+    QVERIFY(env.credentials.loadAccessToken().has_value());
 }
 
 void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
 {
     TestEnvironment env;
     StandIn standIn;
-    const QString token = standIn.signIn();
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(token));
+    const QString token = standIn.signIn(env);
+    QVERIFY(env.credentials.saveAccessToken(token));
     standIn.service->state().revokeToken(token); // refused on the socket, still renewable
 
     WebSocketService ws(env.socketServices()); // the default refresher: the API client's device renewal
@@ -309,15 +307,15 @@ void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
     QCOMPARE(standIn.socket->rejectedCount(), 1);
     QCOMPARE(standIn.socket->connectionCount(), 2);
     QCOMPARE(standIn.service->state().renewalCount(), 1);
-    QVERIFY(testsupport::installedCredentials().loadAccessToken().value() != token);
+    QVERIFY(env.credentials.loadAccessToken().value() != token);
 }
 
 void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
 {
     TestEnvironment env;
     StandIn standIn;
-    const QString token = standIn.signIn();
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(token));
+    const QString token = standIn.signIn(env);
+    QVERIFY(env.credentials.saveAccessToken(token));
     standIn.service->state().revokeToken(token); // every upgrade is closed with 1008
 
     WebSocketService ws(env.socketServices());
@@ -328,14 +326,13 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     });
     QStringList invalidations;
     QObject context;
-    NotificationCenter::defaultCenter().observe(
-        VantorixSessionManager::kSessionInvalidatedNotification, &context,
-        [&](const SessionInvalidation &ended) { invalidations << ended.reason; });
+    env.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                              [&](const SessionInvalidation &ended) { invalidations << ended.reason; });
     ws.connect();
     QTRY_COMPARE(invalidations.size(), 1);
     QCOMPARE(refreshes, 1);
     QCOMPARE(standIn.socket->connectionCount(), 2);
-    QVERIFY(!testsupport::installedCredentials().loadAccessToken().has_value());
+    QVERIFY(!env.credentials.loadAccessToken().has_value());
     env.clock.advance(120000);
     QTest::qWait(100);
     QCOMPARE(standIn.socket->connectionCount(), 2); // no refresh-and-reconnect loop
@@ -345,7 +342,7 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
 void TestWebSocketService::missingTokenRetriesAreBounded()
 {
     TestEnvironment env;
-    UserDefaults::standard().setBool(QStringLiteral("is_connected_to_webapp"), true); // signed in, no token
+    env.settings().setBool(QStringLiteral("is_connected_to_webapp"), true); // signed in, no token
     WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
@@ -362,8 +359,8 @@ void TestWebSocketService::missingTokenRetriesAreBounded()
 void TestWebSocketService::plainSocketOnlyToLoopback()
 {
     TestEnvironment env;
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("token")));
-    UserDefaults &d = UserDefaults::standard();
+    QVERIFY(env.credentials.saveAccessToken(QStringLiteral("token")));
+    UserDefaults &d = env.settings();
     d.setBool(QStringLiteral("useLocalServer"), true);
     d.setString(QStringLiteral("localNodeURL"), QStringLiteral("http://192.0.2.10:1001"));
     WebSocketService ws(env.socketServices());
@@ -390,7 +387,7 @@ void TestWebSocketService::socketFollowsTheHostedOrigin()
     QFETCH(QString, origin);
     QFETCH(QString, socket);
     TestEnvironment env;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     d.setBool(QStringLiteral("useLocalServer"), false);
     d.setString(QStringLiteral("vantorix_hosted_api_origin"), origin);
     WebSocketService ws(env.socketServices());
@@ -429,7 +426,7 @@ void TestWebSocketService::realSpeechIsRecognised()
     devservice::SpeechRecognizer probe;
     if (!probe.isAvailable(&why))
         QSKIP(qPrintable(why));
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
     standIn.socket->transcriber = TranscriptionSocketServer::Transcriber::Recognize;
 
     WebSocketService ws(env.socketServices());

@@ -12,8 +12,10 @@
 
 class AudioQualitySectionTest : public QObject {
     Q_OBJECT
+    // Fresh settings for each test.
+    std::shared_ptr<UserDefaults> m_defaults;
 private Q_SLOTS:
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void init() { m_defaults = std::make_shared<UserDefaults>(); }
 
     void byteCounts_data()
     {
@@ -34,12 +36,12 @@ private Q_SLOTS:
 
     void clickingACardChoosesItsPreset()
     {
-        AudioQualitySettingsSection section(UserDefaults::standard());
+        AudioQualitySettingsSection section(*m_defaults);
         section.resize(section.sizeHint());
         const auto layout = audioquality::layoutSection(section.width());
         QCOMPARE(layout.rows.size(), 4);
         QTest::mouseClick(&section, Qt::LeftButton, {}, layout.rows.at(3).center());
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = *m_defaults;
         QCOMPARE(d.string("audioQualityPreset").value_or(QString()), QStringLiteral("hardware"));
         QVERIFY(d.boolValue("userOverrodeAudioQualityPreset"));
         QVERIFY(section.model().isSelected(AudioQualityPreset::Hardware));

@@ -125,8 +125,8 @@ void TestModelViews::sliderSelection()
     else
         picker.decrement();
     QCOMPARE(picker.selection(), expected);
-    QCOMPARE(UserDefaults::standard().string("selectedModel").value(), expected);
-    QVERIFY(UserDefaults::standard().boolValue("userOverrodeSelectedModel"));
+    QCOMPARE(env.settings().string("selectedModel").value(), expected);
+    QVERIFY(env.settings().boolValue("userOverrodeSelectedModel"));
     // With two stops a pointer exactly halfway selects the second.
     QCOMPARE(pickergeometry::indexForPosition(122, 244, 2), 1);
 }
@@ -134,7 +134,7 @@ void TestModelViews::sliderSelection()
 void TestModelViews::menuMergesCustomModels()
 {
     TestEnvironment env;
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen ASR", UserDefaults::standard(), env.notifications);
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen ASR", env.settings(), env.notifications);
     TranscriptionModelPickerModel picker(env.services());
     TranscriptionModel listed = stopModel("qwen/qwen3-asr-1.7b", "Q", 1);
     listed.stop.reset();
@@ -172,7 +172,7 @@ void TestModelViews::addSheetChecksAndSelects()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
+    env.settings().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
     OpenRouterTranscription::saveKey(env.secrets, "sk-or-test-key");
     (*env.appSettings).setAgentASREngine("local");
     QNetworkAccessManager nam;
@@ -195,12 +195,11 @@ void TestModelViews::addSheetChecksAndSelects()
     sheet.setModelID(" qwen/qwen3-asr-1.7b");
     sheet.submit();
     QTRY_COMPARE(dismissed.size(), 1);
-    QCOMPARE(Custom::load(UserDefaults::standard()),
-             (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen: Qwen3 ASR 1.7B"}}));
-    QVERIFY(UserDefaults::standard().boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name));
+    QCOMPARE(Custom::load(env.settings()), (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen: Qwen3 ASR 1.7B"}}));
+    QVERIFY(env.settings().boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name));
     QCOMPARE((*env.appSettings).agentASREngine(), QString("server"));
-    QCOMPARE(UserDefaults::standard().string("selectedModel").value(), QString("qwen/qwen3-asr-1.7b"));
-    QVERIFY(UserDefaults::standard().boolValue("userOverrodeSelectedModel"));
+    QCOMPARE(env.settings().string("selectedModel").value(), QString("qwen/qwen3-asr-1.7b"));
+    QVERIFY(env.settings().boolValue("userOverrodeSelectedModel"));
 }
 
 void TestModelViews::addSheetWithoutKey()
@@ -208,7 +207,7 @@ void TestModelViews::addSheetWithoutKey()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
+    env.settings().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
     QNetworkAccessManager nam;
     bool added = false;
     AddOpenRouterModel sheet(env.services(), &nam, [&](const Custom::Entry &) { added = true; });
@@ -225,7 +224,7 @@ void TestModelViews::addSheetWithoutKey()
     sheet.cancel();
     QTest::qWait(200);
     QVERIFY(!added);
-    QVERIFY(Custom::load(UserDefaults::standard()).isEmpty());
+    QVERIFY(Custom::load(env.settings()).isEmpty());
     QCOMPARE(sheet.errorMessage(), QString("Save your OpenRouter key in Settings first.")); // the last failure stays
 }
 
@@ -234,7 +233,7 @@ void TestModelViews::settingsSectionKeyFlow()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = env.settings();
     d.setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
     (*env.appSettings).setAgentASREngine("local");
     QNetworkAccessManager nam;
