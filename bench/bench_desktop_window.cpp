@@ -175,7 +175,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    rig.app().defaults().setBool("has_completed_onboarding", true);
     rig.beginTake(1.0); // the program's shell, between takes
     FirstPaint paint;
     wiring::FloatingSurfaces &surfaces = *rig.shell->surfaces;

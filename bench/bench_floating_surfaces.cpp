@@ -21,7 +21,6 @@
 #include "floatingbar/views/GlowWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "platform/Platform.h"
 #include "app/FloatingBarWiring.h"
 #include "app/PipelineWiring.h"
@@ -127,10 +126,9 @@ int main(int argc, char **argv)
         glowFrames(seconds * 15);
         return 0;
     }
-    AppServices services(testsupport::followInstalled());
-    services.usePlatform(platform::installHeadlessServices());
-    wiring::installServices(services, true); // memory settings and keychain; the windows are real
-    UserDefaults &defaults = UserDefaults::standard();
+    AppServices services(platform::headlessServices()); // memory settings and keychain; the windows are real
+    wiring::installServices(services, true);
+    UserDefaults &defaults = services.defaults();
     defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("bench@example.com"));
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;

@@ -36,7 +36,6 @@
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "app/PipelineWiring.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -46,6 +45,7 @@
 #include "devservice/DevService.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -410,8 +410,8 @@ std::optional<double> bareHTTP(QNetworkAccessManager &network, const QUrl &base,
 // The same post through the program's own take upload (api/TakeUpload); its
 // round trip in us. With connections, the connection is opened ahead and the
 // post waits until it is ready (TCP and, for https, the TLS handshake).
-std::optional<double> uploaderHTTP(const QUrl &base, const QString &token, const QByteArray &wav, int n,
-                                   UploadConnections *connections = nullptr)
+std::optional<double> uploaderHTTP(Scheduler &scheduler, const QUrl &base, const QString &token, const QByteArray &wav,
+                                   int n, UploadConnections *connections = nullptr)
 {
     MultipartFormBuilder form(newMultipartBoundary());
     form.addText(QStringLiteral("device_id"), QStringLiteral("bench"));
@@ -433,7 +433,7 @@ std::optional<double> uploaderHTTP(const QUrl &base, const QString &token, const
     std::optional<TakeUpload::Answer> answer;
     qint64 doneAt = -1;
     const qint64 sentAt = nowNs();
-    TakeUpload *upload = TakeUpload::post(request, body, Scheduler::shared(), {}, nullptr, connections);
+    TakeUpload *upload = TakeUpload::post(request, body, scheduler, {}, nullptr, connections);
     QObject::connect(upload, &TakeUpload::finished, [&](const TakeUpload::Answer &a) {
         doneAt = nowNs();
         answer = a;
@@ -546,7 +546,7 @@ struct Pipeline {
         vm = std::make_unique<ContentViewModel>(wiring::withApplicationServices(app, services));
         router = std::make_unique<TranscriptRouter>(*vm, insertion, TranscriptRouter::Roles{},
                                                     TranscriptRouter::Hooks{});
-        connectDictationShell(*vm, *router, NotificationCenter::defaultCenter(), [] {});
+        connectDictationShell(*vm, *router, app.notifications(), [] {});
     }
 
     bool idle() const
@@ -624,7 +624,7 @@ std::optional<QUrl> signIn(AppServices &app, quint16 apiPort, bool tls = false)
     reply->deleteLater();
     if (token.isEmpty() || !app.credentials().saveAccessToken(token))
         return std::nullopt;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = app.defaults();
     d.setBool(QStringLiteral("useLocalServer"), true);
     d.setString(QStringLiteral("localNodeURL"), base.toString());
     d.setBool(QStringLiteral("is_connected_to_webapp"), true);
@@ -691,7 +691,7 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
         // upload without the pipeline around it.
         const std::optional<double> round = socket
             ? bareSocket.exchange(frames, i)
-            : uploaderHTTP(origin, currentToken(pipeline.app), wav, i, &bareConnections);
+            : uploaderHTTP(pipeline.app.scheduler(), origin, currentToken(pipeline.app), wav, i, &bareConnections);
         if (!round) {
             std::fprintf(stderr, "%s: bare round trip %d failed\n", name, i);
             return false;
@@ -820,14 +820,13 @@ int main(int argc, char **argv)
     {
         QCoreApplication app(argc, argv);
         g_clock.start();
-        platform::installHeadlessServices();
         if (!tlsFolder.isEmpty()) {
             // The client trusts the throwaway authority as the program does.
             QString error;
             if (!trustedauthorities::trustFile(tlsFolder + QStringLiteral("/ca.pem"), &error))
                 std::fprintf(stderr, "%s\n", qPrintable(error));
         }
-        AppServices services(testsupport::followInstalled());
+        AppServices services(platform::headlessServices());
         std::optional<QUrl> origin;
         if (apiPort <= 0 || !(origin = signIn(services, quint16(apiPort)))) {
             std::fprintf(stderr, "the stand-in did not start or the sign-in failed\n");

@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     const double minutes = argc > 1 ? std::atof(argv[1]) : 30.0;
     const QString presetRaw = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("compact_16k");
     const QString takePath = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/tmp/bench_take.wav");
-    UserDefaults::installStandard(std::make_shared<UserDefaults>());
+    UserDefaults defaults; // in memory
+    SystemClock clock;
 
     const AudioFormat format{48000, 1};
     const auto preset = AudioQualityPreset::fromRawValue(presetRaw).value_or(AudioQualityPreset::Compact16k);
@@ -79,8 +80,8 @@ int main(int argc, char **argv)
     input.defaultDeviceId = QStringLiteral("mic");
 
     RecordingTail tail;
-    SpeechOnlyLevel level(UserDefaults::standard());
-    InputTap tap(tail, level, Clock::shared());
+    SpeechOnlyLevel level(defaults);
+    InputTap tap(tail, level, clock);
     auto writer = std::shared_ptr<TakeFileWriter>(
         TakeFileWriter::open(takePath, audioquality::takeFileFormat(preset, format)));
     if (!writer) {

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!local.isInstalled("kokoro"));
         if (!local.isInstalled("flite"))
             QSKIP("flite is not installed here (sudo apt install flite)");
-        settings::write(UserDefaults::standard(), agentsettings::kTTSEngine, QStringLiteral("flite"));
+        settings::write(rig->app().defaults(), agentsettings::kTTSEngine, QStringLiteral("flite"));
 
         testsupport::FeatureRig features(rig->app());
         const std::unique_ptr<Feature> feature = wiring::localModelsFeature(features.context);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         rig->release();
         QTRY_VERIFY(!agent().isActive());
         QVERIFY(!local.speech().isSpeaking());
-        settings::remove(UserDefaults::standard(), agentsettings::kTTSEngine);
+        settings::remove(rig->app().defaults(), agentsettings::kTTSEngine);
     }
 };
 

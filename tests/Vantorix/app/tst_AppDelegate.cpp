@@ -19,7 +19,6 @@
 #include "shell/UpdaterDelegate.h"
 
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "audio/UnsentRecordings.h"
 #include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
@@ -220,6 +219,9 @@ struct Harness {
     FakeWindows windows{rec};
     FakeKeys keys{rec};
     std::unique_ptr<UpdaterDelegate> updater;
+    // The program's services over the test's platform (made after it, gone
+    // before it), or another harness's.
+    std::unique_ptr<AppServices> own;
     AppServices &app;
     wiring::TrayDictation dictation{[this] {
         ContentViewModel::Services s;
@@ -231,8 +233,21 @@ struct Harness {
     int terminated = 0;
 
     // `edit` changes the program's list before the delegate gets it.
-    Harness(platform::MemoryServices &services, AppServices &app, const std::function<void(FeatureList &)> &edit = {})
-        : app(app)
+    Harness(platform::MemoryServices &services, const std::function<void(FeatureList &)> &edit = {})
+        : Harness(services, services.services(), edit)
+    {}
+    // Services over the given platform (the test's clock, another settings suite).
+    Harness(platform::MemoryServices &services, platform::Services platform,
+            const std::function<void(FeatureList &)> &edit = {})
+        : Harness(services, std::make_unique<AppServices>(std::move(platform)), nullptr, edit)
+    {}
+    // On the services of another harness.
+    Harness(platform::MemoryServices &services, AppServices &shared) : Harness(services, nullptr, &shared, {}) {}
+
+private:
+    Harness(platform::MemoryServices &services, std::unique_ptr<AppServices> made, AppServices *shared,
+            const std::function<void(FeatureList &)> &edit)
+        : own(std::move(made)), app(shared ? *shared : *own)
     {
         updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
         FeatureList features = wiring::applicationFeatures(
@@ -246,7 +261,7 @@ struct Harness {
         AppDelegate::Roles roles{&statusItem, &popover, &monitor, &bar, &cards, &windows, &keys, &dictation};
         AppDelegate::Environment env;
         env.defaults = &services.defaults();
-        env.notifications = &NotificationCenter::defaultCenter();
+        env.notifications = &app.notifications();
         env.scheduler = &services.clock();
         env.updater = updater.get();
         env.settings = &app.settings();
@@ -296,13 +311,7 @@ void clearLog()
 
 class AppDelegateTest : public QObject {
     Q_OBJECT
-    // The program's services for the whole class, as one run of the program
-    // has them; each test installs its own memory platform under them.
-    std::unique_ptr<AppServices> app;
-
 private Q_SLOTS:
-    void initTestCase() { app = std::make_unique<AppServices>(testsupport::followInstalled()); }
-    void cleanupTestCase() { app.reset(); }
     void init() { clearLog(); }
 
     void launchOrder_data()
@@ -326,7 +335,7 @@ private Q_SLOTS:
         if (!token.isEmpty())
             services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, token.toUtf8());
         services.defaults().setBool("has_completed_onboarding", onboarded);
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(h.delegate->isInitialized());
         QVERIFY(h.delegate->viewModel());
@@ -382,13 +391,13 @@ private Q_SLOTS:
         if (!token.isEmpty())
             services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, token.toUtf8());
         services.defaults().setBool("has_completed_onboarding", true);
-        Harness h(services, *app);
-        app->tokenReadAhead().begin();
+        Harness h(services);
+        h.app.tokenReadAhead().begin();
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(h.delegate->isInitialized());
         const QStringList ready{"status item", "hotkeys", "floating bar"};
         QCOMPARE(h.rec.calls, ready);
-        app->tokenReadAhead().finish();
+        h.app.tokenReadAhead().finish();
         QCoreApplication::processEvents();
         QCOMPARE(h.rec.calls, desktopWindow ? ready + QStringList{"desktop window"} : ready);
     }
@@ -401,10 +410,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("standard.json"));
         auto onDisk = std::make_shared<UserDefaults>(file);
-        UserDefaults::installStandard(onDisk);
         onDisk->setBool("has_completed_onboarding", true);
         services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, "tok-123");
-        Harness h(services, *app);
+        platform::Services platform = services.services();
+        platform.defaults = onDisk;
+        Harness h(services, std::move(platform));
         h.delegate->applicationDidFinishLaunching();
         services.clock().advance(0);
         QVERIFY(onDisk->synchronize());
@@ -431,7 +441,7 @@ private Q_SLOTS:
         services.defaults().setBool("vantorix_verbose_logging", true);
         services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, "tok-123");
         services.defaults().setBool("has_completed_onboarding", true);
-        Harness h(services, *app);
+        Harness h(services);
         const auto releases = [] {
             QThreadPool::globalInstance()->waitForDone(10000);
             filelog::flush();
@@ -515,7 +525,7 @@ private Q_SLOTS:
         const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
         QStringList calls;
-        Harness h(services, *app, [&](FeatureList &features) {
+        Harness h(services, [&](FeatureList &features) {
             if (built)
                 features.add(LaunchStep(launch), QuitStep(quit),
                              std::make_unique<RecordingFeature>(QStringLiteral("teleporter"), &calls));
@@ -570,14 +580,14 @@ private Q_SLOTS:
         platform::MemoryServices services;
         const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
-        const bool before = app->settings().clearHistoryOnQuit();
-        app->settings().setClearHistoryOnQuit(clear);
-        Harness h(services, *app);
+        Harness h(services);
+        const bool before = h.app.settings().clearHistoryOnQuit();
+        h.app.settings().setClearHistoryOnQuit(clear);
         h.delegate->applicationDidFinishLaunching();
         SharedClipboardStore store(HoldwellConfig::historyDirectory());
         store.add(ClipboardItem::text(QStringLiteral("copied before quitting"), QDateTime::currentDateTimeUtc()));
         h.delegate->applicationWillTerminate();
-        app->settings().setClearHistoryOnQuit(before);
+        h.app.settings().setClearHistoryOnQuit(before);
         QCOMPARE(verboseLines().contains("[AppDelegate] Quit: clipboard history"), clear);
         QVERIFY(!verboseLines().contains("[AppDelegate] clipboard history: not available"));
         QCOMPARE(store.snapshot(10).items.isEmpty(), clear);
@@ -603,7 +613,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         QStringList calls;
         RecordingFeature *feature = nullptr;
-        Harness h(services, *app, [&](FeatureList &features) {
+        Harness h(services, [&](FeatureList &features) {
             auto made = std::make_unique<RecordingFeature>(QStringLiteral("call recording"), &calls);
             feature = made.get();
             QVERIFY(features.replace(std::move(made))); // the program has none: a stand-in in its place
@@ -620,7 +630,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         ContentViewModel *vm = h.delegate->viewModel();
         h.rec.calls.clear();
@@ -640,7 +650,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         qputenv("XCTestConfigurationFilePath", "/tmp/none.xctestconfiguration");
         const auto unset = qScopeGuard([] { qunsetenv("XCTestConfigurationFilePath"); });
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(h.delegate->isInitialized());
         QVERIFY(h.delegate->viewModel());
@@ -662,9 +672,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, chat);
         platform::MemoryServices services;
-        UnsentRecordings &store = app->unsent();
+        Harness h(services);
+        UnsentRecordings &store = h.app.unsent();
         store.removeAll();
-        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         ContentViewModel *vm = h.delegate->viewModel();
         const QString take = QDir(takes::takesDirectory()).filePath(QStringLiteral("take-1.wav"));
@@ -702,7 +712,7 @@ private Q_SLOTS:
     void statusItemClicks()
     {
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         h.rec.calls.clear();
         h.delegate->togglePopover(AppDelegate::Click::Left);
@@ -724,13 +734,13 @@ private Q_SLOTS:
     void badgeNeedsAStatusItem()
     {
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         h.statusItem.tray = false; // no tray on this desktop
         h.delegate->applicationDidFinishLaunching();
         h.delegate->setStatusItemBadge(true);
         QVERIFY(!h.rec.calls.contains("badge on"));
         QVERIFY(h.delegate->isInitialized()); // the rest of the launch ran
-        Harness withTray(services, *app);
+        Harness withTray(services, h.app);
         withTray.delegate->applicationDidFinishLaunching();
         withTray.delegate->setStatusItemBadge(false);
         withTray.delegate->setStatusItemBadge(true);
@@ -753,7 +763,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, card);
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         ContentViewModel *vm = h.delegate->viewModel();
         vm->showToastMessage(QStringLiteral("First"), ToastType::Info, 2.5);
@@ -785,11 +795,11 @@ private Q_SLOTS:
         QFETCH(QString, upgradeUrl);
         QFETCH(QStringList, calls);
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         h.windows.visible = false; // the desktop window is closed
         h.rec.calls.clear();
-        NotificationCenter::defaultCenter().post(kShowUpgradeWindow, UpgradePrompt{message, upgradeUrl, {}, {}});
+        h.app.notifications().post(kShowUpgradeWindow, UpgradePrompt{message, upgradeUrl, {}, {}});
         QCoreApplication::processEvents();
         QCOMPARE(h.rec.calls, calls);
     }
@@ -797,7 +807,7 @@ private Q_SLOTS:
     void signInPromptPrefersAVisibleDesktopWindow()
     {
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         h.windows.visible = true;
         h.rec.calls.clear();
@@ -812,7 +822,7 @@ private Q_SLOTS:
     void updaterQuestions()
     {
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(!h.updater->isRecording());
         QVERIFY(!h.updater->isBusy());
@@ -862,9 +872,10 @@ private Q_SLOTS:
         reader->text = selection;
         FeatureList features;
         features.add(LaunchStep::None, QuitStep::None, std::move(reader));
+        NotificationCenter center;
         AppDelegate::Environment env;
         env.defaults = &services.defaults();
-        env.notifications = &NotificationCenter::defaultCenter();
+        env.notifications = &center;
         env.scheduler = &services.clock();
         // The page is opened through the navigation, with its request.
         struct Pages : Navigation {
@@ -886,13 +897,13 @@ private Q_SLOTS:
     void restartStartsTheNextInstanceWithThisPid()
     {
         platform::MemoryServices services;
-        Harness h(services, *app);
+        Harness h(services);
         QStringList started;
         // The environment is fixed at creation; build one with a recording starter.
         Recorder rec;
         AppDelegate::Environment env;
         env.defaults = &services.defaults();
-        env.notifications = &NotificationCenter::defaultCenter();
+        env.notifications = &h.app.notifications();
         env.scheduler = &services.clock();
         env.executable = QStringLiteral("/opt/vantorix/current/vantorix");
         env.pid = 4242;

@@ -169,14 +169,14 @@ private Q_SLOTS:
         devservice::TallyformStandIn classifier;
         QVERIFY(classifier.start());
         wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
-        SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
-                                  "tallyform-test-key");
+        rig->app().secrets().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
+                                 "tallyform-test-key");
         rig->beginTake();
         auto &system = static_cast<MemorySystemControl &>(rig->app().systemControl());
         system.installed = {{QStringLiteral("Calculator"), QStringLiteral("/apps/calculator.desktop")}};
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());
-        wiring::VoiceCommandsSide side(rig->app(), UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
+        wiring::VoiceCommandsSide side(rig->app(), rig->app().defaults(), rig->clock(), rig->clock(), shortcuts,
                                        rig->app().api());
         QTRY_VERIFY(side.routingAvailable());
         QCoro::waitFor(side.router().freshAppCatalogue());

@@ -42,8 +42,8 @@ private Q_SLOTS:
         devservice::TallyformStandIn classifier;
         QVERIFY(classifier.start());
         wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
-        SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
-                                  "tallyform-test-key");
+        rig->app().secrets().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
+                                 "tallyform-test-key");
         rig->beginTake();
         // The real desktop's frontmost application, in place of the rig's.
         LinuxFrontmostApplication desktop;
@@ -65,7 +65,7 @@ private Q_SLOTS:
                                  testsupport::kSettleMs);
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());
-        wiring::VoiceCommandsSide side(rig->app(), UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
+        wiring::VoiceCommandsSide side(rig->app(), rig->app().defaults(), rig->clock(), rig->clock(), shortcuts,
                                        rig->app().api());
         QTRY_VERIFY(side.routingAvailable());
         QList<std::pair<VoiceRouteDecision, VoiceActionOutcome>> executed;

@@ -195,7 +195,7 @@ private Q_SLOTS:
     void filesOfATakeAreTheUsersAlone()
     {
         const Umask loose(022);
-        UserDefaults::standard().setBool("vantorix_verbose_logging", true);
+        rig->app().defaults().setBool("vantorix_verbose_logging", true);
         QVERIFY(QDir().mkpath(Paths::applicationSupport()));
         QVERIFY(QFile::setPermissions(Paths::applicationSupport(),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_VERIFY(!rig->vm().take().pendingNetworkRequest);
         filelog::flush();
-        UserDefaults::standard().setBool("vantorix_verbose_logging", false);
+        rig->app().defaults().setBool("vantorix_verbose_logging", false);
         const QStringList kept = rig->app().unsent().pendingTakes();
         QCOMPARE(kept.size(), 1);
         const QString record = QFileInfo(kept.first()).path() + "/" + QFileInfo(kept.first()).completeBaseName()

@@ -4,7 +4,6 @@
 // setting from any thread.
 
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "platform/Platform.h"
 #include "app/LoggingWiring.h"
 #include "app/ServiceWiring.h"
@@ -85,8 +84,7 @@ class LoggingWiringTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        app = std::make_unique<AppServices>(testsupport::followInstalled());
-        app->usePlatform(platform::installHeadlessServices());
+        app = std::make_unique<AppServices>(platform::headlessServices());
         wiring::installServices(*app, true);
     }
     void cleanupTestCase() { app.reset(); }
@@ -110,7 +108,7 @@ private Q_SLOTS:
         QFETCH(bool, inFileLog);
         ConsoleCapture console;
         wiring::installLogging();
-        UserDefaults::standard().setBool(foundationsettings::kVerboseLogging.name, verbose);
+        app->defaults().setBool(foundationsettings::kVerboseLogging.name, verbose);
 
         const QString own = uniqueLine("InputTap");
         const QString other = uniqueLine("Other");
@@ -132,7 +130,7 @@ private Q_SLOTS:
             qCCritical(lcOtherLibrary).noquote() << other;
             break;
         }
-        UserDefaults::standard().remove(foundationsettings::kVerboseLogging.name);
+        app->defaults().remove(foundationsettings::kVerboseLogging.name);
 
         const QString log = logText();
         QCOMPARE(log.contains(own + QLatin1Char('\n')), inFileLog);
@@ -149,7 +147,7 @@ private Q_SLOTS:
     {
         ConsoleCapture console;
         wiring::installLogging();
-        UserDefaults &settings = UserDefaults::standard();
+        UserDefaults &settings = app->defaults();
         int built = 0;
         auto line = [&built] {
             ++built;
@@ -173,19 +171,16 @@ private Q_SLOTS:
         QVERIFY(!lcPipeline().isDebugEnabled());
         QVERIFY(lcPipeline().isWarningEnabled());
 
-        // A suite installed later (a new run's settings) is followed instead.
+        // A suite followed later (a new run's settings) is followed instead.
         auto fresh = std::make_shared<UserDefaults>();
         fresh->setBool(foundationsettings::kVerboseLogging.name, true);
-        const auto before = UserDefaults::standardShared();
-        UserDefaults::installStandard(fresh);
-        wiring::followVerboseLoggingSetting(UserDefaults::standardShared());
+        wiring::followVerboseLoggingSetting(fresh);
         QVERIFY(verboseLoggingEnabled());
         settings.setBool(foundationsettings::kVerboseLogging.name, false);
         QVERIFY(verboseLoggingEnabled());
         fresh->remove(foundationsettings::kVerboseLogging.name);
         QVERIFY(!verboseLoggingEnabled());
-        UserDefaults::installStandard(before);
-        wiring::followVerboseLoggingSetting(UserDefaults::standardShared());
+        wiring::followVerboseLoggingSetting(app->defaultsShared());
     }
 };
 

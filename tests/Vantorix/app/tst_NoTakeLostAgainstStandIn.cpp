@@ -282,7 +282,7 @@ private Q_SLOTS:
         rig->beginTake(1.0, WavFileAudioInput::Pace::asFastAsPossible);
         watchToasts();
         UnsentRecordings &store = rig->app().unsent();
-        const QString owner = UserDefaults::standard().string("connected_user_email").value_or(QString());
+        const QString owner = rig->app().defaults().string("connected_user_email").value_or(QString());
         QVERIFY(!owner.isEmpty());
         const QString aside = store.accountFolder(owner);
         const auto tidy = qScopeGuard([&] { QDir(aside).removeRecursively(); });
@@ -310,7 +310,7 @@ private Q_SLOTS:
             callback.browserSignInStarted();
             callback.handleURLEvent(QStringLiteral("vantorix://connect?token=%1&email=%2")
                                         .arg(token, QString::fromLatin1(QUrl::toPercentEncoding(email))));
-            QTRY_COMPARE(UserDefaults::standard().string("connected_user_email").value_or(QString()), email);
+            QTRY_COMPARE(rig->app().defaults().string("connected_user_email").value_or(QString()), email);
         };
         signInAs(QStringLiteral("bea@example.org"));
 

@@ -5,12 +5,12 @@
 // shortcuts' phrases in the dictionary, word counts and recognised speech.
 
 #include "support/StandInDictation.h"
-#include "support/InstalledCredentials.h"
 
 #include "AudioFixtures.h"
 
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
+#include "foundation/SessionCredentialStore.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "support/TestRunner.h"
 #include "support/WordEdits.h"
@@ -68,7 +68,7 @@ private Q_SLOTS:
         rig->endTake();
         mic.reset();
         rig->app().unsent().removeAll();
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = rig->app().defaults();
         for (const char *key : {"sendToChatGPTEnabled", "agentCommandEnabled", "dictationSoundsEnabled",
                                 "total_words_transcribed", "total_time_saved", "dailyProductivityWords"})
             d.remove(QString::fromLatin1(key));
@@ -190,8 +190,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, sendToOn);
         QFETCH(bool, agentOn);
-        UserDefaults::standard().setBool("sendToChatGPTEnabled", sendToOn);
-        UserDefaults::standard().setBool("agentCommandEnabled", agentOn);
+        rig->app().defaults().setBool("sendToChatGPTEnabled", sendToOn);
+        rig->app().defaults().setBool("agentCommandEnabled", agentOn);
         rig->beginTake(1.5);
         rig->state().scriptTranscription(text);
         QVERIFY(!rig->recordWholeFile().isEmpty());
@@ -347,7 +347,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(int, cues);
-        UserDefaults::standard().set("dictationSoundsEnabled", stored);
+        rig->app().defaults().set("dictationSoundsEnabled", stored);
         rig->beginTake(1.0);
         QSignalSpy played(&rig->app().sounds(), &DictationSounds::startCuePlayed);
         rig->shell->takeControl->handleHotkeyPress();
@@ -399,8 +399,8 @@ private Q_SLOTS:
     // in the take's dictionary.
     void voiceShortcutPhrasesReachTheDictionary()
     {
-        UserDefaults::standard().setString("vantorix_dictionary_json", R"([{"word":"Vantorix"}])");
-        const QString userId = UserDefaults::standard().string("connected_user_id").value_or(QString());
+        rig->app().defaults().setString("vantorix_dictionary_json", R"([{"word":"Vantorix"}])");
+        const QString userId = rig->app().defaults().string("connected_user_id").value_or(QString());
         auto &commands = rig->state().data(userId).commands;
         commands = {QJsonObject{{"id", "c1"},
                                 {"trigger_phrase", "open notes | Take a Note"},
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QVERIFY(
             rig->socketTakes().first().start.value("dictionary").toArray().contains(QJsonObject{{"word", "Vantorix"}}));
         commands.clear();
-        UserDefaults::standard().remove("vantorix_dictionary_json");
+        rig->app().defaults().remove("vantorix_dictionary_json");
     }
 
     // Every Unicode white space separates the words a take adds to the statistics.
@@ -442,8 +442,8 @@ private Q_SLOTS:
         rig->state().scriptTranscription(text);
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE(rig->pasted(), QStringList{text});
-        QCOMPARE(UserDefaults::standard().integer("total_words_transcribed"), 5);
-        QCOMPARE(UserDefaults::standard().doubleValue("total_time_saved"), 7.5);
+        QCOMPARE(rig->app().defaults().integer("total_words_transcribed"), 5);
+        QCOMPARE(rig->app().defaults().doubleValue("total_time_saved"), 7.5);
     }
 
     // The token is renewed at the service while a take is on its way over
@@ -454,7 +454,7 @@ private Q_SLOTS:
         rig->beginTake(1.5, WavFileAudioInput::Pace::asFastAsPossible);
         rig->vm().preferences().setUseWebSocket(false);
         const int renewals = rig->state().renewalCount();
-        const auto before = testsupport::installedCredentials().loadAccessToken();
+        const auto before = rig->app().credentials().loadAccessToken();
         FailureRule slow;
         slow.method = "POST";
         slow.path = "/vantorix/connect-device";
@@ -470,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(uploads.size(), 2);
         QCOMPARE(uploads.first().status, 401);
         QCOMPARE(uploads.first().header("Authorization"), "Bearer " + before->toUtf8());
-        const auto after = testsupport::installedCredentials().loadAccessToken();
+        const auto after = rig->app().credentials().loadAccessToken();
         QVERIFY(after && *after != *before);
         QCOMPARE(uploads.last().header("Authorization"), "Bearer " + after->toUtf8());
         QVERIFY(rig->app().api().hasConnectedSession());

@@ -53,12 +53,12 @@ private Q_SLOTS:
         devservice::TallyformStandIn classifier;
         QVERIFY(classifier.start());
         wiring::useLocalRouter(rig->app().defaults(), classifier.origin().toString());
-        SecretStore::shared().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
-                                  "tallyform-test-key");
+        rig->app().secrets().add(routercatalogues::kSecretService, routercatalogues::kSecretAccount,
+                                 "tallyform-test-key");
         rig->beginTake();
 
         VoiceShortcutList shortcuts([]() -> QCoro::Task<QList<VoiceCommand>> { co_return {}; }, rig->clock());
-        wiring::VoiceCommandsSide side(rig->app(), UserDefaults::standard(), rig->clock(), rig->clock(), shortcuts,
+        wiring::VoiceCommandsSide side(rig->app(), rig->app().defaults(), rig->clock(), rig->clock(), shortcuts,
                                        rig->app().api());
         // The folder is made with the side, the user's alone, under the data folder (the sandbox's).
         const QString folder = wiring::shortcutFolder();

@@ -138,7 +138,7 @@ private Q_SLOTS:
     {
         QVERIFY(router);
         QCOMPARE(router->origin().scheme(), QString("https"));
-        UserDefaults &settings = UserDefaults::standard();
+        UserDefaults &settings = rig->app().defaults();
         settings.setString(transcriptionsettings::kOpenRouterOrigin.name, router->origin().toString());
         std::unique_ptr<QNetworkAccessManager> nam(newNetworkAccessManager());
         QCOMPARE(failureOf(OpenRouterTranscription::testKey(*nam, settings, rig->clock(), "sk-or-test-key")),

@@ -40,7 +40,7 @@ class VoiceShortcutsAgainstStandInTest : public standin::RigTest {
         std::tie(c.actionType, c.actionConfig) = actions.size() == 1
             ? std::pair{actions.first().actionType, actions.first().actionConfig}
             : VoiceCommand::encodeActions(actions);
-        const QString user = UserDefaults::standard().string("connected_user_id").value_or(QString());
+        const QString user = rig->app().defaults().string("connected_user_id").value_or(QString());
         rig->state().data(user).commands << c.toJson();
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
     // No ChatGPT application here: the web page gets the prompt in its link.
     void sendToOpensANewChat()
     {
-        settings::write(UserDefaults::standard(), voicecommandssettings::kSendToChatGPTEnabled, true);
+        settings::write(rig->app().defaults(), voicecommandssettings::kSendToChatGPTEnabled, true);
         dictate(QStringLiteral("Chat GPT, what is the capital of France?"));
         QTRY_COMPARE(m_browser.opened.size(), 1);
         QCOMPARE(m_browser.opened.first().toString(QUrl::FullyEncoded),
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig->vm().toastMessage(), QStringLiteral("Sent to ChatGPT"));
         QCOMPARE(rig->vm().executedCommandIcon(), QStringLiteral("paperplane.fill"));
         QVERIFY(rig->pasted().isEmpty());
-        settings::write(UserDefaults::standard(), voicecommandssettings::kSendToChatGPTEnabled, false);
+        settings::write(rig->app().defaults(), voicecommandssettings::kSendToChatGPTEnabled, false);
         m_browser.opened.clear();
     }
 

@@ -5,12 +5,10 @@
 // that a second vantorix process hands over to the running one.
 
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "platform/Platform.h"
 #include "pipeline/DictationFeedback.h"
 #include "app/TrayApplication.h"
 #include "shell/views/PopoverWindow.h"
-#include "support/InstalledCredentials.h"
 
 #include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
@@ -183,20 +181,25 @@ QString locationOf(const QUrl &url)
     return location;
 }
 
-// The running application of one test: the stand-in, headless services and
-// the tray application listening on a socket of its own folder, launched, on
-// the program's services that the test class keeps.
+// The running application of one test: the stand-in, the program's services
+// over a headless run's platform (fresh settings) and the tray application
+// listening on a socket of its own folder, launched.
 struct RunningTray {
-    explicit RunningTray(AppServices &services) : services(services) {}
+    enum class Screen { Simulated, Desktops };
+    // The services' screen: the simulated desktop's (no windows until a test
+    // adds them), or the one a run finds on its desktop.
+    explicit RunningTray(Screen screen = Screen::Simulated) : own(makeServices(screen, this->screen)), services(*own) {}
+    MemoryUrlOpener opener;
+    // The desktop's notifications, which a headless run has none of: the
+    // test's own, to see what the service's alerts become.
+    MemoryUserNotificationCenter notifications;
+    MemoryScreenCapture *screen = nullptr; // the services', when simulated
+    std::unique_ptr<AppServices> own;
     AppServices &services;
     devservice::DevService service{{0, 0, true}};
     QTemporaryDir socketDir;
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<TrayApplication> tray;
-    MemoryUrlOpener opener;
-    // The desktop's notifications, which a headless run has none of: the
-    // test's own, to see what the service's alerts become.
-    MemoryUserNotificationCenter notifications;
     bool signedIn = false; // a stored session, the onboarding not finished
     // The simulated desktop in place of the headless run's layers, installed
     // over them once the services are.
@@ -208,7 +211,6 @@ struct RunningTray {
     {
         if (!service.start() || !socketDir.isValid())
             return false;
-        services.usePlatform(platform::installHeadlessServices());
         wiring::installServices(services, true);
         if (desktop)
             testsupport::installSimulatedDesktop(services);
@@ -217,12 +219,12 @@ struct RunningTray {
         layers.notifications = &notifications;
         services.usePlatform(layers);
         wiring::useLocalServer(services.defaults(), service.apiBaseUrl().toString(), service.webBaseUrl().toString());
-        UserDefaults &defaults = UserDefaults::standard();
+        UserDefaults &defaults = services.defaults();
         defaults.setBool("vantorix_verbose_logging", true);
         if (signedIn) {
             const auto session = service.signIn(QStringLiteral("ona@example.com"),
                                                 services.sessionManager().deviceID());
-            if (!testsupport::installedCredentials().saveAccessToken(session.token))
+            if (!services.credentials().saveAccessToken(session.token))
                 return false;
             defaults.setString("connected_user_email", session.email);
             defaults.setString("connected_user_id", session.userId);
@@ -259,9 +261,20 @@ struct RunningTray {
         layers.permissions = nullptr;
         services.usePlatform(layers);
         // The headless secret store lives as long as the process: the next test starts signed out.
-        testsupport::installedCredentials().deleteAccessToken();
+        services.credentials().deleteAccessToken();
     }
     wiring::DictationShell &pipeline() { return *tray->dictation(); }
+
+    static std::unique_ptr<AppServices> makeServices(Screen screen, MemoryScreenCapture *&simulated)
+    {
+        AppServices::Layers layers;
+        if (screen == Screen::Simulated) {
+            auto capture = std::make_unique<MemoryScreenCapture>();
+            simulated = capture.get();
+            layers.capture = std::move(capture);
+        }
+        return std::make_unique<AppServices>(platform::headlessServices(), std::move(layers));
+    }
 
     // `vantorix <url>` as a user's second start; its exit code.
     int secondStart(const QString &url)
@@ -285,41 +298,26 @@ struct RunningTray {
 auto signedInWithTheWorkspaceSwitcher(RunningTray &app)
 {
     app.signedIn = true;
-    app.beforeLaunch = [] {
-        UserDefaults::standard().setBool("has_completed_onboarding", true);
-        settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
+    app.beforeLaunch = [&app] {
+        app.services.defaults().setBool("has_completed_onboarding", true);
+        settings::write(app.services.defaults(), desktopsettings::kShowWorkspaceSwitcher, true);
     };
     return qScopeGuard(
-        [] { settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, false); });
+        [&app] { settings::write(app.services.defaults(), desktopsettings::kShowWorkspaceSwitcher, false); });
 }
 
 } // namespace
 
 class TrayApplicationTest : public QObject {
     Q_OBJECT
-    // The program's services live for the class, as for one run of the
-    // program; each test's tray application is made on them.
-    std::unique_ptr<AppServices> services;
-    MemoryScreenCapture *simulatedScreen = nullptr; // the services'
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The screen of the simulated desktop: no windows until a test adds them.
-        auto screen = std::make_unique<MemoryScreenCapture>();
-        simulatedScreen = screen.get();
-        services = std::make_unique<AppServices>(
-            testsupport::followInstalled(),
-            AppServices::Layers{
-                .screens = {}, .surfaces = {}, .loginItems = {}, .capture = std::move(screen), .recognizer = {}});
-    }
-    void cleanupTestCase() { services.reset(); }
     // Only the steps of subsystems that this program does not have are not
     // available; the surfaces, the insertion side and the account are the
     // pipeline's own.
     void launchLeavesOnlyMissingSubsystemsUnwired()
     {
-        RunningTray app(*services);
+        RunningTray app;
         QVERIFY(app.start());
         // The steps that wait for the event loop (and the session check) have run.
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: meetings")));
@@ -346,8 +344,8 @@ private Q_SLOTS:
         QCOMPARE(int(d.surfaces->cards->items().size()), 1);
 
         // A limit notice flashes the pipeline's bar.
-        NotificationCenter::defaultCenter().post(kShowUpgradeWindow,
-                                                 UpgradePrompt{QStringLiteral("Daily limit reached"), {}, {}, {}});
+        app.services.notifications().post(kShowUpgradeWindow,
+                                          UpgradePrompt{QStringLiteral("Daily limit reached"), {}, {}, {}});
         QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
     }
 
@@ -359,13 +357,13 @@ private Q_SLOTS:
         MemoryPermissions permissions;
         permissions.microphone = Permissions::Status::Authorized;
         permissions.answered = false;
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true; // signed out, the bar's prompt is the sign-in one
-        app.beforeLaunch = [this, &permissions] {
-            UserDefaults::standard().setBool("has_completed_onboarding", true);
-            platform::Layers layers = services->platformLayers();
+        app.beforeLaunch = [&app, &permissions] {
+            app.services.defaults().setBool("has_completed_onboarding", true);
+            platform::Layers layers = app.services.platformLayers();
             layers.permissions = &permissions;
-            services->usePlatform(layers);
+            app.services.usePlatform(layers);
         };
         QVERIFY(app.start());
         const FloatingBarStatus &status = *app.pipeline().surfaces->status;
@@ -388,19 +386,19 @@ private Q_SLOTS:
     // file is flushed to disk).
     void launchWritesTheSettingsOnce()
     {
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
         int writesBefore = 0;
         QStringList changed;
         int observer = 0;
         app.beforeLaunch = [&] {
-            UserDefaults &standard = UserDefaults::standard();
+            UserDefaults &standard = app.services.defaults();
             standard.synchronize();
             writesBefore = standard.writes();
             observer = standard.addObserver([&changed](const QString &key) { changed << key; });
         };
         QVERIFY(app.start());
-        UserDefaults &standard = UserDefaults::standard();
+        UserDefaults &standard = app.services.defaults();
         standard.removeObserver(observer);
         QVERIFY2(changed.size() > 1, qPrintable(changed.join(QLatin1Char(' '))));
         QCOMPARE(standard.writes() - writesBefore, 1);
@@ -408,12 +406,12 @@ private Q_SLOTS:
 
     void launchAndQuitRunTheirStepsInOrder()
     {
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
         app.desktop = &desktop;
         app.beforeLaunch = [&desktop, &app] {
-            UserDefaults::standard().setBool("timeAnalyticsEnabled", true);
+            app.services.defaults().setBool("timeAnalyticsEnabled", true);
             // The account records its time: the launch's read of the
             // service's switches keeps the tracker on.
             devservice::DevServiceState &state = app.service.state();
@@ -452,9 +450,9 @@ private Q_SLOTS:
         QCOMPARE(HoldwellConfig::storageFolderName(), QStringLiteral("Vantorix/ClipboardHistory"));
         QVERIFY(HoldwellConfig::isSharedHistoryEnabled());
         QCOMPARE(HoldwellConfig::clientID(), QStringLiteral("vantorix"));
-        services->settings().setDismissRecentOnPaste(false);
+        app.services.settings().setDismissRecentOnPaste(false);
         QVERIFY(!HoldwellConfig::shouldDismissRecentOnPaste());
-        services->settings().setDismissRecentOnPaste(true);
+        app.services.settings().setDismissRecentOnPaste(true);
         QVERIFY(HoldwellConfig::shouldDismissRecentOnPaste());
 
         // The status menu's command mode: without an intent router it says why not.
@@ -469,7 +467,7 @@ private Q_SLOTS:
 
         // The service's desktop alerts reach the desktop's notifications
         // through the socket; a click opens the alert's link.
-        auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&services->userNotifications());
+        auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&app.services.userNotifications());
         QVERIFY(center);
         QVERIFY(center->hasResponseHandler());
         // The notification service connects to the socket once the launch
@@ -477,7 +475,7 @@ private Q_SLOTS:
         const qsizetype alertsBefore = center->posted.size();
         const QString alert = QStringLiteral("{\"type\":\"notification\",\"data\":"
                                              "{\"title\":\"Build done\",\"url\":\"https://x.example/r\"}}");
-        QTRY_VERIFY((services->socket().handleMessage(alert), center->posted.size() > alertsBefore));
+        QTRY_VERIFY((app.services.socket().handleMessage(alert), center->posted.size() > alertsBefore));
         QCOMPARE(center->posted.size(), alertsBefore + 1);
         QCOMPARE(center->posted.last().title, QStringLiteral("Build done"));
         center->respond({NotificationResponse::defaultAction, center->posted.last().userInfo, std::nullopt});
@@ -525,7 +523,7 @@ private Q_SLOTS:
         QFETCH(bool, hub);
         QFETCH(QString, title);
         QFETCH(QSize, minimum);
-        RunningTray app(*services);
+        RunningTray app;
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
         WindowManager &manager = *d.surfaces->windowManager;
@@ -579,7 +577,7 @@ private Q_SLOTS:
     void desktopInputIsReadOnlyWhileNeeded()
     {
         testsupport::CountingMonitorOpener<MemoryEventMonitorSource, OnDemandEventMonitorSource::Opener> clicks;
-        RunningTray app(*services);
+        RunningTray app;
         app.openClickEvents = clicks.opener();
         QVERIFY(app.start());
         QCOMPARE(clicks.opens, 0);
@@ -610,7 +608,7 @@ private Q_SLOTS:
     // changes them with the hot keys' own editor.
     void onboardingTryStepUsesTheDictationShortcut()
     {
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
@@ -663,10 +661,10 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
         QFETCH(bool, password);
         QFETCH(QString, prefill);
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
-        app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
         app.desktop = &desktop;
         QVERIFY(app.start());
         desktop.reset();
@@ -712,9 +710,9 @@ private Q_SLOTS:
     // dashboard's calendar page in the browser.
     void meetingsOpenWithTheAskedCallsSheet()
     {
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
-        app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
+        app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
         QVERIFY(!d.accountWindows->isDesktopWindowVisible());
@@ -753,13 +751,13 @@ private Q_SLOTS:
     {
         MemoryPermissions permissions;
         permissions.microphone = Permissions::Status::Authorized;
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
-        app.beforeLaunch = [this, &permissions] {
-            UserDefaults::standard().setBool("has_completed_onboarding", true);
-            platform::Layers layers = services->platformLayers();
+        app.beforeLaunch = [&app, &permissions] {
+            app.services.defaults().setBool("has_completed_onboarding", true);
+            platform::Layers layers = app.services.platformLayers();
             layers.permissions = &permissions;
-            services->usePlatform(layers);
+            app.services.usePlatform(layers);
         };
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
@@ -783,7 +781,7 @@ private Q_SLOTS:
 
         // Typing into applications not allowed: the bar's prompt opens the Permissions pane.
         window.select(AppTab::Dictionary);
-        UserDefaults::standard().setString("vantorix.settingsPane", "general");
+        app.services.defaults().setString("vantorix.settingsPane", "general");
         permissions.set(Permissions::Status::Authorized, Permissions::Status::Authorized, false);
         QTRY_COMPARE(d.surfaces->status->missingAccess(), std::optional(MissingAccess::Accessibility));
         click();
@@ -791,7 +789,7 @@ private Q_SLOTS:
         auto *settings = qobject_cast<SettingsPage *>(window.currentPage());
         QVERIFY(settings);
         QCOMPARE(settings->pane(), SettingsPane::Permissions);
-        QCOMPARE(UserDefaults::standard().string("vantorix.settingsPane"), std::optional<QString>("permissions"));
+        QCOMPARE(app.services.defaults().string("vantorix.settingsPane"), std::optional<QString>("permissions"));
         // Its back button returns to the page shown before.
         settings->escape();
         QTRY_COMPARE(window.model().selectedTab(), AppTab::Dictionary);
@@ -805,8 +803,8 @@ private Q_SLOTS:
     // never its password field's.
     void captureFromSettingsOpensTheDebugPanel()
     {
-        RunningTray app(*services);
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        RunningTray app;
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
         app.desktop = &desktop;
         QVERIFY(app.start());
         constexpr qint64 kNotes = 4711;
@@ -820,10 +818,10 @@ private Q_SLOTS:
                                        {{QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")},
                                         {QStringLiteral("AXValue"), QStringLiteral("hunter2")}})
             ->secure = true;
-        simulatedScreen->content.windows = {
+        app.screen->content.windows = {
             ShareableWindow{1, kNotes, QStringLiteral("Notes"), QStringLiteral("Groceries"), QRectF(0, 0, 400, 300)}};
 
-        std::unique_ptr<QWidget> section(services->settingsSections().make(SettingsSlot::Capture));
+        std::unique_ptr<QWidget> section(app.services.settingsSections().make(SettingsSlot::Capture));
         QVERIFY(section);
         auto *capture = section->findChild<QPushButton *>();
         QVERIFY(capture);
@@ -842,7 +840,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!wm.screenContextDebugWindow());
         desktop.tree().clear();
         desktop.applications().quit(kNotes);
-        simulatedScreen->content.windows.clear();
+        app.screen->content.windows.clear();
     }
 
     // Command mode needs voice commands on and a Tallyform key. Settings →
@@ -859,17 +857,16 @@ private Q_SLOTS:
                 qputenv("TALLYFORM_API_KEY", keyBefore);
         });
         // A run of its own: its settings object is made over the settings
-        // this run installs, as in the program, where there is one of each.
-        AppServices own(testsupport::followInstalled());
-        RunningTray app(own);
+        // this run has, as in the program, where there is one of each.
+        RunningTray app(RunningTray::Screen::Desktops);
         QVERIFY(app.start());
-        AppSettings &settings = own.settings();
+        AppSettings &settings = app.services.settings();
         AppDelegate &delegate = app.tray->delegate();
         ContentViewModel *vm = delegate.viewModel();
         wiring::VoiceCommandsSide &side = *app.pipeline().voiceCommands;
         const auto engaged = [&side] { return side.commandMode && side.commandMode->isActive(); };
 
-        std::unique_ptr<QWidget> section(own.settingsSections().make(SettingsSlot::VoiceCommands));
+        std::unique_ptr<QWidget> section(app.services.settingsSections().make(SettingsSlot::VoiceCommands));
         QVERIFY(section);
         auto *folder = section->findChild<QLineEdit *>(QStringLiteral("voice-commands-folder"));
         auto *status = section->findChild<QLabel *>(QStringLiteral("voice-commands-status"));
@@ -924,8 +921,8 @@ private Q_SLOTS:
     // accessibility layer, with their shortcuts and the built-in group.
     void whatCanISayHereListsTheMenusInFront()
     {
-        RunningTray app(*services);
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        RunningTray app;
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
         app.desktop = &desktop;
         QVERIFY(app.start());
         constexpr qint64 kNotes = 4712;
@@ -967,7 +964,7 @@ private Q_SLOTS:
 
     void secondStartHandsTheSignInLinkOver()
     {
-        RunningTray app(*services);
+        RunningTray app;
         QVERIFY(app.start());
         app.service.state().webLoginEmail = QStringLiteral("hana@example.com");
         wiring::DictationShell &d = app.pipeline();
@@ -978,16 +975,16 @@ private Q_SLOTS:
         const QString link = locationOf(app.opener.opened.first());
         QVERIFY2(link.startsWith(QStringLiteral("vantorix://connect?connect_token=")), qPrintable(link));
 
-        services->socket().setLiteMode(true);
+        app.services.socket().setLiteMode(true);
         QCOMPARE(app.secondStart(link), 0);
         QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
-        QVERIFY(!services->socket().isLiteMode()); // the socket reconnects in full mode
+        QVERIFY(!app.services.socket().isLiteMode()); // the socket reconnects in full mode
         QCOMPARE(
             app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(),
             1);
-        const std::optional<QString> token = testsupport::installedCredentials().loadAccessToken();
+        const std::optional<QString> token = app.services.credentials().loadAccessToken();
         QVERIFY(token && !token->isEmpty());
-        QCOMPARE(UserDefaults::standard().object(QStringLiteral("contactsUploaded")), QVariant(false));
+        QCOMPARE(app.services.defaults().object(QStringLiteral("contactsUploaded")), QVariant(false));
         QTRY_COMPARE(d.viewModel->toastMessage(), QStringLiteral("✅ Successfully connected to hana@example.com"));
 
         QCOMPARE(app.secondStart(link), 0);
@@ -1008,16 +1005,16 @@ private Q_SLOTS:
     // the settings page gets the feature's section.
     void clipboardPanelsThroughTheShell()
     {
-        RunningTray app(*services);
+        RunningTray app;
         // The program's settings object lives as long as its services.
-        services->settings().setClipboardHistoryEnabled(true);
+        app.services.settings().setClipboardHistoryEnabled(true);
         QVERIFY(app.start());
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: clipboard feature")));
         // The history keeps as many items as the user chose.
         QCOMPARE(HoldwellConfig::maxHistoryItems(), 100);
-        services->settings().setMaxHistoryItems(25);
+        app.services.settings().setMaxHistoryItems(25);
         QCOMPARE(HoldwellConfig::maxHistoryItems(), 25);
-        services->settings().setMaxHistoryItems(100);
+        app.services.settings().setMaxHistoryItems(100);
         const auto historyPanelShown = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->windowTitle() == QLatin1String("Clipboard History") && w->isVisible())
@@ -1030,13 +1027,13 @@ private Q_SLOTS:
         QVERIFY(!delegate.clipboardOperation(QStringLiteral("closePanels")));
         QTRY_VERIFY(!historyPanelShown());
 
-        std::unique_ptr<QWidget> section(services->settingsSections().make(SettingsSlot::Clipboard));
+        std::unique_ptr<QWidget> section(app.services.settingsSections().make(SettingsSlot::Clipboard));
         QVERIFY(section);
         QStringList texts;
         for (QLabel *label : section->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("Enable Clipboard History")));
-        services->settings().setClipboardHistoryEnabled(false);
+        app.services.settings().setClipboardHistoryEnabled(false);
     }
     // Ask AI through the running program: the answer is typed into the
     // application that was in front when the panel opened; when that was one
@@ -1051,11 +1048,11 @@ private Q_SLOTS:
     void askAIAnswersIntoTheApplicationInFront()
     {
         QFETCH(bool, ownWindowInFront);
-        RunningTray app(*services);
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        RunningTray app;
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
         app.desktop = &desktop;
-        services->settings().setClipboardHistoryEnabled(true);
-        const auto historyOff = qScopeGuard([this] { services->settings().setClipboardHistoryEnabled(false); });
+        app.services.settings().setClipboardHistoryEnabled(true);
+        const auto historyOff = qScopeGuard([&app] { app.services.settings().setClipboardHistoryEnabled(false); });
         QVERIFY(app.start());
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: clipboard feature")));
         constexpr qint64 kEditor = 4713;
@@ -1115,7 +1112,7 @@ private Q_SLOTS:
     // and kept on disk, and a refusal shown on the page.
     void employeeChatThroughTheDesktopWindow()
     {
-        RunningTray app(*services);
+        RunningTray app;
         devservice::AgentStandIn::install(app.service);
         const auto switcherOff = signedInWithTheWorkspaceSwitcher(app);
         QVERIFY(app.start());
@@ -1183,9 +1180,9 @@ private Q_SLOTS:
     // the same text, and the settings' voice row greys Kokoro and Piper.
     void rowsThatCannotRunHereSayWhyEverywhere()
     {
-        RunningTray app(*services);
+        RunningTray app;
         app.signedIn = true;
-        app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
+        app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
         QVERIFY(app.start());
         StatusMenu *menu = app.tray->statusMenu();
         QVERIFY(menu);
@@ -1206,7 +1203,7 @@ private Q_SLOTS:
                 greyedInMenu << a->text();
 
         wiring::DictationShell &d = app.pipeline();
-        UserDefaults::standard().setString("vantorix.settingsPane", "language");
+        app.services.defaults().setString("vantorix.settingsPane", "language");
         d.navigation->open(AppTab::Settings, SettingsRequest{SettingsPane::Language});
         DesktopWindow &window = d.accountWindows->desktopWindow();
         QTRY_COMPARE(window.model().selectedTab(), AppTab::Settings);
@@ -1240,9 +1237,9 @@ private Q_SLOTS:
     // button opens the one benchmark window.
     void localModelsInTheSettingsPage()
     {
-        RunningTray app(*services);
+        RunningTray app;
         QVERIFY(app.start());
-        std::unique_ptr<QWidget> card(services->settingsSections().make(SettingsSlot::OnDeviceModel));
+        std::unique_ptr<QWidget> card(app.services.settingsSections().make(SettingsSlot::OnDeviceModel));
         QVERIFY(card);
         QStringList texts;
         for (QLabel *label : card->findChildren<QLabel *>())
@@ -1250,7 +1247,7 @@ private Q_SLOTS:
         QCOMPARE(card->objectName(), QStringLiteral("local-llm-card"));
         QVERIFY(texts.contains(QStringLiteral("~2.4 GB · runs on this computer")));
 
-        std::unique_ptr<QWidget> row(services->settingsSections().make(SettingsSlot::RecognitionBenchmark));
+        std::unique_ptr<QWidget> row(app.services.settingsSections().make(SettingsSlot::RecognitionBenchmark));
         QVERIFY(row);
         auto *open = row->findChild<QPushButton *>();
         QVERIFY(open);
@@ -1273,7 +1270,7 @@ private Q_SLOTS:
     // the model's daemon gives the words.
     void onDeviceEmployeeChatThroughTheDesktopWindow()
     {
-        RunningTray app(*services);
+        RunningTray app;
         const auto switcherOff = signedInWithTheWorkspaceSwitcher(app);
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
@@ -1314,7 +1311,7 @@ private Q_SLOTS:
         // which runs it on torch.
         if (QProcess::execute("/usr/bin/python3", {"-c", "import torch, sentencepiece"}) != 0)
             QSKIP("python3-torch and python3-sentencepiece are not installed");
-        LocalLLMService &llm = services->localChatModel();
+        LocalLLMService &llm = app.services.localChatModel();
         const auto cleanUp = qScopeGuard([&llm] { QDir(llm.root()).removeRecursively(); });
         const QList<devservice::ModelHubStandIn::Entry> files = devservice::ModelHubStandIn::tinyModel("chat");
         QVERIFY(!files.isEmpty());

@@ -9,7 +9,6 @@
 
 #include "chatviews/views/ChatHubView.h"
 #include "chatviews/views/FloatingChatWidget.h"
-#include "support/InstalledCredentials.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "floatingbar/EmployeeChatSelection.h"
@@ -23,7 +22,6 @@
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "platform/Platform.h"
 #include "app/FloatingBarWiring.h"
 #include "app/HoverInspectorWiring.h"
@@ -49,8 +47,7 @@ class tst_FloatingSurfacesWiring : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        app = std::make_unique<AppServices>(testsupport::followInstalled());
-        app->usePlatform(platform::installHeadlessServices());
+        app = std::make_unique<AppServices>(platform::headlessServices());
         wiring::installServices(*app, true);
     }
     void cleanupTestCase() { app.reset(); }
@@ -70,8 +67,7 @@ void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
     QVERIFY(surfaces.hasWindows());
     WindowManager &wm = *surfaces.windowManager;
 
-    NotificationCenter::defaultCenter().post(FloatingChatController::kOpenFloatingChat,
-                                             FloatingChatRequest{QStringLiteral("emp-1")});
+    app->notifications().post(FloatingChatController::kOpenFloatingChat, FloatingChatRequest{QStringLiteral("emp-1")});
     QTRY_VERIFY(wm.floatingChatPanel());
     auto *panel = dynamic_cast<FloatingChatWindow *>(wm.floatingChatPanel());
     QVERIFY(panel);
@@ -142,7 +138,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorToggles()
     wiring::FloatingSurfaces surfaces(vm, *app);
     WindowManager &wm = *surfaces.windowManager;
     HoverInspectorManager &inspector = surfaces.hoverInspector->manager();
-    NotificationCenter &center = NotificationCenter::defaultCenter();
+    NotificationCenter &center = app->notifications();
 
     center.post(wiring::kToggleHoverInspector);
     QVERIFY(inspector.enabled());
@@ -223,9 +219,9 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
 
 void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
 {
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = app->defaults();
     defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
-    QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("tok")));
+    QVERIFY(app->credentials().saveAccessToken(QStringLiteral("tok")));
     VoiceHotkeyShortcut{keymods::control | keymods::alt, ' ', false}.save(VoiceHotkeyTarget::Dictation, defaults);
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
@@ -239,7 +235,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     // A changed shortcut shows at the next hover.
     VoiceHotkeyShortcut{keymods::function, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults);
     QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("Right Ctrl")});
-    testsupport::installedCredentials().deleteAccessToken();
+    app->credentials().deleteAccessToken();
     defaults.remove(foundationsettings::kConnectedUserEmail.name);
 }
 

@@ -75,6 +75,8 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     SurfaceRig r;
     r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
     QtScreenProvider screens;
+    SystemClock systemClock;
+    QtScheduler timers;
     FloatingBarFocusCoordinator focus;
     int signIns = 0;
     FloatingBarController::Services s;
@@ -82,8 +84,8 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     s.status = r.status.get();
     s.focus = &focus;
     s.screens = &screens;
-    s.clock = &Clock::shared();
-    s.scheduler = &Scheduler::shared();
+    s.clock = &systemClock;
+    s.scheduler = &timers;
     s.showSignInPrompt = [&] { ++signIns; };
     FloatingBarController controller(s);
     RecordingWindow::Services w;
@@ -93,7 +95,7 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     w.focus = &focus;
     w.screens = &screens;
     w.surfaces = &surfaces;
-    w.clock = &Clock::shared();
+    w.clock = &systemClock;
     RecordingWindow bar(w);
     controller.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -164,19 +166,21 @@ void tst_BarOnX11::glowTakesNoClick()
     SurfaceRig r(QStringLiteral("glow"));
     X11WindowSurfaces surfaces;
     QtScreenProvider screens;
+    SystemClock systemClock;
+    QtScheduler timers;
     ScreenGlowController::Services s;
     s.status = r.status.get();
     s.screens = &screens;
     s.defaults = &r.defaults;
-    s.clock = &Clock::shared();
-    s.scheduler = &Scheduler::shared();
+    s.clock = &systemClock;
+    s.scheduler = &timers;
     GlowWindow *window = nullptr;
     s.makePanel = [&](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
         GlowWindow::Services g;
         g.model = &c.model();
         g.screens = &screens;
         g.surfaces = &surfaces;
-        g.clock = &Clock::shared();
+        g.clock = &systemClock;
         auto w = std::make_unique<GlowWindow>(g);
         window = w.get();
         return w;

@@ -15,7 +15,6 @@
 #include "pipeline/ContentViewModel.h"
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "platform/Platform.h"
 #include "app/AccountWiring.h"
 #include "app/FloatingBarWiring.h"
@@ -219,8 +218,7 @@ class tst_LargeWindowsOnX11 : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        app = std::make_unique<AppServices>(testsupport::followInstalled());
-        app->usePlatform(platform::installHeadlessServices());
+        app = std::make_unique<AppServices>(platform::headlessServices());
         wiring::installServices(*app, true);
     }
     void cleanupTestCase() { app.reset(); }
@@ -333,11 +331,15 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     QFETCH(bool, byWindowManager);
     X11WindowSurfaces x11;
     // Surfaces that hand no drag to the window manager: the window moves itself.
+    // The same run's platform and settings.
     std::unique_ptr<AppServices> withoutWindowManager;
-    if (!byWindowManager)
+    if (!byWindowManager) {
+        platform::Services platform = platform::headlessServices();
+        platform.defaults = app->defaultsShared();
         withoutWindowManager = std::make_unique<AppServices>(
-            testsupport::followInstalled(),
+            std::move(platform),
             AppServices::Layers{.screens = {}, .surfaces = std::make_unique<MemoryWindowSurfaces>(), .loginItems = {}});
+    }
     ProgramWindows program(byWindowManager ? *app : *withoutWindowManager);
     QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);

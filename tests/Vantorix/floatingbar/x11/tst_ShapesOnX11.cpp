@@ -106,11 +106,13 @@ void tst_ShapesOnX11::barShowsOnlyWhatItDraws()
         r.status->refresh();
     }
     QtScreenProvider screens;
+    SystemClock systemClock;
+    QtScheduler timers;
     FloatingBarFocusCoordinator focus;
     FloatingBarController::Services s = r.barServices(focus);
     s.screens = &screens;
-    s.clock = &Clock::shared();
-    s.scheduler = &Scheduler::shared();
+    s.clock = &systemClock;
+    s.scheduler = &timers;
     FloatingBarController controller(s);
     RecordingWindow::Services w;
     w.controller = &controller;
@@ -119,7 +121,7 @@ void tst_ShapesOnX11::barShowsOnlyWhatItDraws()
     w.focus = &focus;
     w.screens = &screens;
     w.surfaces = &surfaces;
-    w.clock = &Clock::shared();
+    w.clock = &systemClock;
     RecordingWindow bar(w);
     controller.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -185,19 +187,21 @@ void tst_ShapesOnX11::glowShowsAThinBand()
 
     SurfaceRig r(QStringLiteral("glow"));
     QtScreenProvider screens;
+    SystemClock systemClock;
+    QtScheduler timers;
     ScreenGlowController::Services s;
     s.status = r.status.get();
     s.screens = &screens;
     s.defaults = &r.defaults;
-    s.clock = &Clock::shared();
-    s.scheduler = &Scheduler::shared();
+    s.clock = &systemClock;
+    s.scheduler = &timers;
     GlowWindow *window = nullptr;
     s.makePanel = [&](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
         GlowWindow::Services g;
         g.model = &c.model();
         g.screens = &screens;
         g.surfaces = &surfaces;
-        g.clock = &Clock::shared();
+        g.clock = &systemClock;
         auto made = std::make_unique<GlowWindow>(g);
         window = made.get();
         return made;
@@ -250,11 +254,13 @@ void tst_ShapesOnX11::withACompositingManagerTheBarBlends()
 
     SurfaceRig r;
     QtScreenProvider screens;
+    SystemClock systemClock;
+    QtScheduler timers;
     FloatingBarFocusCoordinator focus;
     FloatingBarController::Services s = r.barServices(focus);
     s.screens = &screens;
-    s.clock = &Clock::shared();
-    s.scheduler = &Scheduler::shared();
+    s.clock = &systemClock;
+    s.scheduler = &timers;
     FloatingBarController controller(s);
     RecordingWindow::Services w;
     w.controller = &controller;
@@ -263,7 +269,7 @@ void tst_ShapesOnX11::withACompositingManagerTheBarBlends()
     w.focus = &focus;
     w.screens = &screens;
     w.surfaces = &surfaces;
-    w.clock = &Clock::shared();
+    w.clock = &systemClock;
     RecordingWindow bar(w);
     controller.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));

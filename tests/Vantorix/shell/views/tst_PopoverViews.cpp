@@ -49,13 +49,14 @@
 #include <QWidgetAction>
 
 namespace {
-std::unique_ptr<ContentViewModel> makeViewModel()
+// A view model on the test's memory platform, telling the given centre.
+std::unique_ptr<ContentViewModel> makeViewModel(platform::MemoryServices &services, NotificationCenter &notifications)
 {
     ContentViewModel::Services s;
-    s.defaults = &UserDefaults::standard();
-    s.clock = &Clock::shared();
-    s.scheduler = &Scheduler::shared();
-    s.notifications = &NotificationCenter::defaultCenter();
+    s.defaults = &services.defaults();
+    s.clock = &services.clock();
+    s.scheduler = &services.clock();
+    s.notifications = &notifications;
     s.fetchModelCatalog = false;
     return std::make_unique<ContentViewModel>(std::move(s));
 }
@@ -80,7 +81,8 @@ private Q_SLOTS:
         QFETCH(bool, accessibility);
         QFETCH(QString, text);
         platform::MemoryServices services;
-        auto vm = makeViewModel();
+        NotificationCenter center;
+        auto vm = makeViewModel(services, center);
         TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
         TakeStateDriver(*vm).setTranscriptionText(text);
         int opened = 0;
@@ -118,7 +120,8 @@ private Q_SLOTS:
     void keyChipsOpenOneEditorAtATime()
     {
         platform::MemoryServices services;
-        auto vm = makeViewModel();
+        NotificationCenter center;
+        auto vm = makeViewModel(services, center);
         NotificationCenter notifications;
         VoiceHotkeyStore store(services.defaults());
         MenuBarView view(vm.get(), services.defaults(), services.clock(), {});
@@ -162,7 +165,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, chat);
         platform::MemoryServices services;
-        auto vm = makeViewModel();
+        NotificationCenter center;
+        auto vm = makeViewModel(services, center);
         NotificationCenter notifications;
         VoiceHotkeyStore store(services.defaults());
         auto *view = new MenuBarView(vm.get(), services.defaults(), services.clock(), {});
@@ -251,7 +255,7 @@ private Q_SLOTS:
     void tierPickerRecordsEveryChoice()
     {
         platform::MemoryServices services;
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = services.defaults();
         ModelTierPicker picker(d);
         picker.resize(300, 65);
         // The same stops as the status menu's slider and the settings page's
@@ -314,7 +318,7 @@ private Q_SLOTS:
     {
         platform::MemoryServices services;
         AppServices app(services.services());
-        auto vm = makeViewModel();
+        auto vm = makeViewModel(services, app.notifications());
         StatusMenu menu(vm.get(), {}, {app.transcriptionServices(), app.unsent()});
         menu.isSignedIn = [] { return true; };
         std::unique_ptr<QMenu> built(menu.makeMenu());
@@ -347,7 +351,7 @@ private Q_SLOTS:
     {
         platform::MemoryServices services;
         AppServices app(services.services());
-        auto vm = makeViewModel();
+        auto vm = makeViewModel(services, app.notifications());
         StatusMenu menu(vm.get(), {}, {app.transcriptionServices(), app.unsent()});
         menu.isSignedIn = [] { return true; };
         const QString reason = QStringLiteral("its runtime is not in Debian");
@@ -382,8 +386,9 @@ private Q_SLOTS:
     void quickSettingsRows()
     {
         platform::MemoryServices services;
-        auto vm = makeViewModel();
-        QuickSettingsView quick(vm.get(), UserDefaults::standard());
+        NotificationCenter center;
+        auto vm = makeViewModel(services, center);
+        QuickSettingsView quick(vm.get(), services.defaults());
         quick.show();
         // A fresh install: Island chosen, and this screen has no notch.
         QCOMPARE(quick.barPlacement(), QStringLiteral("notch"));
@@ -435,7 +440,8 @@ private Q_SLOTS:
         QFETCH(bool, accessibility);
         QFETCH(int, atLeast);
         platform::MemoryServices services;
-        auto vm = makeViewModel();
+        NotificationCenter center;
+        auto vm = makeViewModel(services, center);
         TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
         TakeStateDriver(*vm).setTranscriptionText(QStringLiteral("buy milk"));
         NotificationCenter notifications;
