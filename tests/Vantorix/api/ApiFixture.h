@@ -1,11 +1,9 @@
 #pragma once
 // The stand-in service on free loopback ports, a fresh settings store and
-// secret store, and a client pointed at the stand-in.
+// secret store, a token store, session manager and notification centre of the
+// fixture's own over them, and a client pointed at the stand-in.
 
 #include "api/APIService.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "api/AppSignInFailure.h"
 #include "api/TransportError.h"
@@ -14,9 +12,17 @@
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
 
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemorySecretStore.h"
+
+// For the test folders that still reach the installed instances through this
+// header; these go with the installed instances.
+#include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
+#include "support/InstalledSettings.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -24,6 +30,7 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,42 +93,85 @@ inline QJsonObject parse(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
-class Fixture {
+// A test's own memory settings and secret store, the system clock and Qt's
+// timers, and a token store, session manager and notification centre over
+// them, as the program's wiring makes its one of each: what a client of the
+// test is made over.
+class Rig {
+public:
+    Rig() = default;
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+
+    UserDefaults &settings() { return memory.defaults(); }
+    // The settings, read at each use, for the objects under test.
+    std::function<UserDefaults &()> settingsSource()
+    {
+        return [this]() -> UserDefaults & { return settings(); };
+    }
+
+    // The settings, token store and session for a client, with its timers on
+    // the given scheduler (Qt's timers when none is given).
+    APIService::Services services(Scheduler &scheduler)
+    {
+        return APIService::Services{settingsSource(), scheduler, credentials, session};
+    }
+    APIService::Services services() { return services(*system.scheduler); }
+
+    // Stores a token and the keys of a connected session, as a sign-in does.
+    void connect(const QString &token, const QString &email)
+    {
+        credentials.saveAccessToken(token);
+        UserDefaults &d = settings();
+        d.setString("connected_user_email", email);
+        d.setBool("is_connected_to_webapp", true);
+    }
+
+    // Fresh memory settings and secrets (its manual clock is not used).
+    platform::MemoryServices memory;
+    MemorySecretStore &secrets = memory.secrets();
+    // The system clock and Qt's timers, for the requests' deadlines (its
+    // settings are not used).
+    platform::Services system = platform::headlessServices();
+    NotificationCenter notifications;
+    SessionCredentialStore credentials{[this]() -> SecretStore & { return secrets; },
+                                       [this]() -> UserDefaults & { return settings(); }};
+    // No machine identity (the device identifier is a random one, kept in the
+    // settings), no contacts upload and no projects store to re-check.
+    VantorixSessionManager session{
+        {[this]() -> UserDefaults & { return settings(); }, credentials, {}, notifications, {}, {}}};
+};
+
+// The stand-in and a client pointed at it, over the rig.
+class Fixture : public Rig {
 public:
     Fixture()
     {
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        secrets = std::make_unique<MemorySecretStore>();
-        SecretStore::installShared(secrets.get());
         service = std::make_unique<devservice::DevService>(devservice::DevService::Options{0, 0, true});
         QString error;
         started = service->start(&error);
         if (!started)
             qWarning() << "stand-in did not start:" << error;
         api = std::make_unique<APIService>(
-            APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                 testsupport::installedCredentials(), testsupport::installedSession()},
-            APIService::Origins{service->apiBaseUrl().toString(), service->webBaseUrl().toString()});
+            services(), APIService::Origins{service->apiBaseUrl().toString(), service->webBaseUrl().toString()});
     }
     ~Fixture()
     {
         api.reset();
         service.reset();
-        SecretStore::installShared(nullptr);
     }
 
     // A session made at the stand-in and stored as a sign-in would store it.
     devservice::Session signIn(const QString &email = QStringLiteral("ann@example.com"))
     {
-        const devservice::Session s = service->signIn(email, testsupport::installedSession().deviceID());
-        testsupport::installedCredentials().saveAccessToken(s.token);
-        UserDefaults &d = UserDefaults::standard();
+        const devservice::Session s = service->signIn(email, session.deviceID());
+        credentials.saveAccessToken(s.token);
+        UserDefaults &d = settings();
         d.setString("connected_user_email", s.email);
         d.setString("connected_user_id", s.userId);
         d.setBool("is_connected_to_webapp", true);
         return s;
     }
-
     devservice::DevServiceState &state() { return service->state(); }
     int count(const QString &method, const QString &path) { return int(state().requestsTo(method, path).size()); }
     // The origins ("web", "api") of the requests to one canonical path, in order.
@@ -154,7 +204,6 @@ public:
         state().addFailure(rule);
     }
 
-    std::unique_ptr<MemorySecretStore> secrets;
     std::unique_ptr<devservice::DevService> service;
     std::unique_ptr<APIService> api;
     bool started = false;

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QJsonObject expected{{"message", "Weather in Oslo? 👋🏽"},
                              {"model", "model-x"},
                              {"enable_functions", true},
-                             {"device_id", testsupport::installedSession().deviceID()},
+                             {"device_id", f.session.deviceID()},
                              {"request_id", requestID}};
         if (turns)
             expected.insert("messages", jsonfieldsArray(*turns));
@@ -152,7 +152,7 @@ private Q_SLOTS:
             QCOMPARE(e.value("pipeline").toString(), QString("chat_pipeline"));
             QCOMPARE(e.value("mode").toString(), QString("chat"));
             QCOMPARE(e.value("chat_model").toString(), QString("model-x"));
-            QCOMPARE(e.value("device_id").toString(), testsupport::installedSession().deviceID());
+            QCOMPARE(e.value("device_id").toString(), f.session.deviceID());
         }
         QCOMPARE(started.value("stage").toString(), QString("request"));
         QCOMPARE(started.value("status").toString(), QString("started"));
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(f.state().requestsTo("POST", "/vantorix/chat").first().json().value("messages").toArray(),
                  QJsonArray());
 
-        UserDefaults::standard().setBool("is_connected_to_webapp", false);
+        f.settings().setBool("is_connected_to_webapp", false);
         f.state().clearRequests();
         auto refused = f.api->streamChat("hello", "m", std::nullopt, true);
         QCOMPARE(errorAs<APIError>(Outcome<void>{false, drain(*refused).error, true})->kind(),

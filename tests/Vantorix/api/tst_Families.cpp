@@ -229,7 +229,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         const auto session = f.signIn("dana@example.com");
-        UserDefaults::standard().remove("connected_user_id");
+        f.settings().remove("connected_user_id");
         QCOMPARE(*run(f.api->currentUserID()).value, session.userId); // fetched and cached
         QVERIFY(!f.origins("GET", "/vantorix/user/me").isEmpty());
         f.state().clearRequests();
@@ -242,11 +242,10 @@ private Q_SLOTS:
         QVERIFY(!profile.error);
         QCOMPARE(f.lastBody("PUT", "/vantorix/user/me"), QJsonObject({{"tested_typing_wpm", 72}}));
         QCOMPARE(profile.value->tested_typing_wpm, std::optional<qint64>(72));
-        QCOMPARE(UserDefaults::standard().integer("testedTypingWPM"), 72);
+        QCOMPARE(f.settings().integer("testedTypingWPM"), 72);
 
         QVERIFY(!run(f.api->fetchUsageStatus()).error);
-        QCOMPARE(f.origins("GET", "/vantorix/user/" + testsupport::installedSession().deviceID() + "/status"),
-                 QStringList{"web"});
+        QCOMPARE(f.origins("GET", "/vantorix/user/" + f.session.deviceID() + "/status"), QStringList{"web"});
         QVERIFY(!run(f.api->fetchSubscription()).value->plan.isEmpty());
         QVERIFY(!run(f.api->fetchPlans()).error);
         QVERIFY(!run(f.api->fetchContexts()).error);
@@ -306,14 +305,14 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         f.signIn();
-        UserDefaults::standard().setInteger("testedTypingWPM", 40);
+        f.settings().setInteger("testedTypingWPM", 40);
         QByteArray body = R"({"success":true,"total_words":1,"monthly_words":1,"total_time_saved":0.5,)"
                           R"("monthly_time_saved":0.5,"dictionary_count":0)";
         if (!wpm.isEmpty())
             body += R"(,"tested_typing_wpm":)" + wpm.toLatin1();
         f.answer("GET", "/vantorix/dashboard/stats", 200, body + "}", "web");
         QVERIFY(!run(f.api->fetchDashboardStats()).error);
-        QCOMPARE(UserDefaults::standard().integer("testedTypingWPM"), stored);
+        QCOMPARE(f.settings().integer("testedTypingWPM"), stored);
     }
 
     void transcriptionHistory()
@@ -537,7 +536,7 @@ private Q_SLOTS:
         ContactInfo none;
         none.firstName = "No phone";
         none.phoneNumber = " \n";
-        const QString device = testsupport::installedSession().deviceID();
+        const QString device = f.session.deviceID();
         const auto out = run(f.api->uploadContacts({a, b, none}, device));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QCOMPARE(f.lastBody("POST", "/vantorix/contacts/batch-upload"),
@@ -573,7 +572,7 @@ private Q_SLOTS:
         QVERIFY(f.started);
         const auto session = f.signIn();
         const QString path = QStringLiteral("/vantorix/contacts/batch-upload");
-        QString device = testsupport::installedSession().deviceID();
+        QString device = f.session.deviceID();
         if (failure == "500") {
             f.answer("POST", path, 500, R"({"success":false,"error":"boom"})");
         } else if (failure == "401") {
@@ -600,8 +599,7 @@ private Q_SLOTS:
         a.phoneNumber = "555";
         // A hand-driven clock for the request's deadline, which ends a stall.
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
-                                            testsupport::installedSession()},
+        APIService api(f.services(clock),
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         std::optional<bool> failed;
         auto task = uploadOutcome(api, {a}, device, &failed);

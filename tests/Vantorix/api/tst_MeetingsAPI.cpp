@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->status(), status);
         // A failed reconnection does not end the session here.
-        QVERIFY(UserDefaults::standard().boolValue("is_connected_to_webapp"));
+        QVERIFY(f.settings().boolValue("is_connected_to_webapp"));
     }
 
     void a403AsksForNoReconnection()

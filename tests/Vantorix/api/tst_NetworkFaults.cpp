@@ -3,9 +3,6 @@
 // bearer token), and an answer trickled one byte at a time ends at the
 // request's deadline on the injected clock, not after minutes.
 #include "ApiFixture.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 
 #include "api/RuntimeConfigManager.h"
 #include "platform/Clock.h"
@@ -117,8 +114,7 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
-                                            testsupport::installedSession()},
+        APIService api(f.services(clock),
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
@@ -139,9 +135,8 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        RuntimeConfigManager manager(
-            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-            f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager({f.settingsSource(), f.notifications, clock, clock},
+                                     f.service->apiBaseUrl().toString());
         const auto out = runAdvancing(
             manager.fetchConfig(), clock, [&] { return f.count("GET", "/vantorix/runtime-config"); },
             RuntimeConfigManager::kFetchTimeoutMs);
@@ -165,8 +160,7 @@ private Q_SLOTS:
         r.delayMs = 20;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
-                                            testsupport::installedSession()},
+        APIService api(f.services(clock),
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },

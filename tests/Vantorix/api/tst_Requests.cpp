@@ -3,9 +3,6 @@
 #include "ApiFixture.h"
 
 #include "foundation/FoundationSettings.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -16,13 +13,8 @@ using namespace apitest;
 class RequestsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        m_secrets = std::make_unique<MemorySecretStore>();
-        SecretStore::installShared(m_secrets.get());
-    }
-    void cleanup() { SecretStore::installShared(nullptr); }
+    void init() { m_rig = std::make_unique<Rig>(); }
+    void cleanup() { m_rig.reset(); }
 
     void routesNormalisePaths_data()
     {
@@ -53,9 +45,7 @@ private Q_SLOTS:
         QFETCH(QString, node);
         QFETCH(QString, web);
         connect();
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials(), testsupport::installedSession()},
-                       APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(m_rig->services(), APIService::Origins{"https://api.test", "https://web.test"});
         QCOMPARE(api.authorizedRequest(path, "GET").url().toString(), node);
         QCOMPARE(api.webProxyRequest(path, "GET").url().toString(), web);
         QCOMPARE(api.authorizedRequest(path, "GET").rawHeader("Authorization"), QByteArray("Bearer tok-1"));
@@ -78,9 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(bool, json);
         connect();
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials(), testsupport::installedSession()},
-                       APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(m_rig->services(), APIService::Origins{"https://api.test", "https://web.test"});
         for (const QNetworkRequest &r :
              {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
             QCOMPARE(r.rawHeader("Content-Type"), json ? QByteArray("application/json") : QByteArray());
@@ -101,12 +89,10 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(bool, flag);
         if (token)
-            testsupport::installedCredentials().saveAccessToken("tok-1");
-        UserDefaults::standard().setString("connected_user_email", email);
-        UserDefaults::standard().setBool("is_connected_to_webapp", flag);
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials(), testsupport::installedSession()},
-                       APIService::Origins{"https://api.test", "https://web.test"});
+            m_rig->credentials.saveAccessToken("tok-1");
+        m_rig->settings().setString("connected_user_email", email);
+        m_rig->settings().setBool("is_connected_to_webapp", flag);
+        APIService api(m_rig->services(), APIService::Origins{"https://api.test", "https://web.test"});
         QVERIFY(!api.hasConnectedSession());
         for (int route = 0; route < 2; ++route) {
             try {
@@ -140,20 +126,19 @@ private Q_SLOTS:
         QFETCH(QVariant, localNodeURL);
         QFETCH(QString, node);
         connect();
-        UserDefaults::standard().setBool("useLocalServer", true);
+        m_rig->settings().setBool("useLocalServer", true);
         if (localNodeURL.isValid())
-            UserDefaults::standard().set("localNodeURL", localNodeURL);
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials(), testsupport::installedSession()});
+            m_rig->settings().set("localNodeURL", localNodeURL);
+        APIService api(m_rig->services());
         // The token goes only where the user pointed the local server: its web
         // pages are looked for there too, unless they are configured apart.
         QString web = localNodeURL.isValid() ? localNodeURL.toString() : QString("http://localhost:1000");
         if (web.endsWith('/'))
             web.chop(1);
         QCOMPARE(api.webBaseURL(), web + "/api/vantorix");
-        UserDefaults::standard().setString(foundationsettings::kLocalWebURL.name, "http://127.0.0.1:7000/");
+        m_rig->settings().setString(foundationsettings::kLocalWebURL.name, "http://127.0.0.1:7000/");
         QCOMPARE(api.webBaseURL(), QString("http://127.0.0.1:7000/api/vantorix"));
-        UserDefaults::standard().remove(foundationsettings::kLocalWebURL.name);
+        m_rig->settings().remove(foundationsettings::kLocalWebURL.name);
         try {
             const QNetworkRequest r = api.authorizedRequest("lists", "GET");
             QVERIFY2(!node.isEmpty(), qPrintable("sent to " + r.url().toString()));
@@ -167,9 +152,7 @@ private Q_SLOTS:
     void invalidAddressRefused()
     {
         connect();
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials(), testsupport::installedSession()},
-                       APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(m_rig->services(), APIService::Origins{"https://api.test", "https://web.test"});
         try {
             api.authorizedRequest("/lists/with space", "GET");
             QFAIL("built");
@@ -235,13 +218,8 @@ private Q_SLOTS:
     }
 
 private:
-    void connect()
-    {
-        testsupport::installedCredentials().saveAccessToken("tok-1");
-        UserDefaults::standard().setString("connected_user_email", "ann@example.com");
-        UserDefaults::standard().setBool("is_connected_to_webapp", true);
-    }
-    std::unique_ptr<MemorySecretStore> m_secrets;
+    void connect() { m_rig->connect("tok-1", "ann@example.com"); }
+    std::unique_ptr<Rig> m_rig;
 };
 
 VANTORIX_TEST(RequestsTest)

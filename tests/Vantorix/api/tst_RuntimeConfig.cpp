@@ -1,7 +1,6 @@
 // Runtime defaults from the stand-in: applied only where the user has not
 // chosen, fresh for five minutes, failures leave everything as it was.
 #include "ApiFixture.h"
-#include "support/InstalledSettings.h"
 
 #include "api/RuntimeConfigError.h"
 #include "api/RuntimeConfigManager.h"
@@ -50,7 +49,7 @@ private Q_SLOTS:
         QFETCH(QString, overridden);
         Fixture f;
         QVERIFY(f.started);
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = f.settings();
         d.setString("audioQualityPreset", "compact_16k");
         d.setString("selectedModel", "mine");
         d.setString("defaultChatModel", "my-chat");
@@ -58,16 +57,15 @@ private Q_SLOTS:
             d.setBool(overridden, true);
         f.state().runtimeConfig = config("high_44k", "  server-model\n", "server-chat", 7);
         ManualClock clock;
-        RuntimeConfigManager manager(
-            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-            f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager({f.settingsSource(), f.notifications, clock, clock},
+                                     f.service->apiBaseUrl().toString());
         int posted = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe(RuntimeConfigManager::kUpdatedNotification, &context,
-                                                    [&](const VantorixRuntimeConfig &config) {
-                                                        ++posted;
-                                                        QCOMPARE(config.version, 7);
-                                                    });
+        f.notifications.observe(RuntimeConfigManager::kUpdatedNotification, &context,
+                                [&](const VantorixRuntimeConfig &config) {
+                                    ++posted;
+                                    QCOMPARE(config.version, 7);
+                                });
         QVERIFY(refreshed(manager));
         QCOMPARE(d.string("audioQualityPreset"),
                  std::optional<QString>(overridden == "userOverrodeAudioQualityPreset" ? "compact_16k" : "high_44k"));
@@ -90,9 +88,8 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         ManualClock clock;
-        RuntimeConfigManager manager(
-            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-            f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager({f.settingsSource(), f.notifications, clock, clock},
+                                     f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(299 * 1000);
         manager.refreshIfStale();
@@ -122,15 +119,14 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.state().runtimeConfig = config("standard_24k", "m1", "c1", 1);
         ManualClock clock;
-        RuntimeConfigManager manager(
-            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-            f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager({f.settingsSource(), f.notifications, clock, clock},
+                                     f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(301 * 1000);
         f.answer("GET", "/vantorix/runtime-config", status, body);
         QVERIFY(!refreshed(manager));
         QCOMPARE(manager.lastConfig()->version, 1);
-        QCOMPARE(UserDefaults::standard().string("selectedModel"), std::optional<QString>("m1"));
+        QCOMPARE(f.settings().string("selectedModel"), std::optional<QString>("m1"));
         QVERIFY(!manager.isLoading());
         if (status == 404) {
             f.answer("GET", "/vantorix/runtime-config", status, body);
@@ -146,16 +142,15 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.started);
-        UserDefaults::standard().setString("audioQualityPreset", "compact_16k");
+        f.settings().setString("audioQualityPreset", "compact_16k");
         f.state().runtimeConfig = config("ultra_96k", "   ", "chat-2", 3);
-        RuntimeConfigManager manager(
-            {testsupport::installedSettings, NotificationCenter::defaultCenter(), Clock::shared(), Scheduler::shared()},
-            f.service->apiBaseUrl().toString());
-        UserDefaults::standard().setString("selectedModel", "kept");
+        RuntimeConfigManager manager({f.settingsSource(), f.notifications, *f.system.clock, *f.system.scheduler},
+                                     f.service->apiBaseUrl().toString());
+        f.settings().setString("selectedModel", "kept");
         QVERIFY(refreshed(manager));
-        QCOMPARE(UserDefaults::standard().string("audioQualityPreset"), std::optional<QString>("compact_16k"));
-        QCOMPARE(UserDefaults::standard().string("selectedModel"), std::optional<QString>("kept"));
-        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()), QString("chat-2"));
+        QCOMPARE(f.settings().string("audioQualityPreset"), std::optional<QString>("compact_16k"));
+        QCOMPARE(f.settings().string("selectedModel"), std::optional<QString>("kept"));
+        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(f.settings()), QString("chat-2"));
     }
 
     void currentDefaultChatModel_data()
@@ -170,9 +165,9 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, expected);
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        UserDefaults::standard().set("defaultChatModel", stored);
-        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()), expected);
+        UserDefaults defaults;
+        defaults.set("defaultChatModel", stored);
+        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(defaults), expected);
     }
 };
 

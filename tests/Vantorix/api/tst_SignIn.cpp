@@ -1,8 +1,6 @@
 // Sign-in by e-mail code and by connect link, the stored session, sign-out.
 #include "ApiFixture.h"
 #include "platform/Clock.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
 #include <QSignalSpy>
 
 #include "support/TestRunner.h"
@@ -24,17 +22,16 @@ private Q_SLOTS:
 
         const auto out = run(f.api->verifyEmailCode(email, code));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
-        QCOMPARE(
-            f.lastBody("POST", "/vantorix/auth/email/verify"),
-            QJsonObject({{"email", email}, {"code", code}, {"device_id", testsupport::installedSession().deviceID()}}));
+        QCOMPARE(f.lastBody("POST", "/vantorix/auth/email/verify"),
+                 QJsonObject({{"email", email}, {"code", code}, {"device_id", f.session.deviceID()}}));
         QVERIFY(f.state().requestsTo("POST", "/vantorix/auth/email/verify").first().header("Authorization").isEmpty());
 
         // The stored session: token in the secret store, the user keys, usable.
         const VantorixConnectSession session = *out.value;
         QCOMPARE(session.email, std::optional<QString>(email));
-        QCOMPARE(f.secrets->value(SessionCredentialStore::kService, SessionCredentialStore::kAccount),
+        QCOMPARE(f.secrets.value(SessionCredentialStore::kService, SessionCredentialStore::kAccount),
                  session.access_token.toUtf8());
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = f.settings();
         QCOMPARE(d.string("connected_user_email"), std::optional<QString>(email));
         QCOMPARE(d.string("connected_user_id"), std::optional<QString>(session.user_id));
         QVERIFY(d.boolValue("is_connected_to_webapp"));
@@ -50,10 +47,9 @@ private Q_SLOTS:
 
         // Sign-out: the service forgets the device, then the local session ends.
         QCOMPARE(*run(f.api->disconnectDevice()).value, true);
-        QCOMPARE(f.lastBody("POST", "/vantorix/disconnect-device"),
-                 QJsonObject({{"device_id", testsupport::installedSession().deviceID()}}));
+        QCOMPARE(f.lastBody("POST", "/vantorix/disconnect-device"), QJsonObject({{"device_id", f.session.deviceID()}}));
         QVERIFY(!f.state().authorize("Bearer " + session.access_token.toUtf8()));
-        testsupport::installedSession().invalidateSession("Signed out", false);
+        f.session.invalidateSession("Signed out", false);
         QVERIFY(!f.api->hasConnectedSession());
         f.state().clearRequests();
         QCOMPARE(*run(f.api->disconnectDevice()).value, true); // no token: nothing sent
@@ -85,7 +81,7 @@ private Q_SLOTS:
         const auto e = errorAs<AppSignInFailure>(out);
         QVERIFY(e);
         QCOMPARE(e->message(), message);
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QVERIFY(!f.credentials.loadAccessToken());
     }
 
     void wrongCodeIsTheServicesSentence()
@@ -96,7 +92,7 @@ private Q_SLOTS:
         const QString wrong = f.service->emailCode("ann@example.com") == "000000" ? "111111" : "000000";
         const auto e = errorAs<AppSignInFailure>(run(f.api->verifyEmailCode("ann@example.com", wrong)));
         QVERIFY(e && !e->message().isEmpty());
-        QVERIFY(!UserDefaults::standard().contains("connected_user_id"));
+        QVERIFY(!f.settings().contains("connected_user_id"));
     }
 
     void verifyAnswerWithoutEmailKeepsTheTypedAddress()
@@ -107,7 +103,7 @@ private Q_SLOTS:
         const auto out = run(f.api->verifyEmailCode("typed@example.com", "123456"));
         QVERIFY(!out.error);
         QCOMPARE(out.value->email, std::optional<QString>("typed@example.com"));
-        QCOMPARE(UserDefaults::standard().string("connected_user_email"), std::optional<QString>("typed@example.com"));
+        QCOMPARE(f.settings().string("connected_user_email"), std::optional<QString>("typed@example.com"));
         QVERIFY(!out.value->is_academic && !out.value->is_premium);
     }
 
@@ -117,13 +113,13 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         QVERIFY(!run(f.api->startEmailSignIn("ann@example.com")).error);
-        f.secrets->setFailing(true);
+        f.secrets.setFailing(true);
         const auto out = run(f.api->verifyEmailCode("ann@example.com", f.service->emailCode("ann@example.com")));
         QVERIFY(errorAs<AppSignInFailure>(out));
-        f.secrets->setFailing(false);
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
-        QVERIFY(!UserDefaults::standard().contains("connected_user_id"));
-        QVERIFY(!UserDefaults::standard().boolValue("is_connected_to_webapp"));
+        f.secrets.setFailing(false);
+        QVERIFY(!f.credentials.loadAccessToken());
+        QVERIFY(!f.settings().contains("connected_user_id"));
+        QVERIFY(!f.settings().boolValue("is_connected_to_webapp"));
     }
 
     void connectLink()
@@ -134,7 +130,7 @@ private Q_SLOTS:
         const auto out = run(f.api->connectDevice(token));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QCOMPARE(f.lastBody("POST", "/vantorix/connect-device"),
-                 QJsonObject({{"device_id", testsupport::installedSession().deviceID()}, {"connect_token", token}}));
+                 QJsonObject({{"device_id", f.session.deviceID()}, {"connect_token", token}}));
         QCOMPARE(out.value->email, std::optional<QString>("bob@example.com"));
         QVERIFY(f.api->hasConnectedSession());
         QVERIFY(!run(f.api->fetchLists()).error);
@@ -146,8 +142,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.started);
-        const devservice::Session made = f.service->signIn("carl@example.com",
-                                                           testsupport::installedSession().deviceID());
+        const devservice::Session made = f.service->signIn("carl@example.com", f.session.deviceID());
         f.answer("POST", "/vantorix/connect-device", 200,
                  QJsonDocument(QJsonObject{{"success", false}, {"access_token", made.token}, {"user_id", made.userId}})
                      .toJson(QJsonDocument::Compact));
@@ -181,8 +176,8 @@ private Q_SLOTS:
             QCOMPARE(errorAs<APIError>(out)->statusCode(), 201);
         else
             QVERIFY(errorAs<json::DecodingError>(out));
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
-        QVERIFY(!UserDefaults::standard().contains("connected_user_id"));
+        QVERIFY(!f.credentials.loadAccessToken());
+        QVERIFY(!f.settings().contains("connected_user_id"));
     }
 
     void disconnectRefusedIsFalse()
@@ -206,8 +201,7 @@ private Q_SLOTS:
         stall.action = devservice::FailureAction::Stall;
         f.state().addFailure(stall);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
-                                            testsupport::installedSession()},
+        APIService api(f.services(clock),
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         std::optional<bool> result;
         auto waiting = [&]() -> QCoro::Task<void> { result = co_await api.disconnectDevice(std::nullopt, 5000); };

@@ -1,7 +1,6 @@
 // Route choice, status handling and the single shared token renewal, against
 // the stand-in service.
 #include "ApiFixture.h"
-#include "support/InstalledCredentials.h"
 
 #include "platform/NotificationCenter.h"
 #include "support/TestRunner.h"
@@ -116,7 +115,7 @@ private Q_SLOTS:
         const auto out = run(f.api->structuredRequest("/lists", "POST", QByteArray(R"({"title":"A"})")));
         QCOMPARE(f.count("POST", "/vantorix/lists"), posts);
         QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
-        const auto stored = testsupport::installedCredentials().loadAccessToken();
+        const auto stored = f.credentials.loadAccessToken();
         QVERIFY(stored && *stored != session.token); // the renewed token is stored
         const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
         QCOMPARE(posted.last().header("Authorization"), "Bearer " + stored->toUtf8());
@@ -154,8 +153,8 @@ private Q_SLOTS:
         f.state().revokeToken(session.token);
         int invalidations = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const SessionInvalidation &) { ++invalidations; });
+        f.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                [&](const SessionInvalidation &) { ++invalidations; });
         std::vector<Outcome<QByteArray>> outcomes(10);
         int finished = 0;
         std::vector<QCoro::Task<void>> tasks;
@@ -212,8 +211,8 @@ private Q_SLOTS:
             f.state().revokeToken(session.token, false);
         int invalidations = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const SessionInvalidation &) { ++invalidations; });
+        f.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                [&](const SessionInvalidation &) { ++invalidations; });
         std::optional<std::optional<VantorixConnectSession>> refreshed;
         auto refresh = [&]() -> QCoro::Task<void> { refreshed = co_await f.api->reconnectDevice(); };
         auto running = refresh();
@@ -231,14 +230,14 @@ private Q_SLOTS:
             QVERIFY(!refreshed->has_value());
             QVERIFY(errorAs<APIError>(out));
             QCOMPARE(invalidations, 1);
-            QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+            QVERIFY(!f.credentials.loadAccessToken());
             return;
         }
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QVERIFY(refreshed->has_value());
         QCOMPARE(invalidations, 0);
         QCOMPARE(f.state().renewalCount(), 1);
-        const auto stored = testsupport::installedCredentials().loadAccessToken();
+        const auto stored = f.credentials.loadAccessToken();
         QVERIFY(stored && *stored != session.token);
         const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
         QCOMPARE(posted.size(), 2);
@@ -266,7 +265,7 @@ private Q_SLOTS:
         auto c = renew();
         QTRY_COMPARE(answers.size(), 3);
         QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
-        const auto stored = testsupport::installedCredentials().loadAccessToken();
+        const auto stored = f.credentials.loadAccessToken();
         QVERIFY(stored && !stored->isEmpty());
         for (const auto &answer : answers) {
             QVERIFY(answer.has_value());
@@ -283,8 +282,8 @@ private Q_SLOTS:
         f.state().revokeToken(session.token, false);
         int invalidations = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const SessionInvalidation &) { ++invalidations; });
+        f.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                [&](const SessionInvalidation &) { ++invalidations; });
         std::vector<std::exception_ptr> errors(10);
         int finished = 0;
         std::vector<QCoro::Task<void>> tasks;
@@ -318,7 +317,7 @@ private Q_SLOTS:
                 QFAIL("not an APIError");
             }
         }
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QVERIFY(!f.credentials.loadAccessToken());
         QVERIFY(!f.api->hasConnectedSession());
     }
 
@@ -334,7 +333,7 @@ private Q_SLOTS:
         f.answer("POST", "/vantorix/connect-device", 201, R"({"success":true,"access_token":"new","user_id":"u"})");
         QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
         // No token: nothing is sent.
-        testsupport::installedCredentials().deleteAccessToken();
+        f.credentials.deleteAccessToken();
         f.state().clearRequests();
         QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
         QVERIFY(f.state().requests().isEmpty());

@@ -3,7 +3,6 @@
 // repeat after a refusal that raced a token renewal (also against the
 // stand-in service, with a real renewal in flight).
 #include "ApiFixture.h"
-#include "support/InstalledCredentials.h"
 
 #include "api/TakeUpload.h"
 #include "api/UploadConnections.h"
@@ -543,7 +542,7 @@ private Q_SLOTS:
         const auto seen = f.state().requestsTo("POST", "/vantorix/transcribe");
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.first().status, 401);
-        const auto stored = testsupport::installedCredentials().loadAccessToken();
+        const auto stored = f.credentials.loadAccessToken();
         QVERIFY(stored && *stored != session.token);
         QCOMPARE(seen.last().header("Authorization"), "Bearer " + stored->toUtf8());
         QCOMPARE(f.state().renewalCount(), 1);

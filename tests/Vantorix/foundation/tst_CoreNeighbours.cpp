@@ -1,6 +1,5 @@
 // The records and helpers kept in other subsystems' core folders.
 #include "analytics/core/DailyProductivityDate.h"
-#include "support/InstalledCredentials.h"
 #include "analytics/core/TestedTypingWPM.h"
 #include "clipboard/core/ProjectsStore.h"
 #include "foundation/SessionCredentialStore.h"
@@ -27,13 +26,6 @@ class CoreNeighboursTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
-    void cleanup()
-    {
-        SecretStore::installShared(nullptr);
-        UserDefaults::installStandard(nullptr);
-    }
-
     void normalizedHost_data()
     {
         QTest::addColumn<OptText>("text");
@@ -102,7 +94,7 @@ private Q_SLOTS:
 
     void testedTypingWPMReachesOlderSuites()
     {
-        UserDefaults &standard = UserDefaults::standard();
+        UserDefaults standard;
         saveTestedTypingWPM(0, standard);
         saveTestedTypingWPM(-5, standard);
         QVERIFY(!standard.contains("testedTypingWPM"));
@@ -110,7 +102,7 @@ private Q_SLOTS:
         saveTestedTypingWPM(72, standard);
         QCOMPARE(standard.object("testedTypingWPM"), QVariant::fromValue<qint64>(72));
         for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
-            QCOMPARE(UserDefaults::standard().suite(name)->integer("testedTypingWPM"), 72);
+            QCOMPARE(standard.suite(name)->integer("testedTypingWPM"), 72);
     }
 
     void projectsAvailability_data()
@@ -128,13 +120,15 @@ private Q_SLOTS:
         QFETCH(bool, token);
         QFETCH(bool, available);
         MemorySecretStore secrets;
-        SecretStore::installShared(&secrets);
-        UserDefaults::standard().setBool("is_connected_to_webapp", connected);
+        UserDefaults settings;
+        const SessionCredentialStore credentials([&]() -> SecretStore & { return secrets; },
+                                                 [&]() -> UserDefaults & { return settings; });
+        settings.setBool("is_connected_to_webapp", connected);
         if (token)
-            QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
+            QVERIFY(credentials.saveAccessToken("tok"));
         ManualClock clock;
-        ProjectsStore store([]() -> UserDefaults & { return UserDefaults::standard(); },
-                            [] { return testsupport::installedCredentials().loadAccessToken(); }, clock, QString());
+        ProjectsStore store([&]() -> UserDefaults & { return settings; }, [&] { return credentials.loadAccessToken(); },
+                            clock, QString());
         QSignalSpy spy(&store, &ProjectsStore::availabilityChanged);
         store.updateAvailability();
         QCOMPARE(store.isAvailable(), available);

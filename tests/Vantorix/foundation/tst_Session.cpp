@@ -2,7 +2,6 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 
-#include "support/InstalledCredentials.h"
 #include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 #include "support/VerboseLogging.h"
@@ -10,6 +9,7 @@
 #include "platform/memory/MemoryMachineIdentity.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
+#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxSecretStore.h"
 #include "platform/memory/MemorySecretStore.h"
@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,28 +33,23 @@ using OptText = std::optional<QString>;
 const QString kService = QStringLiteral("marrowfen.vantorix.session");
 const QString kAccount = QStringLiteral("access_token");
 
-// A fresh memory standard suite and secret store per test.
+// A fresh memory settings suite and secret store per test, and the token store
+// over them.
 struct SessionFixture {
     MemorySecretStore secrets;
+    UserDefaults settings;
+    SessionCredentialStore credentials{[this]() -> SecretStore & { return secrets; },
+                                       [this]() -> UserDefaults & { return settings; }};
 
-    SessionFixture()
-    {
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        SecretStore::installShared(&secrets);
-    }
-    ~SessionFixture()
-    {
-        SecretStore::installShared(nullptr);
-        UserDefaults::installStandard(nullptr);
-    }
-    UserDefaults &standard() { return UserDefaults::standard(); }
+    UserDefaults &standard() { return settings; }
 };
 
-// A session manager of the test's own, over its own memory settings, secret
-// store, machine and notification centre. A fresh memory standard suite is
-// installed only so that the earlier versions' suites are memory ones too; the
-// manager never reaches the standard suite itself.
+// A session manager of the test's own, over its own memory settings (so the
+// earlier versions' suites beside them are memory ones too), secret store,
+// machine and notification centre. A run's platform services are made beside
+// it; the manager never reaches them.
 struct ManagerFixture {
+    platform::MemoryServices elsewhere;
     std::shared_ptr<UserDefaults> settings = std::make_shared<UserDefaults>();
     MemorySecretStore secrets;
     MemoryMachineIdentity machine;
@@ -72,8 +66,6 @@ struct ManagerFixture {
                                             refresh();
                                     }}};
 
-    ManagerFixture() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
-    ~ManagerFixture() { UserDefaults::installStandard(nullptr); }
     UserDefaults &standard() { return *settings; }
 };
 
@@ -145,7 +137,7 @@ private Q_SLOTS:
             f.standard().setString("access_token", *legacy);
         f.secrets.setFailing(storeFails);
 
-        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), expected);
+        QCOMPARE(f.credentials.loadAccessToken(), expected);
         f.secrets.setFailing(false);
         if (secretAfter)
             QCOMPARE(f.secrets.value(kService, kAccount), secretAfter->toUtf8());
@@ -157,12 +149,12 @@ private Q_SLOTS:
     void saveCreatesThenUpdates()
     {
         SessionFixture f;
-        QVERIFY(!testsupport::installedCredentials().saveAccessToken(" \n"));
+        QVERIFY(!f.credentials.saveAccessToken(" \n"));
         QCOMPARE(f.secrets.itemCount(), 0);
 
-        QVERIFY(testsupport::installedCredentials().saveAccessToken("  first "));
-        QVERIFY(testsupport::installedCredentials().saveAccessToken("second"));
-        QVERIFY(!testsupport::installedCredentials().saveAccessToken("   "));
+        QVERIFY(f.credentials.saveAccessToken("  first "));
+        QVERIFY(f.credentials.saveAccessToken("second"));
+        QVERIFY(!f.credentials.saveAccessToken("   "));
         QCOMPARE(f.secrets.value(kService, kAccount), QByteArray("second"));
         QCOMPARE(f.secrets.addCount(), 1);
         QCOMPARE(f.secrets.updateCount(), 1);
@@ -174,8 +166,8 @@ private Q_SLOTS:
         const testsupport::VerboseLogging verbose;
         const qint64 start = logSize();
         f.secrets.setFailing(true);
-        QVERIFY(!testsupport::installedCredentials().saveAccessToken("sk-very-secret-123"));
-        testsupport::installedCredentials().deleteAccessToken();
+        QVERIFY(!f.credentials.saveAccessToken("sk-very-secret-123"));
+        f.credentials.deleteAccessToken();
         const QByteArray log = logTail(start);
         QVERIFY(log.contains("[SessionCredentialStore] Failed to update access token in Keychain: -25293"));
         QVERIFY(log.contains("[SessionCredentialStore] Failed to clear access token from Keychain: -25293"));
@@ -187,15 +179,15 @@ private Q_SLOTS:
         SessionFixture f;
         const testsupport::VerboseLogging verbose;
         f.standard().setString("access_token", "plain");
-        QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
-        testsupport::installedCredentials().deleteAccessToken();
+        QVERIFY(f.credentials.saveAccessToken("tok"));
+        f.credentials.deleteAccessToken();
         QVERIFY(!f.secrets.contains(kService, kAccount));
         QVERIFY(!f.standard().contains("access_token"));
 
         // Nothing left: still no log line, and a plain copy is still removed.
         const qint64 start = logSize();
         f.standard().setString("access_token", "plain");
-        testsupport::installedCredentials().deleteAccessToken();
+        f.credentials.deleteAccessToken();
         QVERIFY(!f.standard().contains("access_token"));
         QVERIFY(logTail(start).isEmpty());
     }
@@ -221,7 +213,7 @@ private Q_SLOTS:
         if (legacy)
             domain.setString("access_token", *legacy);
         f.secrets.setFailing(storeFails);
-        QCOMPARE(testsupport::installedCredentials().migrateAccessToken(domain), moved);
+        QCOMPARE(f.credentials.migrateAccessToken(domain), moved);
         f.secrets.setFailing(false);
         QCOMPARE(domain.contains("access_token"), legacy.has_value() && !moved);
         QCOMPARE(f.secrets.contains(kService, kAccount), moved);
@@ -231,10 +223,10 @@ private Q_SLOTS:
 
     // The store reaches only the secret store and settings it was given: a
     // legacy copy moves from its own settings into its own secret store, and
-    // the installed ones are never touched.
+    // a run's platform services made beside it are never touched.
     void usesOnlyItsOwnCollaborators()
     {
-        SessionFixture installed;
+        platform::MemoryServices elsewhere;
         MemorySecretStore secrets;
         UserDefaults settings;
         settings.setString("access_token", "tok-own");
@@ -245,8 +237,8 @@ private Q_SLOTS:
         QVERIFY(!settings.contains("access_token"));
         store.deleteAccessToken();
         QVERIFY(!secrets.contains(kService, kAccount));
-        QCOMPARE(installed.secrets.itemCount(), 0);
-        QVERIFY(installed.standard().keys().isEmpty());
+        QCOMPARE(elsewhere.secrets().itemCount(), 0);
+        QVERIFY(elsewhere.defaults().keys().isEmpty());
     }
 
     void baseURLs_data()
@@ -390,7 +382,7 @@ private Q_SLOTS:
             QCOMPARE(id, expected);
         QCOMPARE(f.standard().string("vantorix_device_id"), OptText(id));
         QVERIFY(!f.standard().contains("murmelin_device_id"));
-        QVERIFY(UserDefaults::standard().keys().isEmpty()); // only its own settings
+        QVERIFY(f.elsewhere.defaults().keys().isEmpty()); // only its own settings
     }
 
     void regenerateIgnoresPlatformUUID()
@@ -412,6 +404,7 @@ private Q_SLOTS:
     void invalidationClearsKeysThenNotifiesOnMainThread()
     {
         QFETCH(bool, clearDictionary);
+        ManagerFixture other; // another manager, made first, with a centre of its own
         ManagerFixture f;
         QVERIFY(f.credentials.saveAccessToken("tok"));
         QList<UserDefaults *> databases{&f.standard()};
@@ -439,8 +432,8 @@ private Q_SLOTS:
                                     QCOMPARE(QThread::currentThread(), qApp->thread());
                                 });
         int elsewhere = 0; // told only to its own centre
-        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const SessionInvalidation &) { ++elsewhere; });
+        other.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                    [&](const SessionInvalidation &) { ++elsewhere; });
 
         f.session.invalidateSession("expired", clearDictionary);
         QVERIFY(seen.isEmpty()); // after the call has returned, not during it
@@ -661,35 +654,32 @@ private Q_SLOTS:
         if (qEnvironmentVariable("VANTORIX_SECRET_SERVICE") != QLatin1String("running"))
             QSKIP("needs a private Secret Service (VANTORIX_SECRET_SERVICE=running)");
         LinuxSecretStore keyring;
-        UserDefaults::installStandard(std::make_shared<UserDefaults>());
-        SecretStore::installShared(&keyring);
-        auto restore = qScopeGuard([] {
-            SecretStore::installShared(nullptr);
-            UserDefaults::installStandard(nullptr);
-        });
-        testsupport::installedCredentials().deleteAccessToken();
+        UserDefaults settings;
+        const SessionCredentialStore credentials([&]() -> SecretStore & { return keyring; },
+                                                 [&]() -> UserDefaults & { return settings; });
+        credentials.deleteAccessToken();
 
-        QVERIFY(testsupport::installedCredentials().saveAccessToken("  first \n"));
+        QVERIFY(credentials.saveAccessToken("  first \n"));
         QCOMPARE(keyring.read(kService, kAccount).value, QByteArray("first"));
-        QVERIFY(testsupport::installedCredentials().saveAccessToken("second"));
-        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText("second"));
+        QVERIFY(credentials.saveAccessToken("second"));
+        QCOMPARE(credentials.loadAccessToken(), OptText("second"));
 
         // An untrimmed item is trimmed on load and written back.
         QCOMPARE(keyring.update(kService, kAccount, " third\n"), SecretStore::Status::Ok);
-        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText("third"));
+        QCOMPARE(credentials.loadAccessToken(), OptText("third"));
         QCOMPARE(keyring.read(kService, kAccount).value, QByteArray("third"));
 
         UserDefaults legacy;
         legacy.setString("access_token", " moved ");
-        QVERIFY(testsupport::installedCredentials().migrateAccessToken(legacy));
+        QVERIFY(credentials.migrateAccessToken(legacy));
         QVERIFY(!legacy.contains("access_token"));
-        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText("moved"));
+        QCOMPARE(credentials.loadAccessToken(), OptText("moved"));
 
-        UserDefaults::standard().setString("access_token", "plain");
-        testsupport::installedCredentials().deleteAccessToken();
+        settings.setString("access_token", "plain");
+        credentials.deleteAccessToken();
         QCOMPARE(keyring.read(kService, kAccount).status, SecretStore::Status::NotFound);
-        QVERIFY(!UserDefaults::standard().contains("access_token"));
-        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText());
+        QVERIFY(!settings.contains("access_token"));
+        QCOMPARE(credentials.loadAccessToken(), OptText());
     }
 };
 
