@@ -31,6 +31,7 @@ QCoro::Task<bool> renewedByReconnecting(APIService *api)
 struct StandInUploadsRig {
     apitest::Fixture f;
     ManualClock clock;
+    QtScheduler timers; // the network service's timeouts run on Qt's timers
     QTemporaryDir dir;
     std::unique_ptr<QNetworkAccessManager> network{newNetworkAccessManager()};
     std::unique_ptr<NetworkMeetingRecordingService> service;
@@ -40,7 +41,7 @@ struct StandInUploadsRig {
     {
         f.signIn();
         service = std::make_unique<NetworkMeetingRecordingService>(
-            *network, Scheduler::shared(),
+            *network, timers,
             [this](const QString &path, const QString &method) { return f.api->authorizedRequest(path, method); },
             [this](QString) { return renewedByReconnecting(f.api.get()); });
         MeetingRecordingUploads::Parts parts;
