@@ -18,10 +18,9 @@ struct MemorySession {
     explicit MemorySession(platform::MemoryServices &platform)
         : credentials([&platform]() -> SecretStore & { return platform.secrets(); },
                       [&platform]() -> UserDefaults & { return platform.defaults(); }),
-          manager({[&platform]() -> UserDefaults & { return platform.defaults(); }, credentials, {}, notifications,
-                   {}, {}})
-    {
-    }
+          manager(
+              {[&platform]() -> UserDefaults & { return platform.defaults(); }, credentials, {}, notifications, {}, {}})
+    {}
     MemorySession(const MemorySession &) = delete;
     MemorySession &operator=(const MemorySession &) = delete;
 
