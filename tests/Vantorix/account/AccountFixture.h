@@ -1,11 +1,10 @@
 #pragma once
-// The stand-in service on free ports, memory platform services, and a REST
-// client pointed at the stand-in.
+// The stand-in service on free ports, memory platform services, an access-token
+// store and session manager over them, and a REST client pointed at the
+// stand-in.
 
 #include "ApiFixture.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
+#include "MemorySession.h"
 #include "platform/Clock.h"
 
 #include "api/APIService.h"
@@ -25,6 +24,7 @@ using apitest::run;
 
 struct StandIn {
     platform::MemoryServices platform;
+    MemorySession session{platform};
     devservice::DevService service{{0, 0, true}};
     std::unique_ptr<APIService> api;
 
@@ -32,23 +32,23 @@ struct StandIn {
     {
         if (!service.start())
             qFatal("the stand-in did not start");
-        UserDefaults::standard().setBool("useLocalServer", true);
-        UserDefaults::standard().setString("localNodeURL", service.apiBaseUrl().toString());
+        platform.defaults().setBool("useLocalServer", true);
+        platform.defaults().setString("localNodeURL", service.apiBaseUrl().toString());
         api = std::make_unique<APIService>(
-            APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                 testsupport::installedCredentials(), testsupport::installedSession()},
+            APIService::Services{[this]() -> UserDefaults & { return platform.defaults(); }, platform.clock(),
+                                 session.credentials, session.manager},
             APIService::Origins{service.apiBaseUrl().toString(), service.webBaseUrl().toString()});
     }
     // A signed-in session stored the way a sign-in stores it.
     void storeSession(const QString &email)
     {
-        const auto s = service.signIn(email, testsupport::installedSession().deviceID());
-        VantorixConnectSession session;
-        session.success = true;
-        session.access_token = s.token;
-        session.user_id = s.userId;
-        session.email = email;
-        api->storeSession(session, email);
+        const auto s = service.signIn(email, session.manager.deviceID());
+        VantorixConnectSession signedIn;
+        signedIn.success = true;
+        signedIn.access_token = s.token;
+        signedIn.user_id = s.userId;
+        signedIn.email = email;
+        api->storeSession(signedIn, email);
     }
 };
 

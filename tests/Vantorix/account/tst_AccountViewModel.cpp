@@ -1,9 +1,8 @@
 // The view model's account side: toast durations in user-perceived
 // characters, and the auto-login at start with its legacy-domain migration.
 
+#include "MemorySession.h"
 #include "ViewModelHarness.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
 
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -86,18 +85,19 @@ void AccountViewModelTest::autoLoginKeepsASavedSession()
 void AccountViewModelTest::autoLoginWithoutTokenEndsTheSession()
 {
     platform::MemoryServices platform;
-    UserDefaults &d = UserDefaults::standard();
+    MemorySession session(platform);
+    UserDefaults &d = platform.defaults();
     d.setString("connected_user_email", "gone@example.com");
     d.setBool("is_connected_to_webapp", true);
     harness::Harness h;
     QStringList ended;
     h.roles.sessionEnd = [&](const QString &reason, bool clearDictionary) {
         ended << reason;
-        testsupport::installedSession().invalidateSession(reason, clearDictionary);
+        session.manager.invalidateSession(reason, clearDictionary);
     };
     ContentViewModel::Services s = h.services();
     s.defaults = &d;
-    s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
+    s.accessToken = [&session] { return session.credentials.loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString());
     QVERIFY(!d.contains("connected_user_email"));
@@ -107,22 +107,23 @@ void AccountViewModelTest::autoLoginWithoutTokenEndsTheSession()
 void AccountViewModelTest::autoLoginMigratesAnEarlierDomain()
 {
     platform::MemoryServices platform;
+    MemorySession session(platform);
     const QString domain = VantorixSessionManager::legacyDefaultsSuiteNames().first();
-    auto legacy = UserDefaults::standard().suite(domain);
+    auto legacy = platform.defaults().suite(domain);
     QVERIFY(legacy);
     legacy->setString("connected_user_email", "old@example.com");
     legacy->setString("access_token", "legacy-token");
     legacy->setBool("is_connected_to_webapp", true);
     harness::Harness h;
-    h.roles.migration = [](UserDefaults &legacy, const std::optional<QString> &email) {
-        return testsupport::installedSession().migrateSession(legacy, email);
+    h.roles.migration = [&session](UserDefaults &legacy, const std::optional<QString> &email) {
+        return session.manager.migrateSession(legacy, email);
     };
     ContentViewModel::Services s = h.services();
-    s.defaults = &UserDefaults::standard();
-    s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
+    s.defaults = &platform.defaults();
+    s.accessToken = [&session] { return session.credentials.loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString("old@example.com"));
-    QCOMPARE(testsupport::installedCredentials().loadAccessToken().value_or(QString()), QString("legacy-token"));
+    QCOMPARE(session.credentials.loadAccessToken().value_or(QString()), QString("legacy-token"));
     QCoreApplication::processEvents();
     QCOMPARE(vm.toastMessage(), QString("✅ Auto-signed in as old@example.com"));
 }
@@ -130,10 +131,11 @@ void AccountViewModelTest::autoLoginMigratesAnEarlierDomain()
 void AccountViewModelTest::autoLoginFindsNothing()
 {
     platform::MemoryServices platform;
+    MemorySession session(platform);
     harness::Harness h;
     ContentViewModel::Services s = h.services();
-    s.defaults = &UserDefaults::standard();
-    s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
+    s.defaults = &platform.defaults();
+    s.accessToken = [&session] { return session.credentials.loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString());
     QVERIFY(!vm.showToast());

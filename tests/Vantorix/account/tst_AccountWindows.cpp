@@ -1,10 +1,8 @@
 // The desktop window's choice of page and the sign-in panel's owner, on the
 // program's own account wiring.
 
+#include "MemorySession.h"
 #include "ViewModelHarness.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -45,9 +43,10 @@ namespace {
 struct AccountWindowsRig {
     platform::MemoryServices platform;
     AppServices app{platform.services()};
+    MemorySession session{platform};
     harness::Harness h;
-    APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                        testsupport::installedCredentials(), testsupport::installedSession()},
+    APIService api{APIService::Services{[this]() -> UserDefaults & { return platform.defaults(); }, platform.clock(),
+                                        session.credentials, session.manager},
                    APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
     MemoryUrlOpener opener;
     MemoryPermissions permissions;
@@ -58,7 +57,7 @@ struct AccountWindowsRig {
     {
         wiring::AccountShell::Services s;
         s.api = &api;
-        s.defaults = &UserDefaults::standard();
+        s.defaults = &platform.defaults();
         s.clock = &h.clock;
         s.scheduler = &h.clock;
         s.notifications = &h.notifications;
@@ -70,8 +69,8 @@ struct AccountWindowsRig {
     }
     void signIn(const QString &email)
     {
-        testsupport::installedCredentials().saveAccessToken("tok");
-        UserDefaults::standard().setBool("is_connected_to_webapp", true);
+        session.credentials.saveAccessToken("tok");
+        platform.defaults().setBool("is_connected_to_webapp", true);
         h.vm->setUserEmail(email);
     }
 };
@@ -99,16 +98,16 @@ void AccountWindowsTest::desktopWindowPages()
     // E-mail alone, then the flag: still signed out until the token is there too.
     rig.h.vm->setUserEmail("ann@example.com");
     QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
-    UserDefaults::standard().setBool("is_connected_to_webapp", true);
-    testsupport::installedCredentials().saveAccessToken("tok");
+    rig.platform.defaults().setBool("is_connected_to_webapp", true);
+    rig.session.credentials.saveAccessToken("tok");
     rig.h.vm->setUserEmail("ann@example.org");
     QCOMPARE(window.layer(), DesktopWindow::Layer::Onboarding); // onboarding not completed
 
-    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    rig.platform.defaults().setBool("has_completed_onboarding", true);
     window.contentShown();
     QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
     window.resetOnboarding();
-    QVERIFY(!UserDefaults::standard().contains("has_completed_onboarding"));
+    QVERIFY(!rig.platform.defaults().contains("has_completed_onboarding"));
     QCOMPARE(window.layer(), DesktopWindow::Layer::Onboarding);
 }
 
@@ -116,7 +115,7 @@ void AccountWindowsTest::pageRequestWaitsForTheWindow()
 {
     AccountWindowsRig rig;
     rig.signIn("ann@example.com");
-    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    rig.platform.defaults().setBool("has_completed_onboarding", true);
     wiring::AccountWindows *windows = nullptr;
     int shown = 0;
     DesktopNavigation navigation([&] {
@@ -148,7 +147,7 @@ void AccountWindowsTest::pagesThroughTheSidebar()
 {
     AccountWindowsRig rig;
     rig.signIn("ann@example.com");
-    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    rig.platform.defaults().setBool("has_completed_onboarding", true);
     DesktopWindow &window = rig.windows->desktopWindow();
     window.show();
     QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
@@ -181,7 +180,7 @@ void AccountWindowsTest::keptPagesComeBackAsTheyWere()
 {
     AccountWindowsRig rig;
     rig.signIn("ann@example.com");
-    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    rig.platform.defaults().setBool("has_completed_onboarding", true);
     DesktopWindow &window = rig.windows->desktopWindow();
     window.show();
     const auto visiblePages = [&window] {
@@ -236,7 +235,7 @@ void AccountWindowsTest::logOutFromTheProfileMenu()
 {
     AccountWindowsRig rig;
     rig.signIn("ann@example.com");
-    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    rig.platform.defaults().setBool("has_completed_onboarding", true);
     const QString device = rig.app.sessionManager().deviceID();
     DesktopWindow &window = rig.windows->desktopWindow();
     window.show();
@@ -245,8 +244,8 @@ void AccountWindowsTest::logOutFromTheProfileMenu()
     QTest::mouseClick(window.sidebar()->profileMenu()->row("Log Out"), Qt::LeftButton);
     // At once, whatever the service does with the disconnect.
     QCOMPARE(rig.h.vm->userEmail(), QString());
-    QVERIFY(!testsupport::installedCredentials().loadAccessToken());
-    QVERIFY(!UserDefaults::standard().boolValue("is_connected_to_webapp"));
+    QVERIFY(!rig.session.credentials.loadAccessToken());
+    QVERIFY(!rig.platform.defaults().boolValue("is_connected_to_webapp"));
     QVERIFY(rig.app.sessionManager().deviceID() != device);
     QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
 }

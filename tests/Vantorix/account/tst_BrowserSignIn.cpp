@@ -2,13 +2,11 @@
 // through the stand-in's web sign-in page back into the running program.
 
 #include "AccountFixture.h"
-#include "support/InstalledCredentials.h"
 
 #include "account/BrowserSignIn.h"
 #include "account/SignInCallback.h"
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
 #include "app/ServiceWiring.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
@@ -122,13 +120,13 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
 {
     StandIn s;
     MemoryUrlOpener opener;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = s.platform.defaults();
     d.setString("localWebURL", QString("http://localhost:%1").arg(s.service.webPort()));
     d.setBool("contactsUploaded", true);
     d.setString("contactsUploadSignature", "old");
     s.service.state().webLoginEmail = "wen@example.com";
 
-    AppServices app{testsupport::followInstalled()};
+    AppServices app{s.platform.services()};
     app.usePlatform({.urlOpener = &opener});
     ContentViewModel::Services services;
     services.fetchModelCatalog = false;
@@ -151,7 +149,7 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     QVERIFY(QTest::qWaitFor([&] { return !shell.viewModel->userEmail().isEmpty(); }, 5000));
 
     QCOMPARE(s.service.state().requestsTo("POST", "/vantorix/connect-device").size(), 1);
-    QVERIFY(testsupport::installedCredentials().loadAccessToken().has_value());
+    QVERIFY(app.credentials().loadAccessToken().has_value());
     QCOMPARE(shell.viewModel->userEmail(), QString("wen@example.com"));
     QCOMPARE(d.object("contactsUploaded"), QVariant(false));
     QVERIFY(!d.contains("contactsUploadSignature"));

@@ -15,7 +15,6 @@
 #include "desktop/views/SidebarView.h"
 #include "foundation/FoundationSettings.h"
 #include "pages/views/DictionaryPage.h"
-#include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
 #include <QJsonArray>
@@ -29,7 +28,7 @@ class DesktopWindowAgainstStandIn : public standin::RigTest {
 private Q_SLOTS:
     void showingLoadsTheWordsTheTakeSends()
     {
-        UserDefaults &defaults = UserDefaults::standard();
+        UserDefaults &defaults = rig->app().defaults();
         const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
         rig->state().data(user).words = {
             QJsonObject{{"id", "w1"}, {"word", "Vantorix"}, {"definition", "the assistant"}}};
@@ -53,7 +52,7 @@ private Q_SLOTS:
 
     void openingTheDictionaryNamesTheClipboardSuggestions()
     {
-        UserDefaults &defaults = UserDefaults::standard();
+        UserDefaults &defaults = rig->app().defaults();
         const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
         rig->state().data(user).words = {QJsonObject{{"id", "w1"}, {"word", "Vantorix"}}};
         defaults.setBool("has_completed_onboarding", true);
@@ -115,7 +114,7 @@ private Q_SLOTS:
     // answer arrives keeps the user signed out.
     void renewalAnsweredAfterLogOutIsDropped()
     {
-        UserDefaults &defaults = UserDefaults::standard();
+        UserDefaults &defaults = rig->app().defaults();
         defaults.setBool("has_completed_onboarding", true);
         rig->beginTake(1.5);
         const int renewals = rig->state().requestsTo("POST", "/vantorix/connect-device").size();
@@ -124,39 +123,39 @@ private Q_SLOTS:
         DesktopWindow &window = windows.desktopWindow();
         window.sidebar()->openProfileMenu();
         QTest::mouseClick(window.sidebar()->profileMenu()->row("Log Out"), Qt::LeftButton);
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QVERIFY(!rig->app().credentials().loadAccessToken());
         QTRY_VERIFY(rig->state().requestsTo("POST", "/vantorix/connect-device").size() > renewals
                     && rig->state().requestsTo("POST", "/vantorix/connect-device").last().status != 0);
         QTest::qWait(200); // the answer has been read: nothing was stored
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QVERIFY(!rig->app().credentials().loadAccessToken());
         QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
     }
 
     void logOutSignsOutAtOnce()
     {
-        UserDefaults &defaults = UserDefaults::standard();
+        UserDefaults &defaults = rig->app().defaults();
         defaults.setBool("has_completed_onboarding", true);
         // Signed in again after the test before.
         const auto session = rig->service->signIn(QStringLiteral("dee@example.com"),
                                                   rig->app().sessionManager().deviceID());
-        testsupport::installedCredentials().saveAccessToken(session.token);
+        rig->app().credentials().saveAccessToken(session.token);
         defaults.setString("connected_user_email", session.email);
         defaults.setString("connected_user_id", session.userId);
         defaults.setBool("is_connected_to_webapp", true);
         rig->beginTake(1.5);
         const QString device = rig->app().sessionManager().deviceID();
         wiring::AccountWindows windows(*rig->shell->account);
-        const auto before = testsupport::installedCredentials().loadAccessToken();
+        const auto before = rig->app().credentials().loadAccessToken();
         windows.showDesktopWindow();
         DesktopWindow &window = windows.desktopWindow();
         QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
         // The renewal the showing asked for has come back.
-        QTRY_VERIFY(testsupport::installedCredentials().loadAccessToken() != before);
+        QTRY_VERIFY(rig->app().credentials().loadAccessToken() != before);
         window.sidebar()->openProfileMenu();
         QTest::mouseClick(window.sidebar()->profileMenu()->row("Log Out"), Qt::LeftButton);
 
         QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
-        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QVERIFY(!rig->app().credentials().loadAccessToken());
         QVERIFY(!defaults.contains(foundationsettings::kUserDictionary.name));
         QVERIFY(rig->app().sessionManager().deviceID() != device);
         // The service heard which device left, with the token it had.

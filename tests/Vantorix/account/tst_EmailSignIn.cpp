@@ -2,9 +2,7 @@
 // against the stand-in service.
 
 #include "AccountFixture.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
+#include "MemorySession.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -127,7 +125,7 @@ void EmailSignInTest::pastedCodeVerifiesAtOnce()
     QVERIFY(steps.waitIdle());
     QCOMPARE(steps.signedIn.size(), 1);
     QCOMPARE(steps.signedIn.first().email.value_or(QString()), QString("ann@example.com"));
-    QVERIFY(testsupport::installedCredentials().loadAccessToken().has_value());
+    QVERIFY(s.session.credentials.loadAccessToken().has_value());
 }
 
 void EmailSignInTest::refusedCodeClearsTheBoxes()
@@ -152,14 +150,15 @@ void EmailSignInTest::refusedCodeClearsTheBoxes()
 void EmailSignInTest::unreachableService()
 {
     platform::MemoryServices platform;
+    MemorySession session(platform);
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     const QString origin = QString("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
-    UserDefaults::standard().setBool("useLocalServer", true);
-    UserDefaults::standard().setString("localNodeURL", origin);
-    APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                        testsupport::installedCredentials(), testsupport::installedSession()},
+    platform.defaults().setBool("useLocalServer", true);
+    platform.defaults().setString("localNodeURL", origin);
+    APIService api(APIService::Services{[&platform]() -> UserDefaults & { return platform.defaults(); },
+                                        platform.clock(), session.credentials, session.manager},
                    APIService::Origins{origin, origin});
     Steps steps(api);
     steps.model->setEmail("c@example.com");

@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(testsupport::rememberFieldOf(controller, helper.pid()));
 
         // The desktop window, as the tray application makes it, at the try step.
-        UserDefaults::standard().remove("has_completed_onboarding");
+        rig->app().defaults().remove("has_completed_onboarding");
         wiring::AccountWindows windows(*rig->shell->account);
         windows.showDesktopWindow();
         DesktopWindow &window = windows.desktopWindow();

@@ -1,9 +1,6 @@
 // The check of the saved session at launch, against the stand-in.
 
 #include "AccountFixture.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -62,35 +59,35 @@ void SessionVerificationTest::outcomes()
         QVERIFY(free.listen(QHostAddress::LocalHost, 0));
         const QString origin = QString("http://127.0.0.1:%1").arg(free.serverPort());
         free.close();
-        api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                                                testsupport::installedCredentials(),
-                                                                testsupport::installedSession()},
-                                           APIService::Origins{origin, origin});
+        api = std::make_unique<APIService>(
+            APIService::Services{[&s]() -> UserDefaults & { return s.platform.defaults(); }, s.platform.clock(),
+                                 s.session.credentials, s.session.manager},
+            APIService::Origins{origin, origin});
     } else if (situation == "no token") {
-        testsupport::installedCredentials().deleteAccessToken();
+        s.session.credentials.deleteAccessToken();
     } else if (situation == "empty email") {
-        UserDefaults::standard().setString("connected_user_email", "");
+        s.platform.defaults().setString("connected_user_email", "");
     }
 
     QStringList emails;
     QList<bool> socket;
     QStringList invalidations;
     SessionVerifier::Hooks h;
-    h.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
+    h.accessToken = [&s] { return s.session.credentials.loadAccessToken(); };
     h.fetchUserProfile = [&api] { return api->fetchUserProfile(); };
     h.setUserEmail = [&](const QString &e) { emails << e; };
     h.updateWebSocketConnection = [&](bool force) { socket << force; };
     h.invalidateStoredSession = [&](const QString &reason) {
         invalidations << reason;
         emails << QString();
-        testsupport::installedSession().invalidateSession(reason, false);
+        s.session.manager.invalidateSession(reason, false);
     };
-    SessionVerifier verifier(std::move(h), UserDefaults::standard());
+    SessionVerifier verifier(std::move(h), s.platform.defaults());
     const auto result = apitest::run(verifier.verifyExistingSession());
     QVERIFY(result.finished);
     QCOMPARE(int(*result.value), outcome);
     QCOMPARE(emails.isEmpty() ? QString("-") : emails.last(), email);
-    QCOMPARE(testsupport::installedCredentials().loadAccessToken().has_value(), tokenKept);
+    QCOMPARE(s.session.credentials.loadAccessToken().has_value(), tokenKept);
     QCOMPARE(int(s.service.state().requestsTo("GET", "/vantorix/user/me").size()
                  + s.service.state().requestsTo("GET", "/api/vantorix/user/me").size()),
              profileRequests);

@@ -2,6 +2,7 @@
 // meeting made, a signed target asked for, the audio put there and the
 // arrival marked; what the store keeps and when it tries again when a step
 // fails on the way.
+#include "MemorySession.h"
 #include "Vantorix/api/ApiFixture.h"
 
 #include "support/TestRunner.h"
@@ -11,6 +12,9 @@
 
 #include "api/NetworkAccess.h"
 #include "devservice/DevServiceState.h"
+
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
@@ -28,7 +32,14 @@ QCoro::Task<bool> renewedByReconnecting(APIService *api)
     co_return session.has_value();
 }
 
+// The client and the store read the rig's own memory settings and secrets,
+// through its own token store and session manager; the client's and the
+// network service's timeouts run on Qt's timers.
 struct StandInUploadsRig {
+    // Made before the stand-in's fixture and gone after it, with its client.
+    platform::MemoryServices platform;
+    MemorySession session{platform};
+    QtScheduler timers;
     apitest::Fixture f;
     ManualClock clock;
     QTemporaryDir dir;
@@ -38,14 +49,25 @@ struct StandInUploadsRig {
 
     StandInUploadsRig()
     {
-        f.signIn();
+        // The fixture's client, pointed at the stand-in, over the rig's settings and session.
+        f.api = std::make_unique<APIService>(
+            APIService::Services{[this]() -> UserDefaults & { return platform.defaults(); }, timers,
+                                 session.credentials, session.manager},
+            APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
+        // Signed in at the stand-in, stored as a sign-in would store it.
+        const devservice::Session signedIn = f.service->signIn(QStringLiteral("ann@example.com"),
+                                                               session.manager.deviceID());
+        session.credentials.saveAccessToken(signedIn.token);
+        platform.defaults().setString("connected_user_email", signedIn.email);
+        platform.defaults().setString("connected_user_id", signedIn.userId);
+        platform.defaults().setBool("is_connected_to_webapp", true);
         service = std::make_unique<NetworkMeetingRecordingService>(
-            *network, Scheduler::shared(),
+            *network, timers,
             [this](const QString &path, const QString &method) { return f.api->authorizedRequest(path, method); },
             [this](QString) { return renewedByReconnecting(f.api.get()); });
         MeetingRecordingUploads::Parts parts;
         parts.folder = dir.filePath(QStringLiteral("MeetingRecordings"));
-        parts.defaults = &UserDefaults::standard();
+        parts.defaults = &platform.defaults();
         parts.clock = &clock;
         parts.scheduler = &clock;
         parts.service = service.get();

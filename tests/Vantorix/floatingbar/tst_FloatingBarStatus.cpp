@@ -29,6 +29,7 @@ namespace {
 struct FloatingBarStatusRig {
     UserDefaults defaults;
     ManualClock clock;
+    NotificationCenter notifications; // for a view model made beside the status
     std::optional<QString> token = QStringLiteral("tok");
     int tokenReads = 0;
     bool microphone = true;
@@ -329,7 +330,7 @@ void tst_FloatingBarStatus::displayFeedDeliversEachChange()
     vs.defaults = &r.defaults;
     vs.clock = &r.clock;
     vs.scheduler = &r.clock;
-    vs.notifications = &NotificationCenter::defaultCenter();
+    vs.notifications = &r.notifications;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
     TakeDisplayFeed feed(vm, *r.status);
@@ -369,7 +370,7 @@ void tst_FloatingBarStatus::surfaceFactsFollowTheTake()
     vs.defaults = &r.defaults;
     vs.clock = &r.clock;
     vs.scheduler = &r.clock;
-    vs.notifications = &NotificationCenter::defaultCenter();
+    vs.notifications = &r.notifications;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
     vm.preferences().setTranslationEnabled(translationSetting);

@@ -1,16 +1,25 @@
 #pragma once
 // The stand-in, a client signed in to it and a meetings store over both,
-// with a hand-driven clock for the store's loops.
+// with a hand-driven clock for the store's loops. The client and the store
+// read the rig's own memory settings and secrets, through its own token store
+// and session manager; the client's timeouts run on Qt's timers.
 
+#include "MemorySession.h"
 #include "Vantorix/api/ApiFixture.h"
 #include "meetings/core/MeetingsStore.h"
 #include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QJsonArray>
 
 namespace meetingstest {
 
 struct StoreRig {
+    // Made before the stand-in's fixture and gone after it, with its client.
+    platform::MemoryServices platform;
+    MemorySession session{platform};
+    QtScheduler timers;
     apitest::Fixture f;
     ManualClock clock;
     std::optional<QString> model;
@@ -19,11 +28,30 @@ struct StoreRig {
 
     StoreRig()
     {
-        store = std::make_unique<MeetingsStore>(MeetingsStore::Services{
-            *f.api, testsupport::installedSettings, clock, [this] { return model; }, [this] { return languages; }});
+        // The fixture's client, pointed at the stand-in, over the rig's settings and session.
+        f.api = std::make_unique<APIService>(
+            APIService::Services{settings(), timers, session.credentials, session.manager},
+            APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
+        store = std::make_unique<MeetingsStore>(
+            MeetingsStore::Services{*f.api, settings(), clock, [this] { return model; }, [this] { return languages; }});
     }
 
-    void signIn() { f.signIn(); }
+    // The rig's settings, read at each use.
+    std::function<UserDefaults &()> settings()
+    {
+        return [this]() -> UserDefaults & { return platform.defaults(); };
+    }
+
+    // A session made at the stand-in and stored as a sign-in would store it.
+    void signIn()
+    {
+        const devservice::Session s = f.service->signIn(QStringLiteral("ann@example.com"), session.manager.deviceID());
+        session.credentials.saveAccessToken(s.token);
+        UserDefaults &d = platform.defaults();
+        d.setString("connected_user_email", s.email);
+        d.setString("connected_user_id", s.userId);
+        d.setBool("is_connected_to_webapp", true);
+    }
     // The signed-in account's meetings at the stand-in.
     devservice::MeetingsData &served()
     {

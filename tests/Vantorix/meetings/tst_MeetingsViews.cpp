@@ -42,7 +42,7 @@ struct ViewRig {
     MeetingsViewServices services{*rig.store,
                                   *rig.f.api,
                                   rig.clock,
-                                  []() -> UserDefaults & { return UserDefaults::standard(); },
+                                  rig.settings(),
                                   [] {
                                       return meetingrules::LabelContext{
                                           QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC), QLocale("de_DE"),

@@ -1,10 +1,9 @@
 #include "support/TestRunner.h"
 #include "pipeline/DictationFeedback.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
 #include "support/VerboseLogging.h"
 #include "support/TakeStateDriver.h"
 
+#include "MemorySession.h"
 #include "ViewModelHarness.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -325,11 +324,12 @@ private Q_SLOTS:
     void sessionEndDropsTheWaitingTake()
     {
         QFETCH(bool, invalidateStored);
-        platform::MemoryServices platform; // the stored session lives in the shared services
-        testsupport::installedCredentials().saveAccessToken("stored-token");
+        platform::MemoryServices platform; // the stored session lives in the platform's services
+        MemorySession session(platform);
+        session.credentials.saveAccessToken("stored-token");
         Harness h;
-        h.roles.sessionEnd = [](const QString &reason, bool clearDictionary) {
-            testsupport::installedSession().invalidateSession(reason, clearDictionary);
+        h.roles.sessionEnd = [&session](const QString &reason, bool clearDictionary) {
+            session.manager.invalidateSession(reason, clearDictionary);
         };
         h.vm->preferences().setUseWebSocket(false);
         h.take(2.0);
@@ -349,7 +349,7 @@ private Q_SLOTS:
         h.posts.first().complete(ok(R"({"text":"late"})"));
         h.settle();
         QVERIFY(h.completions.isEmpty());
-        QCOMPARE(testsupport::installedCredentials().loadAccessToken().has_value(), !invalidateStored);
+        QCOMPARE(session.credentials.loadAccessToken().has_value(), !invalidateStored);
     }
 
     void watchdogReturnsToIdleAtTheSecondCheck()

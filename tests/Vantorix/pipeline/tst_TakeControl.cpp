@@ -80,8 +80,9 @@ private Q_SLOTS:
 
     void placeholderModel()
     {
-        UserDefaults::standard().remove(transcriptionsettings::kModelCatalogCache.name);
-        const auto models = cachedTranscriptionModels(UserDefaults::standard(), "");
+        UserDefaults defaults; // memory settings without a cached catalog
+        defaults.remove(transcriptionsettings::kModelCatalogCache.name);
+        const auto models = cachedTranscriptionModels(defaults, "");
         QCOMPARE(models.size(), 1);
         QCOMPARE(models.first().code, QString());
         QCOMPARE(models.first().description, QString::fromUtf8("Loading models\u2026"));

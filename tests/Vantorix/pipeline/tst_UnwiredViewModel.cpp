@@ -3,6 +3,7 @@
 
 #include "ViewModelHarness.h"
 
+#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
 #include <QTest>
@@ -17,15 +18,17 @@ class UnwiredViewModelTest : public QObject {
 private Q_SLOTS:
     void leavesTheApplicationsSettingsAlone()
     {
-        UserDefaults::standard().remove("dictationLanguages");
-        UserDefaults::standard().remove("selectedLanguage");
+        platform::MemoryServices platform; // the application's settings
+        UserDefaults &appSettings = platform.defaults();
+        appSettings.remove("dictationLanguages");
+        appSettings.remove("selectedLanguage");
         ContentViewModel::Services s;
         s.fetchModelCatalog = false;
         ContentViewModel vm(s);
         // Loading the preferences writes the languages back: into its own store.
         QVERIFY(vm.settings().contains("dictationLanguages"));
-        QVERIFY(!UserDefaults::standard().contains("dictationLanguages"));
-        QVERIFY(&vm.settings() != &UserDefaults::standard());
+        QVERIFY(!appSettings.contains("dictationLanguages"));
+        QVERIFY(&vm.settings() != &appSettings);
 
         vm.startRecording(); // nobody signs in
         QCOMPARE(vm.permissionStatusMessage(), QStringLiteral("Please sign in to use transcription"));

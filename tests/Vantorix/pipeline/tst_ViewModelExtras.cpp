@@ -125,8 +125,8 @@ private Q_SLOTS:
 
     void modelListStartsWithThePlaceholder()
     {
-        UserDefaults::standard().remove(transcriptionsettings::kModelCatalogCache.name);
-        Harness h;
+        Harness h; // fresh memory settings: no cached catalog
+        QVERIFY(!h.defaults.contains(transcriptionsettings::kModelCatalogCache.name));
         const auto models = h.vm->preferences().catalog().availableModels();
         QVERIFY(!models.isEmpty());
         QCOMPARE(models.first().code, QStringLiteral("microsoft/mai-transcribe-2"));

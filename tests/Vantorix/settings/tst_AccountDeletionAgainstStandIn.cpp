@@ -101,7 +101,7 @@ private Q_SLOTS:
         rule.action = devservice::FailureAction::Stall;
         rig->beginTake(); // puts every failure rule back first
         rig->state().addFailure(rule);
-        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "account");
+        rig->app().defaults().setString(settingspagessettings::kSettingsPane.name, "account");
         int closes = 0;
         std::unique_ptr<QWidget> page(wiring::makeSettingsPage(*rig->shell->account, {}, [&] { ++closes; }, {}, {}));
         auto *deletion = page->findChild<AccountDeletionSection *>();
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const QString take = standin::writeTake(rig->dir.filePath("kept.wav"), 3.5);
         QVERIFY(rig->app().unsent().keep(take, "network", 3.5));
         QCOMPARE(rig->app().unsent().pendingTakes().size(), 1);
-        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "account");
+        rig->app().defaults().setString(settingspagessettings::kSettingsPane.name, "account");
         std::unique_ptr<QWidget> page(wiring::makeSettingsPage(*rig->shell->account, {}, {}, {}, {}));
         auto *deletion = page->findChild<AccountDeletionSection *>();
         QVERIFY(deletion);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         deletion->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!rig->state().userById(userId), 10000);
         QTRY_VERIFY(rig->app().unsent().pendingTakes().isEmpty());
-        QTRY_VERIFY(!UserDefaults::standard().boolValue("is_connected_to_webapp"));
+        QTRY_VERIFY(!rig->app().defaults().boolValue("is_connected_to_webapp"));
     }
 };
 

@@ -2,10 +2,8 @@
 // page is the whole page, with the permissions pane among its panes; Escape
 // returns to the window's other page and "Log Out" ends the session.
 
+#include "MemorySession.h"
 #include "ViewModelHarness.h"
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
 #include "support/TestRunner.h"
 
 #include "account/PlanStore.h"
@@ -33,9 +31,10 @@ namespace {
 struct WindowRig {
     platform::MemoryServices platform;
     AppServices app{platform.services()};
+    MemorySession session{platform};
     harness::Harness h;
-    APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                        testsupport::installedCredentials(), testsupport::installedSession()},
+    APIService api{APIService::Services{[this]() -> UserDefaults & { return platform.defaults(); }, platform.clock(),
+                                        session.credentials, session.manager},
                    APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
     MemoryUrlOpener opener;
     MemoryPermissions permissions;
@@ -47,7 +46,7 @@ struct WindowRig {
     {
         wiring::AccountShell::Services s;
         s.api = &api;
-        s.defaults = &UserDefaults::standard();
+        s.defaults = &platform.defaults();
         s.clock = &h.clock;
         s.scheduler = &h.clock;
         s.notifications = &h.notifications;
@@ -56,9 +55,9 @@ struct WindowRig {
         s.privacySettings = &privacy;
         account = std::make_unique<wiring::AccountShell>(*h.vm, app, s);
         windows = std::make_unique<wiring::AccountWindows>(*account);
-        testsupport::installedCredentials().saveAccessToken("tok");
-        UserDefaults::standard().setBool("is_connected_to_webapp", true);
-        UserDefaults::standard().setBool("has_completed_onboarding", true);
+        session.credentials.saveAccessToken("tok");
+        platform.defaults().setBool("is_connected_to_webapp", true);
+        platform.defaults().setBool("has_completed_onboarding", true);
         h.vm->setUserEmail("ann@example.org");
     }
 
@@ -83,7 +82,7 @@ private Q_SLOTS:
             w->setObjectName("meetings-section");
             return w;
         });
-        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "permissions");
+        rig.platform.defaults().setString(settingspagessettings::kSettingsPane.name, "permissions");
         SettingsPage *page = rig.page();
         QVERIFY(page);
         QVERIFY(page->paneBody()->findChild<PermissionsSectionAppView *>());
@@ -106,7 +105,7 @@ private Q_SLOTS:
     void logOutShowsTheSignInPage()
     {
         WindowRig rig;
-        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "account");
+        rig.platform.defaults().setString(settingspagessettings::kSettingsPane.name, "account");
         QStringList ended;
         rig.h.roles.sessionEnd = [&ended](const QString &reason, bool) { ended << reason; };
         SettingsPage *page = rig.page();

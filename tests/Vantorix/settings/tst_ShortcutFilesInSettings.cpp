@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(wiring::shortcutFolder(), folder);
         QVERIFY(QDir(folder).removeRecursively());
 
-        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "shortcuts");
+        rig->app().defaults().setString(settingspagessettings::kSettingsPane.name, "shortcuts");
         std::unique_ptr<QWidget> page(wiring::makeSettingsPage(*rig->shell->account, {}, {}, {}, {}));
         auto *shown = page->findChild<QLabel *>(QStringLiteral("settings-shortcut-folder"));
         QVERIFY(shown);

@@ -31,7 +31,7 @@ private Q_SLOTS:
     void init()
     {
         rig->app().watchKeysOnX11(true);
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = rig->app().defaults();
         for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
             settings::remove(d, VoiceHotkeyShortcut::storageKey(t));
         d.remove("translateShortcutEnabled");
@@ -86,7 +86,7 @@ private Q_SLOTS:
         xtest::Keyboard keys;
         if (!keys.isValid())
             QSKIP("no X display with XTest (run under xvfb-run)");
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = rig->app().defaults();
         d.setBool("vantorix_verbose_logging", true);
         d.setBool("translateShortcutEnabled", true);
         d.setString("dictationHotkey", "Super+Shift+d");
@@ -142,7 +142,7 @@ private Q_SLOTS:
         xtest::Keyboard keys;
         if (!keys.isValid())
             QSKIP("no X display with XTest (run under xvfb-run)");
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = rig->app().defaults();
         d.setString("dictationHotkey", "Super+Shift+d");
         rig->beginTake(1.5);
         QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         xtest::Keyboard keys;
         if (!keys.isValid())
             QSKIP("no X display with XTest (run under xvfb-run)");
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = rig->app().defaults();
         d.setString("dictationHotkey", "Ctrl+v");
         rig->beginTake(1.5);
         QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
