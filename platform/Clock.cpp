@@ -4,25 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <limits>
-
-namespace {
-std::atomic<Clock *> g_clock{nullptr};
-std::atomic<Scheduler *> g_scheduler{nullptr};
-}
-
-Clock &Clock::shared()
-{
-    static SystemClock system;
-    Clock *c = g_clock.load();
-    return c ? *c : system;
-}
-
-void Clock::installShared(Clock *clock)
-{
-    g_clock.store(clock);
-}
 
 QDateTime SystemClock::now() const
 {
@@ -37,18 +19,6 @@ qint64 SystemClock::monotonicMs() const
         return t;
     }();
     return timer.elapsed();
-}
-
-Scheduler &Scheduler::shared()
-{
-    static QtScheduler qt;
-    Scheduler *s = g_scheduler.load();
-    return s ? *s : qt;
-}
-
-void Scheduler::installShared(Scheduler *scheduler)
-{
-    g_scheduler.store(scheduler);
 }
 
 // A timer lives on its context's thread and deletes itself once it has fired,

@@ -16,9 +16,6 @@ public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0; // wall clock
     virtual qint64 monotonicMs() const = 0; // never goes back
-
-    static Clock &shared();
-    static void installShared(Clock *clock); // not owned
 };
 
 class SystemClock : public Clock {
@@ -37,9 +34,6 @@ public:
     virtual ~Scheduler() = default;
     virtual TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) = 0;
     virtual void cancel(TimerId id) = 0;
-
-    static Scheduler &shared();
-    static void installShared(Scheduler *scheduler); // not owned
 };
 
 class QtScheduler : public Scheduler {

@@ -1,21 +1,9 @@
 #include "platform/NotificationCenter.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
 NotificationCenter::NotificationCenter(QObject *parent) : QObject(parent) {}
-
-NotificationCenter &NotificationCenter::defaultCenter()
-{
-    static NotificationCenter *center = [] {
-        auto *c = new NotificationCenter;
-        if (QCoreApplication::instance())
-            c->moveToThread(QCoreApplication::instance()->thread());
-        return c;
-    }();
-    return *center;
-}
 
 void NotificationCenter::deliver(Notification notification, bool queued)
 {

@@ -25,8 +25,6 @@ class NotificationCenter : public QObject {
 public:
     explicit NotificationCenter(QObject *parent = nullptr);
 
-    static NotificationCenter &defaultCenter();
-
     void post(const notifications::Name<> &name, QObject *object = nullptr)
     {
         deliver(Notification{name.text, object, {}}, false);

@@ -111,27 +111,4 @@ Services headlessServices()
                           Layers{&identity, &contacts, permissions, &privacySettings, &opener, &notifications});
 }
 
-namespace {
-
-Layers installed(Services services)
-{
-    SecretStore::installShared(services.secrets);
-    Clock::installShared(services.clock);
-    Scheduler::installShared(services.scheduler);
-    UserDefaults::installStandard(std::move(services.defaults));
-    return services.layers;
-}
-
-} // namespace
-
-Layers installLinuxServices()
-{
-    return installed(linuxServices());
-}
-
-Layers installHeadlessServices()
-{
-    return installed(headlessServices());
-}
-
 } // namespace platform

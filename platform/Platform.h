@@ -65,17 +65,11 @@ struct Services {
 Services linuxServices();
 Services headlessServices();
 
-// Until every test has its own: install the services above as each class's
-// installed instance and return the layers.
-Layers installLinuxServices();
-Layers installHeadlessServices();
-
 // The file of the standard settings suite under linuxServices().
 QString standardDefaultsPath();
 
 // Memory settings and secrets and a manual clock (also the scheduler), for a
-// test. During the move away from the installed instances it also installs
-// them for its lifetime and puts back what was installed before.
+// test's own objects and its AppServices.
 class MemoryServices {
 public:
     MemoryServices();
@@ -93,12 +87,6 @@ private:
     std::shared_ptr<UserDefaults> m_defaults;
     std::unique_ptr<MemorySecretStore> m_secrets;
     std::unique_ptr<ManualClock> m_clock;
-
-    // What was installed before, put back on destruction.
-    std::shared_ptr<UserDefaults> m_previousDefaults;
-    SecretStore *m_previousSecrets;
-    Clock *m_previousClock;
-    Scheduler *m_previousScheduler;
 };
 
 } // namespace platform

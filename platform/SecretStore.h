@@ -43,9 +43,5 @@ public:
         return std::nullopt;
     }
 
-    // The instance used by the application's code; installed by the wiring or a test.
-    static SecretStore &shared();
-    static void installShared(SecretStore *store); // not owned
-
     static int statusCode(Status s);
 };

@@ -184,20 +184,6 @@ bool isStorable(const QVariant &v)
     }
 }
 
-struct Registry {
-    QMutex mutex;
-    std::shared_ptr<UserDefaults> standard = std::make_shared<UserDefaults>();
-    // Stores replaced by installStandard() stay alive: code may hold the
-    // reference that standard() handed out earlier.
-    std::vector<std::shared_ptr<UserDefaults>> retired;
-};
-
-Registry &registry()
-{
-    static Registry r;
-    return r;
-}
-
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QString suiteName)
@@ -212,29 +198,6 @@ UserDefaults::~UserDefaults()
     QMutexLocker lock(&m_mutex);
     if (m_dirty)
         writeLocked();
-}
-
-UserDefaults &UserDefaults::standard()
-{
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    return *r.standard;
-}
-
-std::shared_ptr<UserDefaults> UserDefaults::standardShared()
-{
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.standard;
-}
-
-void UserDefaults::installStandard(std::shared_ptr<UserDefaults> defaults)
-{
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (r.standard && std::find(r.retired.begin(), r.retired.end(), r.standard) == r.retired.end())
-        r.retired.push_back(r.standard);
-    r.standard = defaults ? std::move(defaults) : std::make_shared<UserDefaults>();
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::suite(const QString &name)

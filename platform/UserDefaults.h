@@ -31,14 +31,6 @@ public:
     UserDefaults(const UserDefaults &) = delete;
     UserDefaults &operator=(const UserDefaults &) = delete;
 
-    // The standard suite, installed by the application's wiring (or a test).
-    // Before any install it is a memory-only store.
-    static UserDefaults &standard();
-    // Installs a new standard suite (null: a fresh memory-only one). A store
-    // replaced here stays alive, so references from standard() stay valid.
-    static void installStandard(std::shared_ptr<UserDefaults> defaults);
-    static std::shared_ptr<UserDefaults> standardShared();
-
     // A named suite beside this one (same folder, "<name>.json"), or a memory
     // suite kept by name when this one is memory-only; the same store for the
     // same name while it is held. Returns null for an empty name, a name with

@@ -114,7 +114,10 @@ AppServices::AppServices(platform::Services platform, Layers layers)
           return m_platform.contacts ? *m_platform.contacts : m_noPlatform->contacts;
       })),
       m_noDesktop(std::make_unique<NoDesktop>())
-{}
+{
+    // Every run has these four; the platform gives them (platform/Platform.h).
+    Q_ASSERT(m_core.defaults && m_core.secrets && m_core.clock && m_core.scheduler);
+}
 
 AppServices::~AppServices()
 {
@@ -129,54 +132,29 @@ AppServices::~AppServices()
     }
 }
 
-// FOLLOWING-INSTALLED: services made without a platform follow the installed
-// instances (tests not yet given their own); goes with the registries.
-namespace {
-class InstalledClock : public Clock {
-public:
-    QDateTime now() const override { return Clock::shared().now(); }
-    qint64 monotonicMs() const override { return Clock::shared().monotonicMs(); }
-};
-class InstalledScheduler : public Scheduler {
-public:
-    TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override
-    {
-        return Scheduler::shared().schedule(delayMs, context, std::move(fn));
-    }
-    void cancel(TimerId id) override { Scheduler::shared().cancel(id); }
-};
-InstalledClock followingClock;
-InstalledScheduler followingScheduler;
-} // namespace
-
 UserDefaults &AppServices::defaults()
 {
-    return m_core.defaults ? *m_core.defaults : UserDefaults::standard();
-}
-
-std::shared_ptr<UserDefaults> AppServices::defaultsShared() const
-{
-    return m_core.defaults ? m_core.defaults : UserDefaults::standardShared();
+    return *m_core.defaults;
 }
 
 SecretStore &AppServices::secrets()
 {
-    return m_core.secrets ? *m_core.secrets : SecretStore::shared();
+    return *m_core.secrets;
 }
 
 Clock &AppServices::clock()
 {
-    return m_core.clock ? *m_core.clock : followingClock;
+    return *m_core.clock;
 }
 
 Scheduler &AppServices::scheduler()
 {
-    return m_core.scheduler ? *m_core.scheduler : followingScheduler;
+    return *m_core.scheduler;
 }
 
 NotificationCenter &AppServices::notifications()
 {
-    return m_core.defaults ? *m_notifications : NotificationCenter::defaultCenter();
+    return *m_notifications;
 }
 
 // The layers of a desktop that was not given: nothing to read, type or

@@ -101,7 +101,7 @@ public:
     // The standard settings suite (a shared handle for what outlives these
     // services), the clock and the scheduler the run was made with.
     UserDefaults &defaults();
-    std::shared_ptr<UserDefaults> defaultsShared() const;
+    std::shared_ptr<UserDefaults> defaultsShared() const { return m_core.defaults; }
     Clock &clock();
     Scheduler &scheduler();
     // The notices between objects that do not know each other (made on the

@@ -27,7 +27,7 @@ class NotificationCenterTest : public QObject {
 private Q_SLOTS:
     void postFromWorkerArrivesOnMainThread()
     {
-        NotificationCenter &center = NotificationCenter::defaultCenter();
+        NotificationCenter center;
         QObject context;
         QStringList reasons;
         QList<QThread *> threads;

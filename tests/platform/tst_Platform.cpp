@@ -16,70 +16,80 @@
 class PlatformServicesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void memoryFixtureInstallsAndRestores()
+    // A test's platform is its own: fresh memory stores and a manual clock
+    // that is also the scheduler, handed out as a run's services.
+    void memoryFixtureHandsOutItsOwn()
     {
-        SecretStore *secretsBefore = &SecretStore::shared();
-        Clock *clockBefore = &Clock::shared();
-        Scheduler *schedulerBefore = &Scheduler::shared();
-        const auto defaultsBefore = UserDefaults::standardShared();
-        {
-            platform::MemoryServices services;
-            QCOMPARE(&SecretStore::shared(), static_cast<SecretStore *>(&services.secrets()));
-            QCOMPARE(&Clock::shared(), static_cast<Clock *>(&services.clock()));
-            QCOMPARE(&Scheduler::shared(), static_cast<Scheduler *>(&services.clock()));
-            QCOMPARE(&UserDefaults::standard(), &services.defaults());
+        platform::MemoryServices services;
+        const platform::Services run = services.services();
+        QCOMPARE(run.defaults.get(), &services.defaults());
+        QCOMPARE(run.secrets, static_cast<SecretStore *>(&services.secrets()));
+        QCOMPARE(run.clock, static_cast<Clock *>(&services.clock()));
+        QCOMPARE(run.scheduler, static_cast<Scheduler *>(&services.clock()));
+        QVERIFY(services.defaults().filePath().isEmpty());
 
-            UserDefaults::standard().setBool("leaks", true);
-            SecretStore::shared().add("s", "a", "v");
-            QCOMPARE(services.secrets().itemCount(), 1);
-            QVERIFY(services.defaults().filePath().isEmpty());
-
-            int fired = 0;
-            Scheduler::shared().schedule(1000, nullptr, [&] { ++fired; });
-            services.clock().advance(1000);
-            QCOMPARE(fired, 1);
-        }
-        QCOMPARE(&SecretStore::shared(), secretsBefore);
-        QCOMPARE(&Clock::shared(), clockBefore);
-        QCOMPARE(&Scheduler::shared(), schedulerBefore);
-        QCOMPARE(UserDefaults::standardShared(), defaultsBefore);
+        run.defaults->setBool("kept", true);
+        run.secrets->add("s", "a", "v");
+        QCOMPARE(services.secrets().itemCount(), 1);
+        int fired = 0;
+        run.scheduler->schedule(1000, nullptr, [&] { ++fired; });
+        services.clock().advance(999);
+        QCOMPARE(fired, 0);
+        services.clock().advance(1);
+        QCOMPARE(fired, 1);
 
         platform::MemoryServices next;
-        QVERIFY(!UserDefaults::standard().contains("leaks"));
+        QVERIFY(!next.defaults().contains("kept"));
         QCOMPARE(next.secrets().itemCount(), 0);
+        QVERIFY(services.defaults().boolValue("kept"));
     }
 
     void linuxServicesKeepSettingsInPreferences()
     {
-        platform::MemoryServices restore; // puts the memory services back afterwards
-        const platform::Layers layers = platform::installLinuxServices();
+        const platform::Services services = platform::linuxServices();
         const QString standard = Paths::preferences() + "/standard.json";
         QCOMPARE(platform::standardDefaultsPath(), standard);
-        QCOMPARE(UserDefaults::standard().filePath(), standard);
+        QCOMPARE(services.defaults->filePath(), standard);
         QVERIFY(!QFile::exists(standard));
-        UserDefaults::standard().setInteger("n", 1);
+        services.defaults->setInteger("n", 1);
         QVERIFY(QFile::exists(standard));
-        const auto suite = UserDefaults::standard().suite("legacy");
+        const auto suite = services.defaults->suite("legacy");
         QVERIFY(suite);
         QCOMPARE(suite->filePath(), Paths::preferences() + "/legacy.json");
-        QVERIFY(!UserDefaults::standard().suite("standard"));
-        // The layers are made once, whichever call asks.
+        QCOMPARE(services.defaults->suite("legacy"), suite);
+        QVERIFY(!services.defaults->suite("standard"));
+        QVERIFY(dynamic_cast<SystemClock *>(services.clock));
+        QVERIFY(dynamic_cast<QtScheduler *>(services.scheduler));
+        // The layers and the keyring are made once, whichever call asks; the
+        // settings are read anew from the file.
+        const platform::Layers &layers = services.layers;
         QVERIFY(layers.identity && layers.contacts && layers.permissions && layers.privacySettings && layers.urlOpener
                 && layers.notifications);
-        QCOMPARE(platform::installLinuxServices().contacts, layers.contacts);
+        const platform::Services again = platform::linuxServices();
+        QCOMPARE(again.layers.contacts, layers.contacts);
+        QCOMPARE(again.secrets, services.secrets);
+        QVERIFY(again.defaults != services.defaults);
+        QCOMPARE(again.defaults->integer("n"), 1);
         QCOMPARE(layers.contacts->authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
+        QFile::remove(standard);
     }
 
-    // A headless run's layers tell nothing and ask nothing: an identity of
-    // the run's own, no address book, nothing opened.
+    // A headless run keeps its settings and secrets in memory, and its layers
+    // tell nothing and ask nothing: an identity of the run's own, no address
+    // book, nothing opened.
     void headlessLayersAskNothing()
     {
-        platform::MemoryServices restore;
-        const platform::Layers layers = platform::installHeadlessServices();
+        const platform::Services services = platform::headlessServices();
+        QVERIFY(services.defaults->filePath().isEmpty());
+        QVERIFY(dynamic_cast<MemorySecretStore *>(services.secrets));
+        QVERIFY(dynamic_cast<SystemClock *>(services.clock));
+        const platform::Layers &layers = services.layers;
         QVERIFY(layers.identity && layers.contacts && layers.permissions && layers.privacySettings && layers.urlOpener
                 && layers.notifications);
         QVERIFY(layers.identity->platformUUID());
-        QCOMPARE(layers.identity->platformUUID(), platform::installHeadlessServices().identity->platformUUID());
+        const platform::Services again = platform::headlessServices();
+        QCOMPARE(layers.identity->platformUUID(), again.layers.identity->platformUUID());
+        QVERIFY(again.defaults != services.defaults);
         QCOMPARE(layers.contacts->authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
         QVERIFY(!layers.urlOpener->open(QUrl(QStringLiteral("https://example.com/"))));
     }

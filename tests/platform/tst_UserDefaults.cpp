@@ -23,7 +23,6 @@ private Q_SLOTS:
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup()
     {
-        UserDefaults::installStandard(nullptr);
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
     }

@@ -27,7 +27,7 @@ SimulatedDesktop &installSimulatedDesktop(AppServices &app)
     static MemoryPasteboard pasteboard(desktop);
     static MemoryPointerClicks pointer(desktop);
     static MemoryInputEventMonitor monitor;
-    desktop.setScheduler(&Scheduler::shared());
+    desktop.setScheduler(&app.scheduler());
     // Typed keys need no one's consent on X11: the automation permission is
     // whether the display takes them.
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&app.permissions()))

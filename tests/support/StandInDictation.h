@@ -5,7 +5,6 @@
 // on loopback, and a WAV file playing as the microphone.
 
 #include "devservice/DevService.h"
-#include "support/InstalledCredentials.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 
 #include "foundation/SessionCredentialStore.h"
