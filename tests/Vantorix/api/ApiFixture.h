@@ -18,12 +18,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemorySecretStore.h"
 
-// For the test folders that still reach the installed instances through this
-// header; these go with the installed instances.
-#include "support/InstalledCredentials.h"
-#include "support/InstalledSession.h"
-#include "support/InstalledSettings.h"
-
 #include <QJsonDocument>
 #include <QTest>
 
