@@ -9,8 +9,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include "app/AppServices.h"
-#include "support/InstalledSettings.h"
-#include "support/InstalledCredentials.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
@@ -44,6 +42,16 @@ bool runToEnd(const QString &program, const QStringList &arguments, int timeoutM
         return false;
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::unique_ptr<UserDefaults> programSettings()
+{
+    return std::make_unique<UserDefaults>(platform::standardDefaultsPath(), QStringLiteral("standard"));
+}
+
+SecretStore &programKeyring()
+{
+    return *platform::linuxServices().secrets;
 }
 
 bool haveDesktop()
@@ -180,7 +188,7 @@ QString describeActiveWindow()
         .arg(id, name, pid.isEmpty() ? QStringLiteral("?") : pid, windowClass);
 }
 
-App::App() : m_services(std::make_unique<AppServices>(testsupport::followInstalled()))
+App::App()
 {
     devservice::DevService::Options options;
     options.testControl = true;
@@ -207,12 +215,16 @@ bool App::launch(bool hosted, const QStringList &extra)
 {
     if (!m_service->start())
         return false;
-    // The program's own settings and keyring of this run.
-    platform::installLinuxServices();
+    // The program's own settings and keyring of this run. No machine identity:
+    // the device identifier is a random one, kept in the settings file.
+    platform::Services platform = platform::linuxServices();
+    platform.layers = {};
+    m_services.reset();
+    m_services = std::make_unique<AppServices>(std::move(platform));
     const auto session = m_service->signIn(QStringLiteral("dee@example.com"), m_services->sessionManager().deviceID());
-    if (!testsupport::installedCredentials().saveAccessToken(session.token))
+    if (!m_services->credentials().saveAccessToken(session.token))
         return false;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_services->defaults();
     d.setString("connected_user_email", session.email);
     d.setString("connected_user_id", session.userId);
     m_userId = session.userId;

@@ -18,10 +18,17 @@
 
 class AppServices;
 class LinuxAccessibility;
+class SecretStore;
+class UserDefaults;
 
 namespace desktop {
 
 bool haveDesktop(); // DISPLAY set and xdotool installed
+// The settings file the program reads (the standard suite under this run's
+// HOME), opened anew from the file; each change is written at once.
+std::unique_ptr<UserDefaults> programSettings();
+// The keyring the program reads (the desktop's Secret Service).
+SecretStore &programKeyring();
 // Runs xdotool (or another tool) and returns its standard output, trimmed.
 QString run(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
 // Runs a program to its end while this process's event loop (the stand-in)
@@ -106,7 +113,9 @@ public:
 
 private:
     bool launch(bool hosted, const QStringList &extra);
-    // The program's services in this process: the device identifier it signs in with.
+    // The program's services in this process, over the settings file and the
+    // keyring the program reads (opened anew at each launch): the device
+    // identifier it signs in with, kept in that file, and the access token.
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<devservice::DevService> m_service;
     devservice::TranscriptionSocketServer *m_socket = nullptr;

@@ -14,7 +14,6 @@
 #include "analytics/core/AnalyticsSettings.h"
 #include "devservice/DevServiceState.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -178,8 +177,8 @@ private Q_SLOTS:
         seedWords(data);
         data.timeSettings.insert(QStringLiteral("enabled"), true);
         // This computer's counters: 2,468 words today.
-        platform::installLinuxServices();
-        UserDefaults &d = UserDefaults::standard();
+        const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+        UserDefaults &d = *settingsFile;
         settings::write(d, analyticssettings::dailyProductivityWords,
                         QVariantMap{{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), 2468}});
         settings::write(d, analyticssettings::totalWordsTranscribed, qint64(2468));
@@ -216,9 +215,9 @@ private Q_SLOTS:
         desktop::App app;
         devservice::DevServiceState &state = app.service().state();
         seedWords(state.data(state.userForEmail(kAnalyticsEmail).id));
-        platform::installLinuxServices();
-        settings::remove(UserDefaults::standard(), analyticssettings::testedTypingWPM);
-        UserDefaults::standard().synchronize();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::remove(*written, analyticssettings::testedTypingWPM);
+        written->synchronize();
         QVERIFY2(app.start(), qPrintable(app.log()));
         QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
         const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);

@@ -16,7 +16,6 @@
 
 #include "platform/Paths.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
 #include "support/TestRunner.h"
@@ -121,9 +120,9 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        platform::installLinuxServices();
-        settings::write(UserDefaults::standard(), settingspagessettings::kShowChat, true);
-        UserDefaults::standard().synchronize();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowChat, true);
+        written->synchronize();
         QRect frame;
         {
             desktop::App app;
@@ -200,9 +199,9 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        platform::installLinuxServices();
-        settings::write(UserDefaults::standard(), settingspagessettings::kShowChat, true);
-        UserDefaults::standard().synchronize();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowChat, true);
+        written->synchronize();
         desktop::App app;
         devservice::AgentStandIn::install(app.service());
         QVERIFY(app.start());
@@ -245,9 +244,9 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        platform::installLinuxServices();
-        settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
-        UserDefaults::standard().synchronize();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
         desktop::App app;
         devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
         using Step = devservice::AgentStandIn::Step;
@@ -364,9 +363,9 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        platform::installLinuxServices();
-        settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
-        UserDefaults::standard().synchronize();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));

@@ -10,7 +10,6 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "clipboard/core/ClipboardSettings.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
 #include "support/DesktopNeeds.h"
@@ -70,8 +69,9 @@ private Q_SLOTS:
     {
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
             QSKIP("needs a private desktop and python3; scripts/with-desktop runs this");
-        platform::installLinuxServices(); // the settings file the program reads
-        UserDefaults &d = UserDefaults::standard();
+        // The settings file the program reads.
+        const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+        UserDefaults &d = *settingsFile;
         settings::write(d, clipboardsettings::kHistoryEnabled, true);
         settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
         d.synchronize();
@@ -118,8 +118,8 @@ private Q_SLOTS:
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
             QSKIP("needs a private desktop, python3 and xclip; scripts/with-desktop runs this");
-        platform::installLinuxServices();
-        UserDefaults &d = UserDefaults::standard();
+        const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+        UserDefaults &d = *settingsFile;
         settings::write(d, clipboardsettings::kHistoryEnabled, true);
         settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
         d.synchronize();

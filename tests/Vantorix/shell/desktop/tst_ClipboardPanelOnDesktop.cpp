@@ -12,7 +12,6 @@
 #include "clipboard/core/ClipboardSettings.h"
 
 #include "devservice/ClipboardStandIn.h"
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
 #include "support/FieldHelperProcess.h"
@@ -61,8 +60,9 @@ void pressWithSuperShift(xtest::Keyboard &keys, unsigned long key)
 // The history switched on (and emptied at quit) for the program's run.
 void switchHistoryOn(bool on)
 {
-    platform::installLinuxServices(); // the settings file the program reads
-    UserDefaults &d = UserDefaults::standard();
+    // The settings file the program reads.
+    const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+    UserDefaults &d = *settingsFile;
     if (on) {
         settings::write(d, clipboardsettings::kHistoryEnabled, true);
         settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);

@@ -13,7 +13,6 @@
 #include "devservice/DevServiceState.h"
 #include "settings/core/SettingsPagesSettings.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -118,8 +117,8 @@ private Q_SLOTS:
                                                      {"Cy", "Dahl", {}, {"555-0102"}}});
         QVERIFY2(filled.isEmpty(), qPrintable(filled));
         // Staff with the developer switch see the page under More.
-        platform::installLinuxServices();
-        UserDefaults &d = UserDefaults::standard();
+        const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+        UserDefaults &d = *settingsFile;
         settings::write(d, settingspagessettings::kShowContacts, true);
         settings::write(d, settingspagessettings::kStaffAccountEmail, QStringLiteral("dee@example.com"));
         d.synchronize();

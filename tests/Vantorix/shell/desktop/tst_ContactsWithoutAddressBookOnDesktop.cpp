@@ -14,7 +14,6 @@
 #include "foundation/FoundationSettings.h"
 #include "settings/core/SettingsPagesSettings.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -99,8 +98,8 @@ private Q_SLOTS:
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
         // Staff with the developer switch, who allowed access and synced on an earlier run.
-        platform::installLinuxServices();
-        UserDefaults &d = UserDefaults::standard();
+        const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+        UserDefaults &d = *settingsFile;
         settings::write(d, settingspagessettings::kShowContacts, true);
         settings::write(d, settingspagessettings::kStaffAccountEmail, QStringLiteral("dee@example.com"));
         settings::write(d, contactssettings::kAccess, true);
@@ -146,8 +145,8 @@ private Q_SLOTS:
         app.stop();
 
         // What the user gave and what was synced stay for the next desktop.
-        platform::installLinuxServices();
-        UserDefaults &after = UserDefaults::standard();
+        const std::unique_ptr<UserDefaults> afterFile = desktop::programSettings();
+        UserDefaults &after = *afterFile;
         QVERIFY(settings::read(after, contactssettings::kAccess));
         QVERIFY(settings::read(after, foundationsettings::kContactsUploaded));
         QCOMPARE(settings::read(after, foundationsettings::kContactsUploadSignature),

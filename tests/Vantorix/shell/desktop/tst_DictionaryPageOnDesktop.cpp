@@ -9,7 +9,6 @@
 
 #include "devservice/DevServiceState.h"
 
-#include "platform/Platform.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -68,7 +67,6 @@ private Q_SLOTS:
 
     void aWordAddedThroughTheWindow()
     {
-        platform::installLinuxServices();
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")));

@@ -19,7 +19,6 @@
 #include "floatingbar/FloatingBarSettings.h"
 #include "settings/core/SettingsPagesSettings.h"
 
-#include "platform/Platform.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/UserDefaults.h"
 
@@ -113,8 +112,9 @@ std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
 // The history switched on (and emptied at quit), the workspace switcher shown.
 void prepareSettings(bool on)
 {
-    platform::installLinuxServices(); // the settings file the program reads
-    UserDefaults &d = UserDefaults::standard();
+    // The settings file the program reads.
+    const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+    UserDefaults &d = *settingsFile;
     // The design is the program's to choose at this first start.
     settings::remove(d, floatingbarsettings::kPlacement);
     if (on) {

@@ -12,7 +12,6 @@
 
 #include "platform/Paths.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
 #include "support/TestRunner.h"
@@ -47,9 +46,9 @@ private Q_SLOTS:
     {
         if (!desktop::haveDesktop())
             QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
-        platform::installLinuxServices();
-        settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
-        UserDefaults::standard().synchronize();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
         desktop::App app;
         devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
         using Step = devservice::AgentStandIn::Step;

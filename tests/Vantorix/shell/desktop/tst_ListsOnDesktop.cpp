@@ -11,7 +11,6 @@
 #include "desktop/DesktopSettings.h"
 #include "devservice/DevServiceState.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -94,9 +93,10 @@ private Q_SLOTS:
 
     void aListAndItsItemsThroughTheWindow()
     {
-        platform::installLinuxServices(); // the settings file the program reads
-        settings::write(UserDefaults::standard(), desktopsettings::kShowLists, true);
-        UserDefaults::standard().synchronize();
+        // The settings file the program reads.
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowLists, true);
+        written->synchronize();
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")));

@@ -11,7 +11,6 @@
 
 #include "desktop/DesktopSettings.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -178,9 +177,10 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"), QStringList{pdf} + kPdfPages), 0);
         const QStringList words = wordsOf(kPdfPages.join(QLatin1Char(' ')));
 
-        platform::installLinuxServices(); // the settings file the program reads
-        settings::write(UserDefaults::standard(), desktopsettings::kShowReader, true);
-        QVERIFY(UserDefaults::standard().synchronize());
+        // The settings file the program reads.
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowReader, true);
+        QVERIFY(written->synchronize());
         desktop::App app;
         QVERIFY(app.start());
         const auto stop = qScopeGuard([&app] { app.stop(); });

@@ -13,6 +13,7 @@
 #include "devservice/DevServiceState.h"
 #include "playbooks/PlaybooksSettings.h"
 
+#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -134,7 +135,7 @@ QList<QJsonObject> storedPlaybooks(desktop::App &app)
 // The icons as the program wrote them to its settings file.
 QVariantMap writtenIcons()
 {
-    UserDefaults written(UserDefaults::standard().filePath());
+    UserDefaults written(platform::standardDefaultsPath());
     return written.object(playbookssettings::kPlaybookIcons.name).toMap();
 }
 

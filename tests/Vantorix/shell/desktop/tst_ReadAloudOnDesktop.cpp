@@ -17,7 +17,6 @@
 #include "Lectorine/engine/ReaderSettings.h"
 #include "clipboard/core/ClipboardSettings.h"
 #include "devservice/speech/SpeechStandIn.h"
-#include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -145,10 +144,10 @@ private Q_SLOTS:
         desktop::App app;
         // The reader switched on, with a key for the cloud voice in this run's
         // settings file and keyring.
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
         QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -193,11 +192,11 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        platform::installLinuxServices();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
         // Off until the user turns it on.
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, false);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        written->setBool(readersettings::kEnabled.name, false);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
         QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         LinuxAccessibility accessibility;
@@ -306,10 +305,10 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
         QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -395,10 +394,10 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
         QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -459,8 +458,8 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults &d = UserDefaults::standard();
+        const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+        UserDefaults &d = *settingsFile;
         d.setBool(readersettings::kEnabled.name, true);
         settings::write(d, clipboardsettings::kHistoryEnabled, true);
         settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
@@ -471,7 +470,7 @@ private Q_SLOTS:
             d.synchronize();
         });
         HoldwellConfig::reset();
-        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
         QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -528,10 +527,10 @@ private Q_SLOTS:
         if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
             QSKIP("needs Debian's chromium (scripts/setup)");
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).removeKey();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).removeKey();
         QVERIFY(app.start({QStringLiteral("--speech-browser"), speechBrowserWithVoices()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -579,10 +578,10 @@ private Q_SLOTS:
         if (!readAloudDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).removeKey();
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).removeKey();
         QVERIFY(app.start({QStringLiteral("--speech-browser"), QStringLiteral("/nonexistent/speech-browser")}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -649,10 +648,10 @@ function move() {
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
-        AzureKeyStore(SecretStore::shared()).saveKey(speech.validKeys.first());
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
         QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
@@ -718,9 +717,9 @@ function move() {
         if (!readAloudDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a session bus)");
         desktop::App app;
-        platform::installLinuxServices();
-        UserDefaults::standard().setBool(readersettings::kEnabled.name, true);
-        QVERIFY(UserDefaults::standard().synchronize());
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
         QVERIFY(app.start());
         const auto stop = qScopeGuard([&app] { app.stop(); });
         const QString on = QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)");

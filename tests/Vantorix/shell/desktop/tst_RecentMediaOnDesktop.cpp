@@ -12,7 +12,6 @@
 #include "clipboard/core/ClipboardSettings.h"
 #include "devservice/ClipboardStandIn.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -111,8 +110,8 @@ void endWithItsChildren(QProcess &process)
 
 void configureShelfRun()
 {
-    platform::installLinuxServices();
-    UserDefaults &d = UserDefaults::standard();
+    const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+    UserDefaults &d = *settingsFile;
     settings::write(d, clipboardsettings::kHistoryEnabled, true);
     settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
     d.synchronize();

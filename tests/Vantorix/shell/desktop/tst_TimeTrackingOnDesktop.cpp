@@ -16,7 +16,6 @@
 #include "analytics/core/AppTimeTracker.h"
 #include "devservice/DevServiceState.h"
 
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/XScreenSaverIdleTime.h"
@@ -40,8 +39,8 @@ void recordTime(desktop::App &app, bool titles)
     QJsonObject &settings = state.data(state.userForEmail(kTrackedEmail).id).timeSettings;
     settings.insert(QStringLiteral("enabled"), true);
     settings.insert(QStringLiteral("titles"), titles);
-    platform::installLinuxServices();
-    UserDefaults &d = UserDefaults::standard();
+    const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+    UserDefaults &d = *settingsFile;
     settings::write(d, analyticssettings::timeAnalyticsEnabled, true);
     settings::write(d, analyticssettings::timeAnalyticsTitles, titles);
     d.synchronize();

@@ -11,7 +11,6 @@
 #include "desktop/DesktopSettings.h"
 #include "pages/WorkflowBrowserStore.h"
 #include "platform/Paths.h"
-#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -56,9 +55,10 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        platform::installLinuxServices(); // the settings file the program reads
-        settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
-        UserDefaults::standard().synchronize();
+        // The settings file the program reads.
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
         // The tests run as root, where the engine runs only with its sandbox off on purpose.
         qputenv("VANTORIX_WORKFLOW_EDITOR_NO_SANDBOX", "1");
         for (const QString &folder : storeFolders())
