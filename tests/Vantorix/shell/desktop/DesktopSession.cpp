@@ -439,9 +439,18 @@ constexpr int kTrayStepMs = 15000;
 
 bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
 {
-    const QRect icon = trayIcon();
-    if (icon.width() < 20)
+    // The tray may be drawing the icon anew (after a menu closed, on a loaded
+    // machine): it is looked for until it is there.
+    QRect icon;
+    if (!QTest::qWaitFor(
+            [&] {
+                icon = trayIcon();
+                return icon.width() >= 20;
+            },
+            kTrayStepMs)) {
+        shown = QStringLiteral("no tray icon was found within %1 s").arg(kTrayStepMs / 1000);
         return false;
+    }
     const QStringList before = visibleWindowsOf(pid);
     click(icon.center(), 3);
     QString menu;
