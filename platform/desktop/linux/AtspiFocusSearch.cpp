@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/AtspiFocusSearch.h"
 
 #include "platform/desktop/linux/AtspiError.h"
+#include "platform/desktop/linux/AtspiFocusAnnouncements.h"
 #include "platform/desktop/linux/AtspiReads.h"
 
 namespace atspiaccess {
@@ -88,22 +89,76 @@ AtspiAccessible *activeWindowOf(AtspiAccessible *app)
 
 namespace {
 
-// Depth-first search for the element with the focused state (bounded).
-AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, int &budget)
+// How many elements one search reads at most, and how deep it goes.
+constexpr int kSearchBudget = 4000;
+constexpr int kDeepest = 40;
+// Below the first focused element (a whole web page, when its document has
+// the focus), at most this many.
+constexpr int kBelowBudget = 500;
+
+struct Search {
+    int budget = kSearchBudget;
+    // Only into containers with the "showing" state (the first pass).
+    bool showingOnly = true;
+    // A container left out for want of "showing" though it was visible.
+    bool leftOutVisible = false;
+};
+
+AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s);
+
+// Below a focused element, the focused element deepest in it (a container
+// may keep the focused state while the field inside it has the keyboard
+// focus); the element itself when none below is focused. Held.
+AtspiAccessible *deepestFrom(AtspiAccessible *focused, int depth, Search &s)
 {
-    if (depth > 40 || --budget < 0)
+    AtspiAccessible *at = focused;
+    g_object_ref(at);
+    for (int level = depth; level < kDeepest && s.budget > 0; ++level) {
+        AtspiAccessible *below = nullptr;
+        Error err;
+        const gint n = atspi_accessible_get_child_count(at, &err);
+        for (gint i = 0; i < n && i < 500 && !below; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(at, i, &err);
+            if (!child)
+                continue;
+            // The child's own search stops at its first focused element and
+            // goes no deeper: the loop here does.
+            below = firstFocused(child, level + 1, s);
+            if (below != child)
+                g_object_unref(child);
+        }
+        if (!below)
+            break;
+        g_object_unref(at);
+        at = below;
+    }
+    return at;
+}
+
+// Depth first, the first element with the focused state (bounded), and
+// below it the deepest focused one. A toolkit that sets "showing" leaves it
+// off what does not show (a tab behind another, a folded pane), which is
+// not searched in the first pass.
+AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s)
+{
+    if (depth > kDeepest || --s.budget < 0)
         return nullptr;
     AtspiStateSet *set = atspi_accessible_get_state_set(root);
     if (set) {
         const bool focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
         const bool showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
+        const bool visible = atspi_state_set_contains(set, ATSPI_STATE_VISIBLE);
         g_object_unref(set);
-        if (focused) {
-            g_object_ref(root);
+        if (focused)
             return root;
+        if (!showing && depth > 1) {
+            if (s.showingOnly) {
+                s.leftOutVisible = s.leftOutVisible || visible;
+                return nullptr;
+            }
+            if (!visible)
+                return nullptr;
         }
-        if (!showing && depth > 1)
-            return nullptr;
     }
     Error err;
     const gint n = atspi_accessible_get_child_count(root, &err);
@@ -111,7 +166,11 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, int &budget)
         AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, &err);
         if (!child)
             continue;
-        AtspiAccessible *hit = firstFocused(child, depth + 1, budget);
+        AtspiAccessible *hit = firstFocused(child, depth + 1, s);
+        if (hit == child) {
+            // Held by the caller from here on.
+            return hit;
+        }
         g_object_unref(child);
         if (hit)
             return hit;
@@ -119,12 +178,46 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, int &budget)
     return nullptr;
 }
 
+// The search from the window down, with the deepest focused element below
+// the first one found.
+AtspiAccessible *focusedIn(AtspiAccessible *window, Search &s)
+{
+    AtspiAccessible *first = firstFocused(window, 0, s);
+    if (!first)
+        return nullptr;
+    if (first == window)
+        g_object_ref(first);
+    // Counted apart: what was left of the search may be little.
+    Search below = s;
+    below.budget = kBelowBudget;
+    AtspiAccessible *deepest = deepestFrom(first, 2, below);
+    g_object_unref(first);
+    return deepest;
+}
+
 } // namespace
 
 AtspiAccessible *findFocused(AtspiAccessible *window)
 {
-    int budget = 4000;
-    return firstFocused(window, 0, budget);
+    Search s;
+    if (AtspiAccessible *found = focusedIn(window, s))
+        return found;
+    // GTK 4 sets "showing" on the window alone: its containers are visible
+    // without it. Searched again, then, into every visible one.
+    if (!s.leftOutVisible)
+        return nullptr;
+    s.showingOnly = false;
+    s.budget = kSearchBudget;
+    return focusedIn(window, s);
+}
+
+AtspiAccessible *keyboardFocusIn(LinuxAccessibility::Worker &w, AtspiAccessible *app, AtspiAccessible *window)
+{
+    if (AtspiAccessible *announced = announcedFocus(w, app); announced && hasState(announced, ATSPI_STATE_FOCUSED)) {
+        g_object_ref(announced);
+        return announced;
+    }
+    return window ? findFocused(window) : nullptr;
 }
 
 AtspiAccessible *topWindowOf(AtspiAccessible *a)

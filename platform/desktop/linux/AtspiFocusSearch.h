@@ -17,6 +17,10 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid);
 AtspiAccessible *activeWindowOf(AtspiAccessible *app);
 // The element with the focused state in the window's tree (bounded).
 AtspiAccessible *findFocused(AtspiAccessible *window);
+// The element of the application with the keyboard focus: the one that
+// announced it last while it still says focused, else the search of the
+// window (held; null when none).
+AtspiAccessible *keyboardFocusIn(LinuxAccessibility::Worker &w, AtspiAccessible *app, AtspiAccessible *window);
 // The element's window: its ancestor that is a child of the application.
 AtspiAccessible *topWindowOf(AtspiAccessible *a);
 

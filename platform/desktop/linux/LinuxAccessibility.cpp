@@ -3,6 +3,7 @@
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
+#include "platform/desktop/linux/AtspiFocusAnnouncements.h"
 #include "platform/desktop/linux/AtspiFocusSearch.h"
 #include "platform/desktop/linux/AtspiReads.h"
 #include "platform/desktop/linux/AtspiWorkerCall.h"
@@ -145,6 +146,8 @@ LinuxAccessibility::LinuxAccessibility()
                     g_object_unref(desktop);
                 }
             }
+            if (ok)
+                listenForFocusAnnouncements(*m_worker);
             m_worker->ready = ok;
             m_trusted.store(ok);
             m_probed.store(true);

@@ -3,12 +3,14 @@
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
+#include "platform/desktop/linux/AtspiFocusAnnouncements.h"
 #include "platform/desktop/linux/AtspiFocusSearch.h"
 #include "platform/desktop/linux/AtspiReads.h"
 #include "platform/desktop/linux/AtspiWorkerCall.h"
 #include "platform/desktop/linux/LinuxAccessibilityWorker.h"
 
 #include <algorithm>
+#include <optional>
 
 // Reading the focused element of an application and the state of an element.
 
@@ -33,9 +35,11 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
             AtspiAccessible *window = nullptr;
             AtspiAccessible *focused = nullptr;
             // The cheap path: the element focused last time still is (and so
-            // is its window).
+            // is its window), and no other element has taken the keys since.
             if (AtspiAccessible *last = w->lastFocus.value(pid)) {
-                if (hasState(last, ATSPI_STATE_FOCUSED)) {
+                AtspiAccessible *newer = announcedFocus(*w, app);
+                const bool overtaken = newer && !sameObject(newer, last) && hasState(newer, ATSPI_STATE_FOCUSED);
+                if (!overtaken && hasState(last, ATSPI_STATE_FOCUSED)) {
                     focused = last;
                     g_object_ref(focused);
                     window = w->lastWindow.value(pid);
@@ -50,7 +54,7 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
             }
             if (!focused) {
                 window = activeWindowOf(app);
-                focused = window ? findFocused(window) : nullptr;
+                focused = keyboardFocusIn(*w, app, window);
                 if (focused) {
                     g_object_ref(focused);
                     w->lastFocus.insert(pid, focused);
@@ -85,8 +89,13 @@ ElementState stateOfReading(const atspifield::FieldReading &r, bool qt)
     s.exists = true;
     s.role = takeString(atspi_role_get_name(r.role));
     s.secure = r.role == ATSPI_ROLE_PASSWORD_TEXT;
+    // Also any other element whose text the user edits: a web page's rich
+    // text (Chromium shows one as a "section" that is editable and has the
+    // text but offers no editable-text calls; it takes the paste keys). A
+    // terminal's screen is no field.
     s.textRole = r.role == ATSPI_ROLE_TEXT || r.role == ATSPI_ROLE_ENTRY || r.role == ATSPI_ROLE_PASSWORD_TEXT
-        || r.role == ATSPI_ROLE_COMBO_BOX || r.role == ATSPI_ROLE_PARAGRAPH;
+        || r.role == ATSPI_ROLE_COMBO_BOX || r.role == ATSPI_ROLE_PARAGRAPH
+        || (r.editable && r.hasText && r.role != ATSPI_ROLE_TERMINAL);
     s.enabled = r.enabled;
     s.selectionWritable = r.hasEditableText && r.editable;
     // A password field's text is never kept.
@@ -214,9 +223,27 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
                     == 0;
                 const int lastProcess = sameConnection ? appProcess : calls.processOf(last);
                 const atspifield::FieldRead read(calls, last);
+                // Another element of the application took the keys since
+                // (while this one may keep its focused state): read beside it.
+                AtspiAccessible *newer = announcedFocus(*w, app);
+                if (newer && sameObject(newer, last))
+                    newer = nullptr;
+                std::optional<atspifield::FieldRead> newerRead;
+                if (newer)
+                    newerRead.emplace(calls, newer);
                 calls.run();
                 const atspifield::FieldReading reading = read.read();
                 const bool ours = calls.uintOf(appProcess) == quint32(pid) && calls.uintOf(lastProcess) == quint32(pid);
+                if (newerRead && calls.uintOf(appProcess) == quint32(pid)) {
+                    const atspifield::FieldReading newerReading = newerRead->read();
+                    if (newerReading.exists && newerReading.focused.value_or(false)) {
+                        g_object_ref(newer);
+                        g_object_unref(last);
+                        w->lastFocus.insert(pid, newer);
+                        finish(newer, w->lastWindow.value(pid), stateOfReading(newerReading, qt), qt);
+                        return out;
+                    }
+                }
                 if (ours && reading.exists && reading.focused.value_or(false)) {
                     finish(last, w->lastWindow.value(pid), stateOfReading(reading, qt), qt);
                     return out;
@@ -241,7 +268,7 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
                 w->qtApps.insert(pid, isQtToolkit(app));
             const bool qt = w->qtApps.value(pid);
             AtspiAccessible *window = activeWindowOf(app);
-            AtspiAccessible *focused = window ? findFocused(window) : nullptr;
+            AtspiAccessible *focused = keyboardFocusIn(*w, app, window);
             if (focused) {
                 Error err;
                 if (atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err) {

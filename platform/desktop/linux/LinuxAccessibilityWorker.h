@@ -30,6 +30,9 @@ struct LinuxAccessibility::Worker : QObject {
         QElapsedTimer since;
     };
     QHash<qint64, Miss> misses;
+    // Bus name → the element that announced the keyboard focus last (ref held).
+    QHash<QByteArray, AtspiAccessible *> announced;
+    AtspiEventListener *listener = nullptr;
     bool ready = false;
 
     ~Worker() override
@@ -40,5 +43,12 @@ struct LinuxAccessibility::Worker : QObject {
             g_object_unref(a);
         for (AtspiAccessible *a : std::as_const(lastWindow))
             g_object_unref(a);
+        for (AtspiAccessible *a : std::as_const(announced))
+            g_object_unref(a);
+        if (listener) {
+            atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+            atspi_event_listener_deregister(listener, "object:text-caret-moved", nullptr);
+            g_object_unref(listener);
+        }
     }
 };
