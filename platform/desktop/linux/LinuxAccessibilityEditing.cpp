@@ -24,45 +24,84 @@ QCoro::Task<bool> LinuxAccessibility::replaceSelection(ElementRef element, QStri
         co_return false;
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{m_worker,
-                          &m_home,
-                          [a, qt, inserted, element]() -> bool {
-                              // Where the selection or the caret is now: one exchange.
-                              atspifield::Calls where(1000);
-                              const int count = where.method(a, atspifield::kTextInterface, "GetNSelections");
-                              const int first = where.method(a, atspifield::kTextInterface, "GetSelection", 0);
-                              const int caret = where.property(a, atspifield::kTextInterface, "CaretOffset");
-                              where.run();
-                              gint start = -1, end = -1;
-                              const std::optional<std::pair<qint32, qint32>> selection = where.intOf(count).value_or(0)
-                                      > 0
-                                  ? where.pairOf(first)
-                                  : std::nullopt;
-                              if (selection) {
-                                  start = std::min(selection->first, selection->second);
-                                  end = std::max(selection->first, selection->second);
-                              } else {
-                                  start = end = where.intOf(caret).value_or(-1);
-                              }
-                              if (start < 0)
-                                  return false;
-                              // The selection goes first, and the text only once it has gone.
-                              if (end > start) {
-                                  atspifield::Calls removal(1000);
-                                  const int removed = removal.deleteText(a, start, end);
-                                  removal.run();
-                                  if (!removal.boolOf(removed).value_or(false))
-                                      return false;
-                              }
-                              const QByteArray utf8 = inserted.toUtf8();
-                              // Qt counts the length in UTF-16 units, other toolkits in characters.
-                              const gint length = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
-                              atspifield::Calls insertion(1000);
-                              const int done = insertion.insertText(a, start, utf8, length);
-                              insertion.run();
-                              return insertion.boolOf(done).value_or(false);
-                          },
-                          {}};
+    WorkerCall<bool> call{
+        m_worker,
+        &m_home,
+        [a, qt, inserted, element]() -> bool {
+            // Where the selection or the caret is now: one exchange.
+            atspifield::Calls where(1000);
+            const int count = where.method(a, atspifield::kTextInterface, "GetNSelections");
+            const int first = where.method(a, atspifield::kTextInterface, "GetSelection", 0);
+            const int caret = where.property(a, atspifield::kTextInterface, "CaretOffset");
+            const int countBefore = where.property(a, atspifield::kTextInterface, "CharacterCount");
+            where.run();
+            gint start = -1, end = -1;
+            const std::optional<std::pair<qint32, qint32>> selection = where.intOf(count).value_or(0) > 0
+                ? where.pairOf(first)
+                : std::nullopt;
+            if (selection) {
+                start = std::min(selection->first, selection->second);
+                end = std::max(selection->first, selection->second);
+            } else {
+                start = end = where.intOf(caret).value_or(-1);
+            }
+            if (start < 0)
+                return false;
+            // The selection goes first, and the text only once it has gone.
+            if (end > start) {
+                atspifield::Calls removal(1000);
+                const int removed = removal.deleteText(a, start, end);
+                removal.run();
+                if (!removal.boolOf(removed).value_or(false))
+                    return false;
+            }
+            const QByteArray utf8 = inserted.toUtf8();
+            // The length of the text handed over: Qt takes it in
+            // UTF-16 units (and pads a longer one), the toolkits
+            // behind ATK (GTK, LibreOffice, Chromium) and GTK 4 take
+            // it in bytes of UTF-8, as ATK's insert_text does.
+            const gint length = qt ? gint(inserted.size()) : gint(utf8.size());
+            // What the toolkit's offsets count of the text: one for
+            // each UTF-16 unit in Qt, for each character elsewhere.
+            const gint span = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
+            atspifield::Calls insertion(1000);
+            const int done = insertion.insertText(a, start, utf8, length);
+            insertion.run();
+            if (!insertion.boolOf(done).value_or(false))
+                return false;
+            // What landed is read back at once: a toolkit that took
+            // less than it was given (or something else) has it
+            // taken out again, and the text goes by the keyboard.
+            const std::optional<qint32> before = where.intOf(countBefore);
+            if (!before)
+                return true;
+            atspifield::Calls check(1000);
+            const int countAfter = check.property(a, atspifield::kTextInterface, "CharacterCount");
+            const int landed = check.method(a, atspifield::kTextInterface, "GetText", start, start + span);
+            check.run();
+            const std::optional<qint32> after = check.intOf(countAfter);
+            const std::optional<QString> text = check.stringOf(landed);
+            if (!after || !text)
+                return true;
+            const qint32 added = *after - (*before - (end - start));
+            // Not applied yet (a toolkit that applies it later):
+            // the verification that follows decides.
+            if (added == 0)
+                return true;
+            if (added == span && *text == inserted)
+                return true;
+            // Only what this call added is taken out: less than the
+            // text, or the text with more after it.
+            const bool cut = added > 0 && added < span && inserted.startsWith(text->left(added));
+            const bool padded = added > span && *text == inserted;
+            if (cut || padded) {
+                atspifield::Calls undo(1000);
+                undo.deleteText(a, start, start + added);
+                undo.run();
+            }
+            return false;
+        },
+        {}};
     co_return co_await call;
 }
 
