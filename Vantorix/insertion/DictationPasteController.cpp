@@ -861,8 +861,14 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
     case Outcome::Kind::Inconclusive:
         co_await finish(r, method + QStringLiteral("_unverified"), false, std::nullopt);
         co_return;
-    case Outcome::Kind::Unchanged:
-        if (!isRetry && characterCount(r->text) <= 1500) {
+    case Outcome::Kind::Unchanged: {
+        bool again = !isRetry && characterCount(r->text) <= 1500;
+        // Keys go to the field with the keyboard focus: pasted again only
+        // when that is the field read back unchanged (another one that took
+        // the keys has the text already).
+        if (again && method.startsWith(QLatin1String("cmd_v")))
+            again = co_await isTargetFocused(*r->target);
+        if (again) {
             verboseLog(QStringLiteral("[DictationPasteController] %1 left %2 unchanged; pasting again with Ctrl+V")
                            .arg(method, r->target->appName.value_or(QStringLiteral("-"))));
             co_await insertWithKeyboard(r, true);
@@ -870,6 +876,7 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
             co_await finish(r, method + QStringLiteral("_unconfirmed"), false, std::nullopt);
         }
         co_return;
+    }
     case Outcome::Kind::Confirmed:
         break;
     }
