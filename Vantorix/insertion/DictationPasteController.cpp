@@ -687,12 +687,21 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
         if (st.value && *st.value == target.selection->value)
             co_await m_s.accessibility.setSelection(target.element, target.selection->range);
     }
+    // A field may drop the white space that begins a pasted text (Chromium's
+    // address bar trims what is pasted into it): the space that parts the
+    // take from the text before the caret is typed as a key, the rest pasted.
+    const bool spaceTyped = r->text.size() > 1 && r->text.at(0) == QLatin1Char(' ') && !r->text.at(1).isSpace()
+        && !r->concealed;
+    const QString pasted = spaceTyped ? r->text.mid(1) : r->text;
     const std::optional<QString> clip = m_s.pasteboard.plainText();
-    if (!clip || *clip != r->text)
-        putOnPasteboard(r->text, r->concealed);
+    if (!clip || *clip != pasted)
+        putOnPasteboard(pasted, r->concealed);
     const ElementState before = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
     const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, before, target);
-    if (co_await isTargetFocused(target) && pressKeyFor(target, KeySender::Key::Paste)) {
+    const bool inFront = co_await isTargetFocused(target);
+    const bool spaced = !spaceTyped
+        || (inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1)));
+    if (inFront && spaced && pressKeyFor(target, KeySender::Key::Paste)) {
         const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
         co_await handleVerification(r, isRetry ? QStringLiteral("cmd_v_retry") : QStringLiteral("cmd_v_focused"),
                                     outcome, isRetry);
