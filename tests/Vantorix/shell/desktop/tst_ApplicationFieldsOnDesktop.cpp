@@ -1,7 +1,8 @@
 // Dictation into the fields of real applications from Debian that are on the
 // accessibility bus, in the real program on a private desktop: a GTK 3
-// editor (Mousepad), a GTK 4 editor (GNOME Text Editor), and Chromium, in a
-// page's rich-text field (contenteditable) and in its address bar. "Start."
+// editor (Mousepad) and entry (Zenity), a GTK 4 editor (GNOME Text Editor),
+// a LibreOffice Writer document, and Chromium, in a page's rich-text field
+// (contenteditable) and in its address bar. "Start."
 // is typed into the field first, then three spoken takes in a row; after
 // each the field's own text, read back over the accessibility bus, is
 // exactly what was typed and dictated: spaced, once, whole, accented and
@@ -23,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +32,8 @@
 #include <QUrl>
 
 #include <functional>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -77,8 +81,8 @@ std::optional<QByteArray> output(const QString &program, const QStringList &argu
 QList<QJsonObject> texts(qint64 pid)
 {
     QList<QJsonObject> out;
-    const std::optional<QByteArray> lines = output(QStringLiteral("/usr/bin/python3"),
-                                                   {source(QStringLiteral("accessible_texts.py")), QString::number(pid)});
+    const std::optional<QByteArray> lines = output(
+        QStringLiteral("/usr/bin/python3"), {source(QStringLiteral("accessible_texts.py")), QString::number(pid)});
     if (!lines)
         return out;
     for (const QByteArray &line : lines->split('\n'))
@@ -158,13 +162,32 @@ class ApplicationFieldsOnDesktop : public QObject {
 
     // The application started, its field holding "Start.", then three
     // takes; each one's field text is checked against what was dictated so far.
-    void threeTakes(const QString &program, const QStringList &arguments, const Pick &pick,
-                    const std::function<void()> &intoField = {}, bool richText = false, Pick fieldReady = {})
+    struct Application {
+        QString program;
+        QStringList arguments;
+        // The field the takes go to, as the reader lists it.
+        Pick field;
+        // What shows on the bus once the application takes keys (else the field).
+        Pick fieldReady = {};
+        // Keys that put the focus into the field, after the application shows.
+        std::function<void()> intoField = {};
+        // Rich text: no-break spaces read as spaces.
+        bool richText = false;
+        // A program that hands its window to another process: the window's title.
+        QString windowTitle = {};
+        QStringList environment = {};
+    };
+
+    void threeTakes(const Application &a)
     {
+        const QString &program = a.program;
+        const QStringList &arguments = a.arguments;
+        const Pick &pick = a.field;
+        const std::function<void()> &intoField = a.intoField;
+        const bool richText = a.richText;
+        const Pick fieldReady = a.fieldReady ? a.fieldReady : a.field;
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (!fieldReady)
-            fieldReady = pick;
         if (QStandardPaths::findExecutable(program).isEmpty())
             QSKIP(qPrintable(QStringLiteral("needs %1 (scripts/setup)").arg(program)));
         QTemporaryDir dir;
@@ -178,23 +201,36 @@ class ApplicationFieldsOnDesktop : public QObject {
 
         QProcess editor;
         editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &setting : a.environment)
+            environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        editor.setProcessEnvironment(environment);
         editor.start(program, arguments);
         QVERIFY(editor.waitForStarted(5000));
+        // The process whose window is in front (the program's own, or the one
+        // it handed the window to).
+        qint64 pid = 0;
         const auto stop = qScopeGuard([&] {
+            if (pid > 0 && pid != editor.processId())
+                ::kill(pid_t(pid), SIGTERM);
             if (editor.state() != QProcess::NotRunning) {
                 editor.kill();
                 editor.waitForFinished(5000);
             }
         });
         // The window in front, then its field on the accessibility bus.
-        qint64 pid = 0;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         pid = desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong();
-                         return pid == editor.processId();
-                     },
-                     kStepMs),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    pid = desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong();
+                    if (!a.windowTitle.isEmpty())
+                        return pid > 0
+                            && desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"})
+                                   .contains(a.windowTitle);
+                    return pid == editor.processId();
+                },
+                kStepMs),
+            qPrintable(desktop::describeActiveWindow()));
         // The page's field (or the editor's) takes keys once it shows on the bus.
         QVERIFY2(QTest::qWaitFor([&] { return textOf(pid, fieldReady).has_value(); }, kStepMs),
                  "the application's field never showed on the accessibility bus");
@@ -221,7 +257,8 @@ class ApplicationFieldsOnDesktop : public QObject {
             // The insertion has finished (a repeat paste included), then the
             // field holds exactly the text so far.
             QVERIFY2(QTest::qWaitFor(
-                         [&] { return app.log().count(QStringLiteral("[DictationPasteController] method=")) > done; }, kStepMs),
+                         [&] { return app.log().count(QStringLiteral("[DictationPasteController] method=")) > done; },
+                         kStepMs),
                      qPrintable(app.log()));
             QVERIFY2(QTest::qWaitFor([&] { return read() == expected; }, kStepMs),
                      qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3")
@@ -234,16 +271,38 @@ private Q_SLOTS:
     void threeTakesIntoAGtk3Editor()
     {
         QTemporaryDir files;
-        threeTakes(QStringLiteral("mousepad"), {files.filePath(QStringLiteral("note.txt"))},
-                   focusedOfRole(QStringLiteral("text")));
+        threeTakes({QStringLiteral("mousepad"),
+                    {files.filePath(QStringLiteral("note.txt"))},
+                    focusedOfRole(QStringLiteral("text"))});
     }
 
     void threeTakesIntoAGtk4Editor()
     {
         QTemporaryDir files;
-        threeTakes(QStringLiteral("gnome-text-editor"),
-                   {QStringLiteral("--standalone"), files.filePath(QStringLiteral("note.txt"))},
-                   focusedOfRole(QStringLiteral("text")));
+        threeTakes({QStringLiteral("gnome-text-editor"),
+                    {QStringLiteral("--standalone"), files.filePath(QStringLiteral("note.txt"))},
+                    focusedOfRole(QStringLiteral("text"))});
+    }
+
+    void threeTakesIntoAGtk3Entry()
+    {
+        threeTakes({QStringLiteral("zenity"),
+                    {QStringLiteral("--entry"), QStringLiteral("--text=Note")},
+                    focusedOfRole(QStringLiteral("text"))});
+    }
+
+    void threeTakesIntoAWriterDocument()
+    {
+        QTemporaryDir profile;
+        Application writer{QStringLiteral("lowriter"),
+                           {QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()},
+                           focusedOfRole(QStringLiteral("paragraph"))};
+        // Its window belongs to soffice.bin, started by the script.
+        writer.windowTitle = QStringLiteral("LibreOffice Writer");
+        // The toolkit of a GNOME desktop (the plain X11 one has no accessibility).
+        writer.environment = {QStringLiteral("SAL_USE_VCLPLUGIN=gtk3")};
+        threeTakes(writer);
     }
 
     void threeTakesIntoChromiumRichText()
@@ -257,8 +316,11 @@ private Q_SLOTS:
                 "style=\"width:600px;height:200px;border:1px solid\"></div><input id=\"other\">"
                 "<script>document.getElementById('note').focus();</script></body></html>");
         f.close();
-        threeTakes(QStringLiteral("chromium"), chromiumArguments(profile, QUrl::fromLocalFile(page).toString()),
-                   focusedOfRole(QStringLiteral("section")), {}, true);
+        Application chromium{QStringLiteral("chromium"),
+                             chromiumArguments(profile, QUrl::fromLocalFile(page).toString()),
+                             focusedOfRole(QStringLiteral("section"))};
+        chromium.richText = true;
+        threeTakes(chromium);
     }
 
     void threeTakesIntoChromiumAddressBar()
@@ -280,8 +342,10 @@ private Q_SLOTS:
             desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"});
             desktop::run(QStringLiteral("xdotool"), {"key", "BackSpace"});
         };
-        threeTakes(QStringLiteral("chromium"), chromiumArguments(profile, QUrl::fromLocalFile(page).toString()),
-                   addressBar, intoAddressBar, false, focusedOfRole(QStringLiteral("section")));
+        Application chromium{QStringLiteral("chromium"),
+                             chromiumArguments(profile, QUrl::fromLocalFile(page).toString()), addressBar,
+                             focusedOfRole(QStringLiteral("section")), intoAddressBar};
+        threeTakes(chromium);
     }
 
 private:
