@@ -2,7 +2,8 @@
 // accessibility bus, in the real program on a private desktop: a GTK 3
 // editor (Mousepad) and entry (Zenity), a GTK 4 editor (GNOME Text Editor),
 // a LibreOffice Writer document, and Chromium, in a page's rich-text field
-// (contenteditable) and in its address bar. "Start."
+// (contenteditable) and in its address bar; and a GTK 3 text view inside a
+// panel that keeps the focused state (focused_panel.py). "Start."
 // is typed into the field first, then three spoken takes in a row; after
 // each the field's own text, read back over the accessibility bus, is
 // exactly what was typed and dictated: spaced, once, whole, accented and
@@ -303,6 +304,17 @@ private Q_SLOTS:
         // The toolkit of a GNOME desktop (the plain X11 one has no accessibility).
         writer.environment = {QStringLiteral("SAL_USE_VCLPLUGIN=gtk3")};
         threeTakes(writer);
+    }
+
+    void threeTakesIntoAFieldInsideAFocusedPanel()
+    {
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")})
+            != 0)
+            QSKIP("needs Python's GTK 3 (python3-gi, gir1.2-gtk-3.0)");
+        threeTakes({QStringLiteral("/usr/bin/python3"),
+                    {source(QStringLiteral("focused_panel.py"))},
+                    focusedOfRole(QStringLiteral("text"))});
     }
 
     void threeTakesIntoChromiumRichText()
