@@ -2,8 +2,9 @@
 // accessibility bus, in the real program on a private desktop: a GTK 3
 // editor (Mousepad) and entry (Zenity), a GTK 4 editor (GNOME Text Editor),
 // a LibreOffice Writer document, and Chromium, in a page's rich-text field
-// (contenteditable) and in its address bar; and a GTK 3 text view inside a
-// panel that keeps the focused state (focused_panel.py). "Start."
+// (contenteditable) and in its address bar; and GTK 3 text views inside a
+// panel that keeps the focused state and of a toolkit that takes half of
+// what it is given (gtk_field_fixtures.py). "Start."
 // is typed into the field first, then three spoken takes in a row; after
 // each the field's own text, read back over the accessibility bus, is
 // exactly what was typed and dictated: spaced, once, whole, accented and
@@ -313,7 +314,20 @@ private Q_SLOTS:
             != 0)
             QSKIP("needs Python's GTK 3 (python3-gi, gir1.2-gtk-3.0)");
         threeTakes({QStringLiteral("/usr/bin/python3"),
-                    {source(QStringLiteral("focused_panel.py"))},
+                    {source(QStringLiteral("gtk_field_fixtures.py")), QStringLiteral("panel")},
+                    focusedOfRole(QStringLiteral("text"))});
+    }
+
+    // A toolkit that takes less than the text it is given over the bus: what
+    // it took is taken out again and the whole text goes by the paste keys.
+    void threeTakesIntoAFieldThatTakesHalf()
+    {
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")})
+            != 0)
+            QSKIP("needs Python's GTK 3 (python3-gi, gir1.2-gtk-3.0)");
+        threeTakes({QStringLiteral("/usr/bin/python3"),
+                    {source(QStringLiteral("gtk_field_fixtures.py")), QStringLiteral("short")},
                     focusedOfRole(QStringLiteral("text"))});
     }
 
