@@ -699,9 +699,10 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
     const ElementState before = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
     const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, before, target);
     const bool inFront = co_await isTargetFocused(target);
-    const bool spaced = !spaceTyped
-        || (inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1)));
-    if (inFront && spaced && pressKeyFor(target, KeySender::Key::Paste)) {
+    // A space that could not be typed goes with the paste after all.
+    if (spaceTyped && !(inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1))))
+        putOnPasteboard(r->text, r->concealed);
+    if (inFront && pressKeyFor(target, KeySender::Key::Paste)) {
         const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
         co_await handleVerification(r, isRetry ? QStringLiteral("cmd_v_retry") : QStringLiteral("cmd_v_focused"),
                                     outcome, isRetry);

@@ -85,7 +85,6 @@ std::optional<std::pair<gint, gint>> toolkitRange(AtspiText *text, TextRange ran
                                  gint(fromUtf16(value, range.location + range.length, qt)));
 }
 
-
 atspibus::ObjectRef objectRefOf(AtspiAccessible *a)
 {
     const AtspiObject *o = ATSPI_OBJECT(a);
