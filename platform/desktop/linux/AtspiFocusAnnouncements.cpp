@@ -22,6 +22,7 @@ QByteArray busOf(AtspiAccessible *a)
 void note(LinuxAccessibility::Worker &w, AtspiAccessible *source, bool took)
 {
     const QByteArray bus = busOf(source);
+    ++w.announcements;
     auto it = w.announced.find(bus);
     if (took) {
         if (it != w.announced.end()) {
@@ -77,6 +78,11 @@ void listenForFocusAnnouncements(LinuxAccessibility::Worker &w)
         Error err;
         atspi_event_listener_register(w.listener, type, &err);
     }
+}
+
+QByteArray busNameOf(AtspiAccessible *a)
+{
+    return busOf(a);
 }
 
 AtspiAccessible *announcedFocus(LinuxAccessibility::Worker &w, AtspiAccessible *app)

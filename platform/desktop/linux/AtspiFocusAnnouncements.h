@@ -8,6 +8,8 @@
 
 #include "platform/desktop/linux/LinuxAccessibilityWorker.h"
 
+#include <QByteArray>
+
 #undef signals // GLib headers use the word
 #include <atspi/atspi.h>
 
@@ -18,6 +20,8 @@ void listenForFocusAnnouncements(LinuxAccessibility::Worker &w);
 // The element of the application's connection that announced the focus
 // last, or null (not held: the worker holds it until the next announcement).
 AtspiAccessible *announcedFocus(LinuxAccessibility::Worker &w, AtspiAccessible *app);
+// The bus name of the element's application.
+QByteArray busNameOf(AtspiAccessible *a);
 // Whether two references name the same element (bus name and path).
 bool sameObject(AtspiAccessible *a, AtspiAccessible *b);
 

@@ -95,6 +95,9 @@ constexpr int kDeepest = 40;
 // Below the first focused element (a whole web page, when its document has
 // the focus), at most this many.
 constexpr int kBelowBudget = 500;
+// How long a search that found nothing stands while no application
+// announces the focus.
+constexpr qint64 kEmptySearchKeptMs = 500;
 
 struct Search {
     int budget = kSearchBudget;
@@ -217,7 +220,27 @@ AtspiAccessible *keyboardFocusIn(LinuxAccessibility::Worker &w, AtspiAccessible 
         g_object_ref(announced);
         return announced;
     }
-    return window ? findFocused(window) : nullptr;
+    if (!window)
+        return nullptr;
+    // A window without a focused element is searched whole (GTK 4's in two
+    // passes): not again at every reading while nothing has announced the
+    // focus since, for a moment.
+    const QByteArray bus = app ? busNameOf(app) : QByteArray();
+    if (const auto empty = w.emptySearches.constFind(bus); empty != w.emptySearches.cend()
+        && empty->announcements == w.announcements && empty->since.isValid()
+        && empty->since.elapsed() < kEmptySearchKeptMs)
+        return nullptr;
+    AtspiAccessible *found = findFocused(window);
+    if (found) {
+        w.emptySearches.remove(bus);
+    } else {
+        if (w.emptySearches.size() >= 256)
+            w.emptySearches.clear();
+        auto &empty = w.emptySearches[bus];
+        empty.announcements = w.announcements;
+        empty.since.start();
+    }
+    return found;
 }
 
 AtspiAccessible *topWindowOf(AtspiAccessible *a)

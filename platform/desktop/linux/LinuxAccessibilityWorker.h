@@ -32,6 +32,15 @@ struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, Miss> misses;
     // Bus name → the element that announced the keyboard focus last (ref held).
     QHash<QByteArray, AtspiAccessible *> announced;
+    // Announcements of the focus so far, of every application.
+    quint64 announcements = 0;
+    // Bus name → a search of its window that found no focused element: the
+    // announcements then, and when (searched again after a new one, or soon).
+    struct EmptySearch {
+        quint64 announcements = 0;
+        QElapsedTimer since;
+    };
+    QHash<QByteArray, EmptySearch> emptySearches;
     AtspiEventListener *listener = nullptr;
     bool ready = false;
 
