@@ -240,6 +240,12 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
                         g_object_ref(newer);
                         g_object_unref(last);
                         w->lastFocus.insert(pid, newer);
+                        // It may be in another of the application's windows.
+                        if (AtspiAccessible *window = activeWindowOf(app)) {
+                            if (AtspiAccessible *old = w->lastWindow.take(pid))
+                                g_object_unref(old);
+                            w->lastWindow.insert(pid, window);
+                        }
                         finish(newer, w->lastWindow.value(pid), stateOfReading(newerReading, qt), qt);
                         return out;
                     }
