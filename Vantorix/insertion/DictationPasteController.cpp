@@ -687,21 +687,17 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
         if (st.value && *st.value == target.selection->value)
             co_await m_s.accessibility.setSelection(target.element, target.selection->range);
     }
-    // A field may drop the white space that begins a pasted text (Chromium's
-    // address bar trims what is pasted into it): the space that parts the
-    // take from the text before the caret is typed as a key, the rest pasted.
-    const bool spaceTyped = r->text.size() > 1 && r->text.at(0) == QLatin1Char(' ') && !r->text.at(1).isSpace()
-        && !r->concealed;
-    const QString pasted = spaceTyped ? r->text.mid(1) : r->text;
+    // Some fields trim what is pasted (Chromium's address bar): a leading space is typed as a key.
+    const bool spaceTyped = r->text.size() > 1 && r->text.at(0) == QLatin1Char(' ') && !r->text.at(1).isSpace();
+    const QString pasted = spaceTyped && !r->concealed ? r->text.mid(1) : r->text;
     const std::optional<QString> clip = m_s.pasteboard.plainText();
     if (!clip || *clip != pasted)
         putOnPasteboard(pasted, r->concealed);
     const ElementState before = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
     const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, before, target);
     const bool inFront = co_await isTargetFocused(target);
-    // A space that could not be typed goes with the paste after all.
-    if (spaceTyped && !(inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1))))
-        putOnPasteboard(r->text, r->concealed);
+    if (pasted != r->text && !(inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1))))
+        putOnPasteboard(r->text, r->concealed); // the space goes with the paste after all
     if (inFront && pressKeyFor(target, KeySender::Key::Paste)) {
         const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
         co_await handleVerification(r, isRetry ? QStringLiteral("cmd_v_retry") : QStringLiteral("cmd_v_focused"),
@@ -871,14 +867,10 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
     case Outcome::Kind::Inconclusive:
         co_await finish(r, method + QStringLiteral("_unverified"), false, std::nullopt);
         co_return;
-    case Outcome::Kind::Unchanged: {
-        bool again = !isRetry && characterCount(r->text) <= 1500;
-        // Keys go to the field with the keyboard focus: pasted again only
-        // when that is the field read back unchanged (another one that took
-        // the keys has the text already).
-        if (again && method.startsWith(QLatin1String("cmd_v")))
-            again = co_await isTargetFocused(*r->target);
-        if (again) {
+    case Outcome::Kind::Unchanged:
+        // Keys reach the field with the keyboard focus: pasted again only when that is the field read back.
+        if (!isRetry && characterCount(r->text) <= 1500
+            && (!method.startsWith(QLatin1String("cmd_v")) || co_await isTargetFocused(*r->target))) {
             verboseLog(QStringLiteral("[DictationPasteController] %1 left %2 unchanged; pasting again with Ctrl+V")
                            .arg(method, r->target->appName.value_or(QStringLiteral("-"))));
             co_await insertWithKeyboard(r, true);
@@ -886,7 +878,6 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
             co_await finish(r, method + QStringLiteral("_unconfirmed"), false, std::nullopt);
         }
         co_return;
-    }
     case Outcome::Kind::Confirmed:
         break;
     }
