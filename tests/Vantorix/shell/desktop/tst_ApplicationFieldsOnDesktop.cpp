@@ -2,7 +2,7 @@
 // accessibility bus, in the real program on a private desktop: a GTK 3
 // editor (Mousepad) and entry (Zenity), a GTK 4 editor (GNOME Text Editor),
 // a LibreOffice Writer document, and Chromium, in a page's rich-text field
-// (contenteditable) and in its address bar; and GTK 3 text views inside a
+// (contenteditable) and in its address bar, and the same in Firefox; and GTK 3 text views inside a
 // panel that keeps the focused state and of a toolkit that takes half of
 // what it is given (gtk_field_fixtures.py). "Start."
 // is typed into the field first, then three spoken takes in a row; after
@@ -374,7 +374,57 @@ private Q_SLOTS:
         threeTakes(chromium);
     }
 
+    void threeTakesIntoFirefoxRichText()
+    {
+        QTemporaryDir profile;
+        Application firefox{QStringLiteral("firefox-esr"), firefoxArguments(profile, richTextPage(profile, QString())),
+                            focusedOfRole(QStringLiteral("section"))};
+        firefox.richText = true;
+        threeTakes(firefox);
+    }
+
+    void threeTakesIntoFirefoxAddressBar()
+    {
+        QTemporaryDir profile;
+        const auto addressBar = [](const QJsonObject &e) {
+            return e.value(QLatin1String("role")).toString() == QLatin1String("combo box") && has(e, "focused");
+        };
+        const auto intoAddressBar = [] {
+            desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"});
+            desktop::run(QStringLiteral("xdotool"), {"key", "BackSpace"});
+        };
+        Application firefox{QStringLiteral("firefox-esr"),
+                            firefoxArguments(profile, richTextPage(profile, QStringLiteral("Page text"))), addressBar,
+                            focusedOfRole(QStringLiteral("section")), intoAddressBar};
+        threeTakes(firefox);
+    }
+
 private:
+    // A page whose one rich-text field has the focus.
+    static QString richTextPage(const QTemporaryDir &dir, const QString &text)
+    {
+        const QString page = dir.filePath(QStringLiteral("page.html"));
+        QFile f(page);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<!doctype html><html><body><div id=\"note\" contenteditable=\"true\" "
+                    "style=\"width:600px;height:200px;border:1px solid\">"
+                    + text.toUtf8() + "</div><script>document.getElementById('note').focus();</script></body></html>");
+        return QUrl::fromLocalFile(page).toString();
+    }
+
+    static QStringList firefoxArguments(const QTemporaryDir &profile, const QString &url)
+    {
+        // Firefox reads whether the desktop's accessibility is on when it
+        // starts: on, as the program leaves it once it has asked for a tree.
+        desktop::run(QStringLiteral("dbus-send"),
+                     {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                      "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                      "variant:boolean:true"});
+        QDir().mkpath(profile.filePath(QStringLiteral("profile")));
+        return {QStringLiteral("--no-remote"), QStringLiteral("--profile"), profile.filePath(QStringLiteral("profile")),
+                url};
+    }
+
     static QStringList chromiumArguments(const QTemporaryDir &profile, const QString &url)
     {
         QStringList args{QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
