@@ -236,8 +236,12 @@ class ApplicationFieldsOnDesktop : public QObject {
         // The page's field (or the editor's) takes keys once it shows on the bus.
         QVERIFY2(QTest::qWaitFor([&] { return textOf(pid, fieldReady).has_value(); }, kStepMs),
                  "the application's field never showed on the accessibility bus");
-        if (intoField)
+        if (intoField) {
             intoField();
+            // Keys typed before the field has the focus would go elsewhere.
+            QVERIFY2(QTest::qWaitFor([&] { return textOf(pid, pick).has_value(); }, kStepMs),
+                     "the field never took the focus");
+        }
         desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "40", kTyped});
         std::optional<QString> landed;
         auto read = [&] {
@@ -364,10 +368,7 @@ private Q_SLOTS:
         };
         // Ctrl+L once the page's field has the focus: Chromium leaves the
         // focused state on that field while the address bar has the keys.
-        const auto intoAddressBar = [] {
-            desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"});
-            desktop::run(QStringLiteral("xdotool"), {"key", "BackSpace"});
-        };
+        const auto intoAddressBar = [] { desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"}); };
         Application chromium{QStringLiteral("chromium"),
                              chromiumArguments(profile, QUrl::fromLocalFile(page).toString()), addressBar,
                              focusedOfRole(QStringLiteral("section")), intoAddressBar};
@@ -389,10 +390,7 @@ private Q_SLOTS:
         const auto addressBar = [](const QJsonObject &e) {
             return e.value(QLatin1String("role")).toString() == QLatin1String("combo box") && has(e, "focused");
         };
-        const auto intoAddressBar = [] {
-            desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"});
-            desktop::run(QStringLiteral("xdotool"), {"key", "BackSpace"});
-        };
+        const auto intoAddressBar = [] { desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"}); };
         Application firefox{QStringLiteral("firefox-esr"),
                             firefoxArguments(profile, richTextPage(profile, QStringLiteral("Page text"))), addressBar,
                             focusedOfRole(QStringLiteral("section")), intoAddressBar};
