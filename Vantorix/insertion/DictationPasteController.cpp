@@ -687,12 +687,18 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
         if (st.value && *st.value == target.selection->value)
             co_await m_s.accessibility.setSelection(target.element, target.selection->range);
     }
+    // Some fields trim what is pasted (Chromium's address bar): a leading space is typed as a key.
+    const bool spaceTyped = r->text.size() > 1 && r->text.at(0) == QLatin1Char(' ') && !r->text.at(1).isSpace();
+    const QString pasted = spaceTyped && !r->concealed ? r->text.mid(1) : r->text;
     const std::optional<QString> clip = m_s.pasteboard.plainText();
-    if (!clip || *clip != r->text)
-        putOnPasteboard(r->text, r->concealed);
+    if (!clip || *clip != pasted)
+        putOnPasteboard(pasted, r->concealed);
     const ElementState before = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
     const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, before, target);
-    if (co_await isTargetFocused(target) && pressKeyFor(target, KeySender::Key::Paste)) {
+    const bool inFront = co_await isTargetFocused(target);
+    if (pasted != r->text && !(inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1))))
+        putOnPasteboard(r->text, r->concealed); // the space goes with the paste after all
+    if (inFront && pressKeyFor(target, KeySender::Key::Paste)) {
         const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
         co_await handleVerification(r, isRetry ? QStringLiteral("cmd_v_retry") : QStringLiteral("cmd_v_focused"),
                                     outcome, isRetry);
@@ -862,7 +868,9 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
         co_await finish(r, method + QStringLiteral("_unverified"), false, std::nullopt);
         co_return;
     case Outcome::Kind::Unchanged:
-        if (!isRetry && characterCount(r->text) <= 1500) {
+        // Keys reach the field with the keyboard focus: pasted again only when that is the field read back.
+        if (!isRetry && characterCount(r->text) <= 1500
+            && (!method.startsWith(QLatin1String("cmd_v")) || co_await isTargetFocused(*r->target))) {
             verboseLog(QStringLiteral("[DictationPasteController] %1 left %2 unchanged; pasting again with Ctrl+V")
                            .arg(method, r->target->appName.value_or(QStringLiteral("-"))));
             co_await insertWithKeyboard(r, true);

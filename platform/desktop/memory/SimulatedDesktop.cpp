@@ -106,7 +106,8 @@ void SimulatedDesktop::pressKey(const QString &name)
             --f.ignoredPastes;
             return;
         }
-        const QString text = m_clipboard.text; // the clipboard of this instant
+        // The clipboard of this instant.
+        const QString text = f.trimsPastes ? m_clipboard.text.trimmed() : m_clipboard.text;
         switch (f.pastes) {
         case Behaviour::Apply:
             insertInto(*id, text);

@@ -53,6 +53,8 @@ public:
         Behaviour writes = Behaviour::Apply;
         Behaviour pastes = Behaviour::Apply;
         int ignoredPastes = 0; // the first n pastes are ignored, then `pastes`
+        // A paste loses the white space at its ends (a browser's address bar).
+        bool trimsPastes = false;
         qint64 delayMs = 0; // for Behaviour::Delay, on the scheduler
         std::function<QString(const QString &)> rewrite; // applied to inserted text
         // Where its text shows: lines of `lineChars` UTF-16 units (one line

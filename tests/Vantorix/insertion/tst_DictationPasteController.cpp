@@ -142,6 +142,29 @@ private Q_SLOTS:
         QVERIFY(!rig.controller.isBusy());
     }
 
+    // A field that trims what is pasted into it still gets the space that
+    // parts the take from the text before the caret: typed as a key first.
+    void pastedTakeKeepsItsSpaceWhereThePasteIsTrimmed()
+    {
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        rig.launch(DesktopRig::kNotes, QStringLiteral("Notes"), QStringLiteral("firefox"));
+        SimulatedDesktop::Field f;
+        f.value = QStringLiteral("Start.");
+        f.selection = {6, 0};
+        f.trimsPastes = true;
+        const int field = rig.focusedField(f);
+        rig.insert(QStringLiteral("Viele Grüße."), rig.remember());
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, QStringLiteral("cmd_v_focused"));
+        QCOMPARE(rig.value(field), QStringLiteral("Start. Viele Grüße."));
+        const QStringList keys = rig.desktop.keys;
+        const qsizetype space = keys.indexOf(QStringLiteral("type: @%1").arg(DesktopRig::kNotes));
+        QVERIFY2(space >= 0 && space < keys.indexOf(QStringLiteral("ctrl+v@%1").arg(DesktopRig::kNotes)),
+                 qPrintable(keys.join(QLatin1Char(' '))));
+    }
+
     void diagnosticsAndTargetSources()
     {
         DesktopRig rig;

@@ -1,0 +1,379 @@
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include "platform/desktop/linux/AtspiElement.h"
+#include "platform/desktop/linux/AtspiError.h"
+#include "platform/desktop/linux/AtspiFieldCalls.h"
+#include "platform/desktop/linux/AtspiFocusSearch.h"
+#include "platform/desktop/linux/AtspiReads.h"
+#include "platform/desktop/linux/AtspiWorkerCall.h"
+#include "platform/desktop/linux/LinuxAccessibilityWorker.h"
+
+#include <QHash>
+
+#include <functional>
+#include <vector>
+
+// The web document around an element and the texts of its page.
+
+using namespace atspiaccess;
+
+QCoro::Task<ElementRef> LinuxAccessibility::webDocumentOf(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return ElementRef();
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<ElementRef> call{m_worker,
+                                &m_home,
+                                [a, qt, element]() -> ElementRef {
+                                    AtspiAccessible *cur = a;
+                                    g_object_ref(cur);
+                                    ElementRef out;
+                                    for (int i = 0; cur && i < 64; ++i) {
+                                        Error err;
+                                        const AtspiRole role = atspi_accessible_get_role(cur, &err);
+                                        if (err || role == ATSPI_ROLE_APPLICATION)
+                                            break;
+                                        if (role == ATSPI_ROLE_DOCUMENT_WEB) {
+                                            out = std::make_shared<AtspiElement>(cur, qt);
+                                            break;
+                                        }
+                                        AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
+                                        g_object_unref(cur);
+                                        cur = err ? nullptr : next;
+                                        if (err && next)
+                                            g_object_unref(next);
+                                    }
+                                    if (cur)
+                                        g_object_unref(cur);
+                                    return out;
+                                },
+                                {}};
+    co_return co_await call;
+}
+
+namespace {
+
+// Roles of a web document's elements that hold text of their own.
+const QList<AtspiRole> &pageTextRoles()
+{
+    static const QList<AtspiRole> roles{
+        ATSPI_ROLE_PARAGRAPH,         ATSPI_ROLE_HEADING,     ATSPI_ROLE_STATIC, ATSPI_ROLE_SECTION,
+        ATSPI_ROLE_LIST_ITEM,         ATSPI_ROLE_TABLE_CELL,  ATSPI_ROLE_LABEL,  ATSPI_ROLE_LINK,
+        ATSPI_ROLE_CAPTION,           ATSPI_ROLE_BLOCK_QUOTE, ATSPI_ROLE_TEXT,   ATSPI_ROLE_ARTICLE,
+        ATSPI_ROLE_DESCRIPTION_VALUE, ATSPI_ROLE_FOOTNOTE,    ATSPI_ROLE_MARK};
+    return roles;
+}
+
+// The document's elements of those roles in the document's order, each
+// held, at most `most`: through its collection in one call where it has
+// one, else a walk of at most `most` * 4 elements.
+std::vector<AtspiAccessible *> pageTextElements(AtspiAccessible *page, int most)
+{
+    std::vector<AtspiAccessible *> out;
+    if (AtspiCollection *collection = atspi_accessible_get_collection_iface(page)) {
+        GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+        for (AtspiRole role : pageTextRoles())
+            g_array_append_val(roles, role);
+        AtspiMatchRule *rule = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+                                                    ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
+                                                    nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+        g_array_free(roles, TRUE);
+        Error err;
+        GArray *matches = rule
+            ? atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, most, TRUE, &err)
+            : nullptr;
+        if (rule)
+            g_object_unref(rule);
+        g_object_unref(collection);
+        if (matches) {
+            for (guint i = 0; i < matches->len; ++i) {
+                AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
+                if (!found)
+                    continue;
+                if (int(out.size()) < most)
+                    out.push_back(found);
+                else
+                    g_object_unref(found);
+            }
+            g_array_free(matches, TRUE);
+        }
+        if (!err)
+            return out;
+        for (AtspiAccessible *held : out)
+            g_object_unref(held);
+        out.clear();
+    }
+    // A toolkit without the collection: the tree, depth first.
+    int budget = most * 4;
+    std::function<void(AtspiAccessible *, int)> walk = [&](AtspiAccessible *node, int depth) {
+        Error err;
+        const gint n = atspi_accessible_get_child_count(node, &err);
+        for (gint i = 0; !err && i < n && budget > 0 && int(out.size()) < most; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, &err);
+            if (!child)
+                continue;
+            --budget;
+            Error roleErr;
+            const AtspiRole role = atspi_accessible_get_role(child, &roleErr);
+            if (!roleErr && pageTextRoles().contains(role)) {
+                g_object_ref(child);
+                out.push_back(child);
+            }
+            if (depth < 40)
+                walk(child, depth + 1);
+            g_object_unref(child);
+        }
+    };
+    walk(page, 0);
+    return out;
+}
+
+// An element's text with each child object's text in place of its U+FFFC
+// (the children in order), and where `target`'s own text begins in it (-1:
+// not inside). False when the element has no text, the text grows to
+// `maxUnits` or the elements read exceed the budget.
+struct Flattened {
+    QString text;
+    qint64 targetAt = -1;
+};
+bool flatten(AtspiAccessible *node, AtspiAccessible *target, qint64 maxUnits, int &budget,
+             QHash<AtspiAccessible *, Flattened> &memo, Flattened &out)
+{
+    if (const auto known = memo.constFind(node); known != memo.cend()) {
+        if (known->targetAt >= 0)
+            out.targetAt = out.text.size() + known->targetAt;
+        out.text += known->text;
+        return out.text.size() < maxUnits;
+    }
+    if (--budget < 0)
+        return false;
+    AtspiText *text = atspi_accessible_get_text_iface(node);
+    if (!text)
+        return false;
+    Error err;
+    const QString own = takeString(atspi_text_get_text(text, 0, -1, &err));
+    g_object_unref(text);
+    if (err)
+        return false;
+    Flattened mine;
+    if (node == target)
+        mine.targetAt = 0;
+    gint child = 0;
+    for (const QChar unit : own) {
+        if (unit != QChar(0xFFFC)) {
+            mine.text += unit;
+        } else {
+            Error childErr;
+            AtspiAccessible *object = atspi_accessible_get_child_at_index(node, child++, &childErr);
+            if (object) {
+                Flattened inner;
+                const bool ok = flatten(object, target, maxUnits, budget, memo, inner);
+                g_object_unref(object);
+                if (!ok && budget < 0)
+                    return false;
+                if (inner.targetAt >= 0)
+                    mine.targetAt = mine.text.size() + inner.targetAt;
+                mine.text += inner.text;
+            }
+        }
+        if (mine.text.size() >= maxUnits)
+            return false;
+    }
+    memo.insert(node, mine);
+    if (mine.targetAt >= 0)
+        out.targetAt = out.text.size() + mine.targetAt;
+    out.text += mine.text;
+    return out.text.size() < maxUnits;
+}
+
+} // namespace
+
+QCoro::Task<QList<Accessibility::PageText>> LinuxAccessibility::pageTextsHolding(ElementRef page, QString needle,
+                                                                                 int limit)
+{
+    AtspiAccessible *a = accOf(page);
+    if (!m_trusted.load() || !a || needle.isEmpty() || limit <= 0)
+        co_return QList<PageText>();
+    const bool qt = qtOffsetsOf(page);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<QList<PageText>> call{
+        m_worker,
+        &m_home,
+        [a, qt, needle, limit, page]() -> QList<PageText> {
+            QList<PageText> out;
+            const std::vector<AtspiAccessible *> elements = pageTextElements(a, 2000);
+            // Their texts in one exchange.
+            atspifield::Calls calls(kCallTimeoutMs);
+            std::vector<int> texts;
+            texts.reserve(elements.size());
+            for (AtspiAccessible *e : elements)
+                texts.push_back(calls.method(e, atspifield::kTextInterface, "GetText", 0, -1));
+            calls.run();
+            for (size_t i = 0; i < elements.size(); ++i) {
+                if (out.size() < limit)
+                    if (const std::optional<QString> text = calls.stringOf(texts[i]); text && text->contains(needle))
+                        out.append(PageText{std::make_shared<AtspiElement>(elements[i], qt), *text});
+                g_object_unref(elements[i]);
+            }
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
+
+QCoro::Task<QList<Accessibility::EnclosingText>> LinuxAccessibility::enclosingTexts(ElementRef element, int levels,
+                                                                                    qint64 maxUnits)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return QList<EnclosingText>();
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<QList<EnclosingText>> call{m_worker,
+                                          &m_home,
+                                          [a, levels, maxUnits, element]() -> QList<EnclosingText> {
+                                              QList<EnclosingText> out;
+                                              QHash<AtspiAccessible *, Flattened> memo;
+                                              // At most this many elements read in all.
+                                              int budget = 400;
+                                              AtspiAccessible *cur = a;
+                                              g_object_ref(cur);
+                                              for (int level = 0; level < levels; ++level) {
+                                                  Error err;
+                                                  AtspiAccessible *parent = atspi_accessible_get_parent(cur, &err);
+                                                  if (!parent || err) {
+                                                      if (parent)
+                                                          g_object_unref(parent);
+                                                      break;
+                                                  }
+                                                  // The child stays held while its parent's text is read
+                                                  // (the memo knows it by address).
+                                                  const AtspiRole role = atspi_accessible_get_role(parent, &err);
+                                                  Flattened flat;
+                                                  const bool read = !err && role != ATSPI_ROLE_DOCUMENT_WEB
+                                                      && role != ATSPI_ROLE_APPLICATION
+                                                      && flatten(parent, a, maxUnits, budget, memo, flat)
+                                                      && flat.targetAt >= 0;
+                                                  g_object_unref(cur);
+                                                  cur = parent;
+                                                  if (!read)
+                                                      break;
+                                                  out.append(EnclosingText{flat.text, flat.targetAt});
+                                              }
+                                              if (cur)
+                                                  g_object_unref(cur);
+                                              return out;
+                                          },
+                                          {}};
+    co_return co_await call;
+}
+
+QCoro::Task<bool> LinuxAccessibility::isPlainText(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return false;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> bool {
+            static const QList<AtspiRole> interactive{
+                ATSPI_ROLE_LINK,         ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TOGGLE_BUTTON, ATSPI_ROLE_CHECK_BOX,
+                ATSPI_ROLE_RADIO_BUTTON, ATSPI_ROLE_COMBO_BOX,   ATSPI_ROLE_ENTRY,         ATSPI_ROLE_PASSWORD_TEXT,
+                ATSPI_ROLE_SLIDER,       ATSPI_ROLE_PAGE_TAB,    ATSPI_ROLE_MENU_ITEM,     ATSPI_ROLE_SPIN_BUTTON,
+                ATSPI_ROLE_MENU,         ATSPI_ROLE_LIST_BOX};
+            AtspiAccessible *at = a;
+            g_object_ref(at);
+            bool plain = false;
+            for (int depth = 0; depth < 60 && at; ++depth) {
+                Error err;
+                const AtspiRole role = atspi_accessible_get_role(at, &err);
+                if (err)
+                    break;
+                if (role == ATSPI_ROLE_DOCUMENT_WEB) {
+                    plain = true;
+                    break;
+                }
+                // Controls, and text one can edit, take a click as input.
+                if (interactive.contains(role) || hasState(at, ATSPI_STATE_EDITABLE))
+                    break;
+                if (depth <= 3) {
+                    bool pressable = false;
+                    if (AtspiAction *action = atspi_accessible_get_action_iface(at)) {
+                        Error actionErr;
+                        const gint n = atspi_action_get_n_actions(action, &actionErr);
+                        for (gint i = 0; i < n && !actionErr && !pressable; ++i) {
+                            const QString name =
+                                takeString(atspi_action_get_action_name(action, i, &actionErr)).toLower();
+                            pressable = name == QLatin1String("click") || name == QLatin1String("press")
+                                || name == QLatin1String("activate") || name == QLatin1String("jump");
+                        }
+                        g_object_unref(action);
+                    }
+                    if (pressable)
+                        break;
+                }
+                Error parentErr;
+                AtspiAccessible *parent = atspi_accessible_get_parent(at, &parentErr);
+                g_object_unref(at);
+                at = parentErr ? nullptr : parent;
+                if (parentErr && parent)
+                    g_object_unref(parent);
+            }
+            if (at)
+                g_object_unref(at);
+            return plain;
+        },
+        {}};
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return std::nullopt;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QString>> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> std::optional<QString> {
+            // The nearest web document at or above the element (at most 64 levels).
+            Error err;
+            AtspiAccessible *cur = a;
+            g_object_ref(cur);
+            for (int i = 0; cur && i < 64; ++i) {
+                Error rerr;
+                if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
+                    break;
+                AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
+                g_object_unref(cur);
+                cur = next;
+            }
+            if (!cur)
+                return std::nullopt;
+            std::optional<QString> out;
+            Error rerr;
+            if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
+                if (AtspiDocument *doc = atspi_accessible_get_document_iface(cur)) {
+                    // Toolkits name the attribute differently.
+                    for (const char *name : {"DocURL", "URI", "URL"}) {
+                        Error derr;
+                        const QString v = takeString(
+                            atspi_document_get_document_attribute_value(doc, const_cast<gchar *>(name), &derr));
+                        if (!derr && !v.trimmed().isEmpty()) {
+                            out = v.trimmed();
+                            break;
+                        }
+                    }
+                    g_object_unref(doc);
+                }
+            }
+            g_object_unref(cur);
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
