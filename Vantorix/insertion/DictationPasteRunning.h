@@ -15,4 +15,3 @@ struct DictationPasteController::Running {
     // because its text cannot be read (off the accessibility bus, a terminal).
     std::optional<QString> keyboardOnlyApp;
 };
-
