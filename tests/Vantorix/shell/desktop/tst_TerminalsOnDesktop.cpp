@@ -42,8 +42,8 @@ bool micDesktopReady()
 
 // What is spoken (any speech makes a take) and what the stand-in answers.
 const QStringList kSpoken{QStringLiteral("first take"), QStringLiteral("second take"), QStringLiteral("third take")};
-const QStringList kAccentedTakes{QStringLiteral("Café crème, Zoë, naïve résumé, 5 €."),
-                                 QStringLiteral("Viele Grüße."), QStringLiteral("Привет.")};
+const QStringList kAccentedTakes{QStringLiteral("Café crème, Zoë, naïve résumé, 5 €."), QStringLiteral("Viele Grüße."),
+                                 QStringLiteral("Привет.")};
 const QStringList kPlainTakes{QStringLiteral("the quick brown fox jumped"), QStringLiteral("over the lazy dog"),
                               QStringLiteral("and then it went home")};
 
@@ -204,10 +204,10 @@ private Q_SLOTS:
             frontPid = tk.pid();
             landed = [&] { return tk.value("text"); };
             // Tk names no process on its window: the window is known by its class.
-            QVERIFY2(QTest::qWaitFor(
-                         [&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                         kStepMs),
-                     qPrintable(desktop::describeActiveWindow()));
+            QVERIFY2(
+                QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                                kStepMs),
+                qPrintable(desktop::describeActiveWindow()));
             QCOMPARE(tk.command("focus"), QByteArray("ok"));
         }
         const QString frontWindow = desktop::run(QStringLiteral("xdotool"), {"getactivewindow"});
