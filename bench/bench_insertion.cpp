@@ -331,7 +331,10 @@ struct Bench {
         DictationPasteEntry entry{{controller, frontmost, accessibility, keys, pasteboard, clock, scheduler, settings,
                                    QCoreApplication::applicationPid()},
                                   nullptr};
-        const QString text = QStringLiteral("the meeting moved to Thursday at ten");
+        // Ends a sentence: a round's text then spaces none after it, whichever
+        // path put it there last (the bare path's typing in xterm is a
+        // program's keys like the user's, which the next text is spaced after).
+        const QString text = QStringLiteral("the meeting moved to Thursday at ten.");
         QList<double> ours, bare;
         int missed = 0;
         QString lastMethod;

@@ -306,6 +306,8 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         if (following)
             followTyping(*front);
         m_textInputFocused = takesTypedText(*front, false);
+        if (m_textInputFocused)
+            rememberKeyboardWindow(*front);
         co_return;
     }
     const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
@@ -315,6 +317,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     if (terminal) {
         if (following)
             followTyping(*front);
+        rememberKeyboardWindow(*front);
         co_return;
     }
     // An insertion under way moves the focus itself; and tracking may be off.
@@ -329,6 +332,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     if (st.secure) {
         m_lastTarget.reset();
         m_lastFieldInfo.reset();
+        m_lastKeyboardWindow.reset();
         co_return;
     }
     if (!isTextInput(st))
@@ -336,6 +340,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     // A field that can be read is in front: no window's typing stands for it.
     if (m_windowTyping)
         forgetWindowTyping(QStringLiteral("a readable field in front"));
+    m_lastKeyboardWindow.reset();
     // The same field again (the usual tick): only its text and selection are
     // read anew; the rest of the target and its description stay.
     if (m_lastTarget && m_lastTarget->pid == f.app.pid && sameElement(m_lastTarget->element, f.element)) {
@@ -394,8 +399,10 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                 const ElementState &st = reading.state;
                 if (st.exists && st.secure) {
                     m_lastTarget.reset();
+                    m_lastKeyboardWindow.reset();
                 } else if (isTextInput(st)) {
                     m_lastTarget = targetOf(f, st);
+                    m_lastKeyboardWindow.reset();
                     focusedState = std::make_shared<const ElementState>(st);
                     if (m_windowTyping)
                         forgetWindowTyping(QStringLiteral("a readable field in front"));
@@ -414,8 +421,7 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                     verboseLog(QStringLiteral("[DictationPasteController] %1 in front takes typed text; the field "
                                               "remembered in %2 is replaced")
                                    .arg(front->name, m_lastTarget->appName.value_or(QStringLiteral("-"))));
-                m_lastTarget.reset();
-                m_lastFieldInfo.reset();
+                rememberKeyboardWindow(*front);
                 frontWithoutAccessibility = front->pid;
             }
         }
@@ -611,6 +617,13 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
                                 : QStringLiteral("none");
         r->target = found;
         usable = found && co_await isUsable(*found);
+    }
+    // No field to read in front, and the user typed last into a window whose
+    // text cannot be read: that window gets the text, as a remembered field.
+    if (!r->target && m_lastKeyboardWindow) {
+        const bool done = co_await insertIntoKeyboardWindow(r);
+        if (done)
+            co_return;
     }
     if (!r->target && !focusedNow) {
         // Nothing has waited since the application in front was read.

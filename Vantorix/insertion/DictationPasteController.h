@@ -149,6 +149,11 @@ public:
     QString spacedText(const QString &text, const std::optional<QString> &fieldValue, qint64 location,
                        qint64 length) const;
     const std::optional<WindowTyping> &windowTyping() const { return m_windowTyping; }
+    // The window whose text cannot be read that the user typed into last (a
+    // terminal, or one typed into), remembered as a field is: it replaced
+    // the remembered field, and gets the text while something that is not a
+    // text input is in front.
+    const std::optional<RunningApplication> &lastKeyboardWindow() const { return m_lastKeyboardWindow; }
 
     // Records a paste made elsewhere (the simple paste) and watches whether it
     // landed; a confirmed one is reported by manualPasteConfirmed.
@@ -195,7 +200,13 @@ private:
     WindowTyping &followTyping(const RunningApplication &front);
     void userInput(const InputEvent &event);
     void rememberOwnInsertion(const RunningApplication &front, const QString &text);
+    void rememberKeyboardWindow(const RunningApplication &front);
+    // Brings the remembered keyboard window to the front and types there;
+    // false when it is not running (nothing done).
+    QCoro::Task<bool> insertIntoKeyboardWindow(std::shared_ptr<Running> r);
     void forgetWindowTyping(const QString &why);
+    // Keeps the typing followed now when it is the remembered keyboard window's.
+    void keepKeyboardWindowTyping();
     // Forgets the window's typing when another window (not this program's)
     // is in front.
     void noteFront(const std::optional<RunningApplication> &front);
@@ -231,6 +242,10 @@ private:
     qint64 m_readAgainMs = 0;
     int m_unsettledReadings = 0;
     std::optional<WindowTyping> m_windowTyping;
+    std::optional<RunningApplication> m_lastKeyboardWindow;
+    // That window's typing while another window is in front: what was typed
+    // there still stands before its caret when the text goes there.
+    std::optional<WindowTyping> m_keyboardWindowTyping;
     // Watching the user's clicks and keys while a window's typing is followed.
     bool m_inputWatch = false;
     // Synthetic keys until then are this program's own (its typing's keys

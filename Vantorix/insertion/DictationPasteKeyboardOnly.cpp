@@ -78,8 +78,12 @@ bool DictationPasteController::takesTypedText(const RunningApplication &front, b
 
 DictationPasteController::WindowTyping &DictationPasteController::followTyping(const RunningApplication &front)
 {
-    if (!m_windowTyping || m_windowTyping->pid != front.pid || m_windowTyping->window != front.window)
-        m_windowTyping = WindowTyping{front.pid, front.window, false, std::nullopt};
+    if (!m_windowTyping || m_windowTyping->pid != front.pid || m_windowTyping->window != front.window) {
+        keepKeyboardWindowTyping();
+        const bool kept = m_keyboardWindowTyping && m_keyboardWindowTyping->pid == front.pid
+            && m_keyboardWindowTyping->window == front.window;
+        m_windowTyping = kept ? *m_keyboardWindowTyping : WindowTyping{front.pid, front.window, false, std::nullopt};
+    }
     if (!m_inputWatch && m_s.userInput) {
         QPointer<DictationPasteController> self(this);
         m_inputWatch = m_s.userInput->start([self](const InputEvent &event) {
@@ -114,9 +118,56 @@ void DictationPasteController::userInput(const InputEvent &event)
         typing.before.reset();
         return;
     }
-    if (isTyping(event.typed))
+    if (isTyping(event.typed) && !typing.typedInto) {
         typing.typedInto = true;
+        rememberKeyboardWindow(*front);
+    }
     applyKey(typing.before, event.typed);
+}
+
+void DictationPasteController::rememberKeyboardWindow(const RunningApplication &front)
+{
+    // An insertion under way moves the focus itself; and tracking may be off.
+    if (m_busy || !m_conditions.isTrackingEnabled())
+        return;
+    if (m_lastTarget)
+        verboseLog(QStringLiteral("[DictationPasteController] %1 takes typed text; it replaces the field remembered "
+                                  "in %2")
+                       .arg(front.name, m_lastTarget->appName.value_or(QStringLiteral("-"))));
+    m_lastTarget.reset();
+    m_lastFieldInfo.reset();
+    m_lastKeyboardWindow = front;
+}
+
+QCoro::Task<bool> DictationPasteController::insertIntoKeyboardWindow(std::shared_ptr<Running> r)
+{
+    QPointer<DictationPasteController> self(this);
+    const RunningApplication window = *m_lastKeyboardWindow;
+    if (!m_s.applications.isRunning(window.pid)) {
+        m_lastKeyboardWindow.reset();
+        co_return false;
+    }
+    auto inFront = [this, &window] {
+        const std::optional<RunningApplication> front = m_s.applications.frontmost();
+        return front && front->pid == window.pid && (!window.window || front->window == window.window);
+    };
+    // Its window comes to the front first: the keys go to whatever has the focus.
+    const qint64 deadline = m_s.clock.monotonicMs() + 1500;
+    if (!inFront() && m_conditions.allowsKeyboardEvents())
+        m_s.applications.activate(window);
+    while (!inFront() && m_conditions.allowsKeyboardEvents() && m_s.clock.monotonicMs() < deadline) {
+        co_await sleep(20);
+        if (!self)
+            co_return true;
+    }
+    r->targetSource = QStringLiteral("remembered_window");
+    if (!inFront() || !m_conditions.allowsKeyboardEvents()) {
+        r->keyboardOnlyApp = window.name;
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return true;
+    }
+    co_await pasteWithoutAccessibility(r, m_s.applications.frontmost());
+    co_return true;
 }
 
 QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r,
@@ -223,8 +274,18 @@ void DictationPasteController::rememberOwnInsertion(const RunningApplication &fr
     typing.before = (typing.before.value_or(QString()) + text).right(kKeptBefore);
 }
 
+void DictationPasteController::keepKeyboardWindowTyping()
+{
+    if (m_windowTyping && m_lastKeyboardWindow && m_windowTyping->pid == m_lastKeyboardWindow->pid
+        && m_windowTyping->window == m_lastKeyboardWindow->window)
+        m_keyboardWindowTyping = m_windowTyping;
+    else if (!m_lastKeyboardWindow)
+        m_keyboardWindowTyping.reset();
+}
+
 void DictationPasteController::forgetWindowTyping(const QString &why)
 {
+    keepKeyboardWindowTyping();
     if (m_windowTyping && !why.isEmpty())
         verboseLog(QStringLiteral("[DictationPasteController] typing of the window in front forgotten: %1").arg(why));
     m_windowTyping.reset();

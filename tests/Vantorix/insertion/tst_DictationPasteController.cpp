@@ -540,6 +540,72 @@ private Q_SLOTS:
         }
     }
 
+    // A terminal the user typed "Start." into replaced the field remembered
+    // before: with a window that is no text input in front afterwards (a
+    // picture viewer off the bus, nobody typed into it), the terminal comes
+    // to the front and gets the text, spaced after what was typed there; a
+    // readable field focused since takes the memory back.
+    void keyboardWindowRememberedAsAField_data()
+    {
+        QTest::addColumn<bool>("fieldFocusedSince");
+        QTest::newRow("a picture viewer in front") << false;
+        QTest::newRow("a readable field focused since") << true;
+    }
+    void keyboardWindowRememberedAsAField()
+    {
+        QFETCH(bool, fieldFocusedSince);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        constexpr qint64 kTerminal = 200;
+        constexpr qint64 kViewer = 300;
+        const int notes = rig.focusedField();
+        QVERIFY(rig.remember());
+        rig.launch(kTerminal, QStringLiteral("XTerm"), QStringLiteral("xterm"));
+        rig.launch(kViewer, QStringLiteral("Viewer"), QStringLiteral("viewer"));
+        SimulatedDesktop::Field t;
+        t.pid = kTerminal;
+        const int terminal = rig.focusedField(t);
+        rig.desktop.inaccessible = {kTerminal, kViewer};
+        rig.remember();
+        InputEvent key;
+        key.typed = InputEvent::Typed::Word;
+        rig.userInput.deliver(key);
+        key.typed = InputEvent::Typed::SentenceEnd;
+        rig.userInput.deliver(key);
+        QVERIFY(!rig.controller.lastTarget());
+        QCOMPARE(rig.controller.lastKeyboardWindow().value_or(RunningApplication{}).pid, kTerminal);
+        rig.desktop.applications().setFrontmost(kViewer);
+        rig.remember();
+        if (fieldFocusedSince) {
+            rig.desktop.focusField(notes);
+            rig.remember();
+            rig.desktop.applications().setFrontmost(kViewer);
+            rig.remember();
+        }
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        QCOMPARE(bool(d.target), fieldFocusedSince);
+        DictationPasteController::PendingInsertion request{QStringLiteral("Meet them"),
+                                                           d.target ? std::optional(*d.target) : std::nullopt, false,
+                                                           [&rig](const QString &m, const std::optional<QString> &app) {
+                                                               rig.results << DesktopRig::Result{m, app};
+                                                           },
+                                                           d.focusedState};
+        request.frontWithoutAccessibility = d.frontWithoutAccessibility;
+        rig.controller.enqueue(std::move(request));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        if (fieldFocusedSince) {
+            QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
+            QCOMPARE(rig.value(notes), QStringLiteral("Meet them"));
+            QCOMPARE(rig.value(terminal), QString());
+        } else {
+            QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
+            QCOMPARE(rig.desktop.applications().frontmost()->pid, kTerminal);
+            QCOMPARE(rig.value(terminal), QStringLiteral(" Meet them"));
+            QCOMPARE(rig.value(notes), QString());
+        }
+    }
+
     // The user's own typing in a window whose text cannot be read spaces the
     // first take after it, by the kinds of the keys alone: "w" a letter, " " a
     // space, "." a sentence's end, "," other punctuation, "n" a line break,
