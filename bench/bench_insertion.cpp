@@ -3,7 +3,8 @@
 // insertion request to its confirmation, by AT-SPI and by the paste key, and
 // release to text (a finished take handed to the program's paste entry until
 // its text is in the field) as a ratio to a bare clipboard write plus one
-// XTest Ctrl+V of the same text into the same window.
+// XTest Ctrl+V (Ctrl+Shift+V in a terminal) of the same text into the same
+// window.
 //
 // Run under a virtual desktop with an accessibility bus:
 //   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks] [rounds]
@@ -16,6 +17,8 @@
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/OnDemandInputEventMonitor.h"
+#include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
@@ -24,7 +27,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -61,6 +66,8 @@ struct Helper {
     QProcess p;
     qint64 pid = 0;
     bool tk = false;
+    // The field's text at the last change told (for a round that missed).
+    QString lastSeen;
     bool start(const QString &cls)
     {
         p.start(QStringLiteral(VANTORIX_FIELD_HELPER), {QStringLiteral("--class"), cls});
@@ -117,6 +124,8 @@ struct Helper {
         t.start();
         while (t.elapsed() < timeoutMs) {
             const QList<QByteArray> words = readLine(int(std::max<qint64>(1, timeoutMs - t.elapsed()))).split(' ');
+            if (words.value(0) == "changed")
+                lastSeen = QUrl::fromPercentEncoding(words.value(2));
             if (words.value(0) == "changed" && QUrl::fromPercentEncoding(words.value(2)) == text)
                 return words.value(1).toLongLong();
         }
@@ -130,6 +139,111 @@ struct Helper {
     ~Helper()
     {
         p.write("quit\n");
+        p.waitForFinished(2000);
+    }
+};
+
+// A terminal whose program (bench/xterm_sink.py) puts it in raw mode and
+// writes, for every read, the monotonic clock's time and the number of bytes
+// arrived so far to a file, which this process reads: nothing asks the
+// terminal anything while the text is on its way.
+struct TerminalSink {
+    QProcess p;
+    QTemporaryDir dir;
+    QFile file;
+    QByteArray pending;
+    qint64 pid = 0;
+    qint64 total = 0;
+    qint64 base = 0;
+    QString lastSeen; // the byte count at the last read, for a round that missed
+    bool start(const QString &terminal)
+    {
+        const QString path = dir.filePath(QStringLiteral("sink"));
+        const QString sink = QStringLiteral("python3 %1 %2").arg(QStringLiteral(VANTORIX_XTERM_SINK), path);
+        if (terminal == QLatin1String("lxterminal"))
+            p.start(terminal, {QStringLiteral("--no-remote"), QStringLiteral("--command=") + sink});
+        else
+            p.start(terminal,
+                    {QStringLiteral("-e"), QStringLiteral("python3"), QStringLiteral(VANTORIX_XTERM_SINK), path});
+        if (!p.waitForStarted(5000))
+            return false;
+        pid = p.processId();
+        file.setFileName(path);
+        QElapsedTimer t;
+        t.start();
+        while (!file.isOpen() && t.elapsed() < 20000) {
+            if (!file.open(QIODevice::ReadOnly))
+                wait(10);
+        }
+        bool ready = false;
+        while (!ready && t.elapsed() < 20000) {
+            pending += file.readAll();
+            ready = pending.startsWith("ready\n");
+            if (!ready)
+                wait(10);
+        }
+        if (!ready)
+            return false;
+        pending.remove(0, 6);
+        // No window manager on this desktop: the terminal's window is given
+        // the keyboard focus, as a click would.
+        const QString window = run({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"), QString::number(pid)})
+                                   .split(QLatin1Char('\n'))
+                                   .value(0);
+        run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        return !window.isEmpty();
+    }
+    static QString run(const QStringList &arguments)
+    {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), arguments);
+        x.waitForFinished(10000);
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    }
+    static void wait(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // The time of the read that brought the byte count to `wanted`, 0 when
+    // none did (yet); keeps the count of the last read.
+    qint64 readTo(qint64 wanted)
+    {
+        pending += file.readAll();
+        qint64 at = 0;
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> words = pending.left(nl).split(' ');
+            pending.remove(0, nl + 1);
+            if (words.value(0) != "changed")
+                continue;
+            total = words.value(2).toLongLong();
+            lastSeen = QString::number(total - base);
+            if (total == wanted && at == 0)
+                at = words.value(1).toLongLong();
+        }
+        return at;
+    }
+    void clear() { readTo(-1), base = total; }
+    qint64 changedTo(const QString &text, int timeoutMs)
+    {
+        const qint64 wanted = base + text.toUtf8().size();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (const qint64 at = readTo(wanted))
+                return at;
+            if (total > wanted)
+                return 0;
+            wait(1);
+        }
+        return 0;
+    }
+    ~TerminalSink()
+    {
+        p.kill();
         p.waitForFinished(2000);
     }
 };
@@ -152,8 +266,15 @@ struct Bench {
     LinuxAccessibility accessibility;
     XTestKeySender keys;
     QtPasteboard pasteboard;
-    DictationPasteController controller{
-        {accessibility, frontmost, keys, pasteboard, clock, scheduler, QCoreApplication::applicationPid()}};
+    // The user's keys and clicks, watched as the program watches them.
+    OnDemandInputEventMonitor userInput{[this]() -> std::unique_ptr<InputEventMonitor> {
+        auto x = std::make_unique<XInputEventMonitor>(clock);
+        if (!x->isAvailable())
+            return nullptr;
+        return x;
+    }};
+    DictationPasteController controller{{accessibility, frontmost, keys, pasteboard, clock, scheduler,
+                                         QCoreApplication::applicationPid(), nullptr, nullptr, nullptr, &userInput}};
 
     bool remember(qint64 pid)
     {
@@ -188,7 +309,8 @@ struct Bench {
     // Milliseconds from act() until the helper's field holds text (as the
     // helper tells it, for every path the same way), or -1 when it does not
     // within 5 s.
-    static double untilInField(Helper &h, const QString &text, const std::function<void()> &act)
+    template<typename H>
+    static double untilInField(H &h, const QString &text, const std::function<void()> &act)
     {
         h.clear();
         const qint64 start = monotonicNs();
@@ -198,21 +320,34 @@ struct Bench {
     }
 
     // Release to text through the program's paste entry, against the bare
-    // clipboard write and Ctrl+V, alternating, n rounds each.
-    void releaseToText(Helper &h, const QString &name, int n)
+    // clipboard write and Ctrl+V (a terminal's Ctrl+Shift+V), alternating, n
+    // rounds each.
+    template<typename H>
+    void releaseToText(H &h, const QString &name, int n, KeySender::Key bareKey = KeySender::Key::Paste,
+                       bool bareTyping = false)
     {
         UserDefaults defaults;
         AppSettings settings{defaults};
         DictationPasteEntry entry{{controller, frontmost, accessibility, keys, pasteboard, clock, scheduler, settings,
                                    QCoreApplication::applicationPid()},
                                   nullptr};
-        const QString text = QStringLiteral("the meeting moved to Thursday at ten");
+        // Ends a sentence: a round's text then spaces none after it, whichever
+        // path put it there last (the bare path's typing in xterm is a
+        // program's keys like the user's, which the next text is spaced after).
+        const QString text = QStringLiteral("the meeting moved to Thursday at ten.");
         QList<double> ours, bare;
         int missed = 0;
+        QString lastMethod;
+        const QMetaObject::Connection finished = QObject::connect(
+            &controller, &DictationPasteController::insertionFinished, [&](const QString &m) { lastMethod = m; });
         for (int i = 0; i < n; ++i) {
             const double b = untilInField(h, text, [&] {
+                if (bareTyping) {
+                    keys.type(text);
+                    return;
+                }
                 pasteboard.writeTypedText(text);
-                keys.press(KeySender::Key::Paste);
+                keys.press(bareKey);
             });
             const double o = untilInField(h, text, [&] { entry.paste(text); });
             // Let the entry's own verification and cue finish before the next round.
@@ -220,17 +355,20 @@ struct Bench {
             QTimer::singleShot(1600, &settle, &QEventLoop::quit);
             settle.exec();
             if (b < 0 || o < 0) {
+                std::printf("  missed (%s): bare %.1f ms, ours %.1f ms (-1: never), method %s, last seen \"%s\"\n",
+                            qPrintable(name), b, o, qPrintable(lastMethod), qPrintable(h.lastSeen));
                 ++missed;
                 continue;
             }
             bare << b;
             ours << o;
         }
+        QObject::disconnect(finished);
         if (ours.isEmpty()) {
             std::printf("release to text (%s): the text never landed (%d rounds)\n", qPrintable(name), missed);
             return;
         }
-        std::printf("release to text (%s): ours median %.2f ms (quartiles %.2f–%.2f), bare clipboard + Ctrl+V median "
+        std::printf("release to text (%s): ours median %.2f ms (quartiles %.2f–%.2f), bare median "
                     "%.2f ms (%.2f–%.2f), ratio %.2f over %lld rounds (%d missed)\n",
                     qPrintable(name), median(ours), quantile(ours, 0.25), quantile(ours, 0.75), median(bare),
                     quantile(bare, 0.25), quantile(bare, 0.75), median(ours) / median(bare), qint64(ours.size()),
@@ -280,6 +418,20 @@ struct Bench {
             if (!tk.startTk())
                 return 4;
             releaseToText(tk, QStringLiteral("Tk window, keyboard path"), rounds);
+        }
+        for (const QString &terminal : {QStringLiteral("xterm"), QStringLiteral("lxterminal")}) {
+            TerminalSink sink;
+            if (!sink.start(terminal)) {
+                std::printf("release to text (%s): the terminal did not start\n", qPrintable(terminal));
+                continue;
+            }
+            // xterm binds no key to the clipboard: its bare path types the
+            // same keys through XTest, unchecked.
+            const bool xterm = terminal == QLatin1String("xterm");
+            releaseToText(sink,
+                          xterm ? QStringLiteral("xterm, off the bus, keyboard path (bare: XTest typing)")
+                                : QStringLiteral("lxterminal, VTE on the bus, keyboard path"),
+                          rounds, KeySender::Key::TerminalPaste, xterm);
         }
         {
             Helper browser;

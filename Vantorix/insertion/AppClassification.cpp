@@ -89,17 +89,46 @@ bool prefersKeyboardInsertion(const RunningApplication &app, bool inWebContent)
 bool isTerminal(const RunningApplication &app)
 {
     static const QStringList terminals = {
-        QStringLiteral("xterm"),          QStringLiteral("uxterm"),
-        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
-        QStringLiteral("konsole"),        QStringLiteral("xfce4-terminal"),
-        QStringLiteral("terminator"),     QStringLiteral("tilix"),
-        QStringLiteral("alacritty"),      QStringLiteral("kitty"),
-        QStringLiteral("urxvt"),          QStringLiteral("lxterminal"),
-        QStringLiteral("mate-terminal"),  QStringLiteral("qterminal"),
-        QStringLiteral("wezterm"),        QStringLiteral("foot"),
-        QStringLiteral("st-256color"),    QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("gnome-terminal"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("konsole"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("terminator"),
+        QStringLiteral("tilix"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("wezterm"),
+        QStringLiteral("foot"),
+        QStringLiteral("st-256color"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("sakura"),
+        QStringLiteral("guake"),
+        QStringLiteral("tilda"),
+        QStringLiteral("terminology"),
+        QStringLiteral("roxterm"),
+        QStringLiteral("kgx"),
+        QStringLiteral("org.gnome.console"),
+        QStringLiteral("rxvt"),
+        QStringLiteral("rxvt-unicode"),
+        QStringLiteral("stterm"),
+        QStringLiteral("x-terminal-emulator"),
+        QStringLiteral("yakuake"),
+        QStringLiteral("cool-retro-term"),
+        QStringLiteral("deepin-terminal"),
     };
     return terminals.contains(app.desktopId.toLower());
+}
+
+bool isKeyboardEditor(const RunningApplication &app)
+{
+    static const QStringList editors = {QStringLiteral("emacs"), QStringLiteral("xemacs")};
+    return editors.contains(app.desktopId.toLower());
 }
 
 } // namespace classification

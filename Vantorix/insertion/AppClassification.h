@@ -28,5 +28,8 @@ bool isWebBrowser(const RunningApplication &app);
 void installBrowserVerdicts(BrowserVerdicts *verdicts); // not owned
 // A terminal emulator, by its window class.
 bool isTerminal(const RunningApplication &app);
+// An editor whose window takes typed text though it shows no focused element
+// on the accessibility bus, by its window class.
+bool isKeyboardEditor(const RunningApplication &app);
 
 } // namespace classification

@@ -1,6 +1,7 @@
 #include "insertion/DictationPasteController.h"
 
 #include "insertion/AppClassification.h"
+#include "insertion/DictationPasteRunning.h"
 #include "insertion/TextCount.h"
 #include "insertion/core/DictationTextRules.h"
 #include "insertion/BrowserPage.h"
@@ -18,29 +19,12 @@
 
 using verification::Outcome;
 
-struct DictationPasteController::Running {
-    PendingInsertion request;
-    QString text;
-    std::optional<Target> target;
-    QString targetSource;
-    qint64 startMs = 0;
-    bool stillFocused = false;
-    bool concealed = false;
-    // The application in front, pasted into by the keyboard alone because it
-    // is not on the accessibility bus.
-    std::optional<QString> keyboardOnlyApp;
-};
-
 namespace {
 
 QString trimmedCut(const QString &s)
 {
     return s.trimmed().left(200);
 }
-
-// Longer texts into windows off the accessibility bus are pasted: typing
-// them would hold the window's keyboard for too long (see bench/).
-constexpr qsizetype kLongestTypedText = 1000;
 
 } // namespace
 
@@ -128,7 +112,7 @@ void DictationPasteController::readFocus()
     // announcement meanwhile makes another one after it.
     if (m_tickRunning)
         return;
-    if (m_ownInsertion)
+    if (m_windowTyping)
         noteFront(m_s.applications.frontmost());
     m_tickRunning = true;
     m_focusMoved = false;
@@ -212,6 +196,11 @@ QCoro::Task<std::optional<QString>> DictationPasteController::browserPageHost(co
 QCoro::Task<std::optional<QString>> DictationPasteController::frontmostBrowserPageHost()
 {
     return browserpage::frontmostHost(m_s.accessibility, m_s.applications, m_s.ownPid);
+}
+
+bool DictationPasteController::isTerminalElement(const ElementState &state)
+{
+    return state.exists && state.role == QLatin1String("terminal");
 }
 
 bool DictationPasteController::isTextInput(const ElementState &state)
@@ -310,14 +299,27 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         co_return;
     }
     const FocusedReading reading = co_await readFocusedOfFront(*front, timeoutMs);
+    const bool following = m_conditions.isTrackingEnabled();
     if (!reading.focused) {
         m_readAgainMs = kUnsettledFocusMs;
-        m_textInputFocused = false;
+        // Nothing to read there: the window's typing tells whether it takes text.
+        if (following)
+            followTyping(*front);
+        m_textInputFocused = takesTypedText(*front, false);
+        if (m_textInputFocused)
+            rememberKeyboardWindow(*front);
         co_return;
     }
     const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
     const ElementState &st = reading.state;
-    m_textInputFocused = st.exists && (st.secure || isTextInput(st));
+    const bool terminal = isTerminalElement(st);
+    m_textInputFocused = st.exists && (st.secure || isTextInput(st) || terminal);
+    if (terminal) {
+        if (following)
+            followTyping(*front);
+        rememberKeyboardWindow(*front);
+        co_return;
+    }
     // An insertion under way moves the focus itself; and tracking may be off.
     if (m_busy || !m_conditions.isTrackingEnabled()) {
         m_readAgainMs = kUnsettledFocusMs;
@@ -330,10 +332,15 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     if (st.secure) {
         m_lastTarget.reset();
         m_lastFieldInfo.reset();
+        m_lastKeyboardWindow.reset();
         co_return;
     }
     if (!isTextInput(st))
         co_return;
+    // A field that can be read is in front: no window's typing stands for it.
+    if (m_windowTyping)
+        forgetWindowTyping(QStringLiteral("a readable field in front"));
+    m_lastKeyboardWindow.reset();
     // The same field again (the usual tick): only its text and selection are
     // read anew; the rest of the target and its description stay.
     if (m_lastTarget && m_lastTarget->pid == f.app.pid && sameElement(m_lastTarget->element, f.element)) {
@@ -381,16 +388,40 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
         noteFront(front);
         if (front && front->pid != m_s.ownPid) {
             const FocusedReading reading = co_await readFocusedOfFront(*front, 1000);
+            // A window in front whose text cannot be read is a text input of
+            // its own when it is a terminal or was typed into since it came
+            // to the front: it replaces the remembered field, and takes the
+            // text by the keyboard. Another (a picture viewer, the desktop,
+            // a window nobody typed into) leaves the remembered field as it is.
+            bool typedText = false;
             if (reading.focused) {
                 const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
                 const ElementState &st = reading.state;
                 if (st.exists && st.secure) {
                     m_lastTarget.reset();
+                    m_lastKeyboardWindow.reset();
                 } else if (isTextInput(st)) {
                     m_lastTarget = targetOf(f, st);
+                    m_lastKeyboardWindow.reset();
                     focusedState = std::make_shared<const ElementState>(st);
+                    if (m_windowTyping)
+                        forgetWindowTyping(QStringLiteral("a readable field in front"));
+                } else if (isTerminalElement(st)) {
+                    followTyping(*front);
+                    typedText = true;
                 }
-            } else if (!reading.exposed) {
+            } else {
+                followTyping(*front);
+                typedText = takesTypedText(*front, false);
+                if (!reading.exposed)
+                    frontWithoutAccessibility = front->pid;
+            }
+            if (typedText) {
+                if (m_lastTarget)
+                    verboseLog(QStringLiteral("[DictationPasteController] %1 in front takes typed text; the field "
+                                              "remembered in %2 is replaced")
+                                   .arg(front->name, m_lastTarget->appName.value_or(QStringLiteral("-"))));
+                rememberKeyboardWindow(*front);
                 frontWithoutAccessibility = front->pid;
             }
         }
@@ -415,7 +446,7 @@ QCoro::Task<bool> DictationPasteController::isTextInputFocusedNow()
     if (!f)
         co_return false;
     const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 300);
-    co_return st.exists && (st.secure || isTextInput(st));
+    co_return st.exists && (st.secure || isTextInput(st) || isTerminalElement(st));
 }
 
 QCoro::Task<bool> DictationPasteController::isTargetFocused(const Target &target)
@@ -562,6 +593,11 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         focusedNow = co_await focusedElement(1000);
         if (focusedNow)
             focusedState = co_await m_s.accessibility.state(focusedNow->element, ElementState::Detail::Text, 1000);
+        // A terminal in front takes the text by the keyboard.
+        if (focusedNow && isTerminalElement(focusedState)) {
+            frontOffTheBus = focusedNow->app;
+            focusedNow.reset();
+        }
     }
     r->concealed = focusedState.exists && focusedState.secure;
     putOnPasteboard(r->text, r->concealed);
@@ -581,6 +617,13 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
                                 : QStringLiteral("none");
         r->target = found;
         usable = found && co_await isUsable(*found);
+    }
+    // No field to read in front, and the user typed last into a window whose
+    // text cannot be read: that window gets the text, as a remembered field.
+    if (!r->target && m_lastKeyboardWindow) {
+        const bool done = co_await insertIntoKeyboardWindow(r);
+        if (done)
+            co_return;
     }
     if (!r->target && !focusedNow) {
         // Nothing has waited since the application in front was read.
@@ -641,7 +684,9 @@ bool DictationPasteController::pressKeyFor(const Target &target, KeySender::Key 
         return false;
     if (key == KeySender::Key::Paste && classification::isTerminal(*front))
         key = KeySender::Key::TerminalPaste;
-    return m_s.keys.press(key);
+    const bool sent = m_s.keys.press(key);
+    m_ownKeysUntilMs = m_s.clock.monotonicMs() + kOwnKeysEchoMs;
+    return sent;
 }
 
 QCoro::Task<bool> DictationPasteController::focusTarget(const Target &target, qint64 deadlineMs)
@@ -705,130 +750,6 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
         co_return;
     }
     co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-}
-
-QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r,
-                                                                      std::optional<RunningApplication> frontOffTheBus)
-{
-    // An application that is not on the accessibility bus at all (toolkits
-    // without it, terminals) may still have a field in its active window:
-    // typed keys reach it whatever the toolkit binds to its paste keys, and
-    // nothing can be read back to verify it. One that is on the bus and shows
-    // no focused field has none.
-    QPointer<DictationPasteController> self(this);
-    const bool known = frontOffTheBus.has_value();
-    const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
-    if (!front || front->pid == m_s.ownPid || !m_s.applications.isRunning(front->pid)
-        || !m_conditions.allowsKeyboardEvents()) {
-        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-        co_return;
-    }
-    // A process just found off the bus is not asked again.
-    if (!known) {
-        const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
-        if (!self)
-            co_return;
-        if (exposed) {
-            co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-            co_return;
-        }
-    }
-    // The keys go to whatever has the focus: only while the same window is
-    // still in front and no take records (asked again after a wait).
-    const std::optional<RunningApplication> now = known ? front : m_s.applications.frontmost();
-    if (!now || now->pid != front->pid || !m_conditions.allowsKeyboardEvents()) {
-        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-        co_return;
-    }
-    noteFront(now);
-    r->keyboardOnlyApp = front->name;
-    // Nothing before the caret can be read here: the text typed last into this
-    // window, when nothing happened there since, stands for it.
-    if (m_ownInsertion) {
-        const QString spaced = spacedText(r->text, m_ownInsertion->text, m_ownInsertion->text.size(), 0);
-        if (spaced != r->text) {
-            r->text = spaced;
-            putOnPasteboard(r->text, r->concealed);
-        }
-    }
-    m_ownInsertion.reset();
-
-    if (characterCount(r->text) <= kLongestTypedText) {
-        const qsizetype typed = typeInto(*now, r->text);
-        if (typed > 0) {
-            rememberOwnInsertion(*now, r->text.left(typed));
-            const bool whole = typed == r->text.size();
-            verboseLog(QStringLiteral("[DictationPasteController] %1 has no accessibility tree; typed %2 of %3 chars")
-                           .arg(front->name)
-                           .arg(characterCount(r->text.left(typed)))
-                           .arg(characterCount(r->text)));
-            co_await finish(r, whole ? QStringLiteral("typed_keys") : QStringLiteral("typed_keys_partial"), false,
-                            std::nullopt);
-            co_return;
-        }
-    }
-    // A character no key of the layout makes, or a text too long to type:
-    // the paste key, which the window may not bind; the text stays on the
-    // clipboard either way.
-    const std::optional<RunningApplication> last = m_s.applications.frontmost();
-    const KeySender::Key key = classification::isTerminal(*front) ? KeySender::Key::TerminalPaste
-                                                                  : KeySender::Key::Paste;
-    if (!last || last->pid != now->pid || last->window != now->window || !m_conditions.allowsKeyboardEvents()
-        || !m_s.keys.press(key)) {
-        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-        co_return;
-    }
-    verboseLog(
-        QStringLiteral("[DictationPasteController] %1 has no accessibility tree; pasted with %2")
-            .arg(front->name,
-                 key == KeySender::Key::TerminalPaste ? QStringLiteral("Ctrl+Shift+V") : QStringLiteral("Ctrl+V")));
-    co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
-}
-
-qsizetype DictationPasteController::typeInto(const RunningApplication &front, const QString &text)
-{
-    const qint64 pid = front.pid;
-    const quint64 window = front.window;
-    return m_s.keys.typeWhile(text, [this, pid, window] {
-        if (!m_conditions.allowsKeyboardEvents())
-            return false;
-        const std::optional<RunningApplication> now = m_s.applications.frontmost();
-        return now && now->pid == pid && now->window == window;
-    });
-}
-
-void DictationPasteController::rememberOwnInsertion(const RunningApplication &front, const QString &text)
-{
-    m_ownInsertion = OwnInsertion{front.pid, front.window, text};
-    if (m_inputWatch || !m_s.userInput)
-        return;
-    QPointer<DictationPasteController> self(this);
-    m_inputWatch = m_s.userInput->start([self](const InputEvent &event) {
-        // Our own keys (and other programs') are synthetic; a modifier alone
-        // (the dictation key among them) types nothing.
-        if (!self || event.synthetic || (event.kind == InputEvent::Kind::KeyDown && event.modifierKey))
-            return;
-        self->forgetOwnInsertion(event.kind == InputEvent::Kind::KeyDown ? QStringLiteral("a key was pressed")
-                                                                         : QStringLiteral("a click"));
-    });
-}
-
-void DictationPasteController::forgetOwnInsertion(const QString &why)
-{
-    if (m_ownInsertion && !why.isEmpty())
-        verboseLog(QStringLiteral("[DictationPasteController] own text forgotten: %1").arg(why));
-    m_ownInsertion.reset();
-    if (m_inputWatch && m_s.userInput)
-        m_s.userInput->stop();
-    m_inputWatch = false;
-}
-
-void DictationPasteController::noteFront(const std::optional<RunningApplication> &front)
-{
-    if (!m_ownInsertion || !front || front->pid == m_s.ownPid)
-        return;
-    if (front->pid != m_ownInsertion->pid || front->window != m_ownInsertion->window)
-        forgetOwnInsertion(QStringLiteral("another window in front"));
 }
 
 QCoro::Task<Outcome> DictationPasteController::verify(const Target &target,

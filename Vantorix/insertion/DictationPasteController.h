@@ -87,14 +87,19 @@ public:
         InputEventMonitor *userInput = nullptr;
     };
 
-    // The text this program typed last into a window off the accessibility
-    // bus, while nothing has happened there since (no key of the user, no
-    // click, no other window in front): the next text for that window is
-    // spaced after it, as after a field's text that can be read.
-    struct OwnInsertion {
+    // A window in front whose text cannot be read: off the accessibility bus,
+    // a terminal, or one that shows no focused element. What is known of the
+    // text before its caret: this program's own text typed there last, and
+    // after it the kind of each key the user typed since (a letter, a space, a
+    // sentence's end …, never the keys themselves; see InputEvent::Typed);
+    // none once a click, a key that moves the caret or erases past what is
+    // known came between. The window counts as a text input once anyone typed
+    // into it since it came to the front.
+    struct WindowTyping {
         qint64 pid = 0;
         quint64 window = 0;
-        QString text;
+        bool typedInto = false;
+        std::optional<QString> before;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
@@ -118,6 +123,8 @@ public:
     QCoro::Task<Target> makeTarget(const Focused &focused);
     Target targetOf(const Focused &focused, const ElementState &state) const;
     static bool isTextInput(const ElementState &state);
+    // A terminal's screen (VTE's): not a field, but it takes typed keys.
+    static bool isTerminalElement(const ElementState &state);
 
     // The last focus reading of another application (at most one tick old),
     // or a text input of this program focused now.
@@ -141,7 +148,12 @@ public:
     void putOnPasteboard(const QString &text, bool concealed = false);
     QString spacedText(const QString &text, const std::optional<QString> &fieldValue, qint64 location,
                        qint64 length) const;
-    const std::optional<OwnInsertion> &ownInsertion() const { return m_ownInsertion; }
+    const std::optional<WindowTyping> &windowTyping() const { return m_windowTyping; }
+    // The window whose text cannot be read that the user typed into last (a
+    // terminal, or one typed into), remembered as a field is: it replaced
+    // the remembered field, and gets the text while something that is not a
+    // text input is in front.
+    const std::optional<RunningApplication> &lastKeyboardWindow() const { return m_lastKeyboardWindow; }
 
     // Records a paste made elsewhere (the simple paste) and watches whether it
     // landed; a confirmed one is reported by manualPasteConfirmed.
@@ -182,11 +194,26 @@ private:
     // Types the text into the window in front, each key while that window is
     // still in front and no take records; how much of it was typed.
     qsizetype typeInto(const RunningApplication &front, const QString &text);
+    // The window in front has no text to read (off the bus, a terminal, no
+    // focused element): its typing is followed from now on, while it stays
+    // in front.
+    WindowTyping &followTyping(const RunningApplication &front);
+    void userInput(const InputEvent &event);
     void rememberOwnInsertion(const RunningApplication &front, const QString &text);
-    void forgetOwnInsertion(const QString &why);
-    // Forgets the own insertion when another window (not this program's)
+    void rememberKeyboardWindow(const RunningApplication &front);
+    // Brings the remembered keyboard window to the front and types there;
+    // false when it is not running (nothing done).
+    QCoro::Task<bool> insertIntoKeyboardWindow(std::shared_ptr<Running> r);
+    void forgetWindowTyping(const QString &why);
+    // Keeps the typing followed now when it is the remembered keyboard window's.
+    void keepKeyboardWindowTyping();
+    // Forgets the window's typing when another window (not this program's)
     // is in front.
     void noteFront(const std::optional<RunningApplication> &front);
+    // Whether the window in front, which shows no readable text field, takes
+    // the text as a text input of its own: a terminal (by its class or its
+    // focused element's role), or one typed into since it came to the front.
+    bool takesTypedText(const RunningApplication &front, bool terminalRole) const;
     // Reads the focus after delayMs, or sooner when a reading is due sooner.
     void scheduleReading(qint64 delayMs);
     void readFocus();
@@ -214,7 +241,15 @@ private:
     // (this program in front, an element that could not be read); 0: never.
     qint64 m_readAgainMs = 0;
     int m_unsettledReadings = 0;
-    std::optional<OwnInsertion> m_ownInsertion;
-    // Watching the user's clicks and keys while an own insertion is remembered.
+    std::optional<WindowTyping> m_windowTyping;
+    std::optional<RunningApplication> m_lastKeyboardWindow;
+    // That window's typing while another window is in front: what was typed
+    // there still stands before its caret when the text goes there.
+    std::optional<WindowTyping> m_keyboardWindowTyping;
+    // Watching the user's clicks and keys while a window's typing is followed.
     bool m_inputWatch = false;
+    // Synthetic keys until then are this program's own (its typing's keys
+    // come back through the monitor after it has typed them).
+    qint64 m_ownKeysUntilMs = 0;
+    static constexpr qint64 kOwnKeysEchoMs = 500;
 };

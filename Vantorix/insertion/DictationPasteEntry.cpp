@@ -28,9 +28,10 @@ QString dictationPasteKeys(bool terminal)
                     : keynames::chord({keynames::control(), QStringLiteral("V")});
 }
 
-QString textCopiedToast()
+// In a terminal the paste key is Ctrl+Shift+V (Ctrl+V types a control character there).
+QString textCopiedToast(bool terminal = false)
 {
-    return QStringLiteral("Text copied. Focus a text field and press %1 to paste.").arg(dictationPasteKeys(false));
+    return QStringLiteral("Text copied. Focus a text field and press %1 to paste.").arg(dictationPasteKeys(terminal));
 }
 } // namespace
 
@@ -384,7 +385,7 @@ void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::o
         m_vm->recordPasteTriggered(appName, characterCount(text), method, method.endsWith(QLatin1String("+return")),
                                    m_s.controller.lastPasteDiagnostics());
     if (method == kClipboardOnly) {
-        showInfoToast(textCopiedToast());
+        showInfoToast(textCopiedToast(terminal));
     } else if (method.endsWith(QLatin1String("_unconfirmed"))) {
         showInfoToast(QStringLiteral("Couldn't paste into %1. Your text is on the clipboard; press %2.")
                           .arg(appName.value_or(QStringLiteral("the app")), dictationPasteKeys(terminal)));
@@ -482,7 +483,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
                            "clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
-        showInfoToast(textCopiedToast());
+        showInfoToast(textCopiedToast(terminal));
         Q_EMIT insertionEnded();
         co_return;
     }

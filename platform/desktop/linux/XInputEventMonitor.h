@@ -66,5 +66,11 @@ private:
     double m_scrollX = 0, m_scrollY = 0, m_wheelX = 0, m_wheelY = 0, m_motionY = 0;
     bool m_moved = false, m_absoluteMove = false, m_flushQueued = false;
     std::optional<double> m_lastY;
+    // The modifier keys held now, followed from the raw presses and releases
+    // themselves: the keyboard's state asked when an event is read is that of
+    // later (a shortcut's keys all released by then). Each with the modifier
+    // bits it sets.
+    QHash<int, unsigned> m_modifierBits;
+    QSet<int> m_heldModifiers;
     std::unique_ptr<QObject> m_context;
 };

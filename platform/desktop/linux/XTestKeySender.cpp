@@ -1,5 +1,9 @@
 #include "platform/desktop/linux/XTestKeySender.h"
 
+// Qt before Xlib, whose macros clash with Qt's names.
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "platform/desktop/linux/XTestDisplay.h"
 
 #include "platform/SyntheticKeyLedger.h"
@@ -18,7 +22,12 @@
 
 XTestKeySender::XTestKeySender(const QByteArray &displayName) : m_connection(displayName) {}
 
-XTestKeySender::~XTestKeySender() = default;
+XTestKeySender::~XTestKeySender()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_borrowed.isEmpty() && display())
+        giveBackCodes();
+}
 
 bool XTestKeySender::isAvailable() const
 {
@@ -231,13 +240,126 @@ QList<KeyCode> xtestModifierKeys(Display *display, unsigned int mask)
 
 } // namespace
 
+namespace {
+
+// The key codes that the keyboard map leaves without any keysym and no
+// modifier uses, highest first.
+QList<KeyCode> xtestEmptyCodes(Display *display)
+{
+    QList<KeyCode> codes;
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym *map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    if (!map)
+        return codes;
+    QList<KeyCode> modifierCodes;
+    if (XModifierKeymap *mods = XGetModifierMapping(display)) {
+        for (int i = 0; i < 8 * mods->max_keypermod; ++i)
+            if (mods->modifiermap[i])
+                modifierCodes << mods->modifiermap[i];
+        XFreeModifiermap(mods);
+    }
+    for (int code = maxCode; code >= minCode; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode && empty; ++i)
+            empty = map[(code - minCode) * perCode + i] == NoSymbol;
+        if (empty && !modifierCodes.contains(KeyCode(code)))
+            codes << KeyCode(code);
+    }
+    XFree(map);
+    return codes;
+}
+
+} // namespace
+
+bool XTestKeySender::borrowCodes(const QList<char32_t> &missing)
+{
+    QList<char32_t> wanted;
+    for (char32_t c : missing)
+        if (!m_borrowed.contains(c) && !wanted.contains(c))
+            wanted << c;
+    if (wanted.isEmpty())
+        return true;
+    QList<KeyCode> free = xtestEmptyCodes(display());
+    for (unsigned char code : std::as_const(m_borrowed))
+        free.removeAll(KeyCode(code));
+    if (free.size() < wanted.size())
+        return false;
+    QList<KeySym> syms;
+    for (char32_t c : wanted) {
+        // Control characters (a line feed among them) are keys of their own
+        // or none; a keysym for them would type nothing the window expects.
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return false;
+        const xkb_keysym_t sym = xkb_utf32_to_keysym(c);
+        if (sym == XKB_KEY_NoSymbol)
+            return false;
+        syms << KeySym(sym);
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        // Both levels: a capital letter alone would be read as the pair of
+        // its small and capital forms.
+        KeySym pair[2] = {syms[i], syms[i]};
+        XChangeKeyboardMapping(display(), free[i], 2, pair, 1);
+        m_borrowed.insert(wanted[i], free[i]);
+    }
+    XSync(display(), False);
+    return true;
+}
+
+void XTestKeySender::giveBackCodes()
+{
+    if (m_borrowed.isEmpty())
+        return;
+    for (unsigned char code : std::as_const(m_borrowed)) {
+        KeySym none[1] = {NoSymbol};
+        XChangeKeyboardMapping(display(), code, 1, none, 1);
+    }
+    m_borrowed.clear();
+    XSync(display(), False);
+}
+
+void XTestKeySender::scheduleGiveBack()
+{
+    const quint64 use = ++m_borrowUse;
+    if (!QCoreApplication::instance())
+        return;
+    if (!m_context)
+        m_context = std::make_unique<QObject>();
+    QTimer::singleShot(kGiveBackMs, m_context.get(), [this, use] {
+        QMutexLocker lock(&m_mutex);
+        // Used again since: that use gives them back later.
+        if (use == m_borrowUse && display())
+            giveBackCodes();
+    });
+}
+
+int XTestKeySender::borrowedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_borrowed.size());
+}
+
 std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QString &text)
 {
     // Every character is looked up before the first key, so a text the
     // layout cannot give is not typed in part.
-    const QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(display());
+    QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(display());
+    const QList<uint> characters = text.toUcs4();
+    QList<char32_t> missing;
+    for (char32_t c : characters)
+        if (!strokes.contains(c) && !m_borrowed.contains(c))
+            missing << c;
+    if (!missing.isEmpty() && !borrowCodes(missing))
+        return std::nullopt;
+    for (auto it = m_borrowed.cbegin(); it != m_borrowed.cend(); ++it)
+        if (!strokes.contains(it.key()))
+            strokes.insert(it.key(), {KeyCode(it.value()), 0});
+    if (!m_borrowed.isEmpty())
+        scheduleGiveBack();
     QList<QList<unsigned char>> presses;
-    for (char32_t c : text.toUcs4()) {
+    for (char32_t c : characters) {
         const auto stroke = strokes.constFind(c);
         if (stroke == strokes.constEnd())
             return std::nullopt;

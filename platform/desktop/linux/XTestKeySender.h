@@ -4,8 +4,11 @@
 #include "platform/desktop/linux/XTestConnection.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
+#include <QObject>
 
+#include <memory>
 #include <optional>
 
 struct _XDisplay;
@@ -14,6 +17,12 @@ struct _XDisplay;
 // the user still holds (Shift, Ctrl, Alt, Super) are released first, so a
 // paste is not turned into another shortcut. Not available without a display
 // or without the extension.
+//
+// A character the layout has no key for ("é" on a US layout, "€", Cyrillic on
+// a Latin one) is typed through a key code the keyboard map leaves empty,
+// mapped for the moment to the character's keysym; the map is given back
+// once no text has needed it for a while (the clients read the new map
+// lazily, so it must outlast the keys), and when the sender goes.
 class XTestKeySender : public KeySender {
 public:
     // An empty name means $DISPLAY.
@@ -26,8 +35,9 @@ public:
     bool isAvailable() const override;
     bool press(Key key) override;
     // Types each character by its key in the layout's current group, with
-    // the Shift, AltGr (level 3) or other modifiers its level needs. A text
-    // with a character the layout has no key for is not typed at all (false).
+    // the Shift, AltGr (level 3) or other modifiers its level needs, and a
+    // character without a key by a borrowed key code. A text is not typed at
+    // all (false) when it needs more borrowed codes than the map has free.
     bool type(const QString &text) override;
     // The same, one character at a time: before each, the guard is asked and
     // the keyboard's state read; a key held down there (the user's) stops it.
@@ -44,10 +54,27 @@ private:
     bool anyKeyDown(const QList<unsigned char> &ours);
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
+    // Borrows an empty key code for each character of `missing` not mapped
+    // yet; false (and nothing borrowed) when the map has too few.
+    bool borrowCodes(const QList<char32_t> &missing);
+    // Gives the borrowed key codes back to the keyboard map (under the lock).
+    void giveBackCodes();
+    void scheduleGiveBack();
 
     // The connection, opened at the first use (under the lock).
     _XDisplay *display() const { return m_connection.get(); }
 
     mutable QMutex m_mutex;
     mutable xtestdisplay::Connection m_connection;
+    // The characters typed through borrowed key codes, and their codes.
+    QHash<char32_t, unsigned char> m_borrowed;
+    // When the borrowed codes were last used (a counter the give-back checks).
+    quint64 m_borrowUse = 0;
+    std::unique_ptr<QObject> m_context;
+
+public:
+    // How long the borrowed codes stay mapped after their last use.
+    static constexpr int kGiveBackMs = 3000;
+    // The borrowed key codes now (for tests).
+    int borrowedCount() const;
 };

@@ -400,12 +400,21 @@ private Q_SLOTS:
         QTest::newRow("the dictation key pressed") << "modifier"
                                                    << "the fox"
                                                    << "the fox jumped over";
-        QTest::newRow("our own keys") << "synthetic"
+        QTest::newRow("our own keys") << "own"
                                       << "the fox"
                                       << "the fox jumped over";
-        QTest::newRow("the user typed a key") << "key"
-                                              << "the fox"
-                                              << "the foxjumped over";
+        QTest::newRow("another program's key") << "synthetic"
+                                               << "the fox"
+                                               << "the foxjumped over";
+        QTest::newRow("the user pressed a key that moves the caret") << "key"
+                                                                     << "the fox"
+                                                                     << "the foxjumped over";
+        QTest::newRow("the user typed a letter") << "letter"
+                                                 << "the fox"
+                                                 << "the fox jumped over";
+        QTest::newRow("the user typed a space") << "space"
+                                                << "the fox"
+                                                << "the foxjumped over";
         QTest::newRow("a click") << "click"
                                  << "the fox"
                                  << "the foxjumped over";
@@ -426,12 +435,24 @@ private Q_SLOTS:
         const int field = rig.focusedField(f);
         rig.desktop.inaccessible.insert(kPlain);
         rig.insert(first);
-        rig.advance();
-        QVERIFY(rig.controller.ownInsertion().has_value());
-        QVERIFY(rig.userInput.isWatching());
         InputEvent event;
+        // This program's keys come back through the monitor while it types.
+        if (between == QLatin1String("own")) {
+            QVERIFY(rig.controller.isBusy());
+            event.synthetic = true;
+            rig.userInput.deliver(event);
+        }
+        rig.advance();
+        QVERIFY(rig.controller.windowTyping().has_value());
+        QCOMPARE(rig.controller.windowTyping()->before, std::optional<QString>(first));
+        QVERIFY(rig.userInput.isWatching());
         if (between == QLatin1String("modifier")) {
             event.modifierKey = true;
+            rig.userInput.deliver(event);
+        } else if (between == QLatin1String("letter") || between == QLatin1String("space")) {
+            // The field of the simulated desktop does not show the user's
+            // keys: only the spacing after them is looked at.
+            event.typed = between == QLatin1String("letter") ? InputEvent::Typed::Word : InputEvent::Typed::Space;
             rig.userInput.deliver(event);
         } else if (between == QLatin1String("synthetic")) {
             event.synthetic = true;

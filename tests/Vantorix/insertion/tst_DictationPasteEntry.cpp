@@ -150,13 +150,19 @@ private Q_SLOTS:
 
     void outcomeToasts_data()
     {
-        QTest::addColumn<int>("behaviour"); // 0 applies, 1 ignores everything, 2 no field
+        // 0 applies, 1 ignores everything, 2 no field; a terminal in front
+        // (off the bus): 3 with keys refused, 4 with a character no key gives.
+        QTest::addColumn<int>("behaviour");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("succeeded");
         QTest::newRow("inserted") << 0 << QString() << 1;
         QTest::newRow("unconfirmed") << 1 << "Couldn't paste into Notes. Your text is on the clipboard; press Ctrl+V."
                                      << 0;
         QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
+        QTest::newRow("clipboard only, a terminal in front")
+            << 3 << "Text copied. Focus a text field and press Ctrl+Shift+V to paste." << 0;
+        QTest::newRow("pasted unverified, a terminal in front")
+            << 4 << "Pasted — if nothing appeared, press Ctrl+Shift+V" << 0;
     }
     void outcomeToasts()
     {
@@ -164,11 +170,22 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(int, succeeded);
         EntryRig rig;
-        if (behaviour != 2) {
+        if (behaviour == 0 || behaviour == 1) {
             SimulatedDesktop::Field f;
             if (behaviour == 1)
                 f.writes = f.pastes = SimulatedDesktop::Behaviour::Ignore;
             rig.desk.focusedField(f);
+        } else if (behaviour >= 3) {
+            constexpr qint64 kTerminal = 200;
+            rig.desk.launch(kTerminal, QStringLiteral("XTerm"), QStringLiteral("xterm"));
+            SimulatedDesktop::Field f;
+            f.pid = kTerminal;
+            rig.desk.focusedField(f);
+            rig.desk.desktop.inaccessible.insert(kTerminal);
+            if (behaviour == 3)
+                rig.desk.conditions.keysAllowed = [] { return false; };
+            else
+                rig.desk.desktop.untypeable = QStringLiteral("h");
         }
         rig.entry.paste(QStringLiteral("hello there"));
         rig.advance(5000);

@@ -224,8 +224,10 @@ private Q_SLOTS:
     }
 
     // Each character is typed by its key in the layout in use, with Shift or
-    // AltGr where its level needs them; a text with a character the layout
-    // has no key for is refused whole.
+    // AltGr where its level needs them; one the layout has no key for by a
+    // key code borrowed for the moment, which the keyboard map gets back
+    // afterwards. A text with a control character no key gives is refused
+    // whole.
     void typesByTheLayoutsKeys_data()
     {
         QTest::addColumn<QString>("layout");
@@ -234,7 +236,8 @@ private Q_SLOTS:
         const QString all = QString::fromUtf8("@my_notes.md|~€");
         QTest::newRow("us") << "us"
                             << "@my_notes.md|~" << true;
-        QTest::newRow("us has no euro sign") << "us" << QString::fromUtf8("x€") << false;
+        QTest::newRow("us, characters without a key") << "us" << QString::fromUtf8("x€ Café Zoë, Привет, ÉTÉ") << true;
+        QTest::newRow("us, a control character") << "us" << QStringLiteral("a\u0001b") << false;
         QTest::newRow("de, AltGr for the at sign") << "de"
                                                    << "@my_notes.md" << true;
         for (const char *layout : {"de", "fr", "es", "it"})
@@ -258,6 +261,16 @@ private Q_SLOTS:
         QCOMPARE(d.keys.type(text), typeable);
         if (typeable) {
             QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), text, 5000);
+            // The borrowed key codes go back to the map, which then has no key
+            // for the characters again.
+            QTRY_COMPARE_WITH_TIMEOUT(d.keys.borrowedCount(), 0, XTestKeySender::kGiveBackMs + 5000);
+            QProcess xmodmap;
+            xmodmap.start(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
+            QVERIFY(xmodmap.waitForFinished(5000));
+            const QByteArray map = xmodmap.readAllStandardOutput();
+            QVERIFY(!map.isEmpty());
+            if (layout == QLatin1String("us"))
+                QVERIFY2(!map.contains("EuroSign") && !map.contains("Cyrillic"), map.constData());
         } else {
             QTest::qWait(500); // a key sent would have landed by now
             QCOMPARE(helper.value("line"), QString());
@@ -293,16 +306,16 @@ private Q_SLOTS:
     }
 
     // Applications that are not on the accessibility bus get the text typed
-    // into their active window; a character no key of the layout makes is
-    // pasted instead (Ctrl+V in a Tk window). The clipboard holds the text
-    // either way.
+    // into their active window, a character no key of the layout makes by a
+    // borrowed key code. The clipboard holds the text either way.
     void typesIntoATkWindow_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("method");
         QTest::newRow("typed") << QStringLiteral("Typed into Tk, 100% (ok)") << QStringLiteral("typed_keys");
-        QTest::newRow("a character without a key")
-            << QString::fromUtf8("costs 5 \u20ac") << QStringLiteral("cmd_v_focused_unverified");
+        QTest::newRow("characters without a key in the layout")
+            << QString::fromUtf8("costs 5 \u20ac, caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442")
+            << QStringLiteral("typed_keys");
     }
     void typesIntoATkWindow()
     {

@@ -48,6 +48,36 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(events.isEmpty());
     }
+
+    // Each key press tells what it does to the text before the caret, by
+    // kind only, with the modifiers held when it went down (the keyboard's
+    // state when the event is read is later: the keys are up by then). Each
+    // press is told once.
+    void keysTellTheKindOfWhatTheyType()
+    {
+        VANTORIX_SKIP_UNLESS(kXInputNeeds);
+        SystemClock clock;
+        XInputEventMonitor monitor(clock);
+        XTestKeySender keys;
+        QVERIFY(monitor.isAvailable());
+        QList<InputEvent::Typed> typed;
+        QVERIFY(monitor.start([&](const InputEvent &e) {
+            if (e.kind == InputEvent::Kind::KeyDown && !e.modifierKey)
+                typed << e.typed;
+        }));
+        QVERIFY(keys.type(QStringLiteral("Ab. c,")));
+        QVERIFY(keys.pressCombination({QStringLiteral("BackSpace")}));
+        QVERIFY(keys.press(KeySender::Key::Return));
+        QVERIFY(keys.press(KeySender::Key::Paste));
+        QVERIFY(keys.pressCombination({QStringLiteral("Left")}));
+        using T = InputEvent::Typed;
+        const QList<T> expected{T::Word,        T::Word,  T::SentenceEnd, T::Space,   T::Word,
+                                T::Punctuation, T::Erase, T::LineBreak,   T::Unknown, T::Unknown};
+        QTRY_COMPARE_WITH_TIMEOUT(typed.size(), expected.size(), 5000);
+        QTest::qWait(200); // a press told twice would have come by now
+        QCOMPARE(typed, expected);
+        monitor.stop();
+    }
 };
 
 VANTORIX_TEST(XInputEventMonitorTest)

@@ -7,6 +7,7 @@
 // words.
 
 #include "DesktopSession.h"
+#include "SpokenTakes.h"
 
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
@@ -29,52 +30,15 @@ constexpr int kTypingStepMs = 30000;
 const QStringList kTypedTakes{QStringLiteral("the quick brown fox jumped"), QStringLiteral("over the lazy dog"),
                               QStringLiteral("and then it went home")};
 
-bool runTypingTool(const QString &program, const QStringList &arguments)
-{
-    return desktop::runToEnd(program, arguments, kTypingStepMs, kTypingStepMs);
-}
-
 bool typingDesktopReady()
 {
     return desktop::haveDesktop() && qEnvironmentVariable("VANTORIX_DESKTOP_MIC") == QLatin1String("1");
 }
 
-qint64 activeWindowPid()
-{
-    return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong();
-}
-
 // The spoken takes, one file each, as the microphone plays them.
 QStringList speakTakes(const QTemporaryDir &dir)
 {
-    QStringList files;
-    for (int i = 0; i < kTypedTakes.size(); ++i) {
-        const QString voice = dir.filePath(QStringLiteral("voice-%1.wav").arg(i));
-        const QString sample = dir.filePath(QStringLiteral("take-%1.wav").arg(i));
-        if (!runTypingTool(QStringLiteral("flite"), {"-voice", "kal16", "-t", kTypedTakes[i], "-o", voice})
-            || !runTypingTool(QStringLiteral("sox"),
-                              {"-R", voice, "-r", "48000", "-c", "1", "-b", "16", sample, "pad", "0.3", "0.8"}))
-            return {};
-        files << sample;
-    }
-    return files;
-}
-
-// One take: the dictation key held while the sentence plays, then released.
-bool dictateOnce(desktop::App &app, xtest::Keyboard &keys, const QString &sample)
-{
-    const QString started = QStringLiteral("[TakeLifecycle] start app=");
-    const QString listening = QStringLiteral("tap callback #1:");
-    const qsizetype starts = app.log().count(started);
-    const qsizetype taps = app.log().count(listening);
-    keys.press(XK_Control_R);
-    const auto release = qScopeGuard([&keys] { keys.release(XK_Control_R); });
-    if (!QTest::qWaitFor([&] { return app.log().count(started) > starts; }, kTypingStepMs))
-        return false;
-    // The sentence plays once the microphone delivers its first buffer.
-    if (!QTest::qWaitFor([&] { return app.log().count(listening) > taps; }, kTypingStepMs))
-        return false;
-    return runTypingTool(QStringLiteral("paplay"), {"-d", "spk", sample});
+    return desktop::speakSentences(dir, kTypedTakes);
 }
 
 } // namespace
@@ -112,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(keys.isValid());
         for (int i = 0; i < kTypedTakes.size(); ++i) {
             app.service().state().scriptTranscription(kTypedTakes[i]);
-            QVERIFY2(dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
+            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
             const QString expected = kTypedTakes.mid(0, i + 1).join(QLatin1Char(' '));
             QString landed;
             QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == expected; }, kTypingStepMs),
@@ -149,7 +113,7 @@ private Q_SLOTS:
                 xterm.waitForFinished(2000);
             }
         });
-        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == xterm.processId(); }, kTypingStepMs),
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == xterm.processId(); }, kTypingStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         auto typed = [&out] {
             QFile f(out);
@@ -160,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(keys.isValid());
         for (int i = 0; i < kTypedTakes.size(); ++i) {
             app.service().state().scriptTranscription(kTypedTakes[i]);
-            QVERIFY2(dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
+            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
             const QString expected = kTypedTakes.mid(0, i + 1).join(QLatin1Char(' '));
             QString landed;
             QVERIFY2(QTest::qWaitFor([&] { return (landed = typed()) == expected; }, kTypingStepMs),

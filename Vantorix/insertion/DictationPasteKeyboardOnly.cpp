@@ -1,0 +1,303 @@
+// The insertion controller's keyboard-only path: windows whose text cannot be
+// read (toolkits off the accessibility bus, terminals, windows that show no
+// focused element), and what is known of the text before their caret.
+
+#include "insertion/DictationPasteController.h"
+
+#include "insertion/AppClassification.h"
+#include "insertion/DictationPasteRunning.h"
+#include "insertion/TextCount.h"
+
+#include "foundation/FileLog.h"
+
+#include "platform/Clock.h"
+
+#include <QPointer>
+
+namespace {
+
+// Longer texts into windows whose text cannot be read are pasted: typing
+// them would hold the window's keyboard for too long (see bench/).
+constexpr qsizetype kLongestTypedText = 1000;
+// What is kept of the text before the caret of such a window.
+constexpr qsizetype kKeptBefore = 200;
+
+bool isTyping(InputEvent::Typed typed)
+{
+    return typed != InputEvent::Typed::Unknown;
+}
+
+// The text before the caret after a key of this kind: each kind stands as one
+// character of it (the key's own character is never known here).
+void applyKey(std::optional<QString> &before, InputEvent::Typed typed)
+{
+    QChar stand;
+    switch (typed) {
+    case InputEvent::Typed::Unknown:
+        before.reset();
+        return;
+    case InputEvent::Typed::Erase:
+        if (before && !before->isEmpty())
+            before->chop(1);
+        // Erased into what came before: unknown.
+        if (before && before->isEmpty())
+            before.reset();
+        return;
+    case InputEvent::Typed::Word:
+        stand = QLatin1Char('x');
+        break;
+    case InputEvent::Typed::Space:
+        stand = QLatin1Char(' ');
+        break;
+    case InputEvent::Typed::SentenceEnd:
+        stand = QLatin1Char('.');
+        break;
+    case InputEvent::Typed::Punctuation:
+        stand = QLatin1Char(',');
+        break;
+    case InputEvent::Typed::LineBreak:
+        stand = QLatin1Char('\n');
+        break;
+    }
+    // What came before it is unknown, but the character right before the
+    // caret is what spaces the next text.
+    QString text = before.value_or(QString());
+    text.append(stand);
+    before = text.right(kKeptBefore);
+}
+
+} // namespace
+
+bool DictationPasteController::takesTypedText(const RunningApplication &front, bool terminalRole) const
+{
+    if (terminalRole || classification::isTerminal(front) || classification::isKeyboardEditor(front))
+        return true;
+    return m_windowTyping && m_windowTyping->pid == front.pid && m_windowTyping->window == front.window
+        && m_windowTyping->typedInto;
+}
+
+DictationPasteController::WindowTyping &DictationPasteController::followTyping(const RunningApplication &front)
+{
+    if (!m_windowTyping || m_windowTyping->pid != front.pid || m_windowTyping->window != front.window) {
+        keepKeyboardWindowTyping();
+        const bool kept = m_keyboardWindowTyping && m_keyboardWindowTyping->pid == front.pid
+            && m_keyboardWindowTyping->window == front.window;
+        m_windowTyping = kept ? *m_keyboardWindowTyping : WindowTyping{front.pid, front.window, false, std::nullopt};
+    }
+    if (!m_inputWatch && m_s.userInput) {
+        QPointer<DictationPasteController> self(this);
+        m_inputWatch = m_s.userInput->start([self](const InputEvent &event) {
+            if (self)
+                self->userInput(event);
+        });
+    }
+    return *m_windowTyping;
+}
+
+void DictationPasteController::userInput(const InputEvent &event)
+{
+    if (!m_windowTyping)
+        return;
+    // A modifier alone (the dictation key among them) types nothing; this
+    // program's own keys come back while it types and just after.
+    if (event.kind == InputEvent::Kind::KeyDown && event.modifierKey)
+        return;
+    if (event.kind != InputEvent::Kind::KeyDown && event.kind != InputEvent::Kind::MouseDown)
+        return;
+    if (event.synthetic && (m_busy || m_s.clock.monotonicMs() < m_ownKeysUntilMs))
+        return;
+    // The key or click went to the window in front: another one (not this
+    // program's) is followed from now on, afresh.
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->pid == m_s.ownPid)
+        return;
+    WindowTyping &typing = followTyping(*front);
+    if (event.kind == InputEvent::Kind::MouseDown) {
+        if (typing.before)
+            verboseLog(QStringLiteral("[DictationPasteController] text before the caret unknown: a click"));
+        typing.before.reset();
+        return;
+    }
+    if (isTyping(event.typed) && !typing.typedInto) {
+        typing.typedInto = true;
+        rememberKeyboardWindow(*front);
+    }
+    applyKey(typing.before, event.typed);
+}
+
+void DictationPasteController::rememberKeyboardWindow(const RunningApplication &front)
+{
+    // An insertion under way moves the focus itself; and tracking may be off.
+    if (m_busy || !m_conditions.isTrackingEnabled())
+        return;
+    if (m_lastTarget)
+        verboseLog(QStringLiteral("[DictationPasteController] %1 takes typed text; it replaces the field remembered "
+                                  "in %2")
+                       .arg(front.name, m_lastTarget->appName.value_or(QStringLiteral("-"))));
+    m_lastTarget.reset();
+    m_lastFieldInfo.reset();
+    m_lastKeyboardWindow = front;
+}
+
+QCoro::Task<bool> DictationPasteController::insertIntoKeyboardWindow(std::shared_ptr<Running> r)
+{
+    QPointer<DictationPasteController> self(this);
+    const RunningApplication window = *m_lastKeyboardWindow;
+    if (!m_s.applications.isRunning(window.pid)) {
+        m_lastKeyboardWindow.reset();
+        co_return false;
+    }
+    auto inFront = [this, &window] {
+        const std::optional<RunningApplication> front = m_s.applications.frontmost();
+        return front && front->pid == window.pid && (!window.window || front->window == window.window);
+    };
+    // Its window comes to the front first: the keys go to whatever has the focus.
+    const qint64 deadline = m_s.clock.monotonicMs() + 1500;
+    if (!inFront() && m_conditions.allowsKeyboardEvents())
+        m_s.applications.activate(window);
+    while (!inFront() && m_conditions.allowsKeyboardEvents() && m_s.clock.monotonicMs() < deadline) {
+        co_await sleep(20);
+        if (!self)
+            co_return true;
+    }
+    r->targetSource = QStringLiteral("remembered_window");
+    if (!inFront() || !m_conditions.allowsKeyboardEvents()) {
+        r->keyboardOnlyApp = window.name;
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return true;
+    }
+    co_await pasteWithoutAccessibility(r, m_s.applications.frontmost());
+    co_return true;
+}
+
+QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r,
+                                                                      std::optional<RunningApplication> frontOffTheBus)
+{
+    // A window whose text cannot be read (toolkits without the accessibility
+    // bus, terminals) may still have a field in its active window: typed keys
+    // reach it whatever the toolkit binds to its paste keys, and nothing can
+    // be read back to verify it. One that is on the bus and shows no focused
+    // field has none, unless it is a terminal or the user typed into it.
+    QPointer<DictationPasteController> self(this);
+    const bool known = frontOffTheBus.has_value();
+    const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
+    if (!front || front->pid == m_s.ownPid || !m_s.applications.isRunning(front->pid)
+        || !m_conditions.allowsKeyboardEvents()) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    // A process just found off the bus, or found to take typed text, is not
+    // asked again.
+    if (!known) {
+        const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
+        if (!self)
+            co_return;
+        if (exposed && !takesTypedText(*front, false)) {
+            co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+            co_return;
+        }
+    }
+    // The keys go to whatever has the focus: only while the same window is
+    // still in front and no take records (asked again after a wait).
+    const std::optional<RunningApplication> now = known ? front : m_s.applications.frontmost();
+    if (!now || now->pid != front->pid || !m_conditions.allowsKeyboardEvents()) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    noteFront(now);
+    r->keyboardOnlyApp = front->name;
+    // Nothing before the caret can be read here: what was typed into this
+    // window since it came to the front (this program's text, the kinds of
+    // the user's keys) stands for it.
+    WindowTyping &typing = followTyping(*now);
+    if (typing.before) {
+        const QString spaced = spacedText(r->text, typing.before, typing.before->size(), 0);
+        if (spaced != r->text) {
+            r->text = spaced;
+            putOnPasteboard(r->text, r->concealed);
+        }
+    }
+
+    if (characterCount(r->text) <= kLongestTypedText) {
+        const qsizetype typed = typeInto(*now, r->text);
+        if (typed > 0) {
+            rememberOwnInsertion(*now, r->text.left(typed));
+            const bool whole = typed == r->text.size();
+            verboseLog(QStringLiteral("[DictationPasteController] %1 has no accessibility tree; typed %2 of %3 chars")
+                           .arg(front->name)
+                           .arg(characterCount(r->text.left(typed)))
+                           .arg(characterCount(r->text)));
+            co_await finish(r, whole ? QStringLiteral("typed_keys") : QStringLiteral("typed_keys_partial"), false,
+                            std::nullopt);
+            co_return;
+        }
+    }
+    // A character no key can give, or a text too long to type: the paste
+    // key, which the window may not bind; the text stays on the clipboard
+    // either way, and what is before the caret is unknown after it.
+    if (m_windowTyping)
+        m_windowTyping->before.reset();
+    const std::optional<RunningApplication> last = m_s.applications.frontmost();
+    const KeySender::Key key = classification::isTerminal(*front) ? KeySender::Key::TerminalPaste
+                                                                  : KeySender::Key::Paste;
+    if (!last || last->pid != now->pid || last->window != now->window || !m_conditions.allowsKeyboardEvents()
+        || !m_s.keys.press(key)) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    m_ownKeysUntilMs = m_s.clock.monotonicMs() + kOwnKeysEchoMs;
+    verboseLog(
+        QStringLiteral("[DictationPasteController] %1 has no accessibility tree; pasted with %2")
+            .arg(front->name,
+                 key == KeySender::Key::TerminalPaste ? QStringLiteral("Ctrl+Shift+V") : QStringLiteral("Ctrl+V")));
+    co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
+}
+
+qsizetype DictationPasteController::typeInto(const RunningApplication &front, const QString &text)
+{
+    const qint64 pid = front.pid;
+    const quint64 window = front.window;
+    const qsizetype typed = m_s.keys.typeWhile(text, [this, pid, window] {
+        if (!m_conditions.allowsKeyboardEvents())
+            return false;
+        const std::optional<RunningApplication> now = m_s.applications.frontmost();
+        return now && now->pid == pid && now->window == window;
+    });
+    m_ownKeysUntilMs = m_s.clock.monotonicMs() + kOwnKeysEchoMs;
+    return typed;
+}
+
+void DictationPasteController::rememberOwnInsertion(const RunningApplication &front, const QString &text)
+{
+    WindowTyping &typing = followTyping(front);
+    typing.typedInto = true;
+    typing.before = (typing.before.value_or(QString()) + text).right(kKeptBefore);
+}
+
+void DictationPasteController::keepKeyboardWindowTyping()
+{
+    if (m_windowTyping && m_lastKeyboardWindow && m_windowTyping->pid == m_lastKeyboardWindow->pid
+        && m_windowTyping->window == m_lastKeyboardWindow->window)
+        m_keyboardWindowTyping = m_windowTyping;
+    else if (!m_lastKeyboardWindow)
+        m_keyboardWindowTyping.reset();
+}
+
+void DictationPasteController::forgetWindowTyping(const QString &why)
+{
+    keepKeyboardWindowTyping();
+    if (m_windowTyping && !why.isEmpty())
+        verboseLog(QStringLiteral("[DictationPasteController] typing of the window in front forgotten: %1").arg(why));
+    m_windowTyping.reset();
+    if (m_inputWatch && m_s.userInput)
+        m_s.userInput->stop();
+    m_inputWatch = false;
+}
+
+void DictationPasteController::noteFront(const std::optional<RunningApplication> &front)
+{
+    if (!m_windowTyping || !front || front->pid == m_s.ownPid)
+        return;
+    if (front->pid != m_windowTyping->pid || front->window != m_windowTyping->window)
+        forgetWindowTyping(QStringLiteral("another window in front"));
+}

@@ -1,0 +1,238 @@
+// The insertion controller and windows whose text cannot be read (toolkits
+// off the accessibility bus, terminals, windows that show no focused
+// element): which of them take the text in place of the remembered field, and
+// how the user's own typing there spaces the text.
+
+#include "support/TestRunner.h"
+
+#include "DesktopRig.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QTest>
+
+class KeyboardOnlyInsertionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A window in front whose text cannot be read takes the text, in place
+    // of the field remembered in another application, when it is a terminal
+    // (by its class or its element's role), an editor known by its class, or
+    // when the user typed into it since it came to the front; otherwise the
+    // remembered field gets the text and the window in front stays as it is.
+    void typedTextWindowReplacesTheRememberedField_data()
+    {
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<bool>("onTheBus");
+        QTest::addColumn<bool>("terminalRole");
+        QTest::addColumn<bool>("userTypes");
+        QTest::addColumn<bool>("takesText");
+        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << false << false << true;
+        QTest::newRow("window off the bus, typed into") << "wish" << false << false << true << true;
+        QTest::newRow("window off the bus, nothing typed") << "wish" << false << false << false << false;
+        QTest::newRow("no focused element, typed into") << "wish" << true << false << true << true;
+        QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false;
+        QTest::newRow("an editor by its class") << "emacs" << true << false << false << true;
+        QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true;
+    }
+    void typedTextWindowReplacesTheRememberedField()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(bool, onTheBus);
+        QFETCH(bool, terminalRole);
+        QFETCH(bool, userTypes);
+        QFETCH(bool, takesText);
+        DesktopRig rig;
+        constexpr qint64 kPlain = 200;
+        const int notes = rig.focusedField();
+        QVERIFY(rig.remember());
+        rig.launch(kPlain, QStringLiteral("Plain"), desktopId);
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        if (terminalRole) {
+            f.role = QStringLiteral("terminal");
+            f.textRole = false;
+            f.selectionWritable = false;
+        }
+        const int plain = rig.focusedField(f);
+        if (!onTheBus)
+            rig.desktop.inaccessible.insert(kPlain);
+        else if (!terminalRole)
+            rig.desktop.focusNothing(kPlain);
+        // The tracking sees the window come to the front; then the user
+        // types "Start." there (the watch is told the kinds of the keys).
+        rig.remember();
+        if (userTypes) {
+            QVERIFY(rig.userInput.isWatching());
+            InputEvent key;
+            key.typed = InputEvent::Typed::Word;
+            for (int i = 0; i < 5; ++i)
+                rig.userInput.deliver(key);
+            key.typed = InputEvent::Typed::SentenceEnd;
+            rig.userInput.deliver(key);
+            rig.remember();
+        }
+        QCOMPARE(rig.controller.isTextInputFocused(), takesText);
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        QCOMPARE(bool(d.target), !takesText);
+        DictationPasteController::PendingInsertion request{QStringLiteral("meet them"),
+                                                           d.target ? std::optional(*d.target) : std::nullopt, false,
+                                                           [&rig](const QString &m, const std::optional<QString> &app) {
+                                                               rig.results << DesktopRig::Result{m, app};
+                                                           },
+                                                           d.focusedState};
+        request.frontWithoutAccessibility = d.frontWithoutAccessibility;
+        rig.controller.enqueue(std::move(request));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        // The window in front stays in front either way.
+        QCOMPARE(rig.desktop.applications().frontmost()->pid, kPlain);
+        if (takesText) {
+            QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
+            QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("type:meet them@200")});
+            QCOMPARE(rig.value(notes), QString());
+            if (!onTheBus || terminalRole)
+                QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
+            QVERIFY(!rig.controller.lastTarget());
+        } else {
+            QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
+            QCOMPARE(rig.value(notes), QStringLiteral("meet them"));
+            QCOMPARE(rig.value(plain), QString());
+            QVERIFY(rig.desktop.keys.isEmpty());
+            QCOMPARE(rig.controller.lastTarget()->pid, DesktopRig::kNotes);
+        }
+    }
+
+    // A terminal the user typed "Start." into replaced the field remembered
+    // before: with a window that is no text input in front afterwards (a
+    // picture viewer off the bus, nobody typed into it), the terminal comes
+    // to the front and gets the text, spaced after what was typed there; a
+    // readable field focused since takes the memory back.
+    void keyboardWindowRememberedAsAField_data()
+    {
+        QTest::addColumn<bool>("fieldFocusedSince");
+        QTest::newRow("a picture viewer in front") << false;
+        QTest::newRow("a readable field focused since") << true;
+    }
+    void keyboardWindowRememberedAsAField()
+    {
+        QFETCH(bool, fieldFocusedSince);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        constexpr qint64 kTerminal = 200;
+        constexpr qint64 kViewer = 300;
+        const int notes = rig.focusedField();
+        QVERIFY(rig.remember());
+        rig.launch(kTerminal, QStringLiteral("XTerm"), QStringLiteral("xterm"));
+        rig.launch(kViewer, QStringLiteral("Viewer"), QStringLiteral("viewer"));
+        SimulatedDesktop::Field t;
+        t.pid = kTerminal;
+        const int terminal = rig.focusedField(t);
+        rig.desktop.inaccessible = {kTerminal, kViewer};
+        rig.remember();
+        InputEvent key;
+        key.typed = InputEvent::Typed::Word;
+        rig.userInput.deliver(key);
+        key.typed = InputEvent::Typed::SentenceEnd;
+        rig.userInput.deliver(key);
+        QVERIFY(!rig.controller.lastTarget());
+        QCOMPARE(rig.controller.lastKeyboardWindow().value_or(RunningApplication{}).pid, kTerminal);
+        rig.desktop.applications().setFrontmost(kViewer);
+        rig.remember();
+        if (fieldFocusedSince) {
+            rig.desktop.focusField(notes);
+            rig.remember();
+            rig.desktop.applications().setFrontmost(kViewer);
+            rig.remember();
+        }
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        QCOMPARE(bool(d.target), fieldFocusedSince);
+        DictationPasteController::PendingInsertion request{QStringLiteral("Meet them"),
+                                                           d.target ? std::optional(*d.target) : std::nullopt, false,
+                                                           [&rig](const QString &m, const std::optional<QString> &app) {
+                                                               rig.results << DesktopRig::Result{m, app};
+                                                           },
+                                                           d.focusedState};
+        request.frontWithoutAccessibility = d.frontWithoutAccessibility;
+        rig.controller.enqueue(std::move(request));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        if (fieldFocusedSince) {
+            QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
+            QCOMPARE(rig.value(notes), QStringLiteral("Meet them"));
+            QCOMPARE(rig.value(terminal), QString());
+        } else {
+            QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
+            QCOMPARE(rig.desktop.applications().frontmost()->pid, kTerminal);
+            QCOMPARE(rig.value(terminal), QStringLiteral(" Meet them"));
+            QCOMPARE(rig.value(notes), QString());
+        }
+    }
+
+    // The user's own typing in a window whose text cannot be read spaces the
+    // first take after it, by the kinds of the keys alone: "w" a letter, " " a
+    // space, "." a sentence's end, "," other punctuation, "n" a line break,
+    // "<" BackSpace, "?" a key that moves the caret, "c" a click.
+    void spacesAfterTheUsersTypingOffTheBus_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing typed") << ""
+                                       << "Meet them";
+        QTest::newRow("Start.") << "wwwww."
+                                << " Meet them";
+        QTest::newRow("a word") << "ww"
+                                << " meet them";
+        QTest::newRow("a word and a space") << "ww "
+                                            << "meet them";
+        QTest::newRow("a comma") << "ww,"
+                                 << "meet them";
+        QTest::newRow("erased back to the full stop") << "ww.w<"
+                                                      << " Meet them";
+        QTest::newRow("erased all that was typed") << "w<"
+                                                   << "Meet them";
+        QTest::newRow("a new line") << "ww.n"
+                                    << "Meet them";
+        QTest::newRow("a key that moves the caret") << "ww.?"
+                                                    << "Meet them";
+        QTest::newRow("typed after moving the caret") << "?w"
+                                                      << " meet them";
+        QTest::newRow("a click") << "ww.c"
+                                 << "Meet them";
+    }
+    void spacesAfterTheUsersTypingOffTheBus()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        constexpr qint64 kPlain = 200;
+        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("wish"));
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        const int field = rig.focusedField(f);
+        rig.desktop.inaccessible.insert(kPlain);
+        rig.remember();
+        QVERIFY(rig.userInput.isWatching());
+        const QHash<QChar, InputEvent::Typed> kinds{
+            {QLatin1Char('w'), InputEvent::Typed::Word},        {QLatin1Char(' '), InputEvent::Typed::Space},
+            {QLatin1Char('.'), InputEvent::Typed::SentenceEnd}, {QLatin1Char(','), InputEvent::Typed::Punctuation},
+            {QLatin1Char('n'), InputEvent::Typed::LineBreak},   {QLatin1Char('<'), InputEvent::Typed::Erase},
+            {QLatin1Char('?'), InputEvent::Typed::Unknown}};
+        for (const QChar k : keys) {
+            InputEvent event;
+            if (k == QLatin1Char('c'))
+                event.kind = InputEvent::Kind::MouseDown;
+            else
+                event.typed = kinds.value(k);
+            rig.userInput.deliver(event);
+        }
+        rig.insert(QStringLiteral("Meet them"));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
+        QCOMPARE(rig.value(field), expected);
+    }
+};
+
+VANTORIX_TEST(KeyboardOnlyInsertionTest)
+#include "tst_KeyboardOnlyInsertion.moc"
