@@ -35,6 +35,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <vector>
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -103,6 +105,46 @@ std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if ((plain.pixel(x, y) & 0xffffff) != plainRoot && !drawn(x, y)) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+    return {count, bounds};
+}
+
+// Pixels of solid black blocks, below the tray's rows: what the X server
+// shows of a window where its program drew nothing (xwd reads an ARGB
+// window's own pixels over its whole rectangle, its transparent ones black,
+// composited or not). Text and lines are thinner than a block; the
+// program's surfaces draw no solid black. Returns how many, and their bounds.
+std::pair<int, QRect> blackBlocks(const QImage &shot)
+{
+    constexpr int kBlock = 5, kTop = 40;
+    const int w = shot.width(), h = shot.height();
+    if (w < kBlock || h < kTop + kBlock)
+        return {0, {}};
+    auto black = [&](int x, int y) {
+        const QRgb p = shot.pixel(x, y);
+        return qRed(p) < 10 && qGreen(p) < 10 && qBlue(p) < 10;
+    };
+    // Summed areas of the black pixels, to find each full block at once.
+    std::vector<int> sums(size_t(w + 1) * size_t(h + 1), 0);
+    auto at = [&](int x, int y) -> int & { return sums[size_t(y) * size_t(w + 1) + size_t(x)]; };
+    for (int y = kTop; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            at(x + 1, y + 1) = (black(x, y) ? 1 : 0) + at(x, y + 1) + at(x + 1, y) - at(x, y);
+    QImage marked(w, h, QImage::Format_Mono);
+    marked.fill(0);
+    for (int y = kTop; y + kBlock <= h; ++y)
+        for (int x = 0; x + kBlock <= w; ++x)
+            if (at(x + kBlock, y + kBlock) - at(x, y + kBlock) - at(x + kBlock, y) + at(x, y) == kBlock * kBlock)
+                for (int dy = 0; dy < kBlock; ++dy)
+                    for (int dx = 0; dx < kBlock; ++dx)
+                        marked.setPixel(x + dx, y + dy, 1);
+    int count = 0;
+    QRect bounds;
+    for (int y = kTop; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (marked.pixelIndex(x, y)) {
                 ++count;
                 bounds |= QRect(x, y, 1, 1);
             }
@@ -218,7 +260,8 @@ class DrawnPixelsOnDesktop : public QObject {
         waited.start();
         do {
             plain = desktop::screenshot();
-            if (!plain.isNull() && !composited.isNull() && strayPixels(plain, composited).first == 0)
+            if (!plain.isNull() && !composited.isNull() && strayPixels(plain, composited).first == 0
+                && blackBlocks(plain).first == 0)
                 break;
             QTest::qWait(100);
         } while (waited.elapsed() < kReshapeMs);
@@ -240,21 +283,27 @@ class DrawnPixelsOnDesktop : public QObject {
     static QString compare(const QString &surface, const QImage &plain, const QImage &composited)
     {
         const auto [count, bounds] = strayPixels(plain, composited);
-        if (count == 0)
+        const auto [plainBlack, plainBlackBounds] = blackBlocks(plain);
+        const auto [drawnBlack, drawnBlackBounds] = blackBlocks(composited);
+        if (count == 0 && plainBlack == 0 && drawnBlack == 0)
             return {};
         const QString folder = QDir::tempPath() + QStringLiteral("/vantorix-drawn-pixels");
         QDir().mkpath(folder);
         const QString name = QString(surface).replace(QLatin1Char(' '), QLatin1Char('-'));
         plain.save(folder + QStringLiteral("/%1-plain.png").arg(name));
         composited.save(folder + QStringLiteral("/%1-composited.png").arg(name));
-        return QStringLiteral(
-                   "%1: %2 pixels shown that the program did not draw, within %3,%4 %5x%6 (screenshots in %7)")
+        auto where = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        return QStringLiteral("%1: %2 pixels shown that the program did not draw, within %3; black blocks: %4 pixels "
+                              "without a compositing manager (within %5), %6 with one (within %7) (screenshots in %8)")
             .arg(surface)
             .arg(count)
-            .arg(bounds.x())
-            .arg(bounds.y())
-            .arg(bounds.width())
-            .arg(bounds.height())
+            .arg(where(bounds))
+            .arg(plainBlack)
+            .arg(where(plainBlackBounds))
+            .arg(drawnBlack)
+            .arg(where(drawnBlackBounds))
             .arg(folder);
     }
 
@@ -262,8 +311,9 @@ private Q_SLOTS:
     void noPixelShowsThatWasNotDrawn()
     {
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty())
-            QSKIP("needs scripts/with-desktop, xcompmgr and xsetroot");
+            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty())
+            QSKIP("needs scripts/with-desktop, xcompmgr, xsetroot and xwd");
         paintRoot(kRootColour);
         prepareSettings(true);
         const auto restore = qScopeGuard([this] {
@@ -366,8 +416,9 @@ private Q_SLOTS:
     void floatingBarStartedWithoutCompositor()
     {
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty())
-            QSKIP("needs scripts/with-desktop, xcompmgr and xsetroot");
+            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty())
+            QSKIP("needs scripts/with-desktop, xcompmgr, xsetroot and xwd");
         paintRoot(kRootColour);
         prepareSettings(false);
         const auto restore = qScopeGuard([this] {
