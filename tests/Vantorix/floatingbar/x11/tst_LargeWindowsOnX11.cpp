@@ -7,7 +7,9 @@
 // the hub has no minimum size; a press on either window's background moves
 // it through the window manager, a press on a button does not, and one at
 // its edge resizes it (the desktop window not below its minimum); the
-// windows are translucent only while a compositing manager runs.
+// windows are translucent only while a compositing manager runs, and made at
+// the screen's depth either way (an ARGB window reads black where it is
+// transparent).
 
 #include "desktop/views/DesktopWindow.h"
 #include "floatingbar/WindowManager.h"
@@ -228,8 +230,8 @@ private Q_SLOTS:
     void backgroundMovesTheWindow();
     void edgesResizeTheWindow_data();
     void edgesResizeTheWindow();
-    void translucentOnlyWithACompositor_data();
-    void translucentOnlyWithACompositor();
+    void translucentOnlyWithACompositorAtTheScreensDepth_data();
+    void translucentOnlyWithACompositorAtTheScreensDepth();
 };
 
 void tst_LargeWindowsOnX11::withoutTitleBarsTheyStillTakeTheKeyboard()
@@ -405,15 +407,15 @@ void tst_LargeWindowsOnX11::edgesResizeTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, kSettleMs);
 }
 
-void tst_LargeWindowsOnX11::translucentOnlyWithACompositor_data()
+void tst_LargeWindowsOnX11::translucentOnlyWithACompositorAtTheScreensDepth_data()
 {
     QTest::addColumn<bool>("compositor");
     QTest::addColumn<int>("depth");
     QTest::newRow("no compositing manager: opaque") << false << 24;
-    QTest::newRow("xcompmgr: translucent") << true << 32;
+    QTest::newRow("xcompmgr: translucent") << true << 24;
 }
 
-void tst_LargeWindowsOnX11::translucentOnlyWithACompositor()
+void tst_LargeWindowsOnX11::translucentOnlyWithACompositorAtTheScreensDepth()
 {
     VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     QFETCH(bool, compositor);
