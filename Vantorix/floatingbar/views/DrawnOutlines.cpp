@@ -87,7 +87,12 @@ bool DrawnOutlines::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     auto *window = static_cast<QWidget *>(watched);
-    if (!window->isWindow() || !window->testAttribute(Qt::WA_TranslucentBackground))
+    if (!window->isWindow() || window->windowType() == Qt::Desktop)
+        return false;
+    // Every window of the program, before it is mapped.
+    if (type == QEvent::Show)
+        m_surfaces.useScreenColormap(quintptr(window->winId()));
+    if (!window->testAttribute(Qt::WA_TranslucentBackground))
         return false;
     // Before its first showing (its polish comes before it is mapped, and
     // after Qt made its native window) the window gets its native window at

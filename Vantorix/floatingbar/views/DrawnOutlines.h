@@ -11,7 +11,9 @@
 // opaque) when it shows, is resized or repaints, with or without a
 // compositing manager: what it draws half transparent shows drawn over
 // black, and nothing it did not draw shows at all. Windows that shape
-// themselves (the bar, the island, the glow) keep their own outline.
+// themselves (the bar, the island, the glow) keep their own outline. Every
+// window of the program, transparent or not, takes the screen's colormap
+// when it shows (see WindowSurfaces::useScreenColormap).
 //
 // One for the program, over the application's events (its event filter),
 // made before the program's windows with a transparent background are shown.

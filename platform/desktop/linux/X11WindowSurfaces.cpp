@@ -72,31 +72,25 @@ void X11WindowSurfaces::setBoundingRegion(quintptr window, const QRegion &region
 {
     if (!m_conn || !m_shape || !window)
         return;
-    useScreenColormap(quint32(window));
     const auto rects = rectangles(region);
     xcb_shape_rectangles(m_conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
                          xcb_window_t(window), 0, 0, quint32(rects.size()), rects.data());
     xcb_flush(m_conn);
 }
 
-// Qt gives each window a colormap of its own, also one of the screen's own
-// visual. A reader of the screen that reads each visual and colormap apart
-// (xwd -root) then takes such a window's pixels from the window itself, over
-// its whole rectangle, its outline ignored: what lies outside the outline
-// reads black. With the screen's colormap the window's pixels are read from
-// the screen, where its outline applies.
-void X11WindowSurfaces::useScreenColormap(quint32 window) const
+void X11WindowSurfaces::useScreenColormap(quintptr window)
 {
-    if (!m_screenColormap)
+    if (!m_conn || !m_screenColormap || !window)
         return;
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-        m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
+        m_conn, xcb_get_window_attributes(m_conn, xcb_window_t(window)), nullptr);
     const bool change = attributes && attributes->visual == m_rootVisual && attributes->colormap != m_screenColormap;
     std::free(attributes);
     if (!change)
         return;
     const quint32 colormap = m_screenColormap;
-    xcb_change_window_attributes(m_conn, window, XCB_CW_COLORMAP, &colormap);
+    xcb_change_window_attributes(m_conn, xcb_window_t(window), XCB_CW_COLORMAP, &colormap);
+    xcb_flush(m_conn);
 }
 
 void X11WindowSurfaces::clearBoundingRegion(quintptr window)

@@ -114,11 +114,13 @@ std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
 // Pixels of solid black blocks, below the tray's rows: what the X server
 // shows of a window where its program drew nothing (xwd reads an ARGB
 // window's own pixels over its whole rectangle, its transparent ones black,
-// composited or not). Text and lines are thinner than a block; the
-// program's surfaces draw no solid black. Returns how many, and their bounds.
+// composited or not). A block is 16 pixels square: the program's text,
+// lines and symbols (its bold headings, a filled symbol of 16 pixels with
+// its margin) hold no solid black that large. Returns how many, and their
+// bounds.
 std::pair<int, QRect> blackBlocks(const QImage &shot)
 {
-    constexpr int kBlock = 5, kTop = 40;
+    constexpr int kBlock = 16, kTop = 40;
     const int w = shot.width(), h = shot.height();
     if (w < kBlock || h < kTop + kBlock)
         return {0, {}};
