@@ -13,6 +13,7 @@
 // and with the manager gone after the start.
 
 #include "DesktopSession.h"
+#include "ScreenComparison.h"
 
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "clipboard/core/ClipboardSettings.h"
@@ -40,6 +41,9 @@
 #include <X11/Xlib.h>
 
 namespace {
+using screencompare::blackBlocks;
+using screencompare::compositorRuns;
+using screencompare::strayPixels;
 
 constexpr int kStepMs = 20000;
 // How long the program may take to give its windows their outlines once the
@@ -52,105 +56,6 @@ const QColor kRootColour(0x2e, 0x8b, 0x57);
 void paintRoot(const QColor &colour)
 {
     desktop::run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), colour.name()});
-}
-
-bool compositorRuns()
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", 0);
-    const bool owned = XGetSelectionOwner(display, selection) != 0;
-    XCloseDisplay(display);
-    return owned;
-}
-
-// The colour most of the screen shows: the root's.
-QRgb rootOf(const QImage &shot)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7)
-            ++counts[shot.pixel(x, y) & 0xffffff];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return best;
-}
-
-// Pixels of the plain screenshot that differ from its root where the
-// composited one shows the root: shown there without having been drawn.
-// One pixel around what is drawn is allowed for the edge of a shape (an
-// outline keeps the pixels at least half opaque, which a compositing manager
-// blends). Returns how many, and their bounds.
-std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
-{
-    const QRgb plainRoot = rootOf(plain), drawnRoot = rootOf(composited);
-    const int w = plain.width(), h = plain.height();
-    auto drawn = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int px = x + dx, py = y + dy;
-                if (px >= 0 && py >= 0 && px < w && py < h && (composited.pixel(px, py) & 0xffffff) != drawnRoot)
-                    return true;
-            }
-        return false;
-    };
-    int count = 0;
-    QRect bounds;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((plain.pixel(x, y) & 0xffffff) != plainRoot && !drawn(x, y)) {
-                ++count;
-                bounds |= QRect(x, y, 1, 1);
-            }
-    return {count, bounds};
-}
-
-// Pixels of solid black blocks, below the tray's rows: what the X server
-// shows of a window where its program drew nothing (xwd reads an ARGB
-// window's own pixels over its whole rectangle, its transparent ones black,
-// composited or not). A block is 16 pixels square: the program's text,
-// lines and symbols (its bold headings, a filled symbol of 16 pixels with
-// its margin) hold no solid black that large. Returns how many, and their
-// bounds.
-std::pair<int, QRect> blackBlocks(const QImage &shot)
-{
-    constexpr int kBlock = 16, kTop = 40;
-    const int w = shot.width(), h = shot.height();
-    if (w < kBlock || h < kTop + kBlock)
-        return {0, {}};
-    auto black = [&](int x, int y) {
-        const QRgb p = shot.pixel(x, y);
-        return qRed(p) < 10 && qGreen(p) < 10 && qBlue(p) < 10;
-    };
-    // Summed areas of the black pixels, to find each full block at once.
-    std::vector<int> sums(size_t(w + 1) * size_t(h + 1), 0);
-    auto at = [&](int x, int y) -> int & { return sums[size_t(y) * size_t(w + 1) + size_t(x)]; };
-    for (int y = kTop; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            at(x + 1, y + 1) = (black(x, y) ? 1 : 0) + at(x, y + 1) + at(x + 1, y) - at(x, y);
-    QImage marked(w, h, QImage::Format_Mono);
-    marked.fill(0);
-    for (int y = kTop; y + kBlock <= h; ++y)
-        for (int x = 0; x + kBlock <= w; ++x)
-            if (at(x + kBlock, y + kBlock) - at(x, y + kBlock) - at(x + kBlock, y) + at(x, y) == kBlock * kBlock)
-                for (int dy = 0; dy < kBlock; ++dy)
-                    for (int dx = 0; dx < kBlock; ++dx)
-                        marked.setPixel(x + dx, y + dy, 1);
-    int count = 0;
-    QRect bounds;
-    for (int y = kTop; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (marked.pixelIndex(x, y)) {
-                ++count;
-                bounds |= QRect(x, y, 1, 1);
-            }
-    return {count, bounds};
 }
 
 // The history switched on (and emptied at quit), the workspace switcher shown.
@@ -284,29 +189,7 @@ class DrawnPixelsOnDesktop : public QObject {
     }
     static QString compare(const QString &surface, const QImage &plain, const QImage &composited)
     {
-        const auto [count, bounds] = strayPixels(plain, composited);
-        const auto [plainBlack, plainBlackBounds] = blackBlocks(plain);
-        const auto [drawnBlack, drawnBlackBounds] = blackBlocks(composited);
-        if (count == 0 && plainBlack == 0 && drawnBlack == 0)
-            return {};
-        const QString folder = QDir::tempPath() + QStringLiteral("/vantorix-drawn-pixels");
-        QDir().mkpath(folder);
-        const QString name = QString(surface).replace(QLatin1Char(' '), QLatin1Char('-'));
-        plain.save(folder + QStringLiteral("/%1-plain.png").arg(name));
-        composited.save(folder + QStringLiteral("/%1-composited.png").arg(name));
-        auto where = [](const QRect &r) {
-            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-        };
-        return QStringLiteral("%1: %2 pixels shown that the program did not draw, within %3; black blocks: %4 pixels "
-                              "without a compositing manager (within %5), %6 with one (within %7) (screenshots in %8)")
-            .arg(surface)
-            .arg(count)
-            .arg(where(bounds))
-            .arg(plainBlack)
-            .arg(where(plainBlackBounds))
-            .arg(drawnBlack)
-            .arg(where(drawnBlackBounds))
-            .arg(folder);
+        return screencompare::compare(surface, plain, composited);
     }
 
 private Q_SLOTS:
