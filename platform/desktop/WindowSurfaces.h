@@ -52,6 +52,12 @@ public:
     virtual void setOnAllDesktops(quintptr window) = 0;
     virtual bool isViewable(quintptr window) const = 0;
     virtual bool hasCompositingManager() const = 0;
+    // Whether the program's windows with a transparent background show what
+    // lies behind their half transparent pixels (a frosted material, a soft
+    // shadow) or draw them over black, so that a surface draws opaque where
+    // it would be half transparent. By default while a compositing manager
+    // runs.
+    virtual bool blendsTransparentPixels() const { return hasCompositingManager(); }
     virtual quintptr activeWindow() const = 0;
 
     // Whether other applications' windows can be listed and moved here.

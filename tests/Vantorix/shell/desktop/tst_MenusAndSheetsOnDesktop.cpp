@@ -73,7 +73,7 @@ void key(const QString &name)
 
 } // namespace
 
-#define VERIFY_SHOWN_AS_DRAWN(shots, surface)                                                                           \
+#define VERIFY_SHOWN_AS_DRAWN(shots, surface)                                                                          \
     do {                                                                                                               \
         const QString stray = (shots).check(surface);                                                                  \
         QVERIFY2(stray.isEmpty(), qPrintable(stray));                                                                  \
@@ -127,8 +127,8 @@ private Q_SLOTS:
             QString shown;
             QVERIFY2(pressTrayItemOnceMore(app, QStringLiteral("Chat Hub"), shown), qPrintable(shown));
             QStringList hub;
-            QTRY_VERIFY_WITH_TIMEOUT(!(hub = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Chat Hub"))).isEmpty(),
-                                     kMenuStepMs);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(hub = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Chat Hub"))).isEmpty(), kMenuStepMs);
             VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Chat Hub"));
             desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), hub.first()});
         }
