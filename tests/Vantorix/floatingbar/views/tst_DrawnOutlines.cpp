@@ -1,6 +1,7 @@
 // The outline every transparent window of the program gets, with or without
 // a compositing manager: what it draws and nothing more, on a native window
-// without an alpha channel; opaque windows are left alone.
+// without an alpha channel; opaque windows get no outline; every window
+// takes the screen's colormap.
 
 #include "floatingbar/views/DrawnOutlines.h"
 #include "floatingbar/views/SurfaceWindow.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
         QVERIFY(!card.windowHandle()->format().hasAlpha());
         QVERIFY(card.testAttribute(Qt::WA_TranslucentBackground));
         const quintptr id = quintptr(card.winId());
+        QVERIFY(surfaces.screenColormaps.contains(id));
         QTRY_VERIFY(surfaces.boundingRegions.contains(id));
         const QRegion outline = surfaces.boundingRegions.value(id);
         // The card and nothing of the margin or the corners' outside.
@@ -124,7 +126,9 @@ private Q_SLOTS:
         CardWindow card(false);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        QTest::qWait(200);
+        // It takes the screen's colormap, as every window of the program does.
+        QVERIFY(surfaces.screenColormaps.contains(quintptr(card.winId())));
+        QTest::qWait(200); // what DrawnOutlines would do after its showing
         QVERIFY(surfaces.boundingRegions.isEmpty());
     }
 };
