@@ -40,7 +40,7 @@ QRgb rootOf(const QImage &shot)
     return best;
 }
 
-std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
+std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited, bool areasOnly)
 {
     const QRgb plainRoot = rootOf(plain), drawnRoot = rootOf(composited);
     const int w = plain.width(), h = plain.height();
@@ -53,11 +53,29 @@ std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
             }
         return false;
     };
+    QImage stray(w, h, QImage::Format_Mono);
+    stray.fill(0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((plain.pixel(x, y) & 0xffffff) != plainRoot && !drawn(x, y))
+                stray.setPixel(x, y, 1);
+    // An area: the pixel and its eight neighbours stray.
+    auto counts = [&](int x, int y) {
+        if (!areasOnly)
+            return stray.pixelIndex(x, y) == 1;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px < 0 || py < 0 || px >= w || py >= h || stray.pixelIndex(px, py) != 1)
+                    return false;
+            }
+        return true;
+    };
     int count = 0;
     QRect bounds;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if ((plain.pixel(x, y) & 0xffffff) != plainRoot && !drawn(x, y)) {
+            if (counts(x, y)) {
                 ++count;
                 bounds |= QRect(x, y, 1, 1);
             }
@@ -144,14 +162,16 @@ QString CompositedShots::check(const QString &surface)
     const QImage composited = settledShot();
     if (!stop())
         return QStringLiteral("%1: xcompmgr did not end").arg(surface);
-    return compare(surface, plain, composited);
+    // A text field's caret blinks: a line a pixel wide may differ between
+    // the two screenshots.
+    return compare(surface, plain, composited, true);
 }
 
-QString compare(const QString &surface, const QImage &plain, const QImage &composited)
+QString compare(const QString &surface, const QImage &plain, const QImage &composited, bool areasOnly)
 {
     if (plain.isNull() || composited.isNull())
         return QStringLiteral("%1: no screenshot").arg(surface);
-    const auto [count, bounds] = strayPixels(plain, composited);
+    const auto [count, bounds] = strayPixels(plain, composited, areasOnly);
     const auto [plainBlack, plainBlackBounds] = blackBlocks(plain);
     const auto [drawnBlack, drawnBlackBounds] = blackBlocks(composited);
     if (count == 0 && plainBlack == 0 && drawnBlack == 0)

@@ -17,9 +17,10 @@ bool compositorRuns();
 QRgb rootOf(const QImage &shot);
 // Pixels of the plain screenshot that differ from its root where the
 // composited one shows the root: shown there without having been drawn.
-// One pixel around what is drawn is allowed for the edge of a shape.
-// Returns how many, and their bounds.
-std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited);
+// One pixel around what is drawn is allowed for the edge of a shape;
+// `areasOnly`: only pixels whose eight neighbours are stray as well count
+// (no line a pixel or two wide). Returns how many, and their bounds.
+std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited, bool areasOnly = false);
 // Pixels of solid black blocks, below the tray's rows: what the X server
 // shows of a window where its program drew nothing (xwd reads an ARGB
 // window's own pixels over its whole rectangle, its transparent ones black,
@@ -49,6 +50,6 @@ private:
 
 // Empty when the two screenshots show nothing the program did not draw,
 // else what showed (the pictures are kept in a folder the text names).
-QString compare(const QString &surface, const QImage &plain, const QImage &composited);
+QString compare(const QString &surface, const QImage &plain, const QImage &composited, bool areasOnly = false);
 
 } // namespace screencompare

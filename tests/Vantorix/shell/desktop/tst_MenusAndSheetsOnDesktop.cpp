@@ -1,8 +1,9 @@
 // The real program's menus, lists and sheets on a private desktop, each
 // opened the way a user opens it: the tray menu's Transcription and
 // Languages menus, the "What can I say here?" panel and the Chat Hub from
-// the tray menu, New meeting from the Meetings page and the list of a
-// Settings choice (Language & translation: Local transcription). Each is
+// the tray menu, New meeting from the Meetings page, the Reader page's
+// Import PDF file dialog and the list of a Settings choice (Language &
+// translation: Local transcription). Each is
 // screenshotted as xwd -root reads the screen without a compositing
 // manager, then with xcompmgr: neither may show a solid black block (what
 // the X server shows where a window drew nothing), and what shows without
@@ -11,6 +12,7 @@
 #include "DesktopSession.h"
 #include "ScreenComparison.h"
 
+#include "desktop/DesktopSettings.h"
 #include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -55,14 +57,18 @@ bool pressTrayItemOnceMore(desktop::App &app, const QString &item, QString &show
     return desktop::pressTrayItem(app, item, shown) || desktop::pressTrayItem(app, item, shown);
 }
 
-// The Chat Hub's item shows in the tray menu with the chat switched on.
-void chatOn(bool on)
+// The Chat Hub's item shows in the tray menu with the chat switched on, the
+// Reader page under the sidebar's More with its switch on.
+void chatAndReaderOn(bool on)
 {
     const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
-    if (on)
+    if (on) {
         settings::write(*settingsFile, settingspagessettings::kShowChat, true);
-    else
+        settings::write(*settingsFile, desktopsettings::kShowReader, true);
+    } else {
         settings::remove(*settingsFile, settingspagessettings::kShowChat);
+        settings::remove(*settingsFile, desktopsettings::kShowReader);
+    }
     settingsFile->synchronize();
 }
 
@@ -87,8 +93,8 @@ private Q_SLOTS:
         if (!haveTools())
             QSKIP("needs scripts/with-desktop, xcompmgr, xsetroot and xwd");
         desktop::run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2e8b57")});
-        chatOn(true);
-        const auto restore = qScopeGuard([] { chatOn(false); });
+        chatAndReaderOn(true);
+        const auto restore = qScopeGuard([] { chatAndReaderOn(false); });
         screencompare::CompositedShots shots;
         desktop::App app;
         QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
@@ -152,6 +158,19 @@ private Q_SLOTS:
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("New meeting"));
         key(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(sheet.first()), kMenuStepMs);
+
+        // The Reader page's Import PDF file dialog.
+        QVERIFY2(click(QStringLiteral("More")), "no More in the sidebar");
+        QVERIFY2(click(QStringLiteral("Reader")), "no Reader under More");
+        QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Reader"), kMenuStepMs));
+        QVERIFY2(click(QStringLiteral("Import PDF")), "no Import PDF button");
+        QStringList files;
+        QTRY_VERIFY_WITH_TIMEOUT(!(files = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(),
+                                 kMenuStepMs);
+        VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Import PDF file dialog"));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), files.first()});
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(files.first()), kMenuStepMs);
 
         // A choice's list: Settings, Language & translation, Local transcription.
         key(QStringLiteral("ctrl+comma"));
