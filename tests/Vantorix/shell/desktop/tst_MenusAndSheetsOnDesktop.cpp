@@ -168,7 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!(files = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(),
                                  kMenuStepMs);
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Import PDF file dialog"));
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), files.first()});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), files.first()});
         key(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(files.first()), kMenuStepMs);
 
