@@ -257,7 +257,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
                                                    : new ChatHubView(defaults, std::move(onClose), wsurf);
             auto *window = new MaterialBackground(hub, *wsurf, 22);
             window->setWindowTitle(hub->windowTitle());
-            return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->hasCompositingManager());
+            return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->blendsTransparentPixels());
         };
         wms.makeFloatingChatPanel = [this, scr, wsurf, center, inputs = &app.focusedInputs(), &clock, &scheduler](
                                         WindowManager::FloatingChatActions a) -> std::shared_ptr<FloatingChatPanel> {
@@ -465,7 +465,7 @@ void FloatingSurfaces::attachAccount(AccountShell &account, std::function<Accoun
             if (!aw)
                 return nullptr;
             return std::make_unique<BorderlessMainWindow>(&aw->desktopWindow(), false, *scr,
-                                                          wsurf->hasCompositingManager());
+                                                          wsurf->blendsTransparentPixels());
         });
     windowManager->setSignInPanelFactory(
         [windows](const QString &message, WindowManager::SignedIn onSignedIn,

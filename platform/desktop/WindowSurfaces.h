@@ -41,10 +41,23 @@ public:
     // transparent pixels (which then show black).
     virtual void setBoundingRegion(quintptr window, const QRegion &region) = 0;
     virtual void clearBoundingRegion(quintptr window) = 0;
+    // A window of the screen's own visual gets the screen's colormap. Qt
+    // gives each window a colormap of its own; a reader of the screen that
+    // reads each visual and colormap apart (xwd -root) then takes all those
+    // windows' pixels from the lowest of them, so a window above another one
+    // (a menu, a dialog) or outside a window's outline reads black. With the
+    // screen's colormap they are read from the screen as it shows.
+    virtual void useScreenColormap(quintptr) {}
     // Shown on every desktop.
     virtual void setOnAllDesktops(quintptr window) = 0;
     virtual bool isViewable(quintptr window) const = 0;
     virtual bool hasCompositingManager() const = 0;
+    // Whether the program's windows with a transparent background show what
+    // lies behind their half transparent pixels (a frosted material, a soft
+    // shadow) or draw them over black, so that a surface draws opaque where
+    // it would be half transparent. By default while a compositing manager
+    // runs.
+    virtual bool blendsTransparentPixels() const { return hasCompositingManager(); }
     virtual quintptr activeWindow() const = 0;
 
     // Whether other applications' windows can be listed and moved here.

@@ -318,7 +318,7 @@ void RecentMediaShelfWindow::resizeEvent(QResizeEvent *event)
 
 void RecentMediaShelfWindow::updateOutline()
 {
-    if (!m_surfaces || !testAttribute(Qt::WA_WState_Created) || m_surfaces->hasCompositingManager())
+    if (!m_surfaces || !testAttribute(Qt::WA_WState_Created) || m_surfaces->blendsTransparentPixels())
         return;
     QPainterPath outline;
     for (int i = 0; i < m_items.size(); ++i)

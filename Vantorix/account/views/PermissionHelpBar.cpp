@@ -34,9 +34,10 @@ void PermissionHelpBar::showEvent(QShowEvent *event)
 
 void PermissionHelpBar::applyShape()
 {
-    // Without a compositing manager the shadow and the space round the arrow
-    // would show black: the window keeps only what it draws.
-    if (m_surfaces && !m_surfaces->hasCompositingManager())
+    // Where transparent pixels do not blend (on X11 with or without a
+    // compositing manager) the shadow and the space round the arrow would
+    // show black: the window keeps only what it draws.
+    if (m_surfaces && !m_surfaces->blendsTransparentPixels())
         setMask(drawnOutline());
     else
         clearMask();

@@ -23,7 +23,7 @@ QColor mixed(const QColor &top, const QColor &under, double topOpacity)
 
 Kind kindFor(const WindowSurfaces *surfaces)
 {
-    return surfaces && !surfaces->hasCompositingManager() ? Kind::Opaque : Kind::Translucent;
+    return surfaces && !surfaces->blendsTransparentPixels() ? Kind::Opaque : Kind::Translucent;
 }
 
 QColor tint(const QPalette &palette, Kind kind)

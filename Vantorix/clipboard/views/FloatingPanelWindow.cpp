@@ -66,7 +66,7 @@ void FloatingPanelWindow::applyOutline()
     const qreal ratio = devicePixelRatioF();
     const QRectF filled = m_options.outline ? QRectF(*m_options.outline) : QRectF(rect());
     const QRectF device(filled.topLeft() * ratio, filled.size() * ratio);
-    if (m_surfaces->hasCompositingManager()) {
+    if (m_surfaces->blendsTransparentPixels()) {
         m_surfaces->clearBoundingRegion(winId());
         // Frosted where the compositing manager blurs.
         QPainterPath rounded;

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 // Repaints of a window come in bursts (an animation's frames): its outline
@@ -15,6 +18,26 @@ constexpr int kOutlineSettleMs = 60;
 // Windows larger than this (the desktop window) keep the outline of their
 // size: only showing and resizing change it.
 constexpr int kLargeWindowPixels = 700 * 700;
+
+// QWidget makes and lets go of its native window in protected members; this
+// names them so that a window's native window can be made anew.
+class NativeWindowRemaker : public QWidget {
+public:
+    // Made at the screen's depth: Qt makes a window with a transparent
+    // background at depth 32 (an ARGB visual), whose transparent pixels the
+    // X server and xwd show black over its whole rectangle, shaped or not;
+    // the attribute stays on for how Qt paints the window.
+    static void remakeOpaque(QWidget *window)
+    {
+        void (QWidget::*destroyNative)(bool, bool) = &NativeWindowRemaker::destroy;
+        void (QWidget::*createNative)(WId, bool, bool) = &NativeWindowRemaker::create;
+        window->setAttribute(Qt::WA_TranslucentBackground, false);
+        if (window->testAttribute(Qt::WA_WState_Created))
+            (window->*destroyNative)(true, true);
+        (window->*createNative)(0, true, true);
+        window->setAttribute(Qt::WA_TranslucentBackground, true);
+    }
+};
 } // namespace
 
 DrawnOutlines::DrawnOutlines(WindowSurfaces &surfaces, QObject *parent) : QObject(parent), m_surfaces(surfaces)
@@ -24,20 +47,29 @@ DrawnOutlines::DrawnOutlines(WindowSurfaces &surfaces, QObject *parent) : QObjec
     connect(&m_timer, &QTimer::timeout, this, &DrawnOutlines::reshapePending);
     if (qApp)
         qApp->installEventFilter(this);
-    QPointer<DrawnOutlines> self(this);
-    m_surfaces.watchCompositingManager([self] {
-        // Queued: the owner's change is announced before the manager has
-        // taken the screen (or after it let go).
-        if (self)
-            QMetaObject::invokeMethod(self.data(), &DrawnOutlines::reshapeAll, Qt::QueuedConnection);
-    });
+    // Windows with a transparent background made before this.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->testAttribute(Qt::WA_TranslucentBackground) && !window->isVisible())
+            makeOpaqueNative(window);
 }
 
 DrawnOutlines::~DrawnOutlines()
 {
-    m_surfaces.watchCompositingManager({});
     if (qApp)
         qApp->removeEventFilter(this);
+}
+
+bool DrawnOutlines::hasOpaqueNative(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return window->testAttribute(Qt::WA_WState_Created) && handle && !handle->format().hasAlpha();
+}
+
+void DrawnOutlines::makeOpaqueNative(QWidget *window)
+{
+    if (!window->isWindow() || window->windowType() == Qt::Desktop || hasOpaqueNative(window))
+        return;
+    NativeWindowRemaker::remakeOpaque(window);
 }
 
 bool DrawnOutlines::keepsOutlineOf(const QWidget *window)
@@ -49,15 +81,38 @@ bool DrawnOutlines::keepsOutlineOf(const QWidget *window)
 bool DrawnOutlines::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::UpdateRequest)
+    if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::UpdateRequest && type != QEvent::Polish
+        && type != QEvent::Paint)
         return false;
     if (!watched->isWidgetType())
         return false;
     auto *window = static_cast<QWidget *>(watched);
-    if (!window->isWindow() || !window->testAttribute(Qt::WA_TranslucentBackground))
+    if (!window->isWindow() || window->windowType() == Qt::Desktop)
         return false;
-    // A window that shapes itself (the bar, the island, the glow) keeps its
-    // own outline while the compositing manager stays as it is.
+    // Every window of the program, before it is mapped.
+    if (type == QEvent::Show)
+        m_surfaces.useScreenColormap(quintptr(window->winId()));
+    if (!window->testAttribute(Qt::WA_TranslucentBackground))
+        return false;
+    // Before its first showing (its polish comes before it is mapped, and
+    // after Qt made its native window) the window gets its native window at
+    // the screen's depth.
+    if (type == QEvent::Polish) {
+        makeOpaqueNative(window);
+        return false;
+    }
+    // Its pixels start clear at each paint, as Qt clears only a window with
+    // an alpha channel: what it draws half transparent is drawn over black,
+    // not over what it drew before.
+    if (type == QEvent::Paint) {
+        if (hasOpaqueNative(window)) {
+            QPainter painter(window);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                painter.fillRect(r, Qt::transparent);
+        }
+        return false;
+    }
     if (surfacewindow::shapesItself(window))
         return false;
     if (type == QEvent::UpdateRequest && window->width() * window->height() > kLargeWindowPixels)
@@ -83,14 +138,10 @@ void DrawnOutlines::reshapePending()
 
 void DrawnOutlines::reshape(QWidget *window, bool again)
 {
-    if (!keepsOutlineOf(window))
+    // A window that shapes itself (the bar, the island, the glow) keeps its own outline.
+    if (!keepsOutlineOf(window) || surfacewindow::shapesItself(window))
         return;
     const quintptr id = quintptr(window->winId());
-    if (m_surfaces.hasCompositingManager()) {
-        if (m_given.remove(id) > 0 || surfacewindow::shapesItself(window))
-            m_surfaces.clearBoundingRegion(id);
-        return;
-    }
     QImage picture = surfacewindow::clearPicture(window);
     window->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     const QRegion outline = surfacewindow::drawnRegion(picture);
@@ -99,12 +150,6 @@ void DrawnOutlines::reshape(QWidget *window, bool again)
         return;
     m_given.insert(id, outline);
     m_surfaces.setBoundingRegion(id, outline);
-}
-
-void DrawnOutlines::reshapeAll()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        reshape(window, true);
 }
 
 #include "moc_DrawnOutlines.cpp"

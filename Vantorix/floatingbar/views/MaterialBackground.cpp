@@ -32,7 +32,7 @@ void MaterialBackground::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     // The HUD material, dark; more opaque where nothing blurs what is behind.
-    const bool blurred = m_surfaces.hasCompositingManager();
+    const bool blurred = m_surfaces.blendsTransparentPixels();
     p.fillPath(path, QColor(28, 29, 34, blurred ? 214 : 245));
     p.setPen(QPen(QColor(255, 255, 255, 40), 1));
     p.drawPath(path);
@@ -55,7 +55,7 @@ void MaterialBackground::applyShape()
     if (!isWindow() || !isVisible())
         return;
     const quintptr id = quintptr(winId());
-    if (m_surfaces.hasCompositingManager()) {
+    if (m_surfaces.blendsTransparentPixels()) {
         m_surfaces.clearBoundingRegion(id);
         m_surfaces.setBlurBehind(id, shape());
     } else {

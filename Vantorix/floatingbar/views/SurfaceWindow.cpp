@@ -76,10 +76,10 @@ void applyShape(QWidget *w, WindowSurfaces &surfaces, const QRegion &input, cons
         return;
     const quintptr id = quintptr(w->winId());
     surfaces.setInputRegion(id, devicePixels(input, w->devicePixelRatioF()));
-    if (surfaces.hasCompositingManager())
-        surfaces.clearBoundingRegion(id);
-    else
-        surfaces.setBoundingRegion(id, outline());
+    // With or without a compositing manager: the window is made at the
+    // screen's depth (DrawnOutlines), so only its outline keeps what lies
+    // behind it showing.
+    surfaces.setBoundingRegion(id, outline());
 }
 
 QRegion devicePixels(const QRegion &region, qreal ratio)

@@ -29,9 +29,10 @@ QRectF fromWindowSystem(const ScreenSpace &space, const QRect &geometry);
 void activateForTyping(QWidget *window);
 // Back to never taking the keyboard.
 void stopTyping(QWidget *window);
-// Where the window takes input (window coordinates); without a compositing
-// manager also its visible outline, so transparent pixels do not show black.
-// `outline` gives that outline in device pixels and is asked only then.
+// Where the window takes input (window coordinates), and its visible
+// outline, so transparent pixels do not show black (with or without a
+// compositing manager: the window is made at the screen's depth).
+// `outline` gives that outline in device pixels.
 void applyShape(QWidget *window, WindowSurfaces &surfaces, const QRegion &input,
                 const std::function<QRegion()> &outline);
 // Whether the window gives itself its outline (through applyShape).

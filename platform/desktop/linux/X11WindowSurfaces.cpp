@@ -34,8 +34,11 @@ X11WindowSurfaces::X11WindowSurfaces()
         return;
     const xcb_setup_t *setup = xcb_get_setup(m_conn);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    if (it.rem)
+    if (it.rem) {
         m_root = it.data->root;
+        m_rootVisual = it.data->root_visual;
+        m_screenColormap = it.data->default_colormap;
+    }
     const xcb_query_extension_reply_t *shape = xcb_get_extension_data(m_conn, &xcb_shape_id);
     m_shape = shape && shape->present;
 }
@@ -72,6 +75,21 @@ void X11WindowSurfaces::setBoundingRegion(quintptr window, const QRegion &region
     const auto rects = rectangles(region);
     xcb_shape_rectangles(m_conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
                          xcb_window_t(window), 0, 0, quint32(rects.size()), rects.data());
+    xcb_flush(m_conn);
+}
+
+void X11WindowSurfaces::useScreenColormap(quintptr window)
+{
+    if (!m_conn || !m_screenColormap || !window)
+        return;
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, xcb_window_t(window)), nullptr);
+    const bool change = attributes && attributes->visual == m_rootVisual && attributes->colormap != m_screenColormap;
+    std::free(attributes);
+    if (!change)
+        return;
+    const quint32 colormap = m_screenColormap;
+    xcb_change_window_attributes(m_conn, xcb_window_t(window), XCB_CW_COLORMAP, &colormap);
     xcb_flush(m_conn);
 }
 

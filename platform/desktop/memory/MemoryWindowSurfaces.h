@@ -13,6 +13,7 @@ public:
     void setInputRegion(quintptr w, const QRegion &r) override { inputRegions[w] = r; }
     void setBoundingRegion(quintptr w, const QRegion &r) override { boundingRegions[w] = r; }
     void clearBoundingRegion(quintptr w) override { boundingRegions.remove(w); }
+    void useScreenColormap(quintptr w) override { screenColormaps.insert(w); }
     void setOnAllDesktops(quintptr w) override { allDesktops.append(w); }
     bool isViewable(quintptr w) const override { return !hiddenFromScreen.contains(w); }
     bool hasCompositingManager() const override { return compositing; }
@@ -57,6 +58,7 @@ public:
 
     QHash<quintptr, QRegion> inputRegions;
     QHash<quintptr, QRegion> boundingRegions;
+    QSet<quintptr> screenColormaps; // windows given the screen's colormap
     QList<quintptr> allDesktops;
     QList<quintptr> hiddenFromScreen;
     bool compositing = true;

@@ -204,8 +204,8 @@ private Q_SLOTS:
 
     // The desktop window and the Chat Hub have no title bar, yet are ordinary
     // windows that take the keyboard; only the desktop window has a minimum
-    // size; their background is translucent where a compositing manager
-    // runs; a press on the background moves the window (here, without a
+    // size; their background is translucent where transparent pixels blend
+    // (never on X11); a press on the background moves the window (here, without a
     // window manager, the window follows the pointer), one on a button does not.
     void largeWindowsHaveNoTitleBar_data()
     {
@@ -246,7 +246,7 @@ private Q_SLOTS:
             minimum = minimum.boundedTo(size);
         }
         QCOMPARE(window->minimumSize(), minimum);
-        QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), d.surfaces->surfaces->hasCompositingManager());
+        QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), d.surfaces->surfaces->blendsTransparentPixels());
 
         // Pressed, moved and released on the widget under a point, as the
         // window system delivers them (the events go up to the drag area).

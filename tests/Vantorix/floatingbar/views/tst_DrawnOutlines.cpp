@@ -1,7 +1,7 @@
-// The outline every transparent window of the program gets without a
-// compositing manager: what it draws and nothing more; cleared when one
-// starts, given again when it ends (those that shape themselves too); left
-// alone for opaque windows.
+// The outline every transparent window of the program gets, with or without
+// a compositing manager: what it draws and nothing more, on a native window
+// without an alpha channel; opaque windows get no outline; every window
+// takes the screen's colormap.
 
 #include "floatingbar/views/DrawnOutlines.h"
 #include "floatingbar/views/SurfaceWindow.h"
@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 // A card of 100×60 with rounded corners in a window of 120×80: what a panel
@@ -41,16 +42,28 @@ protected:
 class DrawnOutlinesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void outlineFollowsTheCompositingManager()
+    void outlineIsWhatTheWindowDraws_data()
     {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("no compositing manager") << false;
+        QTest::newRow("a compositing manager") << true;
+    }
+    void outlineIsWhatTheWindowDraws()
+    {
+        QFETCH(bool, compositing);
         MemoryWindowSurfaces surfaces;
-        surfaces.compositing = false;
+        surfaces.compositing = compositing;
         DrawnOutlines outlines(surfaces);
-        QVERIFY(surfaces.compositingChanged);
         CardWindow card(true);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
+        // Its native window has no alpha channel (an ARGB window shows its
+        // transparent pixels black); Qt still paints it as transparent.
+        QVERIFY(DrawnOutlines::hasOpaqueNative(&card));
+        QVERIFY(!card.windowHandle()->format().hasAlpha());
+        QVERIFY(card.testAttribute(Qt::WA_TranslucentBackground));
         const quintptr id = quintptr(card.winId());
+        QVERIFY(surfaces.screenColormaps.contains(id));
         QTRY_VERIFY(surfaces.boundingRegions.contains(id));
         const QRegion outline = surfaces.boundingRegions.value(id);
         // The card and nothing of the margin or the corners' outside.
@@ -60,13 +73,11 @@ private Q_SLOTS:
             QVERIFY2(!outline.contains(outside), qPrintable(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y())));
         QVERIFY(outline.boundingRect().width() <= 100 && outline.boundingRect().height() <= 60);
 
-        // A compositing manager starts: it blends the transparent pixels.
-        surfaces.compositing = true;
-        surfaces.compositingChanged();
-        QTRY_VERIFY(!surfaces.boundingRegions.contains(id));
-        // It ends: the outline again.
-        surfaces.compositing = false;
-        surfaces.compositingChanged();
+        // Hidden and shown again: the same native window, the same outline.
+        card.hide();
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(quintptr(card.winId()), id);
         QTRY_COMPARE(surfaces.boundingRegions.value(id), outline);
 
         // Resized: the outline of what it draws now.
@@ -74,9 +85,23 @@ private Q_SLOTS:
         QTRY_VERIFY(surfaces.boundingRegions.value(id) == outline); // the same card, drawn where it was
     }
 
-    // A window that shapes itself keeps its outline while the compositing
-    // manager stays; when it goes, the window is given what it draws.
-    void aWindowThatShapesItselfIsShapedAtTheChange()
+    // A window made before the program's outlines were kept gets its native
+    // window anew before it shows.
+    void aWindowMadeBeforeIsMadeAnew()
+    {
+        MemoryWindowSurfaces surfaces;
+        CardWindow card(true);
+        card.winId();
+        DrawnOutlines outlines(surfaces);
+        QVERIFY(DrawnOutlines::hasOpaqueNative(&card));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTRY_VERIFY(surfaces.boundingRegions.contains(quintptr(card.winId())));
+    }
+
+    // A window that shapes itself gives its own outline, with a compositing
+    // manager too.
+    void aWindowThatShapesItselfGivesItsOwnOutline()
     {
         MemoryWindowSurfaces surfaces;
         surfaces.compositing = true;
@@ -87,14 +112,10 @@ private Q_SLOTS:
         surfacewindow::applyShape(&card, surfaces, QRegion(card.rect()), [] { return QRegion(0, 0, 5, 5); });
         const quintptr id = quintptr(card.winId());
         QVERIFY(surfacewindow::shapesItself(&card));
+        QCOMPARE(surfaces.boundingRegions.value(id), QRegion(0, 0, 5, 5));
         card.update();
-        QTest::qWait(200);
-        QVERIFY(!surfaces.boundingRegions.contains(id)); // its own choice, with the manager there
-        surfaces.compositing = false;
-        surfaces.compositingChanged();
-        QTRY_VERIFY(surfaces.boundingRegions.contains(id));
-        QVERIFY(surfaces.boundingRegions.value(id).contains(QPoint(60, 40)));
-        QVERIFY(!surfaces.boundingRegions.value(id).contains(QPoint(2, 2)));
+        QTest::qWait(200); // what DrawnOutlines would do after a repaint
+        QCOMPARE(surfaces.boundingRegions.value(id), QRegion(0, 0, 5, 5));
     }
 
     void opaqueWindowsAreLeftAlone()
@@ -105,8 +126,9 @@ private Q_SLOTS:
         CardWindow card(false);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        surfaces.compositingChanged();
-        QTest::qWait(200);
+        // It takes the screen's colormap, as every window of the program does.
+        QVERIFY(surfaces.screenColormaps.contains(quintptr(card.winId())));
+        QTest::qWait(200); // what DrawnOutlines would do after its showing
         QVERIFY(surfaces.boundingRegions.isEmpty());
     }
 };

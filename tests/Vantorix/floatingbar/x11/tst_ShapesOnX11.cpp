@@ -77,7 +77,7 @@ private Q_SLOTS:
     void barShowsOnlyWhatItDraws();
     void islandShowsOnlyWhatItDraws();
     void glowShowsAThinBand();
-    void withACompositingManagerTheBarBlends();
+    void withACompositingManagerTheBarIsShapedToo();
 };
 
 void tst_ShapesOnX11::barShowsOnlyWhatItDraws_data()
@@ -236,10 +236,11 @@ void tst_ShapesOnX11::glowShowsAThinBand()
     TakeStateDriver(*r.vm).setIsRecording(false);
 }
 
-// With a compositing manager the window keeps its whole picture: the soft
-// shadow and edges blend into what lies behind, and nothing shows where the
-// bar draws nothing.
-void tst_ShapesOnX11::withACompositingManagerTheBarBlends()
+// With a compositing manager the bar is shaped as well (its window has no
+// alpha channel where the program keeps outlines, and a screenshot reads an
+// ARGB window's transparent pixels black): what it draws shows, nothing
+// shows where it draws nothing.
+void tst_ShapesOnX11::withACompositingManagerTheBarIsShapedToo()
 {
     VANTORIX_SKIP_UNLESS(kCompositedNeeds);
     OtherProcessWindow other;
@@ -277,7 +278,8 @@ void tst_ShapesOnX11::withACompositingManagerTheBarBlends()
     SurfaceRig::deliver();
     QTest::qWait(500);
     auto count = [&] { return compare(behind, screenNow(), bar.grab().toImage(), bar.geometry()); };
-    QTRY_VERIFY_WITH_TIMEOUT(count().shown > 100 && count().blended > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(count().shown > 100, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(count().leaked, 0, 5000);
     QCOMPARE(count().clear, 0);
     TakeStateDriver(*r.vm).setIsRecording(false);
     compositor.terminate();

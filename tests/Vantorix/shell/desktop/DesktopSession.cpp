@@ -3,7 +3,6 @@
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/TesseractRecognizer.h"
-#include "platform/desktop/linux/XcbScreenCapture.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -17,7 +16,10 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -375,22 +377,58 @@ int pixelsOfColor(const QImage &screen, const QRect &area, QColor color)
     return count;
 }
 
+// An XWD file (xwd's own format: a big-endian header, a colour table, then
+// the pixels) as an image; a null image when it is not one of 24 or 32 bits
+// per pixel in the true-colour layout xwd writes for this screen.
+static QImage fromXwd(const QByteArray &file)
+{
+    constexpr int kHeaderWords = 25;
+    if (file.size() < kHeaderWords * 4)
+        return {};
+    auto word = [&](int i) { return qFromBigEndian<quint32>(file.constData() + 4 * i); };
+    const quint32 headerSize = word(0), width = word(4), height = word(5), byteOrder = word(7), bitsPerPixel = word(11),
+                  bytesPerLine = word(12), colours = word(19);
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || height == 0 || width > 16384 || height > 16384)
+        return {};
+    const qint64 offset = qint64(headerSize) + qint64(colours) * 12;
+    if (offset + qint64(bytesPerLine) * height > file.size() || bytesPerLine < width * (bitsPerPixel / 8))
+        return {};
+    const int bytes = int(bitsPerPixel / 8);
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (int y = 0; y < int(height); ++y) {
+        const auto *row = reinterpret_cast<const uchar *>(file.constData() + offset + qint64(y) * bytesPerLine);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < int(width); ++x) {
+            const uchar *p = row + x * bytes;
+            // LSBFirst: blue, green, red (then the pad byte); MSBFirst: the other way round.
+            out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0]) : qRgb(p[bytes - 3], p[bytes - 2], p[bytes - 1]);
+        }
+    }
+    return image;
+}
+
 QImage screenshot()
 {
-    QImage shot;
-    offThread([&] {
-        XcbScreenCapture capture;
-        const auto content = capture.shareableContent();
-        const auto *c = std::get_if<ShareableContent>(&content);
-        if (!c || !c->mainDisplay)
-            return;
-        ShareableWindow everything;
-        everything.frame = QRectF(QPointF(0, 0), QSizeF(*c->mainDisplay));
-        const auto frame = capture.captureFrame({everything}, *c->mainDisplay);
-        if (const QImage *image = std::get_if<QImage>(&frame))
-            shot = image->copy();
-    });
-    return shot;
+    // As xwd -root shows the screen: a window of another depth than the
+    // root's (an ARGB window) is read from its own pixels over its whole
+    // rectangle, not from what the server composed of it into the root.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vantorix-shot-XXXXXX.xwd"));
+    if (!file.open())
+        return {};
+    QProcess xwd;
+    xwd.setStandardOutputFile(file.fileName());
+    xwd.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+    if (!xwd.waitForStarted(5000))
+        return {};
+    if (!QTest::qWaitFor([&] { return xwd.state() == QProcess::NotRunning; }, 20000)) {
+        xwd.kill();
+        xwd.waitForFinished();
+        return {};
+    }
+    if (xwd.exitStatus() != QProcess::NormalExit || xwd.exitCode() != 0)
+        return {};
+    file.seek(0);
+    return fromXwd(file.readAll());
 }
 
 QList<std::pair<QString, QRect>> linesShownIn(const QString &windowId)

@@ -66,9 +66,8 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
 bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where = nullptr);
 bool waitForText(LinuxAccessibility &accessibility, qint64 pid, const QString &text, int timeoutMs = 10000);
 
-// The whole screen as the X server shows it (one GetImage of the root
-// window, read off the GUI thread while the stand-in keeps answering); a
-// null image when it could not be read.
+// The whole screen as xwd -root reads it (each window in its own visual,
+// while the stand-in keeps answering); a null image when it could not be read.
 QImage screenshot();
 // How many pixels of `area` on the screen are within a small distance of `color`.
 int pixelsOfColor(const QImage &screen, const QRect &area, QColor color);

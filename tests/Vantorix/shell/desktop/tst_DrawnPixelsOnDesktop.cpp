@@ -13,6 +13,7 @@
 // and with the manager gone after the start.
 
 #include "DesktopSession.h"
+#include "ScreenComparison.h"
 
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "clipboard/core/ClipboardSettings.h"
@@ -35,9 +36,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <vector>
+
 #include <X11/Xlib.h>
 
 namespace {
+using screencompare::blackBlocks;
+using screencompare::compositorRuns;
+using screencompare::strayPixels;
 
 constexpr int kStepMs = 20000;
 // How long the program may take to give its windows their outlines once the
@@ -50,63 +56,6 @@ const QColor kRootColour(0x2e, 0x8b, 0x57);
 void paintRoot(const QColor &colour)
 {
     desktop::run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), colour.name()});
-}
-
-bool compositorRuns()
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", 0);
-    const bool owned = XGetSelectionOwner(display, selection) != 0;
-    XCloseDisplay(display);
-    return owned;
-}
-
-// The colour most of the screen shows: the root's.
-QRgb rootOf(const QImage &shot)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7)
-            ++counts[shot.pixel(x, y) & 0xffffff];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return best;
-}
-
-// Pixels of the plain screenshot that differ from its root where the
-// composited one shows the root: shown there without having been drawn.
-// One pixel around what is drawn is allowed for the edge of a shape (an
-// outline keeps the pixels at least half opaque, which a compositing manager
-// blends). Returns how many, and their bounds.
-std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
-{
-    const QRgb plainRoot = rootOf(plain), drawnRoot = rootOf(composited);
-    const int w = plain.width(), h = plain.height();
-    auto drawn = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int px = x + dx, py = y + dy;
-                if (px >= 0 && py >= 0 && px < w && py < h && (composited.pixel(px, py) & 0xffffff) != drawnRoot)
-                    return true;
-            }
-        return false;
-    };
-    int count = 0;
-    QRect bounds;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((plain.pixel(x, y) & 0xffffff) != plainRoot && !drawn(x, y)) {
-                ++count;
-                bounds |= QRect(x, y, 1, 1);
-            }
-    return {count, bounds};
 }
 
 // The history switched on (and emptied at quit), the workspace switcher shown.
@@ -218,7 +167,8 @@ class DrawnPixelsOnDesktop : public QObject {
         waited.start();
         do {
             plain = desktop::screenshot();
-            if (!plain.isNull() && !composited.isNull() && strayPixels(plain, composited).first == 0)
+            if (!plain.isNull() && !composited.isNull() && strayPixels(plain, composited).first == 0
+                && blackBlocks(plain).first == 0)
                 break;
             QTest::qWait(100);
         } while (waited.elapsed() < kReshapeMs);
@@ -239,31 +189,16 @@ class DrawnPixelsOnDesktop : public QObject {
     }
     static QString compare(const QString &surface, const QImage &plain, const QImage &composited)
     {
-        const auto [count, bounds] = strayPixels(plain, composited);
-        if (count == 0)
-            return {};
-        const QString folder = QDir::tempPath() + QStringLiteral("/vantorix-drawn-pixels");
-        QDir().mkpath(folder);
-        const QString name = QString(surface).replace(QLatin1Char(' '), QLatin1Char('-'));
-        plain.save(folder + QStringLiteral("/%1-plain.png").arg(name));
-        composited.save(folder + QStringLiteral("/%1-composited.png").arg(name));
-        return QStringLiteral(
-                   "%1: %2 pixels shown that the program did not draw, within %3,%4 %5x%6 (screenshots in %7)")
-            .arg(surface)
-            .arg(count)
-            .arg(bounds.x())
-            .arg(bounds.y())
-            .arg(bounds.width())
-            .arg(bounds.height())
-            .arg(folder);
+        return screencompare::compare(surface, plain, composited);
     }
 
 private Q_SLOTS:
     void noPixelShowsThatWasNotDrawn()
     {
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty())
-            QSKIP("needs scripts/with-desktop, xcompmgr and xsetroot");
+            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty())
+            QSKIP("needs scripts/with-desktop, xcompmgr, xsetroot and xwd");
         paintRoot(kRootColour);
         prepareSettings(true);
         const auto restore = qScopeGuard([this] {
@@ -366,8 +301,9 @@ private Q_SLOTS:
     void floatingBarStartedWithoutCompositor()
     {
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty())
-            QSKIP("needs scripts/with-desktop, xcompmgr and xsetroot");
+            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty())
+            QSKIP("needs scripts/with-desktop, xcompmgr, xsetroot and xwd");
         paintRoot(kRootColour);
         prepareSettings(false);
         const auto restore = qScopeGuard([this] {
