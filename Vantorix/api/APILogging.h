@@ -5,3 +5,10 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+#include <QString>
+#include <QStringList>
+
+// One warning for the records of a list from the service that did not decode
+// and were left out: how many, and the first few errors.
+void logSkippedRecords(const QString &list, const QStringList &errors);
