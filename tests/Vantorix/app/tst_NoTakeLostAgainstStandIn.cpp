@@ -420,6 +420,11 @@ private Q_SLOTS:
         rig->shell->takeControl->handleHotkeyPress();
         QTRY_VERIFY2(toastContains(told), qPrintable(toasts.join(" | ")));
         QCOMPARE(rig->takeFiles(), QStringList());
+        // Nor a lock of a take that does not exist (hidden files included).
+        const auto everyFile = [] {
+            return QDir(takes::takesDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QCOMPARE(everyFile(), QStringList());
         if (!socket) {
             // Nothing would carry the audio: the take ends at once, and says why.
             QTRY_VERIFY(!rig->vm().isRecording());
@@ -437,6 +442,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig->pasted(), QStringList{"streamed without a file"});
         QCOMPARE(rig->uploads(), 0);
         QCOMPARE(rig->takeFiles(), QStringList());
+        QCOMPARE(everyFile(), QStringList());
     }
 };
 VANTORIX_TEST(NoTakeLostAgainstStandIn)
