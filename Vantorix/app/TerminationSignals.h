@@ -36,7 +36,7 @@ public:
     // The exit status of a process that ends on the signal: 128 + its number.
     static int exitStatus(int signal) { return 128 + signal; }
     // How long the clean-up on the event loop may take after the signal.
-    static constexpr int kGraceMs = 1500;
+    static constexpr int kGraceMs = 1800;
 
 Q_SIGNALS:
     // The first termination signal of the run, on the event loop.
