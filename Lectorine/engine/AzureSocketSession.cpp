@@ -4,6 +4,8 @@
 
 AzureSocketSession::AzureSocketSession(QString region, QObject *parent) : QObject(parent), m_region(std::move(region))
 {
+    m_socket.setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    m_socket.setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         m_connected = true;
         for (const QString &message : std::as_const(m_messages))
@@ -11,14 +13,24 @@ AzureSocketSession::AzureSocketSession(QString region, QObject *parent) : QObjec
     });
     connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &message) {
         if (const std::optional<azureprotocol::Frame> frame = azureprotocol::parseBinary(message);
-            frame && frame->path == QLatin1String("audio"))
+            frame && frame->path == QLatin1String("audio")) {
+            if (m_audio.size() + frame->payload.size() > kMaxTurnAudioBytes) {
+                finish(Outcome::Failed, kTooMuchText);
+                return;
+            }
             m_audio += frame->payload;
+        }
     });
     connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) {
         const azureprotocol::TextMessage text = azureprotocol::parseText(message);
         if (text.path == QLatin1String("audio.metadata")) {
-            for (const QJsonValue &item : azureprotocol::metadataItems(text.body))
+            for (const QJsonValue &item : azureprotocol::metadataItems(text.body)) {
+                if (m_metadata.size() >= kMaxTurnMarks) {
+                    finish(Outcome::Failed, kTooMuchText);
+                    return;
+                }
                 m_metadata.append(item);
+            }
         } else if (text.path == QLatin1String("turn.end")) {
             finish(Outcome::TurnEnded);
         }

@@ -37,6 +37,7 @@
 #include "insertion/AppClassification.h"
 #include "localmodels/LocalSpeech.h"
 #include "screenreader/PdfReadAloudModel.h"
+#include "app/HeapRelease.h"
 #include "screenreader/ReadAloudSettingsModel.h"
 #include "screenreader/views/PdfReadAloudPage.h"
 #include "screenreader/views/ReadAloudSettingsSection.h"
@@ -452,6 +453,10 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
             };
             voice.stop = [speech] { speech->stop(); };
             *kept = new PdfReadAloudModel(voice, app->scheduler(), {}, holder);
+            // The PDF library's memory handed back after each import, as after a
+            // copy too large to keep.
+            auto release = std::make_shared<HeapRelease>(app->scheduler(), HeapRelease::processHooks());
+            QObject::connect(*kept, &PdfReadAloudModel::importEnded, *kept, [release] { release->releaseWhenQuiet(); });
         }
         return new PdfReadAloudPage(**kept);
     };

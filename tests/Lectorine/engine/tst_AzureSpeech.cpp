@@ -5,6 +5,7 @@
 #include "Lectorine/engine/AzureFailure.h"
 #include "Lectorine/engine/AzureProtocol.h"
 #include "Lectorine/engine/AzureSpeech.h"
+#include "Lectorine/engine/AzureSocketSession.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "api/NetworkAccess.h"
@@ -106,7 +107,7 @@ QByteArray audioFrame(const QByteArray &path, const QByteArray &payload)
 
 // A socket peer that answers each synthesis as the test scripts it.
 struct SocketPeer {
-    enum class Script { Speak, MetadataOnly, CloseInvalidSsml, Drop };
+    enum class Script { Speak, MetadataOnly, CloseInvalidSsml, Drop, EndlessAudio, EndlessMarks, HugeMessage };
     QWebSocketServer server{QStringLiteral("peer"), QWebSocketServer::NonSecureMode};
     Script script = Script::Speak;
     QStringList received;
@@ -136,6 +137,27 @@ struct SocketPeer {
             return;
         case Script::Drop:
             s->abort();
+            return;
+        // A hostile server: more audio than a passage can have, word
+        // boundaries without end, one message of 4 MB; never a turn's end.
+        case Script::EndlessAudio:
+            for (int i = 0; i < 40 && s->isValid(); ++i)
+                s->sendBinaryMessage(audioFrame("audio", QByteArray(256 * 1024, 'a')));
+            return;
+        case Script::EndlessMarks: {
+            QJsonArray items;
+            for (int i = 0; i < 1000; ++i)
+                items << boundary(QStringLiteral("Hello"), 500000 + i);
+            const QString message = QStringLiteral("X-RequestId:1\r\nPath:audio.metadata\r\n\r\n")
+                + QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Metadata"), items}})
+                                        .toJson(QJsonDocument::Compact));
+            for (int i = 0; i < 12 && s->isValid(); ++i)
+                s->sendTextMessage(message);
+            return;
+        }
+        case Script::HugeMessage:
+            s->sendBinaryMessage(audioFrame("audio", QByteArray(4 * 1024 * 1024, 'a')));
+            s->sendTextMessage(QStringLiteral("Path: TURN.END"));
             return;
         case Script::Speak:
             s->sendBinaryMessage(audioFrame("audio", "ID3"));
@@ -440,6 +462,11 @@ private Q_SLOTS:
                                       << QStringLiteral("Azure Speech stopped: Invalid SSML");
         // Dropped after the upgrade: no handshake status to tell.
         QTest::newRow("dropped") << int(SocketPeer::Script::Drop) << QStringLiteral("Azure Speech could not connect: ");
+        QTest::newRow("endless audio") << int(SocketPeer::Script::EndlessAudio) << AzureSocketSession::kTooMuchText;
+        QTest::newRow("endless marks") << int(SocketPeer::Script::EndlessMarks) << AzureSocketSession::kTooMuchText;
+        // The socket refuses the message and closes.
+        QTest::newRow("one huge message")
+            << int(SocketPeer::Script::HugeMessage) << QStringLiteral("Azure Speech stopped: ");
     }
     void synthesis()
     {
