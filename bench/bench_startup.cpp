@@ -3,7 +3,10 @@
 // the resident memory after 5 s of idling; then, once, its cost at rest: CPU
 // time over a minute of idling and the writes to the X server per second
 // (counted with strace). For comparison the same figures of a bare Qt tray
-// icon (this program started with --bare), and the time a fresh process
+// icon (bench_bare_tray, an executable of its own that links Qt Widgets
+// alone; --bare starts it), the old baseline kept for history (the same tray
+// inside this binary, which links the whole program: --bare-in-bench), and
+// the time a fresh process
 // takes to lay out its first text (started with --first-text): what the
 // program's first surface with text pays, since its launch reads no font.
 // Run inside a private desktop:
@@ -185,7 +188,9 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-int bareTray(int argc, char **argv)
+// The old baseline: the bare tray inside this binary (kept for history; the
+// dynamic loader pays for the whole program's libraries here).
+int bareTrayInBench(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QPixmap pixmap(22, 22);
@@ -218,7 +223,9 @@ int firstText(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return bareTray(argc, argv);
+        return execv(VANTORIX_BARE_TRAY_PATH, argv) == 0 ? 0 : 127;
+    if (argc > 1 && qstrcmp(argv[1], "--bare-in-bench") == 0)
+        return bareTrayInBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--first-text") == 0)
         return firstText(argc, argv);
     QCoreApplication app(argc, argv);
@@ -291,6 +298,7 @@ int main(int argc, char **argv)
     const QString comparePath = qEnvironmentVariable("VANTORIX_BENCH_COMPARE");
     std::vector<double> startMs, bareMs, compareMs, firstTextMs;
     std::vector<double> rss, bareRss, compareRss;
+    std::vector<double> inBenchMs, inBenchRss; // the old baseline, for history
     for (int i = 0; i < runs; ++i) {
         double ms = 0, mb = 0;
         startOnce(appPath, &ms, &mb);
@@ -302,16 +310,22 @@ int main(int argc, char **argv)
             compareRss.push_back(mb);
         }
 
-        QElapsedTimer t;
-        QProcess bare;
-        t.start();
-        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
-        bare.waitForReadyRead(10000);
-        bareMs.push_back(double(t.elapsed()));
-        QThread::sleep(2);
-        bareRss.push_back(childRssKb(bare.processId()) / 1024.0);
-        bare.kill();
-        bare.waitForFinished();
+        // The bare tray in its own executable, then the old in-bench one.
+        const auto startBare = [](const QString &path, const QStringList &args, std::vector<double> &msOut,
+                                  std::vector<double> &mbOut) {
+            QElapsedTimer t;
+            QProcess bare;
+            t.start();
+            bare.start(path, args);
+            bare.waitForReadyRead(10000);
+            msOut.push_back(double(t.elapsed()));
+            QThread::sleep(2);
+            mbOut.push_back(childRssKb(bare.processId()) / 1024.0);
+            bare.kill();
+            bare.waitForFinished();
+        };
+        startBare(QStringLiteral(VANTORIX_BARE_TRAY_PATH), {}, bareMs, bareRss);
+        startBare(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-in-bench")}, inBenchMs, inBenchRss);
 
         QProcess text;
         text.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-text")});
@@ -332,7 +346,7 @@ int main(int argc, char **argv)
         p.terminate();
         p.waitForFinished(5000);
         QProcess bare;
-        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
+        bare.start(QStringLiteral(VANTORIX_BARE_TRAY_PATH), QStringList{});
         bare.waitForReadyRead(10000);
         idleFor(5000);
         bareRest = restCost(bare.processId(), idleSeconds);
@@ -342,7 +356,12 @@ int main(int argc, char **argv)
     std::printf("runs %d\nstart-up to ready: median %.0f ms (min %.0f, max %.0f)\n", runs, median(startMs),
                 *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("idle resident memory: median %.1f MB\n", median(rss));
-    std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
+    std::printf("bare Qt tray icon (its own executable): start %.0f ms, resident %.1f MB\n", median(bareMs),
+                median(bareRss));
+    std::printf("old baseline, the bare tray inside the bench binary: start %.0f ms, resident %.1f MB "
+                "(ratios to it: start-up %.2f, resident %.2f)\n",
+                median(inBenchMs), median(inBenchRss), median(startMs) / std::max(1.0, median(inBenchMs)),
+                median(rss) / std::max(0.1, median(inBenchRss)));
     if (!firstTextMs.empty())
         std::printf("first text of a fresh process (the first surface with text pays it): median %.1f ms\n",
                     median(firstTextMs));
