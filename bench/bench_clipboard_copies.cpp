@@ -163,9 +163,9 @@ CopyCost copyRound(const QList<qint64> &pids, int run, int copies, const QString
     QProcess perf;
     const QString perfFile = qEnvironmentVariable("VANTORIX_BENCH_PERF");
     if (!perfFile.isEmpty() && tag == QLatin1String("full")) {
-        perf.start(QStringLiteral("perf"), {QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-F"),
-                                            QStringLiteral("2000"), QStringLiteral("-o"), perfFile,
-                                            QStringLiteral("-p"), QString::number(pids.first())});
+        perf.start(QStringLiteral("perf"),
+                   {QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-F"), QStringLiteral("2000"),
+                    QStringLiteral("-o"), perfFile, QStringLiteral("-p"), QString::number(pids.first())});
         perf.waitForStarted();
         idleFor(1000);
     }
@@ -242,8 +242,8 @@ int main(int argc, char **argv)
             qputenv(var, QFile::encodeName(root.filePath(QString::fromLatin1(var))));
         {
             AppServices services(platform::linuxServices());
-            const auto session =
-                service.signIn(QStringLiteral("bench@example.com"), services.sessionManager().deviceID());
+            const auto session = service.signIn(QStringLiteral("bench@example.com"),
+                                                services.sessionManager().deviceID());
             services.credentials().saveAccessToken(session.token);
             UserDefaults &d = services.defaults();
             d.setString("connected_user_email", session.email);
@@ -332,10 +332,10 @@ int main(int argc, char **argv)
         for (qint64 pid : pids)
             anon += anonymousKb(pid);
         r.anonMb = double(anon) / 1024.0;
-        const QString read =
-            runProcess(copyq, {QStringLiteral("eval"), QStringLiteral("--"),
-                               QStringLiteral("var r=[]; for (var i=0;i<%1;++i) r.push(str(read(i))); r.join('\\n')")
-                                   .arg(copies + 20)});
+        const QString read = runProcess(
+            copyq,
+            {QStringLiteral("eval"), QStringLiteral("--"),
+             QStringLiteral("var r=[]; for (var i=0;i<%1;++i) r.push(str(read(i))); r.join('\\n')").arg(copies + 20)});
         const QSet<QString> rows = [&] {
             const QStringList lines = read.split(QLatin1Char('\n'));
             return QSet<QString>(lines.cbegin(), lines.cend());
@@ -344,7 +344,8 @@ int main(int argc, char **argv)
             r.kept += rows.contains(copyText(run, i)) ? 1 : 0;
         std::printf("  copyq processes:");
         for (qint64 pid : pids)
-            std::printf(" %s", readProc(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ').trimmed().constData());
+            std::printf(" %s",
+                        readProc(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace('\0', ' ').trimmed().constData());
         std::printf("\n");
         runProcess(copyq, {QStringLiteral("exit")});
         if (!server.waitForFinished(10000))
@@ -371,8 +372,9 @@ int main(int argc, char **argv)
         anon.push_back(full.anonMb);
         if (!copyq.isEmpty()) {
             const ProgramRun other = peer(run * 3 + 2);
-            std::printf("run %d: copyq, 1,000 items %.2f ms a copy, kept %d of %d, resting %.1f MB, anonymous %.1f MB\n",
-                        run + 1, other.cost.cpuMsPerCopy, other.kept, copies, other.restRssMb, other.anonMb);
+            std::printf(
+                "run %d: copyq, 1,000 items %.2f ms a copy, kept %d of %d, resting %.1f MB, anonymous %.1f MB\n",
+                run + 1, other.cost.cpuMsPerCopy, other.kept, copies, other.restRssMb, other.anonMb);
             peerCpu.push_back(other.cost.cpuMsPerCopy);
             peerRest.push_back(other.restRssMb);
             peerAnon.push_back(other.anonMb);
@@ -385,9 +387,8 @@ int main(int argc, char **argv)
     if (!peerCpu.empty())
         std::printf("against copyq: CPU per 1,000 copies %.0f / %.0f ms (%.2f), resting RSS %.1f / %.1f MB (%.2f), "
                     "anonymous with 1,000 items %.1f / %.1f MB (%.2f)\n",
-                    median(fullCpu) * 1000, median(peerCpu) * 1000,
-                    median(fullCpu) / std::max(0.001, median(peerCpu)), median(rest), median(peerRest),
-                    median(rest) / std::max(0.1, median(peerRest)), median(anon), median(peerAnon),
-                    median(anon) / std::max(0.1, median(peerAnon)));
+                    median(fullCpu) * 1000, median(peerCpu) * 1000, median(fullCpu) / std::max(0.001, median(peerCpu)),
+                    median(rest), median(peerRest), median(rest) / std::max(0.1, median(peerRest)), median(anon),
+                    median(peerAnon), median(anon) / std::max(0.1, median(peerAnon)));
     return 0;
 }

@@ -31,6 +31,8 @@
 #include <QFontMetricsF>
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <QTime>
 #include <QIcon>
 #include <QPixmap>
 #include <QProcess>
@@ -260,18 +262,28 @@ int main(int argc, char **argv)
 
     // One start of a build: the time to its "successfully initialized" line
     // and its resident memory 5 s later.
-    const auto startOnce = [&service](const QString &path, double *ms, double *mb) {
+    // By launch step (the log's "Launch: …" lines and the others of the
+    // launch): ms from the process's start and its resident memory then, the
+    // memory sampled each millisecond while the launch runs. Medians over runs.
+    QMap<QString, std::vector<double>> stepMs, stepMb;
+    QStringList stepOrder;
+    const auto startOnce = [&service, &stepMs, &stepMb, &stepOrder](const QString &path, double *ms, double *mb,
+                                                                    bool bySteps) {
         QFile::remove(filelog::logFileURL());
         QProcess p;
         QElapsedTimer t;
+        const QTime started = QTime::currentTime();
         t.start();
         p.start(path,
                 {QStringLiteral("--local-server"), service.apiBaseUrl().toString(), QStringLiteral("--local-web"),
                  service.webBaseUrl().toString()});
         p.waitForStarted();
+        std::vector<std::pair<int, double>> samples; // ms since the start, MB
         bool ready = false;
         while (t.elapsed() < 20000 && !ready) {
             QCoreApplication::processEvents();
+            if (bySteps)
+                samples.emplace_back(int(t.elapsed()), childRssKb(p.processId()) / 1024.0);
             QFile f(filelog::logFileURL());
             if (f.open(QIODevice::ReadOnly) && f.readAll().contains("successfully initialized"))
                 ready = true;
@@ -279,6 +291,34 @@ int main(int argc, char **argv)
                 QThread::msleep(1);
         }
         *ms = ready ? double(t.elapsed()) : -1;
+        if (bySteps && ready) {
+            QFile f(filelog::logFileURL());
+            f.open(QIODevice::ReadOnly);
+            for (const QByteArray &raw : f.readAll().split('\n')) {
+                const QString line = QString::fromUtf8(raw);
+                const QTime at = QTime::fromString(line.left(12), QStringLiteral("HH:mm:ss.zzz"));
+                if (!at.isValid())
+                    continue;
+                QString step = line.mid(13);
+                if (step.startsWith(QLatin1String("[AppDelegate] Launch: ")))
+                    step = step.mid(22);
+                else if (!step.startsWith(QLatin1String("[AppDelegate]")))
+                    continue;
+                const int since = started.msecsTo(at);
+                double resident = -1;
+                for (const auto &[sampleMs, sampleMb] : samples)
+                    if (sampleMs >= since) {
+                        resident = sampleMb;
+                        break;
+                    }
+                if (!stepOrder.contains(step))
+                    stepOrder << step;
+                stepMs[step].push_back(since);
+                stepMb[step].push_back(resident);
+                if (step.contains(QLatin1String("successfully initialized")))
+                    break;
+            }
+        }
         for (int w = 0; w < 500; ++w) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
@@ -301,11 +341,11 @@ int main(int argc, char **argv)
     std::vector<double> inBenchMs, inBenchRss; // the old baseline, for history
     for (int i = 0; i < runs; ++i) {
         double ms = 0, mb = 0;
-        startOnce(appPath, &ms, &mb);
+        startOnce(appPath, &ms, &mb, true);
         startMs.push_back(ms);
         rss.push_back(mb);
         if (!comparePath.isEmpty()) {
-            startOnce(comparePath, &ms, &mb);
+            startOnce(comparePath, &ms, &mb, false);
             compareMs.push_back(ms);
             compareRss.push_back(mb);
         }
@@ -356,6 +396,10 @@ int main(int argc, char **argv)
     std::printf("runs %d\nstart-up to ready: median %.0f ms (min %.0f, max %.0f)\n", runs, median(startMs),
                 *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("idle resident memory: median %.1f MB\n", median(rss));
+    std::printf("by launch step (medians; ms since the process started, resident MB then):\n");
+    for (const QString &step : stepOrder)
+        std::printf("  %6.0f ms %6.1f MB  %s\n", median(stepMs.value(step)), median(stepMb.value(step)),
+                    qPrintable(step));
     std::printf("bare Qt tray icon (its own executable): start %.0f ms, resident %.1f MB\n", median(bareMs),
                 median(bareRss));
     std::printf("old baseline, the bare tray inside the bench binary: start %.0f ms, resident %.1f MB "
