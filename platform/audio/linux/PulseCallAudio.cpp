@@ -16,8 +16,8 @@ namespace {
 constexpr double kTapRate = 48000;
 constexpr int kTapBlock = 960; // 20 ms at the tap's rate
 constexpr int kConnectTimeoutUs = 2000000;
-constexpr qint64 kFirstPauseMs = 4000;
-constexpr qint64 kLongestPauseMs = 64000;
+constexpr qint64 kFirstPauseMs = 30000;
+constexpr qint64 kLongestPauseMs = 120000;
 
 qint64 monotonicMs()
 {
@@ -52,7 +52,7 @@ struct PulseCallAudio::Loop {
     QMutex cacheLock;
     QList<CallAudio::Process> cache;
     // A server that could not be reached is asked again only after a pause
-    // (doubling from 4 s to 64 s): each try makes a context, which reads the
+    // (doubling from 30 s to 2 minutes): each try makes a context, which reads the
     // client configuration and maps shared memory. Monotonic ms, 0: none.
     std::atomic<qint64> retryAt{0};
     qint64 pauseMs = 0;
