@@ -50,7 +50,11 @@ namespace {
 
 constexpr int kCopyGapMs = 150;
 constexpr int kHistoryItems = 1000;
-const QString kVantorixApp = QStringLiteral(VANTORIX_APP_PATH);
+// VANTORIX_BENCH_APP: another build of the program (an earlier one, to
+// compare in the same conditions).
+const QString kVantorixApp = qEnvironmentVariableIsEmpty("VANTORIX_BENCH_APP")
+    ? QStringLiteral(VANTORIX_APP_PATH)
+    : qEnvironmentVariable("VANTORIX_BENCH_APP");
 
 void idleFor(int ms)
 {
