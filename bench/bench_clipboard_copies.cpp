@@ -327,10 +327,19 @@ int main(int argc, char **argv)
         for (qint64 child : childrenOf(server.processId()))
             if (first.contains(child))
                 pids << child;
-        long rss = 0;
-        for (qint64 pid : pids)
-            rss += rssKb(pid);
+        // CopyQ keeps three processes here: the server, its clipboard
+        // monitor and its menu filters' script; the first two alone are
+        // printed beside the sum.
+        long rss = 0, two = 0;
+        for (qint64 pid : pids) {
+            const long kb = rssKb(pid);
+            rss += kb;
+            if (!readProc(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("eval"))
+                two += kb;
+        }
         r.restRssMb = double(rss) / 1024.0;
+        std::printf("  copyq resting: %.1f MB in all, %.1f MB the server and its clipboard monitor\n",
+                    double(rss) / 1024.0, double(two) / 1024.0);
         r.cost = copyRound(pids, run, copies, QStringLiteral("copyq"));
         long anon = 0;
         for (qint64 pid : pids)
@@ -362,6 +371,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         const ProgramRun empty = program(run * 3, false);
         const ProgramRun full = program(run * 3 + 1, true);
+        std::printf("run %d: load %s\n", run + 1, readProc(QStringLiteral("/proc/loadavg")).left(14).constData());
         std::printf("run %d: empty history %.2f ms a copy (GUI thread %.2f), kept %d of %d, resting %.1f MB\n", run + 1,
                     empty.cost.cpuMsPerCopy, empty.cost.guiMsPerCopy, empty.kept, copies, empty.restRssMb);
         std::printf("run %d: 1,000 items   %.2f ms a copy (GUI thread %.2f), kept %d of %d, resting %.1f MB, "
