@@ -711,6 +711,8 @@ QCoro::Task<std::optional<ScreenNarrator::Route>> ScreenReaderCenter::chooseRout
     m_roles.settings->setHasAzureKey(key);
     if (key)
         co_return ScreenNarrator::Route::Azure;
+    if (m_roles.localVoice && m_roles.localVoice())
+        co_return ScreenNarrator::Route::Local;
     showNotice(installed ? QStringLiteral("Microsoft Edge could not start its voices. Click for Settings.")
                          : QStringLiteral("Microsoft's voices need Microsoft Edge installed, or an Azure Speech key. "
                                           "Click for Settings."),
@@ -749,7 +751,7 @@ void ScreenReaderCenter::begin(const ScreenSelection &selection, std::optional<q
     }
     verboseLog(QStringLiteral("[ScreenReaderCenter] reading %1 words with %2")
                    .arg(narrator.wordRanges().size())
-                   .arg(voice.name()));
+                   .arg(route == ScreenNarrator::Route::Local ? QStringLiteral("the local voice") : voice.name()));
     Q_EMIT barStateChanged();
 }
 

@@ -36,6 +36,7 @@
 #include "Holdwell/store/ClipboardMonitor.h"
 #include "insertion/AppClassification.h"
 #include "localmodels/LocalSpeech.h"
+#include "screenreader/LocalReaderVoice.h"
 #include "screenreader/PdfReadAloudModel.h"
 #include "screenreader/ReadAloudSettingsModel.h"
 #include "screenreader/views/PdfReadAloudPage.h"
@@ -138,6 +139,11 @@ public:
         ScreenNarrator::Roles narratorRoles;
         narratorRoles.link = m_sibling.get();
         narratorRoles.cloud = m_cloud.get();
+        // The program's own voice reads where neither of the Microsoft voices can.
+        m_local = std::make_unique<LocalReaderVoice>(m_app.localVoice().speech().synthesis(), [store] {
+            return settings::read(*store, agentsettings::kKokoroVoice);
+        });
+        narratorRoles.local = m_local.get();
         narratorRoles.scheduler = &m_app.scheduler();
         narratorRoles.makePlayer = [] { return std::unique_ptr<ClipPlayer>(std::make_unique<LinuxClipPlayer>()); };
         m_narrator = std::make_unique<ScreenNarrator>(narratorRoles);
@@ -197,6 +203,8 @@ public:
         // installed" and the cloud voice reads when a key is saved.
         EdgeBrowser *browser = m_browser.get();
         roles.browserInstalled = [browser] { return browser->isInstalled(); };
+        LocalReaderVoice *local = m_local.get();
+        roles.localVoice = [local] { return local->isAvailable(); };
         roles.browserRoute = [browser]() -> QCoro::Task<bool> {
             QCoro::Task<bool> starting = browser->start();
             co_return co_await starting;
@@ -239,6 +247,8 @@ public:
                                                                     region);
                     co_await check;
                 });
+            m_model->setVoices({[browser] { return browser->isInstalled(); },
+                                [local] { return local->isAvailable() ? local->name() : QString(); }});
             QPointer<ScreenReaderCenter> center(m_center.get());
             ScreenReaderSettings *s = m_settings.get();
             ReadAloudSettingsModel *model = m_model.get();
@@ -281,6 +291,9 @@ public:
         if (m_cloud)
             m_cloud->cancelAll();
         m_cloud.reset();
+        if (m_local)
+            m_local->cancelAll();
+        m_local.reset();
     }
 
     Busy busy() const override { return m_narrator && m_narrator->isReading() ? Busy::Busy : Busy::No; }
@@ -405,6 +418,7 @@ private:
     std::unique_ptr<ScreenReaderSettings> m_settings;
     std::unique_ptr<AzureKeyStore> m_keys;
     std::unique_ptr<AzureSynthesizer> m_cloud;
+    std::unique_ptr<LocalReaderVoice> m_local;
     std::unique_ptr<TextcatLanguageGuess> m_language;
     std::unique_ptr<SiblingSpeechLink> m_sibling;
     std::unique_ptr<EdgeBrowser> m_browser;

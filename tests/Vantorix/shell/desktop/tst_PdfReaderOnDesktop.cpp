@@ -6,6 +6,7 @@
 // word, and "Stop" silences the output while the reading had far to go.
 
 #include "DesktopSession.h"
+#include "SinkMonitor.h"
 
 #include "support/TestRunner.h"
 
@@ -38,10 +39,9 @@ const QStringList kPdfPages{
     QStringLiteral("The second page follows after a blank line.\nEvery word is marked while it is spoken.\n"
                    "A stopped reading says nothing more of it.")};
 
-constexpr int kMonitorRate = 16000;
-// A sample this loud is speech; a null sink's monitor is exactly 0 at rest.
-constexpr int kHeard = 1000;
-constexpr int kQuiet = 64;
+constexpr int kMonitorRate = desktop::SinkMonitor::kRate;
+constexpr int kHeard = desktop::SinkMonitor::kHeard;
+constexpr int kQuiet = desktop::SinkMonitor::kQuiet;
 
 bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
 {
@@ -106,53 +106,6 @@ QRect markShownIn(const QRect &pane)
         }
     return mark;
 }
-
-// What the sound server's one output plays, heard on its monitor: 16 kHz
-// mono samples written straight to a file by parec, so that the test's own
-// waits never hold the recording up.
-class SinkMonitor {
-public:
-    bool start(const QString &file)
-    {
-        m_file = file;
-        m_parec.setStandardOutputFile(file);
-        m_parec.start(QStringLiteral("parec"),
-                      {QStringLiteral("--device=spk.monitor"), QStringLiteral("--raw"),
-                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kMonitorRate),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
-        // Samples arrive once the stream runs.
-        return m_parec.waitForStarted(5000)
-            && QTest::qWaitFor([this] { return position() > kMonitorRate / 10; }, 10000);
-    }
-    ~SinkMonitor()
-    {
-        m_parec.kill();
-        m_parec.waitForFinished(3000);
-    }
-    // Samples heard so far.
-    qsizetype position() const { return QFileInfo(m_file).size() / 2; }
-    bool waitFor(qsizetype sample, int timeoutMs) const
-    {
-        return QTest::qWaitFor([&] { return position() >= sample; }, timeoutMs);
-    }
-    // The loudest sample of [from, to).
-    int peak(qsizetype from, qsizetype to) const
-    {
-        QFile f(m_file);
-        if (!f.open(QIODevice::ReadOnly) || !f.seek(from * 2))
-            return -1;
-        const QByteArray bytes = f.read((to - from) * 2);
-        const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
-        int loudest = 0;
-        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
-            loudest = std::max(loudest, std::abs(int(samples[i])));
-        return loudest;
-    }
-
-private:
-    QString m_file;
-    QProcess m_parec;
-};
 
 bool pdfReaderDesktopReady()
 {
@@ -224,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(markShownIn(*pane).isEmpty());
 
         // Nothing plays before the reading.
-        SinkMonitor sink;
+        desktop::SinkMonitor sink;
         QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
         const qsizetype listening = sink.position();
         QVERIFY(sink.waitFor(listening + kMonitorRate / 2, 5000));

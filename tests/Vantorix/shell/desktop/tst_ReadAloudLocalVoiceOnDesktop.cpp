@@ -1,0 +1,236 @@
+// Reading aloud on a plain Debian desktop: neither Microsoft Edge nor an
+// Azure Speech key, so the reader reads through the program's local voice
+// (flite). A selection in a Tk window (off the accessibility bus, given by
+// PRIMARY) and a line of another Qt application are read when the reader's
+// key (Super+Alt+R) is pressed; the voice is heard on the sound server's
+// monitor, the spoken word is marked on screen where the accessibility
+// service places it and the mark moves on with flite's word times; the key
+// again stops it.
+
+#include "DesktopSession.h"
+#include "SinkMonitor.h"
+
+#include "support/FieldHelperProcess.h"
+#include "support/TestRunner.h"
+
+#include "Lectorine/engine/AzureSpeech.h"
+#include "Lectorine/engine/ReaderSettings.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include "Vantorix/hotkeys/x11/XTestKeyboard.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QString kPassage = QStringLiteral(
+    "The local voice reads this passage aloud on a desktop without any of the Microsoft voices and "
+    "the mark follows every word it says from the first one to the last one here");
+
+bool localVoiceDesktopReady()
+{
+    return desktop::haveDesktop() && qEnvironmentVariable("VANTORIX_DESKTOP_MIC") == QLatin1String("1")
+        && !QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty();
+}
+
+void pressReaderKey(xtest::Keyboard &keys)
+{
+    keys.press(XK_Super_L);
+    keys.press(XK_Alt_L);
+    keys.tap(XK_r);
+    keys.release(XK_Alt_L);
+    keys.release(XK_Super_L);
+}
+
+// The program with the reader on, no cloud key and no speech browser.
+bool startWithoutMicrosoftVoices(desktop::App &app)
+{
+    const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+    written->setBool(readersettings::kEnabled.name, true);
+    if (!written->synchronize())
+        return false;
+    AzureKeyStore(desktop::programKeyring()).removeKey();
+    return app.start() && app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"),
+                                         30000);
+}
+
+// The marks the program logged, by word: "mark on word N at x,y wxh".
+QMap<int, QRectF> loggedMarks(const QString &log)
+{
+    static const QRegularExpression line(
+        QStringLiteral(R"(mark on word (\d+) at (-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+))"));
+    QMap<int, QRectF> marks;
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        marks.insert(m.captured(1).toInt(),
+                     QRectF(m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+                            m.captured(5).toDouble()));
+    }
+    return marks;
+}
+
+bool near(const QRectF &a, const QRectF &b, double slack)
+{
+    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack
+        && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
+}
+
+// Pixels of the accent's blue in the area of a screenshot.
+int bluePixels(const QImage &screen, const QRect &area)
+{
+    int count = 0;
+    const QImage part = screen.copy(area).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            const QColor c = part.pixelColor(x, y);
+            count += c.blue() - c.red() >= 80 && c.blue() - c.green() >= 40;
+        }
+    return count;
+}
+
+} // namespace
+
+class ReadAloudLocalVoiceOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A Tk window's selection (PRIMARY: Tk is not on the accessibility bus)
+    // is read by flite: silence before, speech after the key, none after
+    // the key again.
+    void aTkSelectionIsReadByTheLocalVoice()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+            != 0)
+            QSKIP("needs Python's Tk module (python3-tk)");
+        QTemporaryDir dir;
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+
+        testsupport::FieldHelperProcess tk;
+        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"),
+                                {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                                 + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}));
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                                 20000),
+                 qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+
+        desktop::SinkMonitor sink;
+        QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
+        QVERIFY(sink.waitFor(sink.position() + desktop::SinkMonitor::kRate / 2, 5000));
+        QCOMPARE_LE(sink.peak(0, sink.position()), desktop::SinkMonitor::kQuiet);
+
+        xtest::Keyboard keys;
+        const qsizetype pressed = sink.position();
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reading 33 words with the local voice"), 20000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
+        // flite's word times move the spoken word on.
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] word 4"), 15000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY(!app.log().contains(QStringLiteral("Microsoft's voices need")));
+
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+        const qsizetype stopped = sink.position();
+        QVERIFY(sink.waitFor(stopped + 3 * desktop::SinkMonitor::kRate, 10000));
+        const int after = sink.peak(stopped + desktop::SinkMonitor::kRate / 2, sink.position());
+        QVERIFY2(after <= desktop::SinkMonitor::kQuiet,
+                 qPrintable(QStringLiteral("the output still plays after the key (peak %1)").arg(after)));
+    }
+
+    // Another application's line, on the accessibility bus: the mark lies
+    // over the spoken word (±2 px of where the service puts it), is drawn
+    // on screen in the accent's blue, and moves to later words.
+    void theLocalVoiceMarksTheSpokenWord()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir dir;
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        const std::optional<FocusedElement> field = QCoro::waitFor(accessibility.focusedElement(helper.pid(), 2000));
+        QVERIFY(field && field->element);
+        QList<QRectF> boxes;
+        qint64 at = 0;
+        for (const QString &word : kPassage.split(QLatin1Char(' '))) {
+            const std::optional<QRectF> box = QCoro::waitFor(
+                accessibility.textBounds(field->element, TextRange{at, word.size()}));
+            boxes.append(box.value_or(QRectF()));
+            at += word.size() + 1;
+        }
+
+        desktop::SinkMonitor sink;
+        QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
+        xtest::Keyboard keys;
+        const qsizetype pressed = sink.position();
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("with the local voice"), 20000), qPrintable(app.log().right(3000)));
+        QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 1 at"), 15000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 4 at"), 15000),
+                 qPrintable(app.log().right(3000)));
+        const QMap<int, QRectF> marks = loggedMarks(app.log());
+        QVERIFY2(near(marks.value(1), boxes.at(1), 2), qPrintable(app.log().right(3000)));
+        QVERIFY2(near(marks.value(4), boxes.at(4), 2), qPrintable(app.log().right(3000)));
+
+        // On screen: the mark's window, drawn in blue, over two words in turn.
+        QList<QRect> places;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QStringList shown = desktop::visibleWindowsNamed(QStringLiteral("Word highlight"));
+                         if (shown.isEmpty())
+                             return false;
+                         const QRect window = desktop::windowGeometry(shown.first());
+                         const QImage screen = desktop::screenshot();
+                         if (bluePixels(screen, window) < 20)
+                             return false;
+                         if (places.isEmpty() || places.last() != window) {
+                             places.append(window);
+                             // Kept for a look where asked.
+                             if (places.size() == 2 && qEnvironmentVariableIsSet("VANTORIX_SHOT_DIR"))
+                                 screen.save(qEnvironmentVariable("VANTORIX_SHOT_DIR")
+                                             + QStringLiteral("/local-voice-mark.png"));
+                         }
+                         return places.size() >= 2;
+                     },
+                     15000),
+                 qPrintable(QStringLiteral("the mark showed at %1 places").arg(places.size())));
+        QVERIFY(places.at(1).left() > places.at(0).left() || places.at(1).top() > places.at(0).top());
+
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
+    }
+};
+VANTORIX_TEST(ReadAloudLocalVoiceOnDesktop)
+#include "tst_ReadAloudLocalVoiceOnDesktop.moc"
