@@ -91,8 +91,8 @@ QCoro::Task<AzureAudio> LocalReaderVoice::synthesize(QString text, QString voice
     QPointer<LocalTTSService> tts(&m_tts);
     std::optional<TimedSpeech> spoken;
     if (usesKokoro()) {
-        QCoro::Task<std::optional<QString>> making = m_tts.synthesizeKokoro(text, m_kokoroVoice ? m_kokoroVoice()
-                                                                                                 : QString());
+        QCoro::Task<std::optional<QString>> making = m_tts.synthesizeKokoro(
+            text, m_kokoroVoice ? m_kokoroVoice() : QString());
         if (const std::optional<QString> file = co_await making)
             spoken = TimedSpeech{*file, {}};
     } else {

@@ -34,32 +34,35 @@ private Q_SLOTS:
         QTest::addColumn<LocalVoiceMarks>("marks");
         QTest::newRow("punctuation left off") << QStringLiteral("Hello world, (this) \"is\" it.")
                                               << LocalVoiceTokens{{"Hello", 0.2, 0.5},
-                                                        {"world", 0.5, 0.9},
-                                                        {"this", 1.1, 1.4},
-                                                        {"is", 1.4, 1.6},
-                                                        {"it", 1.6, 1.9}}
+                                                                  {"world", 0.5, 0.9},
+                                                                  {"this", 1.1, 1.4},
+                                                                  {"is", 1.4, 1.6},
+                                                                  {"it", 1.6, 1.9}}
                                               << LocalVoiceMarks{{200, 0}, {500, 1}, {1100, 2}, {1400, 3}, {1600, 4}};
         // A dash is not spoken: no token, no mark, and the words after it
         // keep their own times.
-        QTest::newRow("an unspoken word") << QStringLiteral("go — now") << LocalVoiceTokens{{"go", 0.1, 0.3}, {"now", 0.4, 0.7}}
-                                          << LocalVoiceMarks{{100, 0}, {400, 2}};
+        QTest::newRow("an unspoken word")
+            << QStringLiteral("go — now") << LocalVoiceTokens{{"go", 0.1, 0.3}, {"now", 0.4, 0.7}}
+            << LocalVoiceMarks{{100, 0}, {400, 2}};
         QTest::newRow("case") << QStringLiteral("NASA reads") << LocalVoiceTokens{{"nasa", 0, 0.6}, {"reads", 0.6, 1}}
                               << LocalVoiceMarks{{0, 0}, {600, 1}};
         // One run read as two tokens keeps the first one's time.
-        QTest::newRow("a run in two tokens") << QStringLiteral("an e/mail here")
-                                             << LocalVoiceTokens{{"an", 0, 0.2}, {"e", 0.2, 0.4}, {"mail", 0.4, 0.7},
-                                                       {"here", 0.7, 1}}
-                                             << LocalVoiceMarks{{0, 0}, {200, 1}, {700, 2}};
+        QTest::newRow("a run in two tokens")
+            << QStringLiteral("an e/mail here")
+            << LocalVoiceTokens{{"an", 0, 0.2}, {"e", 0.2, 0.4}, {"mail", 0.4, 0.7}, {"here", 0.7, 1}}
+            << LocalVoiceMarks{{0, 0}, {200, 1}, {700, 2}};
         // A token that matches nothing near is skipped, the rest still fall
         // on their words.
         QTest::newRow("a stray token") << QStringLiteral("one two three")
-                                       << LocalVoiceTokens{{"one", 0, 0.2}, {"zzz", 0.2, 0.3}, {"two", 0.3, 0.5},
-                                                 {"three", 0.5, 0.8}}
+                                       << LocalVoiceTokens{{"one", 0, 0.2},
+                                                           {"zzz", 0.2, 0.3},
+                                                           {"two", 0.3, 0.5},
+                                                           {"three", 0.5, 0.8}}
                                        << LocalVoiceMarks{{0, 0}, {300, 1}, {500, 2}};
         // "a" is a word of its own here, not the "a" inside "cat".
-        QTest::newRow("a short word ahead") << QStringLiteral("cat a dog")
-                                            << LocalVoiceTokens{{"cat", 0, 0.3}, {"a", 0.3, 0.4}, {"dog", 0.4, 0.7}}
-                                            << LocalVoiceMarks{{0, 0}, {300, 1}, {400, 2}};
+        QTest::newRow("a short word ahead")
+            << QStringLiteral("cat a dog") << LocalVoiceTokens{{"cat", 0, 0.3}, {"a", 0.3, 0.4}, {"dog", 0.4, 0.7}}
+            << LocalVoiceMarks{{0, 0}, {300, 1}, {400, 2}};
         QTest::newRow("no words given") << QStringLiteral("one two") << LocalVoiceTokens{} << LocalVoiceMarks{};
     }
     void marksLieOnTheWords()

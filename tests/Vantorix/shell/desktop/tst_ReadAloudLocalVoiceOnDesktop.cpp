@@ -60,8 +60,8 @@ bool startWithoutMicrosoftVoices(desktop::App &app)
     if (!written->synchronize())
         return false;
     AzureKeyStore(desktop::programKeyring()).removeKey();
-    return app.start() && app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"),
-                                         30000);
+    return app.start()
+        && app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000);
 }
 
 // The marks the program logged, by word: "mark on word N at x,y wxh".
