@@ -99,8 +99,9 @@ qint64 fliteAloneNs(const QString &flite, const QString &folder)
     g_firstSampleNs = 0;
     const qint64 start = g_clock.nsecsElapsed();
     QProcess process;
-    process.start(flite, {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), kSentence,
-                          QStringLiteral("-o"), out});
+    process.start(flite,
+                  {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), kSentence,
+                   QStringLiteral("-o"), out});
     if (!process.waitForFinished(20000) || process.exitCode() != 0)
         return -1;
     QFile file(out);
@@ -135,7 +136,7 @@ struct Reader {
     std::unique_ptr<LocalTTSService> tts;
     std::unique_ptr<LocalReaderVoice> local;
     std::unique_ptr<ScreenNarrator> narrator;
-    ScreenSelectionReader selection{accessibility, [] { return std::optional<QString>(); }};
+    ScreenSelectionReader selection{accessibility, [](qint64) { return std::optional<QString>(); }};
     std::unique_ptr<ScreenReaderCenter> center;
 
     Reader()
@@ -145,8 +146,7 @@ struct Reader {
             &timers, [] { return std::make_unique<QtDaemonProcess>(); }, QDir(data.path()).filePath("Vantorix")});
         local = std::make_unique<LocalReaderVoice>(*tts, [] { return QString(); });
         ScreenNarrator::Roles n{&sibling, nullptr,
-                                [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); },
-                                &timers};
+                                [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); }, &timers};
         n.local = local.get();
         narrator = std::make_unique<ScreenNarrator>(n);
         desktop.applications().launch({10, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});

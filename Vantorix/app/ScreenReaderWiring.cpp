@@ -52,6 +52,7 @@
 #include "platform/audio/linux/LinuxClipPlayer.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/XActiveWindowEvents.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 #include "platform/desktop/AccessibleTree.h"
@@ -96,12 +97,21 @@ std::optional<EdgeBrowser::Launch> speechBrowserLaunch(UserDefaults &defaults)
     return launch;
 }
 
-// The desktop's PRIMARY selection: what the user selected last, anywhere.
-std::optional<QString> primarySelection()
+// The desktop's PRIMARY selection: what the user selected last, anywhere. It
+// counts only when the application in front (`pid`) made it: another
+// window's old selection is not what the user means to hear.
+std::optional<QString> primarySelection(FrontmostApplication &applications, qint64 pid)
 {
     auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!gui || !QGuiApplication::clipboard()->supportsSelection())
         return std::nullopt;
+    auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&applications);
+    const std::optional<qint64> owner = x11 ? x11->primaryOwnerPid() : std::nullopt;
+    if (!owner || *owner != pid) {
+        verboseLog(QStringLiteral("[ScreenReaderWiring] the primary selection is not the front application's: "
+                                  "not read"));
+        return std::nullopt;
+    }
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
     if (text.isEmpty())
         return std::nullopt;
@@ -162,7 +172,10 @@ public:
         m_copy = std::make_unique<SelectionCopy>(
             m_app.pasteboard(), m_app.keySender(), m_app.scheduler(),
             SelectionCopy::Sources{m_app.frontmostApplication(), classification::isTerminal}, concealing);
-        m_selection = std::make_unique<ScreenSelectionReader>(m_app.accessibility(), primarySelection, m_copy.get());
+        FrontmostApplication *applications = &m_app.frontmostApplication();
+        m_selection = std::make_unique<ScreenSelectionReader>(
+            m_app.accessibility(), [applications](qint64 pid) { return primarySelection(*applications, pid); },
+            m_copy.get());
 
         ScreenReaderCenter::Roles roles;
         roles.settings = m_settings.get();

@@ -115,8 +115,14 @@ struct CenterRig {
                                [](const RunningApplication &app) { return app.desktopId == QLatin1String("xterm"); }},
         SelectionCopy::Hooks{[this] { ++concealed; },
                              [this] { revealedWith << desktop.clipboardText().value_or(QString()); }}};
-    ScreenSelectionReader selection{accessibility, [this] { return primary; }, &copier};
+    ScreenSelectionReader selection{accessibility,
+                                    [this](qint64 pid) {
+                                        primaryAskedFor.append(pid);
+                                        return primary;
+                                    },
+                                    &copier};
     std::optional<QString> primary;
+    QList<qint64> primaryAskedFor;
     bool keySaved = true;
     int willRead = 0;
     int settingsOpened = 0;
@@ -376,6 +382,23 @@ private Q_SLOTS:
         QCOMPARE(rig.cloud.texts, QStringList{QStringLiteral("selected in a terminal")});
         // Read without a place on screen.
         QVERIFY(!rig.center->selection().element);
+    }
+
+    // A web document reports a paragraph selected with the mouse as its
+    // child's placeholder: that is no text of its own. Without the child
+    // (the memory desktop has none) PRIMARY holds the words, and they are
+    // read, not a wordless space.
+    void aPlaceholderOnlySelectionIsReadFromPrimary()
+    {
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        rig.primary = QStringLiteral("the paragraph selected with the mouse");
+        rig.select(QString(QChar(0xFFFC)) + QStringLiteral(" after"), {0, 1});
+        rig.pressKey();
+        QTRY_VERIFY(rig.narrator.isReading());
+        QCOMPARE(rig.cloud.texts, QStringList{QStringLiteral("the paragraph selected with the mouse")});
+        // The PRIMARY selection is asked with the application in front.
+        QCOMPARE(rig.primaryAskedFor, QList<qint64>{kEditorPid});
     }
 
     // Where neither the accessibility service nor PRIMARY gives the

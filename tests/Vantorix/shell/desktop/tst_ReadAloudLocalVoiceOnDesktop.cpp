@@ -23,6 +23,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -230,6 +232,136 @@ private Q_SLOTS:
         pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
+    }
+
+    // A paragraph of a web page in Debian's chromium selected with the
+    // mouse (a triple-click): the page's document reports only its child's
+    // placeholder as the selection; the reader offers "Read aloud" beside the
+    // pointer, the key reads the paragraph's words through the local voice
+    // and marks them where chromium shows them.
+    void aMouseSelectionInChromiumIsRead()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+            QSKIP("needs Debian's chromium (scripts/setup)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir folder;
+        QFile page(folder.filePath(QStringLiteral("page.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(QStringLiteral(R"(<!doctype html><html><head><meta charset="utf-8"><title>A page</title>
+<style>body { font: 22px sans-serif; margin: 40px; width: 760px }</style></head><body>
+<h1>A page to read</h1><p id="passage">%1</p><p>Another paragraph that is not selected.</p>
+</body></html>)")
+                       .arg(kPassage)
+                       .toUtf8());
+        page.close();
+
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
+        browser.setProcessEnvironment(environment);
+        browser.start(QStringLiteral("chromium"),
+                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
+                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
+                       "--force-renderer-accessibility", "--new-window",
+                       QUrl::fromLocalFile(page.fileName()).toString()});
+        auto closeBrowser = qScopeGuard([&] {
+            browser.terminate();
+            if (!browser.waitForFinished(10000)) {
+                browser.kill();
+                browser.waitForFinished(3000);
+            }
+        });
+        QVERIFY(browser.waitForStarted(10000));
+        QList<QRect> where;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         where.clear();
+                         return desktop::textShown(accessibility, browser.processId(), kPassage, &where)
+                             && !where.isEmpty();
+                     },
+                     60000),
+                 qPrintable(desktop::describeActiveWindow()));
+        const QPoint at = where.first().topLeft() + QPoint(40, 12);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud offered at"), 10000),
+                 qPrintable(app.log().right(3000)));
+
+        desktop::SinkMonitor sink;
+        QVERIFY(sink.start(folder.filePath(QStringLiteral("heard.raw"))));
+        const qsizetype pressed = sink.position();
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reading 33 words with the local voice"), 20000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 2 at"), 15000),
+                 qPrintable(app.log().right(3000)));
+        // Within the paragraph's frame.
+        const QMap<int, QRectF> marks = loggedMarks(app.log());
+        QVERIFY2(QRectF(where.first()).adjusted(-2, -2, 2, 2).contains(marks.value(2)),
+                 qPrintable(app.log().right(3000)));
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
+    // Text selected in one window owns PRIMARY; with another application
+    // in front, where nothing is selected, the key reads nothing of it.
+    void anotherWindowsPrimaryIsNotRead()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+            != 0)
+            QSKIP("needs Python's Tk module (python3-tk)");
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+
+        testsupport::FieldHelperProcess tk;
+        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"),
+                                {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                                 + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}));
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                                 20000),
+                 qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            desktop::run(QStringLiteral("xclip"),
+                         {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")}),
+            kPassage, 5000);
+
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(QStringLiteral("nothing selected here"))),
+                 QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return desktop::describeActiveWindow().contains(QLatin1String("Field helper")); }, 10000),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(
+            app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Select some text, then try again."), 20000),
+            qPrintable(app.log().right(3000)));
+        QVERIFY(app.log().contains(QStringLiteral("the primary selection is not the front application's")));
+        QVERIFY(!app.log().contains(QStringLiteral("with the local voice")));
     }
 };
 VANTORIX_TEST(ReadAloudLocalVoiceOnDesktop)
