@@ -602,9 +602,22 @@ QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, st
     if (!self || !route)
         co_return;
     begin(selection, pid, *route);
-    // Released in the source once the reading began, so the highlight shows.
-    if (pid && selection.element && m_roles.narrator->isReading())
-        co_await releaseSelection(*pid, m_anchor, selection);
+    // Released in the source once the voice is heard, so the highlight
+    // shows; a reading that fails before that leaves the user's selection.
+    if (!pid || !selection.element || !m_roles.narrator->isReading())
+        co_return;
+    const std::shared_ptr<ScreenTextAnchor> anchor = m_anchor;
+    ScreenNarrator &narrator = *m_roles.narrator;
+    while (m_roles.scheduler && narrator.isReading() && !narrator.audioStarted() && m_anchor == anchor) {
+        co_await SchedulerSleep{*m_roles.scheduler, kClickLookMs, this};
+        if (!self)
+            co_return;
+    }
+    if (!narrator.isReading() || !narrator.audioStarted() || m_anchor != anchor) {
+        verboseLog(QStringLiteral("[ScreenReaderCenter] Selection kept: the reading did not begin"));
+        co_return;
+    }
+    co_await releaseSelection(*pid, m_anchor, selection);
 }
 
 QCoro::Task<bool> ScreenReaderCenter::waitSelectionGone(qint64 pid, int tries)

@@ -57,6 +57,7 @@
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
+#include "platform/linux/DBusAccessibilityStatus.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/DBusReaderBus.h"
 #include "platform/linux/TextcatLanguageGuess.h"
@@ -187,7 +188,12 @@ public:
         if (shell && shell->hotkeys)
             roles.hotkeys = shell->hotkeys->grabber.get();
         roles.scheduler = &m_app.scheduler();
-        roles.trusted = [app = &m_app] { return app->accessibility().isTrusted(); };
+        // Other applications' text is read only while the desktop's
+        // accessibility is on (its settings switch); the service answering
+        // is not enough.
+        m_a11yStatus = std::make_unique<DBusAccessibilityStatus>();
+        DBusAccessibilityStatus *status = m_a11yStatus.get();
+        roles.trusted = [app = &m_app, status] { return app->accessibility().isTrusted() && status->isOn(); };
         SiblingSpeechLink *sibling = m_sibling.get();
         roles.siblingRoute = [sibling] { return sibling->connectToSibling(); };
         auto notices = std::make_unique<DBusDistributedNotifications>();
@@ -240,6 +246,8 @@ public:
             m_events = std::make_unique<UnavailableEventMonitorSource>();
         roles.events = m_events.get();
         m_center = std::make_unique<ScreenReaderCenter>(roles);
+        QObject::connect(status, &DBusAccessibilityStatus::changed, m_center.get(),
+                         [center = m_center.get()] { center->refreshTrust(); });
         m_center->start(host());
         followOwnSpeech();
         offerArticles();
@@ -290,6 +298,7 @@ public:
         m_articles.reset();
         m_bar.reset();
         m_center.reset();
+        m_a11yStatus.reset();
         m_events.reset();
         m_model.reset();
         m_notices.reset();
@@ -344,7 +353,8 @@ private:
         roles.frontmost = &m_app.frontmostApplication();
         roles.scheduler = &m_app.scheduler();
         roles.ownPid = QCoreApplication::applicationPid();
-        roles.trusted = [accessibility] { return accessibility->isTrusted(); };
+        DBusAccessibilityStatus *status = m_a11yStatus.get();
+        roles.trusted = [accessibility, status] { return accessibility->isTrusted() && status->isOn(); };
         QPointer<ScreenReaderCenter> center(m_center.get());
         roles.active = [center] { return center && center->isActive(); };
         roles.reading = [center] { return center && center->narrator().isReading(); };
@@ -440,6 +450,7 @@ private:
     std::unique_ptr<ScreenNarrator> m_narrator;
     std::unique_ptr<SelectionCopy> m_copy;
     std::unique_ptr<ScreenSelectionReader> m_selection;
+    std::unique_ptr<DBusAccessibilityStatus> m_a11yStatus;
     std::unique_ptr<ScreenReaderCenter> m_center;
     std::unique_ptr<ScreenReaderBarPanel> m_bar;
     std::unique_ptr<WordHighlightWindow> m_mark;

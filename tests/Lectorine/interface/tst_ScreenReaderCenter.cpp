@@ -3,6 +3,7 @@
 // front, the voice route and its notices, and the bar's life around a
 // reading.
 
+#include "Lectorine/engine/AzureFailure.h"
 #include "Lectorine/engine/CloudSynthesis.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -29,7 +30,9 @@
 #include "support/TestRunner.h"
 
 #include <QSignalSpy>
+#include <QCoroTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -43,9 +46,18 @@ constexpr qint64 kEditorPid = 20;
 class InstantCloud : public CloudSynthesis {
 public:
     QStringList texts;
+    QString failure; // a failure every synthesis ends with; empty: none
     QCoro::Task<AzureAudio> synthesize(QString text, QString) override
     {
         texts.append(text);
+        if (!failure.isEmpty()) {
+            // As a service fails: a moment after it was asked.
+            QTimer later;
+            later.setSingleShot(true);
+            later.start(1);
+            co_await later;
+            throw AzureFailure(failure);
+        }
         QList<AzureMark> marks;
         const int words = int(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
         for (int i = 0; i < words; ++i)
@@ -1089,6 +1101,21 @@ private Q_SLOTS:
             if (k.startsWith(QLatin1String("click@")))
                 made.append(k);
         QCOMPARE(made, clicks);
+    }
+
+    // A reading that fails before the voice is heard leaves the user's
+    // selection where it was.
+    void aReadingThatFailsAtOnceKeepsTheSelection()
+    {
+        CenterRig rig;
+        rig.cloud.failure = QStringLiteral("Azure Speech rejected the key.");
+        const int id = rig.layOut(QStringLiteral("Say one two three four"), {4, 18});
+        rig.settings.setEnabled(true);
+        rig.pressKey();
+        QTRY_COMPARE(rig.center->notice(), QStringLiteral("Azure Speech rejected the key."));
+        rig.clock.advance(ScreenReaderCenter::kClickLookMs * 20);
+        QCOMPARE(rig.desktop.field(id).selection, (TextRange{4, 18}));
+        QVERIFY(!rig.narrator.isReading());
     }
 
     void ownApplicationReadsNothing()
