@@ -576,7 +576,14 @@ QCoro::Task<void> ScreenReaderCenter::capture(qint64 pid, bool fromHotKey)
     // A text without words would set up a reading that never starts (and a
     // bar that never hides): it counts as no selection.
     if (!selection || screenwords::ranges(selection->text).isEmpty()) {
-        showNotice(QStringLiteral("Select some text, then try again."), false);
+        // The application was asked to copy its selection and gave nothing:
+        // said as such, not as if nothing were selected.
+        if (!selection && m_roles.selection->lastCopyFailed())
+            showNotice(QStringLiteral("The selection could not be copied from this app. Select the text again, "
+                                      "then try again."),
+                       false);
+        else
+            showNotice(QStringLiteral("Select some text, then try again."), false);
         co_return;
     }
     cancelTimer(m_hideTimer);

@@ -19,6 +19,7 @@ ScreenSelectionReader::ScreenSelectionReader(Accessibility &accessibility, Prima
 QCoro::Task<std::optional<ScreenSelection>> ScreenSelectionReader::read(qint64 pid, bool primaryFallback)
 {
     std::optional<ScreenSelection> found;
+    m_copyFailed = false;
     // A copy only where the accessibility service could not tell what is
     // selected: never in a password field, nor where it says nothing is.
     bool mayCopy = true;
@@ -67,6 +68,8 @@ QCoro::Task<std::optional<ScreenSelection>> ScreenSelectionReader::read(qint64 p
         const std::optional<QString> copied = co_await copying;
         if (copied)
             found = ScreenSelection{*copied, nullptr, std::nullopt, std::nullopt};
+        else
+            m_copyFailed = m_copy->keySent();
     }
     co_return found;
 }

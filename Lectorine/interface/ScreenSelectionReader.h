@@ -28,6 +28,9 @@ public:
 
     // None when nothing but white space is selected.
     QCoro::Task<std::optional<ScreenSelection>> read(qint64 pid, bool primaryFallback);
+    // Whether the last read() that found nothing had the application copy
+    // its selection (and nothing came of it).
+    bool lastCopyFailed() const { return m_copyFailed; }
     // What is selected now in the application `pid`, counted: its words,
     // where it is on screen, its element and range there. Nothing is taken
     // from a password field.
@@ -47,4 +50,5 @@ private:
     Accessibility &m_accessibility;
     Primary m_primary;
     SelectionCopy *m_copy = nullptr;
+    bool m_copyFailed = false;
 };

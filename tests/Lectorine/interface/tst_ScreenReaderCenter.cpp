@@ -481,7 +481,11 @@ private Q_SLOTS:
         }());
         QCOMPARE(rig.desktop.keys.contains(QStringLiteral("ctrl+c@%1").arg(kOtherPid)), copyPressed);
         if (read.isEmpty()) {
-            QCOMPARE(rig.center->notice(), QStringLiteral("Select some text, then try again."));
+            // A copy that gave nothing says so.
+            QCOMPARE(rig.center->notice(),
+                     copyPressed ? QStringLiteral("The selection could not be copied from this app. Select the text "
+                                                  "again, then try again.")
+                                 : QStringLiteral("Select some text, then try again."));
             QVERIFY(rig.cloud.texts.isEmpty());
         } else {
             QTRY_VERIFY(rig.narrator.isReading());
