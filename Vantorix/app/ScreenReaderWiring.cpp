@@ -260,7 +260,7 @@ public:
             // text reads no font.
             QObject::connect(m_articles.get(), &ArticleOffer::offerChanged, m_articles.get(), [this] {
                 if (!m_articleButton && m_articles->shown())
-                    m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles);
+                    m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles, m_center->host().accent);
             });
             m_model = std::make_unique<ReadAloudSettingsModel>(
                 *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {

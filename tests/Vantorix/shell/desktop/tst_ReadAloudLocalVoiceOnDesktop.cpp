@@ -363,6 +363,93 @@ private Q_SLOTS:
         QVERIFY(app.log().contains(QStringLiteral("the primary selection is not the front application's")));
         QVERIFY(!app.log().contains(QStringLiteral("with the local voice")));
     }
+
+    // A page with an article in Debian's chromium: the offer shows in the
+    // page's bottom-right corner with its label, and pressing it reads the
+    // article through the local voice.
+    void theArticleOfferReadsTheArticle()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+            QSKIP("needs Debian's chromium (scripts/setup)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir folder;
+        QFile page(folder.filePath(QStringLiteral("article.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        QStringList paragraphs;
+        for (int i = 0; i < 4; ++i)
+            paragraphs << QStringLiteral("<p>%1</p>").arg(kPassage);
+        page.write(QStringLiteral(R"(<!doctype html><html><head><meta charset="utf-8"><title>An article</title>
+<style>body { font: 18px sans-serif; margin: 30px }</style></head><body>
+<nav>Home · News · About</nav><article><h1>Reading on the desktop</h1>%1</article></body></html>)")
+                       .arg(paragraphs.join(QString()))
+                       .toUtf8());
+        page.close();
+
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
+        browser.setProcessEnvironment(environment);
+        browser.start(QStringLiteral("chromium"),
+                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
+                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
+                       "--force-renderer-accessibility", "--new-window", "--window-position=0,0",
+                       "--window-size=1000,700", QUrl::fromLocalFile(page.fileName()).toString()});
+        auto closeBrowser = qScopeGuard([&] {
+            browser.terminate();
+            if (!browser.waitForFinished(10000)) {
+                browser.kill();
+                browser.waitForFinished(3000);
+            }
+        });
+        QVERIFY(browser.waitForStarted(10000));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ArticleReadButtonPanel] offer shown"), 60000),
+                 qPrintable(app.log().right(3000)));
+        QStringList offers;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(offers = desktop::visibleWindowsNamed(QStringLiteral("^Read article$"))).isEmpty(); },
+            10000));
+        const QRect offer = desktop::windowGeometry(offers.first());
+        const QStringList windows = desktop::visibleWindowsNamed(QStringLiteral("An article"));
+        QVERIFY2(!windows.isEmpty(), qPrintable(desktop::describeActiveWindow()));
+        const QRect window = desktop::windowGeometry(windows.first());
+        // In the page's bottom-right corner (the page reaches the window's
+        // right and bottom edges, less a scroll bar).
+        const QString where = QStringLiteral("offer %1,%2 %3x%4 in window %5,%6 %7x%8")
+                                  .arg(offer.x())
+                                  .arg(offer.y())
+                                  .arg(offer.width())
+                                  .arg(offer.height())
+                                  .arg(window.x())
+                                  .arg(window.y())
+                                  .arg(window.width())
+                                  .arg(window.height());
+        QVERIFY2(std::abs(offer.right() - window.right()) <= 40, qPrintable(where));
+        QVERIFY2(std::abs(offer.bottom() - window.bottom()) <= 40, qPrintable(where));
+        // Its label is drawn: white letters on the accent's blue.
+        const QImage screen = desktop::screenshot();
+        if (qEnvironmentVariableIsSet("VANTORIX_SHOT_DIR"))
+            screen.save(qEnvironmentVariable("VANTORIX_SHOT_DIR") + QStringLiteral("/article-offer.png"));
+        QVERIFY2(bluePixels(screen, offer) > offer.width() * offer.height() / 3, qPrintable(where));
+        QVERIFY(desktop::pixelsOfColor(screen, offer, Qt::white) > 20);
+
+        desktop::SinkMonitor sink;
+        QVERIFY(sink.start(folder.filePath(QStringLiteral("heard.raw"))));
+        const qsizetype pressed = sink.position();
+        desktop::click(QPoint(offer.left() + offer.width() / 3, offer.center().y()));
+        QVERIFY2(app.waitForLog(QStringLiteral("with the local voice"), 20000), qPrintable(app.log().right(3000)));
+        QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
 };
 VANTORIX_TEST(ReadAloudLocalVoiceOnDesktop)
 #include "tst_ReadAloudLocalVoiceOnDesktop.moc"
