@@ -48,6 +48,7 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/OnDemandEventMonitorSource.h"
 #include "platform/SecretStore.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/linux/LinuxClipPlayer.h"
 #include "platform/desktop/Accessibility.h"
@@ -491,7 +492,8 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
             voice.stop = [speech] { speech->stop(); };
             *kept = new PdfReadAloudModel(voice, app->scheduler(), {}, holder);
         }
-        return new PdfReadAloudPage(**kept);
+        UrlOpener *opener = &app->urlOpener();
+        return new PdfReadAloudPage(**kept, [opener](const QUrl &file) { opener->open(file); });
     };
     page.kept = true;
     pages.add(AppTab::Reader, std::move(page));

@@ -88,7 +88,7 @@ std::optional<QRect> textPaneReading(LinuxAccessibility &accessibility, qint64 p
     return found;
 }
 
-// Where the page's word mark (a translucent blue over the pane's base) lies
+// Where the page's word mark (a translucent yellow over the pane's base) lies
 // within the pane on screen; empty when nothing is marked. The pane's border
 // is left out (a focus frame is drawn there).
 QRect markShownIn(const QRect &pane)
@@ -101,7 +101,7 @@ QRect markShownIn(const QRect &pane)
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QColor c = screen.pixelColor(x, y);
-            if (c.blue() - c.red() >= 40 && c.blue() - c.green() >= 15)
+            if (c.red() - c.blue() >= 80 && c.green() - c.blue() >= 50)
                 mark |= QRect(x, y, 1, 1);
         }
     return mark;
@@ -226,6 +226,67 @@ private Q_SLOTS:
             last = it.next().captured(1).toInt();
         QVERIFY2(last < int(words.size()) / 2, qPrintable(app.log().right(3000)));
         QVERIFY(!app.log().contains(QStringLiteral("screen reader: not available")));
+    }
+
+    // The same two pages read to their end: the mark reaches the last word
+    // (the text the offsets count in is the text shown), and the program
+    // never warns of a position out of range.
+    void theMarkReachesTheLastWord()
+    {
+        if (!pdfReaderDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("two pages.pdf"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"), QStringList{pdf} + kPdfPages), 0);
+        const QStringList words = wordsOf(kPdfPages.join(QLatin1Char(' ')));
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowReader, true);
+        QVERIFY(written->synchronize());
+        desktop::App app;
+        QVERIFY(app.start());
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("More")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Reader")));
+        // The empty state first.
+        QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Import a PDF")));
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Choose PDF")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Choose PDF")));
+        QStringList dialogs;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
+                10000),
+            qPrintable(desktop::describeActiveWindow()));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("2 pages · %1 words").arg(words.size())));
+        std::optional<QRect> pane;
+        QString shownText;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (pane = textPaneReading(accessibility, app.pid(), words, &shownText)).has_value(); }, 10000));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Read")));
+        const QString last = QStringLiteral("[PdfReadAloudPage] word %1 marked").arg(words.size() - 1);
+        QVERIFY2(app.waitForLog(last, 60000), qPrintable(app.log().right(3000)));
+        // On screen: the mark lies in the pane's last lines.
+        const QRect mark = markShownIn(*pane);
+        if (qEnvironmentVariableIsSet("VANTORIX_SHOT_DIR"))
+            desktop::screenshot().save(qEnvironmentVariable("VANTORIX_SHOT_DIR") + QStringLiteral("/reader-last.png"));
+        QVERIFY2(!mark.isEmpty(), qPrintable(app.log().right(2000)));
+        QVERIFY(!app.log().contains(QStringLiteral("out of range")));
+        // The reading ended: the button reads "Read" again.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read")).has_value(); },
+            15000));
     }
 };
 VANTORIX_TEST(PdfReaderOnDesktop)
