@@ -234,6 +234,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
     }
 
+    // Lines selected in a GTK 3 text view: read through the local voice and
+    // heard, the mark over the spoken words, the selection released.
+    void aGtkTextViewIsReadAndMarked()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir dir;
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        testsupport::FieldHelperProcess gtk;
+        QVERIFY(gtk.startProgram(QStringLiteral("/usr/bin/python3"),
+                                 {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                                  + QStringLiteral("/tests/Vantorix/shell/desktop/gtk_text.py")}));
+        QCOMPARE(gtk.command("select 2 3"), QByteArray("ok"));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("GTK text")); }, 20000),
+            qPrintable(desktop::describeActiveWindow()));
+        desktop::SinkMonitor sink;
+        QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
+        const qsizetype pressed = sink.position();
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("with the local voice"), 20000), qPrintable(app.log().right(3000)));
+        QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 2 at"), 15000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Selection dropped"), 10000),
+                 qPrintable(app.log().right(3000)));
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Word highlight"))).isEmpty(); }, 5000));
+        const QRect window = desktop::windowGeometry(shown.first());
+        QVERIFY(bluePixels(desktop::screenshot(), window) >= 20);
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
     // A paragraph of a web page in Debian's chromium selected with the
     // mouse (a triple-click): the page's document reports only its child's
     // placeholder as the selection; the reader offers "Read aloud" beside the
