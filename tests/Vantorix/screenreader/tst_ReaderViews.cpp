@@ -208,8 +208,35 @@ private Q_SLOTS:
         center.showNotice(QStringLiteral("Select some text, then try again."), false);
         QVERIFY(bar.isVisible());
         QCOMPARE(bar.line(), QStringLiteral("Select some text, then try again."));
+        // A message takes the wider pill, so it shows whole.
+        QVERIFY(bar.expanded());
+        QCOMPARE(bar.width(), ScreenReaderBarPanel::kExpandedWidth);
         clock.advance(ScreenReaderCenter::kNoticeMs);
         QVERIFY(!bar.isVisible());
+    }
+
+    // The bar at the top or the bottom centre of the screen's area, moved
+    // clear of the program's floating bar where that sits on its way.
+    void theBarKeepsClearOfTheFloatingBar_data()
+    {
+        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<QList<QRect>>("avoid");
+        QTest::addColumn<QRect>("placed");
+        const QRect floating(590, 1010, 100, 40); // 30 px above the bottom, centred
+        QTest::newRow("top") << true << QList<QRect>{floating} << QRect(465, 6, 350, 40);
+        QTest::newRow("bottom, nothing there") << false << QList<QRect>{} << QRect(465, 1030, 350, 40);
+        QTest::newRow("bottom, above the floating bar") << false << QList<QRect>{floating} << QRect(465, 960, 350, 40);
+    }
+    void theBarKeepsClearOfTheFloatingBar()
+    {
+        QFETCH(bool, atTop);
+        QFETCH(QList<QRect>, avoid);
+        QFETCH(QRect, placed);
+        const QRect area(0, 0, 1280, 1080);
+        const QRect r = ScreenReaderBarPanel::placeIn(area, avoid, atTop, ScreenReaderBarPanel::kWidth);
+        QCOMPARE(r, placed);
+        for (const QRect &other : avoid)
+            QVERIFY(!r.intersects(other));
     }
 };
 VANTORIX_TEST(ReaderViewsTest)
