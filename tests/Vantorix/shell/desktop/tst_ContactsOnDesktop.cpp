@@ -182,6 +182,21 @@ private Q_SLOTS:
             QFile called(calledFile());
             QVERIFY(called.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(called.readAll()), QStringLiteral("tel:+442079460958"));
+            called.close();
+            // The card's own call control, shown while the pointer is over
+            // the card, reaches the dialer too.
+            QVERIFY(QFile::remove(calledFile()));
+            const QPoint callAt(ann->right() - 16 - 18, ann->center().y());
+            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(callAt.x()),
+                                                     QString::number(callAt.y())});
+            QVERIFY(QTest::qWaitFor(
+                [&] { return desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Call")).has_value(); },
+                5000));
+            desktop::click(callAt);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(calledFile()), 10000);
+            QFile again(calledFile());
+            QVERIFY(again.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(again.readAll()), QStringLiteral("tel:+442079460958"));
             QCOMPARE(uploads(app), 1);
             app.stop();
         }
