@@ -187,8 +187,8 @@ private Q_SLOTS:
             // the card, reaches the dialer too.
             QVERIFY(QFile::remove(calledFile()));
             const QPoint callAt(ann->right() - 16 - 18, ann->center().y());
-            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(callAt.x()),
-                                                     QString::number(callAt.y())});
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(callAt.x()), QString::number(callAt.y())});
             QVERIFY(QTest::qWaitFor(
                 [&] { return desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Call")).has_value(); },
                 5000));
@@ -210,10 +210,13 @@ private Q_SLOTS:
                  qPrintable(again.log()));
         QCOMPARE(uploads(again), 0);
         // The page and the settings' permissions agree: access was given.
-        QVERIFY2(QTest::qWaitFor(
-                     [&] { return desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Ann Lund")).has_value(); },
-                     15000),
-                 qPrintable(again.log().right(2000)));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    return desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Ann Lund")).has_value();
+                },
+                15000),
+            qPrintable(again.log().right(2000)));
         QVERIFY(!desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Allow Contacts Access")));
         QVERIFY2(desktop::openSettingsFromTheTray(again), qPrintable(again.log().right(2000)));
         std::optional<QRect> pane;

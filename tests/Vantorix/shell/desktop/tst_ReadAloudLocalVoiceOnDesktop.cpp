@@ -22,6 +22,9 @@
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -489,6 +492,65 @@ private Q_SLOTS:
         xtest::Keyboard keys;
         pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
+
+    // The desktop's accessibility switched off (org.a11y.Status): Settings ›
+    // Read aloud says access is needed, and the key says where to allow it
+    // instead of reading; switched on again, the settings' line goes.
+    void theDesktopsAccessibilitySwitchIsHonoured()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        const auto setSwitch = [](bool on) {
+            QDBusMessage set = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+            set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+                << QVariant::fromValue(QDBusVariant(on));
+            return QDBusConnection::sessionBus().call(set, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+        };
+        if (!setSwitch(false))
+            QSKIP("the accessibility bus launcher does not answer here");
+        const auto on = qScopeGuard([&] { setSwitch(true); });
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, readersettings::kAskedAccess, true); // no request at the start
+        QVERIFY(written->synchronize());
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log().right(3000)));
+        std::optional<QRect> pane;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (pane = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read aloud")))
+                    .has_value();
+            },
+            10000));
+        desktop::click(pane->center());
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(),
+                                      QStringLiteral("Needs Accessibility permission to read the selection.")),
+                 qPrintable(app.log().right(3000)));
+
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Allow Vantorix in Settings › "
+                                               "Accessibility, then try again."),
+                                10000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY(!app.log().contains(QStringLiteral("with the local voice")));
+        // Asking turned the desktop's accessibility on: the reader answers again.
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] accessibility answers"), 10000),
+                 qPrintable(app.log().right(3000)));
     }
 };
 VANTORIX_TEST(ReadAloudLocalVoiceOnDesktop)
