@@ -211,6 +211,20 @@ private Q_SLOTS:
         // A message takes the wider pill, so it shows whole.
         QVERIFY(bar.expanded());
         QCOMPARE(bar.width(), ScreenReaderBarPanel::kExpandedWidth);
+        // The longest notice fits its two lines, nothing cut.
+        center.showNotice(QStringLiteral("Microsoft's voices need Microsoft Edge installed, or an Azure Speech key. "
+                                         "Click for Settings."),
+                          true);
+        auto *line = bar.findChild<QLabel *>(QStringLiteral("ScreenReaderBarLine"));
+        QVERIFY(line);
+        QTRY_VERIFY(line->width() > 100);
+        QVERIFY2(line->heightForWidth(line->width()) <= line->height(),
+                 qPrintable(QStringLiteral("%1 high at %2 wide, %3 given")
+                                .arg(line->heightForWidth(line->width()))
+                                .arg(line->width())
+                                .arg(line->height())));
+        if (qEnvironmentVariableIsSet("VANTORIX_SHOT_DIR"))
+            bar.grab().save(qEnvironmentVariable("VANTORIX_SHOT_DIR") + QStringLiteral("/bar-notice.png"));
         clock.advance(ScreenReaderCenter::kNoticeMs);
         QVERIFY(!bar.isVisible());
     }

@@ -495,8 +495,9 @@ private Q_SLOTS:
     }
 
     // The desktop's accessibility switched off (org.a11y.Status): Settings ›
-    // Read aloud says access is needed, and the key says where to allow it
-    // instead of reading; switched on again, the settings' line goes.
+    // Read aloud says access is needed (and names the local voice as the
+    // voice in use), and the key says where to allow it instead of reading;
+    // that request turns the desktop's accessibility on again.
     void theDesktopsAccessibilitySwitchIsHonoured()
     {
         if (!localVoiceDesktopReady())
@@ -533,6 +534,11 @@ private Q_SLOTS:
         desktop::click(pane->center());
         QVERIFY2(desktop::waitForText(accessibility, app.pid(),
                                       QStringLiteral("Needs Accessibility permission to read the selection.")),
+                 qPrintable(app.log().right(3000)));
+        // The voice in use is named: the local one, as nothing else can read here.
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(),
+                                      QStringLiteral("Voice in use: Flite kal16 (on this computer). Microsoft Edge is "
+                                                     "not installed and no Azure Speech key is saved.")),
                  qPrintable(app.log().right(3000)));
 
         testsupport::FieldHelperProcess helper;
