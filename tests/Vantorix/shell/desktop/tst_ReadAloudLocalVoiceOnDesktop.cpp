@@ -237,10 +237,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
     }
 
-    // Lines selected in a GTK 3 text view: read through the local voice and
-    // heard, the mark over the spoken words, the selection released.
+    // Lines selected in a GTK 3 text view (read-only, and editable as an
+    // editor's): read through the local voice and heard, the mark over the
+    // spoken words, the selection released.
+    void aGtkTextViewIsReadAndMarked_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("editable") << true;
+    }
     void aGtkTextViewIsReadAndMarked()
     {
+        QFETCH(bool, editable);
         if (!localVoiceDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
         if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
@@ -250,9 +258,11 @@ private Q_SLOTS:
         QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
         const auto stop = qScopeGuard([&app] { app.stop(); });
         testsupport::FieldHelperProcess gtk;
-        QVERIFY(gtk.startProgram(QStringLiteral("/usr/bin/python3"),
-                                 {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
-                                  + QStringLiteral("/tests/Vantorix/shell/desktop/gtk_text.py")}));
+        QStringList arguments{qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                              + QStringLiteral("/tests/Vantorix/shell/desktop/gtk_text.py")};
+        if (editable)
+            arguments << QStringLiteral("--editable");
+        QVERIFY(gtk.startProgram(QStringLiteral("/usr/bin/python3"), arguments));
         QCOMPARE(gtk.command("select 2 3"), QByteArray("ok"));
         QVERIFY2(
             QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("GTK text")); }, 20000),
