@@ -5,6 +5,7 @@
 #include "Lectorine/engine/ScreenReaderSettings.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/views/ReaderPlayControl.h"
+#include "foundation/FileLog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -145,13 +146,26 @@ void ScreenReaderBarPanel::place()
     if (!screen)
         return;
     // The program's other floating windows it must not cover.
+    // A surface over most of the screen (a glow around it) and the word's
+    // own mark are not in the way; the floating bar, clicks passing through
+    // its margins, is.
     QList<QRect> avoid;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)
-            && !(w->windowFlags() & Qt::Popup) && w->windowTitle() != QLatin1String("Word highlight"))
-            avoid.append(w->frameGeometry());
-    const QRect r = placeIn(screen->availableGeometry(), avoid, m_center.settings().barAtTop(), width());
+    const QRect area = screen->availableGeometry();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowFlags flags = w->windowFlags();
+        if (w == this || !w->isVisible() || (w->windowType() != Qt::Tool && !(flags & Qt::WindowStaysOnTopHint))
+            || w->windowType() == Qt::Popup || w->windowTitle() == QLatin1String("Word highlight"))
+            continue;
+        const QRect frame = w->frameGeometry();
+        if (frame.height() < area.height() / 2 && frame.width() < area.width() / 2)
+            avoid.append(frame);
+    }
+    const QRect r = placeIn(area, avoid, m_center.settings().barAtTop(), width());
     move(r.topLeft());
+    verboseLog(QStringLiteral("[ScreenReaderBarPanel] placed at %1,%2 clear of %3 windows")
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(avoid.size()));
 }
 
 void ScreenReaderBarPanel::paintEvent(QPaintEvent *)

@@ -568,6 +568,60 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] accessibility answers"), 10000),
                  qPrintable(app.log().right(3000)));
     }
+
+    // The reader bar at the bottom of the screen stands clear of the
+    // program's floating bar there.
+    void theBarAtTheBottomKeepsClearOfTheFloatingBar()
+    {
+        if (!localVoiceDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, readersettings::kBarAtTop, false);
+        QVERIFY(written->synchronize());
+        const auto top = qScopeGuard([] {
+            const std::unique_ptr<UserDefaults> back = desktop::programSettings();
+            settings::remove(*back, readersettings::kBarAtTop);
+            back->synchronize();
+        });
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QStringList floating;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(floating = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix bar$"))).isEmpty(); },
+            10000));
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        xtest::Keyboard keys;
+        pressReaderKey(keys);
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar shown"), 20000),
+                 qPrintable(app.log().right(3000)));
+        QStringList bars;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(bars = desktop::visibleWindowsNamed(QStringLiteral("^Read aloud$"))).isEmpty(); }, 10000));
+        const QRect bar = desktop::windowGeometry(bars.first());
+        const QRect below = desktop::windowGeometry(floating.first());
+        const QString where = QStringLiteral("reader bar %1,%2 %3x%4, floating bar %5,%6 %7x%8")
+                                  .arg(bar.x())
+                                  .arg(bar.y())
+                                  .arg(bar.width())
+                                  .arg(bar.height())
+                                  .arg(below.x())
+                                  .arg(below.y())
+                                  .arg(below.width())
+                                  .arg(below.height());
+        QVERIFY2(!bar.intersects(below), qPrintable(where));
+        QVERIFY2(bar.bottom() < below.top(), qPrintable(where));
+        QVERIFY2(bar.top() > 400, qPrintable(where)); // still at the bottom of the screen
+        pressReaderKey(keys);
+        QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
+    }
 };
 VANTORIX_TEST(ReadAloudLocalVoiceOnDesktop)
 #include "tst_ReadAloudLocalVoiceOnDesktop.moc"
