@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
+#include <QPointer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -24,6 +25,7 @@
 #include <QCoroSignal>
 
 #include <cmath>
+#include <coroutine>
 #include <memory>
 
 namespace {
@@ -209,7 +211,13 @@ QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QBy
                              raw->abort();
                          });
     }
+    const QPointer<APIService> self(this);
     co_await raw;
+    // The client went while the answer was on its way (the program ending, the
+    // shared network manager still there): its callers stop here instead of
+    // going on over the services it was made over.
+    if (!self)
+        co_await std::suspend_always{};
     if (*tooLarge)
         throw TransportError(QNetworkReply::UnknownContentError, answerTooLargeDescription(maxBodyBytes));
 

@@ -91,8 +91,12 @@ QCoro::Task<void> reconnectWhenShown(AccountShell *account)
     AppServices &app = account->app();
     QPointer<ContentViewModel> vm(&account->viewModel());
     const std::optional<VantorixConnectSession> session = co_await account->api().reconnectDevice();
+    // The program may have ended while the answer was on its way: its view
+    // model goes before the services, which are not touched then.
+    if (!vm)
+        co_return;
     const auto token = app.credentials().loadAccessToken();
-    if (!session || !vm || !token || token->isEmpty())
+    if (!session || !token || token->isEmpty())
         co_return;
     if (session->email && !session->email->isEmpty())
         vm->setUserEmail(*session->email);
@@ -124,12 +128,16 @@ QCoro::Task<void> refreshStatistics(AccountShell *account, std::function<void()>
         const auto token = app.credentials().loadAccessToken();
         return token && !token->isEmpty() && settings::read(defaults, foundationsettings::kConnectedUserId) == user;
     };
+    QPointer<ContentViewModel> vm(&account->viewModel());
     std::optional<DashboardStatsResponse> stats;
     try {
         stats = co_await account->api().fetchDashboardStats();
     } catch (...) {
         verboseLog(QStringLiteral("[DesktopWiring] Statistics refresh failed"));
     }
+    // Ended meanwhile (the view model goes before the services): nothing to store, nobody to tell.
+    if (!vm)
+        co_return;
     if (stats && sameSession() && !settings::read(defaults, foundationsettings::kUseLocalServer)) {
         settings::write(defaults, pipelinesettings::kTotalWordsTranscribed, stats->total_words);
         settings::write(defaults, desktopsettings::kMonthlyWordsTranscribed, stats->monthly_words);

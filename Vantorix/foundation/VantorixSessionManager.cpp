@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMetaObject>
+#include <QObject>
 #include <QUuid>
 
 #include <algorithm>
@@ -32,18 +33,16 @@ QString randomUUIDText()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-// Runs fn on the main thread after the current call has returned.
-void onMainThreadLater(std::function<void()> fn)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
-
 } // namespace
 
-VantorixSessionManager::VantorixSessionManager(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+VantorixSessionManager::VantorixSessionManager(Collaborators collaborators)
+    : m_c(std::move(collaborators)), m_mainThread(std::make_unique<QObject>())
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_mainThread->moveToThread(app->thread());
+}
+
+VantorixSessionManager::~VantorixSessionManager() = default;
 
 // ---- Device identifier -------------------------------------------------------
 
@@ -362,6 +361,7 @@ QCoro::Task<ContactSyncResponse> VantorixSessionManager::syncContacts(QList<Cont
 
 void VantorixSessionManager::refreshProjectsAvailabilityOnMainActor() const
 {
-    if (m_c.refreshProjectsAvailability)
-        onMainThreadLater(m_c.refreshProjectsAvailability);
+    // After the current call has returned, on the main thread.
+    if (m_c.refreshProjectsAvailability && QCoreApplication::instance())
+        QMetaObject::invokeMethod(m_mainThread.get(), m_c.refreshProjectsAvailability, Qt::QueuedConnection);
 }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -31,6 +32,8 @@ class UserDefaults;
 struct SessionInvalidation {
     QString reason;
 };
+
+class QObject;
 
 class VantorixSessionManager {
 public:
@@ -58,6 +61,7 @@ public:
     };
 
     explicit VantorixSessionManager(Collaborators collaborators);
+    ~VantorixSessionManager();
 
     VantorixSessionManager(const VantorixSessionManager &) = delete;
     VantorixSessionManager &operator=(const VantorixSessionManager &) = delete;
@@ -105,4 +109,7 @@ public:
 
 private:
     Collaborators m_c;
+    // Receives the work handed to the main thread, so work still queued when
+    // the manager goes is dropped with it instead of reaching its collaborators.
+    std::unique_ptr<QObject> m_mainThread;
 };

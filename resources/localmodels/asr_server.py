@@ -1,5 +1,5 @@
 # Speech recognition daemon of Vantorix. Arguments: the backend ("whisper",
-# "pocketsphinx", "moonshine" or "mlx") and its model (for "whisper" the
+# "pocketsphinx" or "moonshine") and its model (for "whisper" the
 # folder of "model.pt", a checkpoint with "dims" and "model_state_dict", and
 # "multilingual.tiktoken", its tokenizer's rank file). One JSON object per line
 # on standard input ({"id": n, "audio": "/path/to/16k-mono.wav"}, with
@@ -52,15 +52,6 @@ SPHINX_MODEL = "/usr/share/pocketsphinx/model/en-us"
 def send(obj):
     sys.stdout.write(json.dumps(obj) + "\n")
     sys.stdout.flush()
-
-
-def load_audio_array(path):
-    import numpy as np
-    import soundfile as sf
-    data, _ = sf.read(path, dtype="float32")
-    if data.ndim > 1:
-        data = data.mean(axis=1)
-    return np.ascontiguousarray(data, dtype=np.float32)
 
 
 class Stream:
@@ -493,34 +484,6 @@ def whisper_backend():
     return transcribe, streams
 
 
-def mlx_backend():
-    try:
-        import mlx_whisper
-        from huggingface_hub import snapshot_download
-    except Exception as e:  # the libraries are not in this environment
-        send({"ready": False, "error": "mlx_whisper not installed: %s" % e})
-        sys.exit(0)
-    model_path = MODEL
-    try:
-        folder = snapshot_download(MODEL)
-        weights = os.path.join(folder, "weights.safetensors")
-        single = os.path.join(folder, "model.safetensors")
-        if not os.path.exists(weights) and os.path.exists(single):
-            try:
-                os.symlink(single, weights)
-            except FileExistsError:
-                pass
-        model_path = folder
-    except Exception:
-        model_path = MODEL
-
-    def transcribe(path, options=None):
-        result = mlx_whisper.transcribe(load_audio_array(path), path_or_hf_repo=model_path)
-        text = result.get("text") if isinstance(result, dict) else result
-        return (text or "").strip()
-    return transcribe, None
-
-
 def sphinx_backend():
     import wave
     import pocketsphinx
@@ -591,7 +554,7 @@ def stream_notice(streams, request):
 
 
 def main():
-    backends = {"whisper": whisper_backend, "mlx": mlx_backend, "pocketsphinx": pocketsphinx_backend}
+    backends = {"whisper": whisper_backend, "pocketsphinx": pocketsphinx_backend}
     transcribe, streams = backends.get(BACKEND, moonshine_backend)()
     send({"ready": True, "streaming": streams is not None})
     for line in sys.stdin:

@@ -6,6 +6,7 @@
 #include "support/TestRunner.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 
 using namespace apitest;
 
@@ -271,6 +272,40 @@ private Q_SLOTS:
             QVERIFY(answer.has_value());
             QCOMPARE(answer->access_token, *stored);
         }
+    }
+
+    // A renewal still waiting for its answer when the client goes (the program
+    // ending) ends with it: neither the caller that started it nor one that
+    // joined it goes on to reach the services the client was made over.
+    void aRenewalInFlightEndsWithItsClient()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        devservice::FailureRule stall;
+        stall.method = "POST";
+        stall.path = "/vantorix/connect-device";
+        stall.action = devservice::FailureAction::Stall;
+        f.state().addFailure(stall);
+        // The program's manager, which outlives the client.
+        QNetworkAccessManager network;
+        APIService::Services services = f.services();
+        services.network = &network;
+        f.api = std::make_unique<APIService>(
+            services, APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
+        int resumed = 0;
+        auto renew = [&]() -> QCoro::Task<void> {
+            co_await f.api->reconnectDevice();
+            ++resumed;
+        };
+        auto first = renew();
+        auto joined = renew();
+        QTRY_COMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        f.api.reset();
+        // The stand-in goes too: the request's connection closes and its reply ends.
+        f.service.reset();
+        QTest::qWait(200); // a reply's end and the resumptions it queues, were there any
+        QCOMPARE(resumed, 0);
     }
 
     // A renewal that fails ends the session exactly once; every caller fails.

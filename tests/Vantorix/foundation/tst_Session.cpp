@@ -458,6 +458,26 @@ private Q_SLOTS:
         QCOMPARE(elsewhere, 0);
     }
 
+    // The projects' re-check is handed to the main thread after the call; a
+    // manager gone before it runs takes it along, so it never reaches the
+    // services the manager was made over (a tray test hung on a freed mutex).
+    void aRecheckStillQueuedGoesWithItsManager()
+    {
+        int refreshes = 0;
+        auto f = std::make_unique<ManagerFixture>();
+        f->refresh = [&] { ++refreshes; };
+        f->session.invalidateSession("expired", false);
+        f.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshes, 0);
+
+        ManagerFixture kept;
+        kept.refresh = [&] { ++refreshes; };
+        kept.session.invalidateSession("expired", false);
+        QTRY_VERIFY(refreshes > 0);
+    }
+
     void migrateSession_data()
     {
         QTest::addColumn<QVariantMap>("legacy");

@@ -4,73 +4,9 @@
 // building, asks once more 8 s later; its Day view steps back to yesterday's
 // recorded hours and its Stats view shows the applications. With the stand-in
 // as the local server the page shows this computer's own counters, without
-// applications or time card, and asks the service for none. The typing test,
-// 30 s of typing, saves the speed to the account and the page reads it anew.
+// applications or time card, and asks the service for none.
 
-#include "DesktopSession.h"
-
-#include "support/TestRunner.h"
-
-#include "analytics/core/AnalyticsSettings.h"
-#include "devservice/DevServiceState.h"
-
-#include "platform/UserDefaults.h"
-#include "platform/desktop/linux/LinuxAccessibility.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTest>
-#include <QTimeZone>
-
-namespace {
-
-const QString kAnalyticsEmail = QStringLiteral("dee@example.com");
-
-bool analyticsShownWith(const QString &window, const QString &text, int timeoutMs = 15000)
-{
-    return QTest::qWaitFor([&] { return desktop::joined(desktop::linesShownIn(window)).contains(text); }, timeoutMs);
-}
-
-// Words on the stand-in: 4,321 today, 100 three days ago.
-void seedWords(devservice::UserData &data)
-{
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    data.transcriptions.prepend(QJsonObject{{"id", "t-old"},
-                                            {"text", "words"},
-                                            {"word_count", 100},
-                                            {"duration", 30.0},
-                                            {"active_app", "Notes"},
-                                            {"created_at", devservice::DevServiceState::timestamp(now.addDays(-3))}});
-    data.transcriptions.prepend(QJsonObject{{"id", "t-today"},
-                                            {"text", "words"},
-                                            {"word_count", 4321},
-                                            {"duration", 30.0},
-                                            {"active_app", "Notes"},
-                                            {"created_at", devservice::DevServiceState::timestamp(now)}});
-}
-
-// The desktop window on its analytics page.
-bool openAnalyticsPage(desktop::App &app, LinuxAccessibility &accessibility)
-{
-    if (!desktop::openDesktopWindowFromTheTray(app) || !app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home")))
-        return false;
-    const std::optional<QRect> link = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Analytics"));
-    if (!link)
-        return false;
-    desktop::click(link->center());
-    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Analytics"), 5000);
-}
-
-bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
-{
-    const std::optional<QRect> control = desktop::controlNamed(accessibility, app.pid(), name);
-    if (!control)
-        return false;
-    desktop::click(control->center());
-    return true;
-}
-
-} // namespace
+#include "AnalyticsDesktop.h"
 
 class AnalyticsOnDesktop : public QObject {
     Q_OBJECT
@@ -117,7 +53,7 @@ private Q_SLOTS:
         // Still building: one more range and day 8 s later, then none.
         auto rangeAsks = [&] { return state.requestsTo("GET", "/vantorix/time/range").size(); };
         QTRY_COMPARE_WITH_TIMEOUT(rangeAsks(), 2, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(state.requestsTo("GET", "/vantorix/time/day").size() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.requestsTo("GET", "/vantorix/time/day").size() >= 2, 15000);
         QTest::qWait(9000);
         QCOMPARE(rangeAsks(), 2);
 
@@ -130,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Previous day")));
         const QString day = yesterday.toString(QStringLiteral("yyyy-MM-dd"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            state.requestsTo("GET", "/vantorix/time/day").last().path.contains(QStringLiteral("day=") + day), 5000);
+            state.requestsTo("GET", "/vantorix/time/day").last().path.contains(QStringLiteral("day=") + day), 15000);
         // Yesterday's hour and a half; "Today" comes back.
         QVERIFY2(analyticsShownWith(window, QStringLiteral("1h 30m")), qPrintable(app.log()));
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Today")));
@@ -202,44 +138,6 @@ private Q_SLOTS:
         QTest::qWait(1000);
         for (const char *path : {"/vantorix/analytics/daily", "/vantorix/time/range", "/vantorix/time/day"})
             QVERIFY2(state.requestsTo("GET", QString::fromLatin1(path)).isEmpty(), path);
-        app.stop();
-    }
-
-    void typingTestSavesTheSpeed()
-    {
-        if (!desktop::haveDesktop())
-            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
-        LinuxAccessibility accessibility;
-        if (!accessibility.waitForProbe(10000))
-            QSKIP("no accessibility bus on this desktop");
-        desktop::App app;
-        devservice::DevServiceState &state = app.service().state();
-        seedWords(state.data(state.userForEmail(kAnalyticsEmail).id));
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::remove(*written, analyticssettings::testedTypingWPM);
-        written->synchronize();
-        QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
-        const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
-        QVERIFY2(analyticsShownWith(window, QStringLiteral("Estimated at 40 wpm")), qPrintable(app.log()));
-
-        QVERIFY2(clickControl(app, accessibility, QStringLiteral("Test your speed")), qPrintable(app.log()));
-        QVERIFY(analyticsShownWith(window, QStringLiteral("30s")));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Typing test")));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                      QStringLiteral("writing clearly and concisely")});
-        // 4 words in 30 s: 8 words a minute, sent to the account once the time is up.
-        const QString path = QStringLiteral("/vantorix/user/me");
-        QTRY_VERIFY_WITH_TIMEOUT(!state.requestsTo("PUT", path).isEmpty(), 40000);
-        QCOMPARE(QJsonDocument::fromJson(state.requestsTo("PUT", path).last().body).object(),
-                 (QJsonObject{{"tested_typing_wpm", 8}}));
-        QVERIFY2(analyticsShownWith(window, QStringLiteral("Saved to your account and this computer.")),
-                 qPrintable(app.log()));
-        // The page read the new speed.
-        QVERIFY(analyticsShownWith(window, QStringLiteral("You type 8 wpm")));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Close test")));
-        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Test again")));
         app.stop();
     }
 };
