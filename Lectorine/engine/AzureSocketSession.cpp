@@ -12,6 +12,7 @@ AzureSocketSession::AzureSocketSession(QString region, QObject *parent) : QObjec
             m_socket.sendTextMessage(message);
     });
     connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &message) {
+        Q_EMIT received();
         if (const std::optional<azureprotocol::Frame> frame = azureprotocol::parseBinary(message);
             frame && frame->path == QLatin1String("audio")) {
             if (m_audio.size() + frame->payload.size() > kMaxTurnAudioBytes) {
@@ -22,6 +23,7 @@ AzureSocketSession::AzureSocketSession(QString region, QObject *parent) : QObjec
         }
     });
     connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) {
+        Q_EMIT received();
         const azureprotocol::TextMessage text = azureprotocol::parseText(message);
         if (text.path == QLatin1String("audio.metadata")) {
             for (const QJsonValue &item : azureprotocol::metadataItems(text.body)) {

@@ -37,6 +37,8 @@ public:
 
 Q_SIGNALS:
     void done();
+    // Something arrived from the voice.
+    void received();
 
 private:
     void finish(Outcome outcome, const QString &failure = {});

@@ -88,6 +88,12 @@ QCoro::Task<void> PdfReadAloudModel::load(QUrl url)
         if (const QString t = page.trimmed(); !t.isEmpty())
             kept.append(t);
     m_text = kept.join(QStringLiteral("\n\n"));
+    // One line break as the text view holds it: the words' offsets are
+    // counted in the text the page shows.
+    m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    m_text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     m_words = screenwords::ranges(m_text);
     m_current.reset();
     m_nextWord = 0;

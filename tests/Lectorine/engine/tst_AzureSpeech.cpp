@@ -107,7 +107,7 @@ QByteArray audioFrame(const QByteArray &path, const QByteArray &payload)
 
 // A socket peer that answers each synthesis as the test scripts it.
 struct SocketPeer {
-    enum class Script { Speak, MetadataOnly, CloseInvalidSsml, Drop, EndlessAudio, EndlessMarks, HugeMessage };
+    enum class Script { Speak, MetadataOnly, CloseInvalidSsml, Drop, EndlessAudio, EndlessMarks, HugeMessage, StallAfterAudio };
     QWebSocketServer server{QStringLiteral("peer"), QWebSocketServer::NonSecureMode};
     Script script = Script::Speak;
     QStringList received;
@@ -159,6 +159,9 @@ struct SocketPeer {
             s->sendBinaryMessage(audioFrame("audio", QByteArray(4 * 1024 * 1024, 'a')));
             s->sendTextMessage(QStringLiteral("Path: TURN.END"));
             return;
+        case Script::StallAfterAudio:
+            s->sendBinaryMessage(audioFrame("audio", "ID3"));
+            return; // and then nothing
         case Script::Speak:
             s->sendBinaryMessage(audioFrame("audio", "ID3"));
             s->sendBinaryMessage(QByteArray(1, 'x')); // too short: ignored
@@ -520,6 +523,41 @@ private Q_SLOTS:
         QCOMPARE(failureOf(keyed.synthesize(QStringLiteral("Hi"), QStringLiteral("en-US-AvaNeural"))),
                  QStringLiteral("Enter an Azure region such as westeurope."));
         QVERIFY(peer.keys.isEmpty());
+    }
+
+    // A voice that stops sending fails 25 s after the last thing it sent,
+    // before the 30 s watchdog; each message puts the deadline off.
+    void aStalledVoiceFailsAfterItsIdleTime()
+    {
+        SocketPeer peer;
+        peer.script = SocketPeer::Script::StallAfterAudio;
+        UserDefaults defaults;
+        ManualClock clock;
+        AzureSynthesizer synth(fixedKey(QStringLiteral("k")), defaults, AzureEndpoints::fromLocalOrigin(peer.origin()),
+                               clock);
+        QString failure;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await synth.synthesize(QStringLiteral("Hi"), QStringLiteral("en-US-AvaNeural"));
+            } catch (const AzureFailure &f) {
+                failure = f.message();
+            } catch (const std::exception &) {
+                failure = QStringLiteral("other");
+            }
+            done = true;
+        };
+        QCoro::Task<void> runner = run();
+        QTRY_COMPARE(peer.received.size(), 3);
+        // The audio frame arrives; 24.9 s later the voice still waits.
+        QTest::qWait(100);
+        clock.advance(AzureSynthesizer::kIdleMs - 100);
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        clock.advance(200);
+        QTRY_VERIFY(done);
+        QVERIFY2(!failure.isEmpty() && failure != QLatin1String("other"), qPrintable(failure));
+        QVERIFY(AzureSynthesizer::kIdleMs < AzureSynthesizer::kWatchdogMs);
     }
 
     void cancellingEndsWithTheCancellation()
