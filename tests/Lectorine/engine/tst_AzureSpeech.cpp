@@ -107,7 +107,16 @@ QByteArray audioFrame(const QByteArray &path, const QByteArray &payload)
 
 // A socket peer that answers each synthesis as the test scripts it.
 struct SocketPeer {
-    enum class Script { Speak, MetadataOnly, CloseInvalidSsml, Drop, EndlessAudio, EndlessMarks, HugeMessage, StallAfterAudio };
+    enum class Script {
+        Speak,
+        MetadataOnly,
+        CloseInvalidSsml,
+        Drop,
+        EndlessAudio,
+        EndlessMarks,
+        HugeMessage,
+        StallAfterAudio
+    };
     QWebSocketServer server{QStringLiteral("peer"), QWebSocketServer::NonSecureMode};
     Script script = Script::Speak;
     QStringList received;

@@ -153,7 +153,6 @@ inline QString plainSpaces(QString text)
 
 class ApplicationFieldsRig : public QObject {
 protected:
-
     // The application started, its field holding "Start.", then three
     // takes; each one's field text is checked against what was dictated so far.
     struct Application {
