@@ -89,6 +89,7 @@ ContactsPageView::ContactsPageView(ContactsPageModel &model, QWidget *parent) : 
     syncLayout->setContentsMargins(24, 0, 24, 0);
     syncLayout->setSpacing(8);
     m_syncSymbol = new QLabel(m_syncLine);
+    m_syncSymbol->setTextFormat(Qt::PlainText);
     m_syncText = contactsText(QString(), 12, QFont::Normal, true, m_syncLine);
     syncLayout->addWidget(m_syncSymbol);
     syncLayout->addWidget(m_syncText);
@@ -114,6 +115,7 @@ ContactsPageView::ContactsPageView(ContactsPageModel &model, QWidget *parent) : 
     emptyLayout->setContentsMargins(24, 80, 24, 32);
     emptyLayout->setSpacing(16);
     m_emptySymbol = new QLabel(m_empty);
+    m_emptySymbol->setTextFormat(Qt::PlainText);
     m_emptyTitle = contactsText(QString(), 22, QFont::DemiBold, false, m_empty);
     m_emptyMessage = contactsText(QString(), 14, QFont::Normal, true, m_empty);
     m_emptyMessage->setMaximumWidth(420);

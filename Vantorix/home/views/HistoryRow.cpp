@@ -91,6 +91,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
     icon->setContentsMargins(0, 1, 0, 0);
     header->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
     QFont tf = m_text->font();
     tf.setPointSizeF(14 * 0.75);
     m_text->setFont(tf);
@@ -113,6 +114,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         header->addWidget(m_hoverPaste, 0, Qt::AlignTop);
     }
     auto *time = new QLabel(QLocale().toString(m_in.item.timestamp.toLocalTime().time(), QLocale::ShortFormat), this);
+    time->setTextFormat(Qt::PlainText);
     QFont timeFont = time->font();
     timeFont.setPointSizeF(12 * 0.75);
     time->setFont(timeFont);
@@ -127,6 +129,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         open->setContentsMargins(30, 10, 0, 0);
         open->setSpacing(10);
         auto *meta = new QLabel(m_in.item.metaLine(), m_openArea);
+        meta->setTextFormat(Qt::PlainText);
         QFont mf = meta->font();
         mf.setPointSizeF(12 * 0.75);
         meta->setFont(mf);
@@ -206,6 +209,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         }
         if (m_in.deleteError) {
             auto *error = new QLabel(*m_in.deleteError, m_openArea);
+            error->setTextFormat(Qt::PlainText);
             QPalette p = error->palette();
             p.setColor(QPalette::WindowText, Qt::red);
             error->setPalette(p);

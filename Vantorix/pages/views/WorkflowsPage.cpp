@@ -81,6 +81,7 @@ WorkflowsPage::WorkflowsPage(WorkflowBrowserStore &store, std::function<std::opt
     error->setSpacing(14);
     error->addStretch(1);
     auto *headline = new QLabel(QStringLiteral("Couldn’t load workflows"), m_errorState);
+    headline->setTextFormat(Qt::PlainText);
     QFont headlineFont = headline->font();
     headlineFont.setWeight(QFont::DemiBold);
     headlineFont.setPointSizeF(headlineFont.pointSizeF() * 1.2);

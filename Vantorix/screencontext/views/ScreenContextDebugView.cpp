@@ -43,6 +43,7 @@ ScreenContextDebugView::ScreenContextDebugView(ScreenContextManager &manager, st
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
     auto *title = new QLabel(QStringLiteral("Screen Context"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setPointSizeF(13);
     bold.setWeight(QFont::DemiBold);

@@ -48,6 +48,7 @@ ShortcutAppPicker::ShortcutAppPicker(SystemControl &system, QString appName, QSt
     browseRow->addStretch(1);
     panel->addLayout(browseRow);
     m_message = new QLabel(m_popup);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setContentsMargins(12, 0, 12, 6);
     m_message->hide();
     panel->addWidget(m_message);

@@ -53,6 +53,7 @@ ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *
     header->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     QFont headline = font();
     headline.setBold(true);
+    m_heading->setTextFormat(Qt::PlainText); // the name of the application in front
     m_heading->setFont(headline);
     m_heading->setWordWrap(true);
     header->addWidget(m_heading, 1);
@@ -134,6 +135,7 @@ void ActionsPanelView::rebuild()
             line->addWidget(wholeText(row.text, QStringLiteral("row")), 1);
             if (!row.hint.isEmpty()) {
                 auto *hint = new QLabel(row.hint);
+                hint->setTextFormat(Qt::PlainText);
                 hint->setObjectName(QStringLiteral("hint"));
                 hint->setFont(mono);
                 hint->setPalette(secondary);
