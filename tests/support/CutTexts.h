@@ -56,9 +56,12 @@ inline QRect visiblePart(const QWidget *w)
 // or a pointer finds it.
 inline QString wholeTextOf(const QLabel *label)
 {
-    for (const QString &candidate : {label->toolTip(), label->accessibleName()})
-        if (!candidate.isEmpty() && candidate != label->text())
-            return candidate;
+    const QString kept = QString(label->text()).remove(QChar(0x2026)).remove(QStringLiteral("...")).simplified();
+    const QWidget *at = label;
+    for (int level = 0; at && level < 3; ++level, at = at->parentWidget())
+        for (const QString &candidate : {at->toolTip(), at->accessibleName()})
+            if (!candidate.isEmpty() && candidate != label->text() && candidate.simplified().startsWith(kept))
+                return candidate;
     return {};
 }
 
@@ -91,32 +94,35 @@ inline QStringList cutTexts(const QWidget *window)
                 const int needed = label->heightForWidth(label->width());
                 if (needed > label->height() + 1)
                     found << what
-                                 + QStringLiteral("its lines need %1 px, it has %2 (at %3 px wide)")
-                                       .arg(needed)
-                                       .arg(label->height())
-                                       .arg(label->width());
+                            + QStringLiteral("its lines need %1 px, it has %2 (at %3 px wide)")
+                                  .arg(needed)
+                                  .arg(label->height())
+                                  .arg(label->width());
             } else {
                 const QSize hint = label->sizeHint();
                 if (hint.width() > label->width() + 1)
                     found << what
-                                 + QStringLiteral("its text needs %1 px, it has %2")
-                                       .arg(hint.width())
-                                       .arg(label->width());
+                            + QStringLiteral("its text needs %1 px, it has %2").arg(hint.width()).arg(label->width());
                 else if (hint.height() > label->height() + 1)
                     found << what
-                                 + QStringLiteral("its line needs %1 px of height, it has %2")
-                                       .arg(hint.height())
-                                       .arg(label->height());
+                            + QStringLiteral("its line needs %1 px of height, it has %2")
+                                  .arg(hint.height())
+                                  .arg(label->height());
             }
             const QString whole = cuttexts::wholeTextOf(label);
-            if (cuttexts::endsElided(text) && !whole.isEmpty() && !label->wordWrap()) {
-                const QString kept = text.trimmed().chopped(text.trimmed().endsWith(QChar(0x2026)) ? 1 : 3);
-                const QString flat = QString(whole).replace(QLatin1Char('\n'), QLatin1Char(' '));
-                const QRect box = label->contentsRect();
-                if (flat.startsWith(kept.trimmed())
-                    && QFontMetrics(label->font()).horizontalAdvance(flat) <= box.width() - 2 * label->margin())
-                    found << what
-                                 + QStringLiteral("elided although its whole text fits its %1 px").arg(box.width());
+            if (cuttexts::endsElided(text) && !whole.isEmpty()) {
+                // As many lines as the label shows, at its width: does the whole text fit them?
+                const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                                 -label->margin());
+                const QFontMetrics fm(label->font());
+                const int lines = label->wordWrap() ? std::max(1, box.height() / fm.lineSpacing())
+                                                    : int(text.count(QLatin1Char('\n'))) + 1;
+                const QString flat = whole.simplified();
+                const int needed = lines == 1
+                    ? fm.horizontalAdvance(flat)
+                    : fm.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, flat).height();
+                if (lines == 1 ? needed <= box.width() : needed <= lines * fm.lineSpacing())
+                    found << what + QStringLiteral("elided although its whole text fits its %1 px").arg(box.width());
             }
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
             if (button->text().trimmed().isEmpty())
@@ -127,13 +133,13 @@ inline QStringList cutTexts(const QWidget *window)
         const QRect part = cuttexts::visiblePart(w);
         if (part != w->rect())
             found << where + QStringLiteral(": ")
-                         + cuttexts::shown(qobject_cast<const QLabel *>(w) ? static_cast<const QLabel *>(w)->text()
-                                                                            : static_cast<const QAbstractButton *>(w)->text())
-                         + QStringLiteral(": its parents show %1 of its %2 px wide, %3 of %4 px high, out of reach")
-                               .arg(part.width())
-                               .arg(w->width())
-                               .arg(part.height())
-                               .arg(w->height());
+                    + cuttexts::shown(qobject_cast<const QLabel *>(w) ? static_cast<const QLabel *>(w)->text()
+                                                                      : static_cast<const QAbstractButton *>(w)->text())
+                    + QStringLiteral(": its parents show %1 of its %2 px wide, %3 of %4 px high, out of reach")
+                          .arg(part.width())
+                          .arg(w->width())
+                          .arg(part.height())
+                          .arg(w->height());
     }
     return found;
 }

@@ -13,10 +13,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kHistoryRowMinimumHeight = 44;
 
 QPushButton *rowButton(const QString &title, QWidget *parent)
 {
@@ -76,7 +79,6 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
     if (!m_in.wordState)
         m_in.wordState = &m_ownWordState;
     setAttribute(Qt::WA_Hover);
-    setMinimumHeight(44);
     setToolTip(m_in.isOpen ? QString() : m_in.item.metaLine());
     setAccessibleName(m_in.item.text);
     setAccessibleDescription(m_in.onToggle ? QStringLiteral("Opens its actions") : QString());
@@ -218,11 +220,36 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         column->addWidget(m_openArea);
     }
     updateHover();
-    // The cut of a closed transcript follows the width it gets.
-    if (!m_in.isOpen)
-        QTimer::singleShot(0, this, [this] {
-            m_text->setText(elidedToLines(m_in.item.text, m_text->font(), m_text->width(), m_in.lineLimit));
-        });
+    // The cut of a closed transcript follows the width it gets, each time it changes.
+    if (!m_in.isOpen) {
+        m_text->installEventFilter(this);
+        cutTranscript();
+    }
+}
+
+QSize HistoryRow::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(0, kHistoryRowMinimumHeight));
+}
+
+QSize HistoryRow::minimumSizeHint() const
+{
+    return QWidget::minimumSizeHint().expandedTo(QSize(0, kHistoryRowMinimumHeight));
+}
+
+void HistoryRow::cutTranscript()
+{
+    const QString cut = elidedToLines(m_in.item.text, m_text->font(), m_text->width(), m_in.lineLimit);
+    if (cut != m_text->text())
+        m_text->setText(cut);
+}
+
+bool HistoryRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->size().width() != static_cast<QResizeEvent *>(event)->oldSize().width())
+        cutTranscript();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryRow::updatePlay()

@@ -165,10 +165,15 @@ void fill(PageTextsTray &app, ServiceState state)
     case ServiceState::Empty:
         return;
     case ServiceState::Full: {
-        const QStringList apps{QStringLiteral("Chromium"), QStringLiteral("Text Editor"), QStringLiteral("Terminal"),
-                               QStringLiteral("Visual Studio Code - Insiders"), QStringLiteral("Thunderbird Mail"),
-                               QStringLiteral("LibreOffice Writer"), QStringLiteral("Files"),
-                               QStringLiteral("GNOME Calculator"), QStringLiteral("Evolution")};
+        const QStringList apps{QStringLiteral("Chromium"),
+                               QStringLiteral("Text Editor"),
+                               QStringLiteral("Terminal"),
+                               QStringLiteral("Visual Studio Code - Insiders"),
+                               QStringLiteral("Thunderbird Mail"),
+                               QStringLiteral("LibreOffice Writer"),
+                               QStringLiteral("Files"),
+                               QStringLiteral("GNOME Calculator"),
+                               QStringLiteral("Evolution")};
         for (int i = 0; i < 24; ++i)
             d.transcriptions << dictationRecord(
                 QStringLiteral("t%1").arg(i),
@@ -295,9 +300,10 @@ private Q_SLOTS:
         coach.insert(QStringLiteral("building"), false);
         coach.insert(QStringLiteral("built_at"), devservice::DevServiceState::timestamp());
         coach.insert(QStringLiteral("source_count"), 12);
-        coach.insert(QStringLiteral("tips"), QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("prompt")},
-                                                                    {QStringLiteral("title"), markup},
-                                                                    {QStringLiteral("detail"), markup}}});
+        coach.insert(QStringLiteral("tips"),
+                     QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("prompt")},
+                                            {QStringLiteral("title"), markup},
+                                            {QStringLiteral("detail"), markup}}});
         app.data().coach = coach;
         QVERIFY(app.start());
         DesktopWindow *window = app.window();
