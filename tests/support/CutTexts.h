@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 namespace testsupport {
@@ -43,10 +44,19 @@ inline QRect visiblePart(const QWidget *w)
     for (const QWidget *child = w, *parent = w->parentWidget(); parent && !child->isWindow();
          child = parent, parent = parent->parentWidget()) {
         offset += child->pos();
-        if (qobject_cast<const QAbstractScrollArea *>(parent)
-            || (parent->parentWidget() && qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())
-                && static_cast<const QAbstractScrollArea *>(parent->parentWidget())->viewport() == parent))
+        if (qobject_cast<const QAbstractScrollArea *>(parent))
             break;
+        const auto *area = parent->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())
+                                                  : nullptr;
+        if (area && area->viewport() == parent) {
+            // Room in a direction the area scrolls in; none where its bar is always off.
+            const QRect viewport = parent->rect().translated(-offset);
+            if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                part &= QRect(viewport.left(), part.top(), viewport.width(), part.height());
+            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                part &= QRect(part.left(), viewport.top(), part.width(), viewport.height());
+            break;
+        }
         part &= parent->rect().translated(-offset);
     }
     return part;
@@ -127,6 +137,18 @@ inline QStringList cutTexts(const QWidget *window)
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
             if (button->text().trimmed().isEmpty())
                 continue;
+            // A button that paints its own text says what it painted.
+            const QVariant painted = button->property("shownText");
+            if (painted.isValid() && painted.toString() != button->text())
+                found << where + QStringLiteral(": ") + cuttexts::shown(button->text())
+                        + QStringLiteral(": painted as %1 in its %2 px")
+                              .arg(cuttexts::shown(painted.toString()))
+                              .arg(button->width());
+            else if (button->sizeHint().width() > button->width() + 1)
+                found << where + QStringLiteral(": ") + cuttexts::shown(button->text())
+                        + QStringLiteral(": its text needs %1 px, it has %2")
+                              .arg(button->sizeHint().width())
+                              .arg(button->width());
         } else {
             continue;
         }

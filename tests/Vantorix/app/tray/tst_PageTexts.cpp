@@ -151,7 +151,7 @@ QJsonObject dictationRecord(const QString &id, const QString &text, const QStrin
                        {QStringLiteral("created_at"), now},
                        {QStringLiteral("completed_at"), now},
                        {QStringLiteral("word_count"), int(text.split(QLatin1Char(' ')).size())},
-                       {QStringLiteral("app_name"), app},
+                       {QStringLiteral("active_app"), app},
                        {QStringLiteral("platform"), QStringLiteral("linux")}};
 }
 
