@@ -1,5 +1,6 @@
 #pragma once
-// Finds the texts of a window that are not drawn whole: a wrapped label
+// Finds the texts of a window that are not drawn whole: a character no font
+// of the desktop has (an empty box in its place), a wrapped label
 // shorter than its lines, a one-line label narrower or lower than its text, a
 // label elided although its whole text fits its width, and a label or button
 // that its parents cut off (past the window's edge, out of every scroll
@@ -9,8 +10,11 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QHash>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QStringList>
+#include <QTextLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -75,6 +79,38 @@ inline QString wholeTextOf(const QLabel *label)
     return {};
 }
 
+// The characters of `text` that no font of this desktop draws in `font`
+// (Qt's fallback included): they would show as an empty box.
+inline QString missingGlyphs(const QString &text, const QFont &font)
+{
+    // Each character laid out alone (Qt 6.4's glyph runs do not say which
+    // character a glyph stands for); the answers kept per font and character.
+    static QHash<QString, bool> drawn;
+    QString missing;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80 || QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format
+            || QChar::category(c) == QChar::Mark_NonSpacing || (c >= 0xFE00 && c <= 0xFE0F))
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString key = font.key() + QLatin1Char('|') + one;
+        auto found = drawn.constFind(key);
+        if (found == drawn.constEnd()) {
+            QTextLayout layout(one, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            bool has = true;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                for (const quint32 glyph : run.glyphIndexes())
+                    has = has && glyph != 0;
+            found = drawn.insert(key, has);
+        }
+        if (!*found && !missing.contains(one))
+            missing += QStringLiteral(" U+%1 %2").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper().arg(one);
+    }
+    return missing.trimmed();
+}
+
 inline bool endsElided(const QString &text)
 {
     const QString t = text.trimmed();
@@ -100,6 +136,9 @@ inline QStringList cutTexts(const QWidget *window)
             if (text.trimmed().isEmpty() || !label->pixmap().isNull())
                 continue;
             const QString what = where + QStringLiteral(": ") + cuttexts::shown(text) + QStringLiteral(": ");
+            if (label->textFormat() == Qt::PlainText)
+                if (const QString missing = cuttexts::missingGlyphs(text, label->font()); !missing.isEmpty())
+                    found << what + QStringLiteral("no font of this desktop draws ") + missing;
             if (label->wordWrap()) {
                 const int needed = label->heightForWidth(label->width());
                 if (needed > label->height() + 1)
@@ -137,6 +176,9 @@ inline QStringList cutTexts(const QWidget *window)
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
             if (button->text().trimmed().isEmpty())
                 continue;
+            if (const QString missing = cuttexts::missingGlyphs(button->text(), button->font()); !missing.isEmpty())
+                found << where + QStringLiteral(": ") + cuttexts::shown(button->text())
+                        + QStringLiteral(": no font of this desktop draws ") + missing;
             // A button that paints its own text says what it painted.
             const QVariant painted = button->property("shownText");
             if (painted.isValid() && painted.toString() != button->text())

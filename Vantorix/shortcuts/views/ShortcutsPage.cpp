@@ -6,6 +6,7 @@
 #include "shortcuts/views/ShortcutAppPicker.h"
 #include "shortcuts/views/ShortcutRow.h"
 
+#include "settings/components/views/ComponentGlyphView.h"
 #include "settings/components/views/DesktopListCard.h"
 #include "settings/components/views/RowIconButton.h"
 #include "settings/views/DesktopPageHeader.h"
@@ -164,8 +165,11 @@ QWidget *ShortcutsPage::makeNotice(bool warning, const QString &message, const Q
     auto *layout = new QHBoxLayout(notice);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
+    // The symbol drawn, not written: this desktop's fonts may have no such character.
     layout->addWidget(
-        shortcutsText(warning ? QStringLiteral("\u26A0") : QStringLiteral("\u24D8"), 13, QFont::Normal, false, notice));
+        new ComponentGlyphView(warning ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("info.circle"), 14,
+                               warning ? QStringLiteral("Warning") : QStringLiteral("Note"), notice),
+        0, Qt::AlignTop);
     layout->addWidget(shortcutsText(message, 13, QFont::Normal, false, notice), 1);
     if (!action.isEmpty() && run) {
         auto *button = new QPushButton(action, notice);

@@ -6,8 +6,7 @@
 
 ChipFlowLayout::ChipFlowLayout(QWidget *parent, int spacing, int lineSpacing)
     : QLayout(parent), m_spacing(spacing), m_lineSpacing(lineSpacing)
-{
-}
+{}
 
 ChipFlowLayout::~ChipFlowLayout()
 {

@@ -6,6 +6,10 @@
 // never laid out, never reading the files its tags name.
 
 #include "app/AccountWindows.h"
+#include "chat/AIEmployee.h"
+#include "chat/AvatarImageCache.h"
+#include "chatviews/views/EmployeeRowButton.h"
+#include "meetings/views/MeetingNoticeRow.h"
 #include "app/AppServices.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayApplication.h"
@@ -33,7 +37,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <memory>
@@ -276,6 +282,94 @@ private Q_SLOTS:
             for (const QString &finding : testsupport::cutTexts(window))
                 cut << QStringLiteral("Meetings page, new meeting sheet: ") + finding;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // The check itself: each kind of cut text it looks for, planted in a
+    // window of 400 by 300 pixels, is found; a text drawn whole is not.
+    void theCheckFindsEachCut_data()
+    {
+        QTest::addColumn<int>("plant");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("whole") << 0 << QString();
+        QTest::newRow("a character no font has") << 1 << QStringLiteral("no font of this desktop draws U+24D8");
+        QTest::newRow("a wrapped label centred at its own width") << 2 << QStringLiteral("its lines need");
+        QTest::newRow("a one-line label narrower than its text") << 3 << QStringLiteral("its text needs");
+        QTest::newRow("elided with room to spare") << 4 << QStringLiteral("elided although");
+        QTest::newRow("past the window's edge") << 5 << QStringLiteral("out of reach");
+    }
+    void theCheckFindsEachCut()
+    {
+        QFETCH(int, plant);
+        QFETCH(QString, finding);
+        QWidget window;
+        window.resize(400, 300);
+        auto *column = new QVBoxLayout(&window);
+        const QString sentence = QStringLiteral("Add a phrase like call or open email, then say it while dictating to "
+                                                "run its action, as often as you like.");
+        auto *label = new QLabel(&window);
+        label->setTextFormat(Qt::PlainText);
+        switch (plant) {
+        case 0:
+            label->setText(sentence);
+            label->setWordWrap(true);
+            column->addWidget(label);
+            break;
+        case 1:
+            label->setText(QStringLiteral("\u24D8 A note"));
+            column->addWidget(label);
+            break;
+        case 2:
+            label->setText(sentence);
+            label->setWordWrap(true);
+            column->addWidget(label, 0, Qt::AlignHCenter);
+            break;
+        case 3:
+            label->setText(QStringLiteral("Kokoro (local)"));
+            label->setFixedWidth(40);
+            column->addWidget(label);
+            break;
+        case 4:
+            label->setText(QStringLiteral("Please send\u2026"));
+            label->setToolTip(QStringLiteral("Please send the figures"));
+            column->addWidget(label);
+            break;
+        case 5:
+            label->setText(QStringLiteral("GNOME Calculator"));
+            label->setGeometry(350, 10, 200, 20);
+            break;
+        }
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList found = testsupport::cutTexts(&window);
+        if (finding.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(found.size() == 1 && found.first().contains(finding), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The notices' and the pinned employee's symbols, which this desktop's
+    // fonts lack as characters, are drawn: no empty box in their place.
+    void symbolsTheFontsLackAreDrawn()
+    {
+        QWidget window;
+        window.resize(600, 200);
+        auto *column = new QVBoxLayout(&window);
+        auto *notice = new MeetingNoticeRow([](const QUrl &) { return true; }, &window);
+        notice->setNotice(MeetingsStore::Notice{QStringLiteral("Your plan records 5 meetings a month."), std::nullopt});
+        column->addWidget(notice);
+        AvatarImageCache avatars([](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); });
+        AIEmployee pinned;
+        pinned.id = QStringLiteral("e1");
+        pinned.name = QStringLiteral("Ada");
+        pinned.role = QStringLiteral("Writer");
+        pinned.isPinned = true;
+        column->addWidget(new EmployeeRowButton(pinned, false, avatars, QString(), &window));
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList found = testsupport::cutTexts(&window);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // Markup in a dictation's text and in the coach's tip reaches the History
