@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,6 +115,9 @@ ScreenContextDebugView::ScreenContextDebugView(ScreenContextManager &manager, st
     column->addLayout(footer);
 
     connect(m_close, &QToolButton::clicked, this, [this] { m_manager.setShowDebugWindow(false); });
+    // Esc closes it as its close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_manager.setShowDebugWindow(false); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == m_manager.searchText())
             return;

@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-ComponentGlyphView::ComponentGlyphView(const QString &symbol, int size, const QString &accessibleName,
-                                       QWidget *parent)
+ComponentGlyphView::ComponentGlyphView(const QString &symbol, int size, const QString &accessibleName, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_size(size)
 {
     setAccessibleName(accessibleName);

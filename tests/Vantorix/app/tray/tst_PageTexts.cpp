@@ -26,6 +26,7 @@
 #include "shell/SingleInstance.h"
 #include "foundation/VoiceCommand.h"
 
+#include "SignedInTray.h"
 #include "support/CutTexts.h"
 #include "support/TestRunner.h"
 
@@ -46,77 +47,6 @@
 
 namespace {
 
-// The program as main() builds it over a headless run's platform, signed in
-// past onboarding, against the stand-in (whose data a test fills before the start).
-struct PageTextsTray {
-    MemoryUrlOpener opener;
-    std::unique_ptr<AppServices> own = std::make_unique<AppServices>(platform::headlessServices());
-    AppServices &services = *own;
-    devservice::DevService service{{0, 0, true}};
-    QTemporaryDir socketDir;
-    std::unique_ptr<SingleInstance> instance;
-    std::unique_ptr<TrayApplication> tray;
-    QString userId;
-
-    bool prepare()
-    {
-        if (!service.start() || !socketDir.isValid())
-            return false;
-        wiring::installServices(services, true);
-        platform::Layers layers = services.platformLayers();
-        layers.urlOpener = &opener;
-        services.usePlatform(layers);
-        wiring::useLocalServer(services.defaults(), service.apiBaseUrl().toString(), service.webBaseUrl().toString());
-        const auto session = service.signIn(QStringLiteral("ona@example.com"), services.sessionManager().deviceID());
-        if (!services.credentials().saveAccessToken(session.token))
-            return false;
-        userId = session.userId;
-        UserDefaults &defaults = services.defaults();
-        defaults.setString("connected_user_email", session.email);
-        defaults.setString("connected_user_id", session.userId);
-        defaults.setBool("is_connected_to_webapp", true);
-        defaults.setBool("has_completed_onboarding", true);
-        return true;
-    }
-    devservice::UserData &data() { return service.state().data(userId); }
-    bool start()
-    {
-        filelog::flush();
-        QFile::remove(filelog::logFileURL());
-        instance = std::make_unique<SingleInstance>(socketDir.filePath(SingleInstance::defaultName()));
-        if (!instance->listen())
-            return false;
-        TrayApplication::Options options;
-        options.executableDir = QCoreApplication::applicationDirPath();
-        options.pid = QCoreApplication::applicationPid();
-        options.singleInstance = instance.get();
-        options.headless = true;
-        tray = std::make_unique<TrayApplication>(services, options);
-        tray->launch();
-        return tray->delegate().isInitialized();
-    }
-    ~PageTextsTray()
-    {
-        if (tray)
-            tray->delegate().applicationWillTerminate();
-        tray.reset();
-        platform::Layers layers = services.platformLayers();
-        layers.urlOpener = nullptr;
-        services.usePlatform(layers);
-        services.credentials().deleteAccessToken();
-    }
-    wiring::DictationShell &pipeline() { return *tray->dictation(); }
-    // The desktop window, shown at its size.
-    DesktopWindow *window()
-    {
-        wiring::DictationShell &d = pipeline();
-        d.accountWindows->showDesktopWindow();
-        if (!QTest::qWaitFor([&] { return d.accountWindows->isDesktopWindowVisible(); }))
-            return nullptr;
-        return &d.accountWindows->desktopWindow();
-    }
-};
-
 // What the page shows: its visible labels' and buttons' texts with their sizes.
 QString pageFace(const QWidget *window)
 {
@@ -131,7 +61,7 @@ QString pageFace(const QWidget *window)
 
 // Waits until the page is still: no new request at the stand-in and the same
 // face over four looks in a row. False when it keeps changing for 10 s.
-bool settle(PageTextsTray &app, const QWidget *window)
+bool settle(SignedInTray &app, const QWidget *window)
 {
     QString face;
     qsizetype requests = -1;
@@ -163,7 +93,7 @@ QJsonObject dictationRecord(const QString &id, const QString &text, const QStrin
 
 enum class ServiceState { Empty, Full, Failing, Silent };
 
-void fill(PageTextsTray &app, ServiceState state)
+void fill(SignedInTray &app, ServiceState state)
 {
     devservice::UserData &d = app.data();
     const QString stamp = devservice::DevServiceState::timestamp();
@@ -258,7 +188,7 @@ private Q_SLOTS:
     void everyPageShowsItsTextsWhole()
     {
         QFETCH(int, state);
-        PageTextsTray app;
+        SignedInTray app;
         QVERIFY(app.prepare());
         fill(app, ServiceState(state));
         QVERIFY(app.start());
@@ -386,7 +316,7 @@ private Q_SLOTS:
     void serviceMarkupStaysPlainText()
     {
         QFETCH(QString, markup);
-        PageTextsTray app;
+        SignedInTray app;
         QVERIFY(app.prepare());
         app.data().transcriptions << dictationRecord(QStringLiteral("m1"), markup, QStringLiteral("Text Editor"));
         QJsonObject coach = app.data().coach;
