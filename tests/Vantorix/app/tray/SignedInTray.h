@@ -94,4 +94,3 @@ struct SignedInTray {
         return &d.accountWindows->desktopWindow();
     }
 };
-
