@@ -29,7 +29,8 @@ private Q_SLOTS:
             << QStringLiteral("Text Editor");
         QTest::newRow("down then up") << QString() << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
                                       << QStringLiteral("Calculator");
-        QTest::newRow("a search, then Return") << QStringLiteral("edit") << QList<int>{} << QStringLiteral("Text Editor");
+        QTest::newRow("a search, then Return")
+            << QStringLiteral("edit") << QList<int>{} << QStringLiteral("Text Editor");
     }
     void returnAndArrowsPick()
     {
@@ -39,9 +40,10 @@ private Q_SLOTS:
         MemorySystemControl system;
         for (const QString &name : {QStringLiteral("Calculator"), QStringLiteral("Calendar"), QStringLiteral("Files"),
                                     QStringLiteral("Text Editor")})
-            system.installed << DesktopEntryApplication{name, QStringLiteral("/usr/share/applications/")
-                                                                  + name.toLower().remove(QLatin1Char(' '))
-                                                                  + QStringLiteral(".desktop")};
+            system.installed << DesktopEntryApplication{name,
+                                                        QStringLiteral("/usr/share/applications/")
+                                                            + name.toLower().remove(QLatin1Char(' '))
+                                                            + QStringLiteral(".desktop")};
         ShortcutAppPicker picker(system, QString(), QString(), [] { return QString(); });
         picker.show();
         QSignalSpy chosen(&picker, &ShortcutAppPicker::chosen);
