@@ -8,6 +8,7 @@
 #include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <QObject>
+#include <QPointer>
 
 class EscapeKeyGrab : public QObject {
     Q_OBJECT
@@ -23,7 +24,8 @@ Q_SIGNALS:
     void pressed();
 
 private:
-    HotkeyGrabber &m_grabber;
+    // The grabber may go before the panel that holds this (the wiring's order).
+    QPointer<HotkeyGrabber> m_grabber;
     HotkeyGrabber::Ref m_handler = 0;
     HotkeyGrabber::Ref m_registration = 0;
     quint32 m_id;
