@@ -164,7 +164,9 @@ QWidget *benchmarkRow(std::function<void()> open)
     row->setObjectName(QStringLiteral("benchmark-row"));
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 4);
-    h->addWidget(new QLabel(QStringLiteral("Benchmark engines"), row));
+    auto *benchmarkEnginesLabel = new QLabel(QStringLiteral("Benchmark engines"), row);
+    benchmarkEnginesLabel->setTextFormat(Qt::PlainText);
+    h->addWidget(benchmarkEnginesLabel);
     h->addStretch(1);
     auto *button = new QPushButton(QStringLiteral("Open Voice Recognition Optimization Window"), row);
     QObject::connect(button, &QPushButton::clicked, row, std::move(open));

@@ -50,12 +50,14 @@ QWidget *captureSection(const QPointer<ScreenContextManager> &manager)
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("Screen context"), section);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     column->addWidget(title);
     auto *row = new QHBoxLayout;
     auto *note = new QLabel(QStringLiteral("Read the text of the windows on screen."), section);
+    note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     row->addWidget(note, 1);
     auto *capture = new QPushButton(QStringLiteral("Capture"), section);

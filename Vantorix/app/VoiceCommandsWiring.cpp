@@ -17,6 +17,8 @@
 #include "voicecommands/CommandModePrediction.h"
 #include "voicecommands/CommandModeListener.h"
 #include "voicecommands/views/ActionsPanelView.h"
+#include "app/HotkeyWiring.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
 #include "voicecommands/views/CommandModeHUD.h"
 #include "voicecommands/views/VoiceCommandsSection.h"
 #include "voicecommands/VoiceCommandsSetup.h"
@@ -498,7 +500,8 @@ public:
         };
         ActionsPanelController *panel = &shell->voiceCommands->actionsPanelController();
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            m_panel = std::make_unique<ActionsPanelView>(*panel);
+            m_panel = std::make_unique<ActionsPanelView>(
+                *panel, shell->hotkeys && shell->hotkeys->grabber ? shell->hotkeys->grabber.get() : nullptr);
         else
             verboseLog(QStringLiteral("[AppDelegate] actions panel: not available"));
         shell->voiceCommands->actionsPanel = [panel](bool show) {

@@ -60,6 +60,7 @@ RecentMediaPreviewPanel::RecentMediaPreviewPanel(const RecentMediaPreviewContent
         body->addWidget(text);
     } else if (!content.picture.isNull()) {
         auto *picture = new QLabel;
+        picture->setTextFormat(Qt::PlainText);
         picture->setObjectName(QStringLiteral("previewPicture"));
         const int max = RecentMediaPreviewContent::kImageMaxSize;
         const QImage fitted = content.picture.width() > max || content.picture.height() > max

@@ -94,6 +94,7 @@ RecentMediaProjectMenu::RecentMediaProjectMenu(const ClipboardItem &item, Clipbo
     header->setContentsMargins(14, 9, 14, 3);
     header->setSpacing(6);
     auto *title = new QLabel(QStringLiteral("Save to"));
+    title->setTextFormat(Qt::PlainText);
     QFont small = title->font();
     small.setPixelSize(11);
     small.setWeight(QFont::DemiBold);
@@ -125,6 +126,7 @@ RecentMediaProjectMenu::RecentMediaProjectMenu(const ClipboardItem &item, Clipbo
     newRow->setContentsMargins(14, 9, 14, 9);
     newRow->setSpacing(8);
     auto *plus = new QLabel(QStringLiteral("+"));
+    plus->setTextFormat(Qt::PlainText);
     plus->setFixedWidth(9);
     newRow->addWidget(plus);
     m_name = new QLineEdit;

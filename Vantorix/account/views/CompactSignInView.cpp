@@ -30,6 +30,7 @@ CompactSignInView::CompactSignInView(Deps deps, QWidget *parent) : QWidget(paren
     auto *left = new QVBoxLayout;
     left->setSpacing(0);
     auto *icon = new QLabel(this);
+    icon->setTextFormat(Qt::PlainText);
     icon->setFixedSize(44, 44);
     icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(44)));
     left->addWidget(icon);
@@ -44,6 +45,7 @@ CompactSignInView::CompactSignInView(Deps deps, QWidget *parent) : QWidget(paren
     auto *headline = new QHBoxLayout;
     headline->setSpacing(6);
     auto *arrow = new QLabel(this);
+    arrow->setTextFormat(Qt::PlainText);
     arrow->setFixedSize(14, 14);
     QPixmap arrowPixmap(14, 14);
     arrowPixmap.fill(Qt::transparent);

@@ -98,14 +98,16 @@ void GlassButton::paintEvent(QPaintEvent *)
         glass::paintSymbol(p, r.adjusted(8, 8, -8, -8), QStringLiteral("xmark"), glass::white(0.85));
         break;
     }
-    if (hasFocus() && m_style != Style::Link) {
+    // The keyboard's place: a ring round the button, a link included (Tab
+    // reaches "Not now" and "Skip" as it reaches the others).
+    if (hasFocus()) {
         p.setOpacity(1);
-        p.setPen(QPen(glass::white(0.9), 2));
+        p.setPen(QPen(glass::white(0.9), m_style == Style::Link ? 1.5 : 2));
         p.setBrush(Qt::NoBrush);
         if (m_style == Style::Close)
             p.drawEllipse(r.adjusted(1, 1, -1, -1));
         else
-            p.drawPath(glass::rounded(r.adjusted(1, 1, -1, -1), 12));
+            p.drawPath(glass::rounded(r.adjusted(1, 1, -1, -1), m_style == Style::Link ? 6 : 12));
     }
 }
 

@@ -25,6 +25,7 @@ namespace {
 QLabel *appIcon(int side, int radius, QWidget *parent)
 {
     auto *icon = new QLabel(parent);
+    icon->setTextFormat(Qt::PlainText);
     icon->setFixedSize(side, side);
     icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(side)));
     icon->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(radius));

@@ -30,6 +30,7 @@ MicrophonePermissionView::MicrophonePermissionView(std::function<void()> onOpenS
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     auto *icon = new QLabel(this);
+    icon->setTextFormat(Qt::PlainText);
     icon->setFixedSize(44, 44);
     icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(44)));
     header->addWidget(icon);

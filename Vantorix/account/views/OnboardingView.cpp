@@ -86,6 +86,7 @@ OnboardingView::OnboardingView(Deps deps, QWidget *parent) : QWidget(parent), m_
     l->setSpacing(14);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(left);
+    icon->setTextFormat(Qt::PlainText);
     icon->setFixedSize(36, 36);
     icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(36)));
     auto *name = new QLabel(QStringLiteral("Vantorix"), left);

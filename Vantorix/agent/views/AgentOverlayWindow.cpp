@@ -201,8 +201,10 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     auto *title = new QLabel(QStringLiteral("Agent"), this);
+    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
     titles->addWidget(title);
     titles->addWidget(m_status);
@@ -254,6 +256,7 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     column->addWidget(m_answer);
 
     m_thinking = new QLabel(QString::fromUtf8("Thinking…"), this);
+    m_thinking->setTextFormat(Qt::PlainText);
     m_thinking->setStyleSheet(QStringLiteral("font-size: 12px; color: palette(mid); padding: 4px 0;"));
     m_thinkingShimmer = new ShimmerEffect(m_thinking);
     m_thinkingShimmer->setActive(true);
@@ -267,6 +270,7 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     m_activity->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(mid);"));
     footer->addWidget(m_activity, 1);
     m_speaker = new QLabel(this);
+    m_speaker->setTextFormat(Qt::PlainText);
     m_speaker->setStyleSheet(QStringLiteral("font-size: 10px;"));
     footer->addWidget(m_speaker);
     column->addLayout(footer);

@@ -88,6 +88,7 @@ void ApprovalCardWindow::build()
     header->setContentsMargins(16, 14, 16, 12);
     header->setSpacing(10);
     auto *icon = new QLabel(m_content);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(38)));
     icon->setFixedSize(38, 38);
     header->addWidget(icon, 0, Qt::AlignTop);
@@ -107,6 +108,7 @@ void ApprovalCardWindow::build()
     texts->addWidget(question);
     if (!m_prompt.error.isEmpty()) {
         auto *error = new QLabel(m_prompt.error, m_content);
+        error->setTextFormat(Qt::PlainText);
         error->setObjectName(QStringLiteral("answerError"));
         error->setStyleSheet(QStringLiteral("font-size: 11px; color: rgb(245,87,87);"));
         texts->addWidget(error);

@@ -25,6 +25,7 @@ namespace {
 QLabel *analyticsLabel(const QString &text, int pointSize, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPointSizeF(pointSize);
     f.setBold(bold);

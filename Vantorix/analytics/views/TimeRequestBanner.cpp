@@ -19,6 +19,7 @@ TimeRequestBanner::TimeRequestBanner(TimeRequestBannerModel &model, std::functio
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
     m_message = new QLabel(m_row);
+    m_message->setTextFormat(Qt::PlainText);
     row->addWidget(m_message);
     row->addStretch();
     auto *review = new QPushButton(QStringLiteral("Review"), m_row);

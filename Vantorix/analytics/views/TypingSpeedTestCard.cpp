@@ -13,6 +13,7 @@ namespace {
 QLabel *typingLabel(const QString &text, double pointSize, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPointSizeF(pointSize);
     f.setBold(bold);

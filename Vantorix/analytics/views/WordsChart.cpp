@@ -2,9 +2,12 @@
 
 #include "analytics/WordsChartGeometry.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 constexpr double kPlotHeight = 150;
@@ -94,7 +97,9 @@ void WordsChart::paintEvent(QPaintEvent *)
         p.setFont(bold);
         p.setPen(accent);
         const double h = wordschart::barHeight(m_points.at(m_marks.best).words, top, kPlotHeight);
-        const double x = wordschart::labelCentre((m_marks.best + 0.5) * slot, kLabelInset, w);
+        // Kept half its own width inside the chart (at least the inset), so no letter is cut.
+        const double half = QFontMetricsF(bold).horizontalAdvance(QStringLiteral("Best")) / 2 + 1;
+        const double x = wordschart::labelCentre((m_marks.best + 0.5) * slot, std::max(kLabelInset, half), w);
         const double y = baseline - h - 9;
         p.drawText(QRectF(x - 40, y - 8, 80, 16), Qt::AlignCenter, QStringLiteral("Best"));
     }
@@ -102,7 +107,9 @@ void WordsChart::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::PlaceholderText));
     for (int i : wordschart::labelledDays(n)) {
         const QString label = m_axisLabel ? m_axisLabel(m_points.at(i)) : QString();
-        const double x = wordschart::labelCentre((i + 0.5) * slot, kLabelInset, w);
+        // The first and last labels ("Nov 20") stay whole at the chart's edges.
+        const double half = QFontMetricsF(small).horizontalAdvance(label) / 2 + 1;
+        const double x = wordschart::labelCentre((i + 0.5) * slot, std::max(kLabelInset, half), w);
         p.drawText(QRectF(x - 50, baseline + 13 - 8, 100, 16), Qt::AlignCenter, label);
     }
 }

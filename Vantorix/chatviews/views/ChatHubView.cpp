@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -127,6 +128,12 @@ ChatHubView::ChatHubView(Deps deps, QWidget *parent)
             m_deps.onClose();
     });
     header->addWidget(close);
+    // Esc leaves the hub as Close does, wherever the focus is in it.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_deps.onClose)
+            m_deps.onClose();
+    });
     m_workspaces = new QComboBox(body);
     m_workspaces->setObjectName(QStringLiteral("workspacePicker"));
     m_workspaces->setSizeAdjustPolicy(QComboBox::AdjustToContents);

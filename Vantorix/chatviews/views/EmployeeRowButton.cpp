@@ -1,5 +1,7 @@
 #include "chatviews/views/EmployeeRowButton.h"
 
+#include "settings/components/views/ComponentGlyphView.h"
+
 #include "chatviews/ChatHubRules.h"
 #include "chatviews/views/EmployeeAvatarView.h"
 
@@ -56,7 +58,15 @@ EmployeeRowButton::EmployeeRowButton(const AIEmployee &employee, bool selected, 
     m_name->setFont(bold);
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
-    texts->addWidget(m_name);
+    // The pin after a pinned employee's name is drawn, as the program's other
+    // symbols are: this desktop's fonts may have no such character.
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    nameLine->addWidget(m_name);
+    m_pin = new ComponentGlyphView(QStringLiteral("pin.fill"), 11, QStringLiteral("Pinned"), this);
+    nameLine->addWidget(m_pin);
+    nameLine->addStretch(1);
+    texts->addLayout(nameLine);
     texts->addWidget(m_status);
     row->addLayout(texts, 1);
     m_badge = new QLabel(this);
@@ -125,7 +135,8 @@ void EmployeeRowButton::refresh()
 {
     setToolTip(QStringLiteral("Open chat with ") + m_employee.name);
     m_avatar->setEmployee(m_employee);
-    m_name->setText(m_employee.isPinned ? m_employee.name + QStringLiteral("  📌") : m_employee.name);
+    m_name->setText(m_employee.name);
+    m_pin->setVisible(m_employee.isPinned);
     const QString activity = employeerow::showsActivity(m_employee.status) ? QStringLiteral("◌ ") : QString();
     m_status->setText(activity + employeerow::statusText(m_employee));
     QPalette p = m_status->palette();

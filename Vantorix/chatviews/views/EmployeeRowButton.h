@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AvatarImageCache;
+class ComponentGlyphView;
 class EmployeeAvatarView;
 class QLabel;
 class QToolButton;
@@ -47,5 +48,6 @@ private:
     QLabel *m_name = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_badge = nullptr;
+    ComponentGlyphView *m_pin = nullptr;
     QToolButton *m_popOut = nullptr;
 };

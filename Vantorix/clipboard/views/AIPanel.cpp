@@ -77,7 +77,9 @@ AIPanel::AIPanel(AIChatService &service, askai::PanelHooks hooks, Scheduler &sch
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, m_model, &AIPanelModel::setInputText);
     m_line = new QLabel(m_middle);
+    m_line->setTextFormat(Qt::PlainText);
     m_refusal = new QLabel(m_middle);
+    m_refusal->setTextFormat(Qt::PlainText);
     for (QLabel *label : {m_line, m_refusal}) {
         QFont f = label->font();
         f.setPixelSize(13);

@@ -36,6 +36,7 @@ constexpr int kScrollMs = 150;
 QLabel *smallLabel(const QString &text, int pixels, QWidget *parent, double alpha = 0.8)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixels);
     label->setFont(f);

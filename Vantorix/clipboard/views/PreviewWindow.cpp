@@ -95,6 +95,7 @@ QWidget *PreviewWindow::makeCard(const ClipboardItem &item, QWidget *parent)
             break;
         }
         auto *picture = new QLabel(card);
+        picture->setTextFormat(Qt::PlainText);
         picture->setAlignment(Qt::AlignCenter);
         picture->setPixmap(QPixmap::fromImage(image));
         picture->setScaledContents(false);

@@ -89,6 +89,7 @@ ContactsPageView::ContactsPageView(ContactsPageModel &model, QWidget *parent) : 
     syncLayout->setContentsMargins(24, 0, 24, 0);
     syncLayout->setSpacing(8);
     m_syncSymbol = new QLabel(m_syncLine);
+    m_syncSymbol->setTextFormat(Qt::PlainText);
     m_syncText = contactsText(QString(), 12, QFont::Normal, true, m_syncLine);
     syncLayout->addWidget(m_syncSymbol);
     syncLayout->addWidget(m_syncText);
@@ -114,14 +115,23 @@ ContactsPageView::ContactsPageView(ContactsPageModel &model, QWidget *parent) : 
     emptyLayout->setContentsMargins(24, 80, 24, 32);
     emptyLayout->setSpacing(16);
     m_emptySymbol = new QLabel(m_empty);
+    m_emptySymbol->setTextFormat(Qt::PlainText);
     m_emptyTitle = contactsText(QString(), 22, QFont::DemiBold, false, m_empty);
     m_emptyMessage = contactsText(QString(), 14, QFont::Normal, true, m_empty);
+    // The wrapped texts take the column's width (or the message its measure in
+    // a centred row) and centre their lines: a wrapped label placed at its own
+    // width gets the height of its lines at the column's, and is cut.
+    m_emptyTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_emptyMessage->setMaximumWidth(420);
-    m_emptyMessage->setAlignment(Qt::AlignHCenter);
+    m_emptyMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_emptyButton = new QPushButton(m_empty);
     emptyLayout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(m_emptyMessage, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(m_emptyTitle);
+    auto *messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_emptyMessage, 100);
+    messageRow->addStretch(1);
+    emptyLayout->addLayout(messageRow);
     emptyLayout->addSpacing(8);
     emptyLayout->addWidget(m_emptyButton, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
@@ -132,7 +142,8 @@ ContactsPageView::ContactsPageView(ContactsPageModel &model, QWidget *parent) : 
     callSearchLayout->setContentsMargins(0, 60, 0, 0);
     m_callSearch = contactsText(QStringLiteral("Call search not implemented yet"), 14, QFont::Normal, true,
                                 callSearchBox);
-    callSearchLayout->addWidget(m_callSearch, 0, Qt::AlignHCenter);
+    m_callSearch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    callSearchLayout->addWidget(m_callSearch);
     callSearchLayout->addStretch(1);
     m_stack->addWidget(callSearchBox);
 

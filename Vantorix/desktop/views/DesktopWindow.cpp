@@ -199,6 +199,7 @@ void DesktopWindow::update_()
 QWidget *DesktopWindow::notAvailable()
 {
     auto *none = new QLabel(notAvailableText());
+    none->setTextFormat(Qt::PlainText);
     none->setAlignment(Qt::AlignCenter);
     return none;
 }

@@ -32,6 +32,7 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
     header->addWidget(address);
     if (!planLine.isEmpty()) {
         auto *plan = new QLabel(planLine, this);
+        plan->setTextFormat(Qt::PlainText);
         plan->setObjectName(QStringLiteral("planLine"));
         QPalette pal = plan->palette();
         pal.setColor(QPalette::WindowText, desktoppalette::adaptiveAccentBlue(this));
@@ -52,6 +53,7 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
     lineBox->addWidget(line);
     column->addLayout(lineBox);
     auto *heading = new QLabel(QStringLiteral("Account"), this);
+    heading->setTextFormat(Qt::PlainText);
     QFont caps = heading->font();
     caps.setCapitalization(QFont::AllUppercase);
     caps.setBold(true);
@@ -83,6 +85,7 @@ QPushButton *ProfileMenu::addRow(const QString &title, const QString &symbol, bo
     if (selected) {
         // The checkmark at the trailing edge.
         auto *check = new QLabel(button);
+        check->setTextFormat(Qt::PlainText);
         check->setObjectName(QStringLiteral("checkmark"));
         check->setPixmap(QPixmap::fromImage(
             desktopsymbol::image(QStringLiteral("checkmark.circle.fill"), foreground, 16, devicePixelRatioF())));

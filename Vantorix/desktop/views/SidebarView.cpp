@@ -76,6 +76,7 @@ SidebarView::SidebarView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(s
     brandRow->setContentsMargins(16, 44, 16, 18);
     brandRow->setSpacing(10);
     auto *icon = new QLabel(brand);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(36 * devicePixelRatio())));
     icon->setFixedSize(36, 36);
     icon->setScaledContents(true);
@@ -443,6 +444,7 @@ void SidebarView::rebuildFoot()
     }
     // "chevron.up", pointing down while the menu is open.
     auto *chevron = new QLabel(m_account);
+    chevron->setTextFormat(Qt::PlainText);
     chevron->setObjectName(QStringLiteral("account-chevron"));
     chevron->setAccessibleDescription(m_menu ? QStringLiteral("open") : QStringLiteral("closed"));
     chevron->setPixmap(

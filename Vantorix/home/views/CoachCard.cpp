@@ -17,6 +17,7 @@ namespace {
 QLabel *coachLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent, bool secondary = false)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(points * 0.75);
     f.setWeight(weight);

@@ -6,6 +6,7 @@
 
 #include "settings/components/views/AppNameIcon.h"
 #include "settings/components/views/DesktopListCard.h"
+#include "settings/components/views/ChipFlowLayout.h"
 #include "settings/components/views/FilterChip.h"
 #include "settings/components/views/HeaderIconButton.h"
 #include "settings/components/views/SearchIconField.h"
@@ -27,6 +28,7 @@ namespace {
 QLabel *historyLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent, bool secondary = false)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(points * 0.75);
     f.setWeight(weight);
@@ -83,16 +85,10 @@ HistoryPage::HistoryPage(HistoryPageModel &model, AppIconLookup &icons, SiteFavi
     headerRow->addWidget(m_refresh);
     headLayout->addLayout(headerRow);
 
-    m_chipScroll = new QScrollArea(head);
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setFixedHeight(32);
-    m_chipRow = new QWidget;
-    m_chipScroll->setWidget(m_chipRow);
-    new QHBoxLayout(m_chipRow);
-    headLayout->addWidget(m_chipScroll);
+    // The chips wrap onto more lines when the window is narrow: none runs past its edge.
+    m_chipRow = new QWidget(head);
+    new ChipFlowLayout(m_chipRow);
+    headLayout->addWidget(m_chipRow);
     page->addWidget(head);
 
     m_scroll = new QScrollArea(this);
@@ -239,11 +235,10 @@ void HistoryPage::rebuild()
     // The chips: "All", then the first twelve applications.
     delete m_chipRow->layout();
     qDeleteAll(m_chipRow->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    auto *chips = new QHBoxLayout(m_chipRow);
+    auto *chips = new ChipFlowLayout(m_chipRow);
     chips->setContentsMargins(0, 1, 0, 1);
-    chips->setSpacing(6);
     const QStringList apps = m_model.chipApps();
-    m_chipScroll->setVisible(!m_model.appOptions().isEmpty());
+    m_chipRow->setVisible(!m_model.appOptions().isEmpty());
     auto *all = new FilterChip(QStringLiteral("All"), !m_model.appFilter().has_value(), QString(), m_chipRow);
     connect(all, &FilterChip::clicked, this, [this] { m_model.setAppFilter(std::nullopt); });
     chips->addWidget(all);
@@ -253,7 +248,6 @@ void HistoryPage::rebuild()
         connect(chip, &FilterChip::clicked, this, [this, app] { m_model.chooseApp(app); });
         chips->addWidget(chip);
     }
-    chips->addStretch();
 
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget *old = m_scroll->takeWidget();

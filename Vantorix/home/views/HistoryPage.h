@@ -53,7 +53,6 @@ private:
     QToolButton *m_device;
     HeaderIconButton *m_refresh;
     QWidget *m_chipRow;
-    QScrollArea *m_chipScroll;
     QScrollArea *m_scroll;
     QHash<QString, HistoryRow::WordState> m_wordStates;
     QPointer<QMessageBox> m_question;

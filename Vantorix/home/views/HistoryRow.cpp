@@ -13,10 +13,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kHistoryRowMinimumHeight = 44;
 
 QPushButton *rowButton(const QString &title, QWidget *parent)
 {
@@ -76,7 +79,6 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
     if (!m_in.wordState)
         m_in.wordState = &m_ownWordState;
     setAttribute(Qt::WA_Hover);
-    setMinimumHeight(44);
     setToolTip(m_in.isOpen ? QString() : m_in.item.metaLine());
     setAccessibleName(m_in.item.text);
     setAccessibleDescription(m_in.onToggle ? QStringLiteral("Opens its actions") : QString());
@@ -91,6 +93,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
     icon->setContentsMargins(0, 1, 0, 0);
     header->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
     QFont tf = m_text->font();
     tf.setPointSizeF(14 * 0.75);
     m_text->setFont(tf);
@@ -113,6 +116,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         header->addWidget(m_hoverPaste, 0, Qt::AlignTop);
     }
     auto *time = new QLabel(QLocale().toString(m_in.item.timestamp.toLocalTime().time(), QLocale::ShortFormat), this);
+    time->setTextFormat(Qt::PlainText);
     QFont timeFont = time->font();
     timeFont.setPointSizeF(12 * 0.75);
     time->setFont(timeFont);
@@ -127,6 +131,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         open->setContentsMargins(30, 10, 0, 0);
         open->setSpacing(10);
         auto *meta = new QLabel(m_in.item.metaLine(), m_openArea);
+        meta->setTextFormat(Qt::PlainText);
         QFont mf = meta->font();
         mf.setPointSizeF(12 * 0.75);
         meta->setFont(mf);
@@ -206,6 +211,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         }
         if (m_in.deleteError) {
             auto *error = new QLabel(*m_in.deleteError, m_openArea);
+            error->setTextFormat(Qt::PlainText);
             QPalette p = error->palette();
             p.setColor(QPalette::WindowText, Qt::red);
             error->setPalette(p);
@@ -214,11 +220,36 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         column->addWidget(m_openArea);
     }
     updateHover();
-    // The cut of a closed transcript follows the width it gets.
-    if (!m_in.isOpen)
-        QTimer::singleShot(0, this, [this] {
-            m_text->setText(elidedToLines(m_in.item.text, m_text->font(), m_text->width(), m_in.lineLimit));
-        });
+    // The cut of a closed transcript follows the width it gets, each time it changes.
+    if (!m_in.isOpen) {
+        m_text->installEventFilter(this);
+        cutTranscript();
+    }
+}
+
+QSize HistoryRow::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(0, kHistoryRowMinimumHeight));
+}
+
+QSize HistoryRow::minimumSizeHint() const
+{
+    return QWidget::minimumSizeHint().expandedTo(QSize(0, kHistoryRowMinimumHeight));
+}
+
+void HistoryRow::cutTranscript()
+{
+    const QString cut = elidedToLines(m_in.item.text, m_text->font(), m_text->width(), m_in.lineLimit);
+    if (cut != m_text->text())
+        m_text->setText(cut);
+}
+
+bool HistoryRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->size().width() != static_cast<QResizeEvent *>(event)->oldSize().width())
+        cutTranscript();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryRow::updatePlay()

@@ -58,14 +58,20 @@ public:
 
     // Trims spaces and tabs (not line breaks); empty: nothing is sent.
     static QString trimmedWord(const QString &word);
+    // At least a row's 44 px, and never less than its lines: a list that is
+    // short of room scrolls instead of cutting the transcript.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void cutTranscript();
     void updatePlay();
     void updateHover();
     void submitWord();

@@ -19,6 +19,7 @@ namespace {
 QLabel *tipLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent, bool secondary = false)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(points * 0.75);
     f.setWeight(weight);

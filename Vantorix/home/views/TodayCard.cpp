@@ -20,6 +20,7 @@ namespace {
 QLabel *todayLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent, bool secondary)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(points * 0.75);
     f.setWeight(weight);

@@ -92,7 +92,9 @@ void HotkeyRecorderView::paintEvent(QPaintEvent *)
     p.setPen(QPen(outline, 1));
     p.drawPath(path);
     p.setFont(labelFont());
-    p.setPen(recording ? blue : palette().color(QPalette::WindowText));
+    // The prompt while recording in a deeper blue than the outline: #007AFF on its
+    // own tint reads at 3.5:1, this at 6:1.
+    p.setPen(recording ? QColor(0, 84, 200) : palette().color(QPalette::WindowText));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 

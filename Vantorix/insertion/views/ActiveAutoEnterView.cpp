@@ -103,6 +103,7 @@ void ActiveAutoEnterView::rebuild()
     first->addWidget(title, 1);
     first->addSpacing(6);
     auto *caption = new QLabel(QStringLiteral("Auto Enter"), this);
+    caption->setTextFormat(Qt::PlainText);
     QFont cf = caption->font();
     cf.setPointSizeF(11);
     caption->setFont(cf);

@@ -19,6 +19,7 @@ const QColor kDotGreen(0x34, 0xa8, 0x53);
 QLabel *smallLabel(const QString &text, int pointSize, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPointSize(pointSize);
     label->setFont(f);
@@ -87,6 +88,7 @@ EngineRowView::EngineRowView(VoiceOptimizationController &controller, ASREngine 
     m_dot->setFixedSize(8, 8);
     title->addWidget(m_dot);
     auto *name = new QLabel(m_engine.displayName, this);
+    name->setTextFormat(Qt::PlainText);
     QFont nf = name->font();
     nf.setWeight(QFont::DemiBold);
     name->setFont(nf);

@@ -72,6 +72,7 @@ private:
 QLabel *note(const QString &text, int pointSize, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
     f.setPointSize(pointSize);
@@ -112,11 +113,13 @@ LocalLLMSettingsSection::LocalLLMSettingsSection(LocalLLMService &service, QWidg
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(kEntryName, row);
+    title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setWeight(QFont::DemiBold);
     title->setFont(tf);
     texts->addWidget(title);
     m_status = new QLabel(row);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(QStringLiteral("local-llm-status"));
     m_status->setWordWrap(true);
     QFont sf = m_status->font();
@@ -133,6 +136,7 @@ LocalLLMSettingsSection::LocalLLMSettingsSection(LocalLLMService &service, QWidg
     m_cancel = new QPushButton(QStringLiteral("Cancel"), row);
     h->addWidget(m_cancel);
     m_installed = new QLabel(QStringLiteral("✓ Installed"), row);
+    m_installed->setTextFormat(Qt::PlainText);
     m_installed->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(kGreen.name()));
     h->addWidget(m_installed);
     m_button = new QPushButton(row);
@@ -146,6 +150,7 @@ LocalLLMSettingsSection::LocalLLMSettingsSection(LocalLLMService &service, QWidg
     m_tryField->setPlaceholderText(QStringLiteral("Ask the model something and press Enter"));
     column->addWidget(m_tryField);
     m_answer = new QLabel(content);
+    m_answer->setTextFormat(Qt::PlainText);
     m_answer->setObjectName(QStringLiteral("local-llm-answer"));
     m_answer->setWordWrap(true);
     m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);

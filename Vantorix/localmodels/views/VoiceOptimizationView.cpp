@@ -35,12 +35,14 @@ VoiceOptimizationView::VoiceOptimizationView(VoiceOptimizationController &contro
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Voice Recognition Optimization"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPointSize(13);
     tf.setBold(true);
     title->setFont(tf);
     texts->addWidget(title);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(QStringLiteral("benchmark-status"));
     m_status->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(m_status);
@@ -48,10 +50,12 @@ VoiceOptimizationView::VoiceOptimizationView(VoiceOptimizationController &contro
     auto *ram = new QVBoxLayout;
     ram->setSpacing(1);
     auto *caption = new QLabel(QStringLiteral("App RAM"), this);
+    caption->setTextFormat(Qt::PlainText);
     caption->setAlignment(Qt::AlignRight);
     caption->setForegroundRole(QPalette::PlaceholderText);
     ram->addWidget(caption);
     m_ram = new QLabel(this);
+    m_ram->setTextFormat(Qt::PlainText);
     m_ram->setAlignment(Qt::AlignRight);
     QFont rf = m_ram->font();
     rf.setWeight(QFont::DemiBold);
@@ -68,6 +72,7 @@ VoiceOptimizationView::VoiceOptimizationView(VoiceOptimizationController &contro
     m_record = new QPushButton(this);
     controls->addWidget(m_record);
     m_sampleReady = new QLabel(QStringLiteral("✓ sample ready"), this);
+    m_sampleReady->setTextFormat(Qt::PlainText);
     m_sampleReady->setForegroundRole(QPalette::PlaceholderText);
     controls->addWidget(m_sampleReady);
     controls->addStretch(1);

@@ -1,6 +1,7 @@
 #include "meetings/views/MeetingNoticeRow.h"
 
 #include "meetings/views/MeetingWidgets.h"
+#include "settings/components/views/ComponentGlyphView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +17,9 @@ MeetingNoticeRow::MeetingNoticeRow(std::function<bool(const QUrl &)> openUrl, QW
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor(255, 149, 0));
     setPalette(pal);
-    auto *mark = meetingwidgets::text(QStringLiteral("\u24d8"), 12, QFont::Normal, false, this, false);
-    mark->setAlignment(Qt::AlignTop);
-    row->addWidget(mark, 0, Qt::AlignTop);
+    // Drawn, not written: this desktop's fonts may have no such character.
+    row->addWidget(new ComponentGlyphView(QStringLiteral("info.circle"), 13, QStringLiteral("Note"), this), 0,
+                   Qt::AlignTop);
     m_message = meetingwidgets::text(QString(), 12, QFont::Normal, false, this);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_message->setObjectName(QStringLiteral("meeting-notice-message"));

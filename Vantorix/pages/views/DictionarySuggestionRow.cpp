@@ -59,6 +59,7 @@ DictionarySuggestionRow::DictionarySuggestionRow(const ShortcutSuggestion &sugge
     row->addLayout(texts, 1);
 
     m_count = new QLabel(dictionaryrow::copyCountText(suggestion), this);
+    m_count->setTextFormat(Qt::PlainText);
     QFont countFont = suggestionFont(this, 12);
     m_count->setFont(countFont);
     m_count->setToolTip(dictionaryrow::countsTooltip(suggestion));

@@ -89,6 +89,7 @@ ListsPage::ListsPage(ListsPageModel &model, QWidget *parent) : QWidget(parent), 
     auto *composerRow = new QHBoxLayout(m_composer);
     composerRow->setContentsMargins(0, 0, 8, 0);
     m_composerSymbol = new QLabel(m_composer);
+    m_composerSymbol->setTextFormat(Qt::PlainText);
     m_composerSymbol->setFixedWidth(42);
     m_composerSymbol->setAlignment(Qt::AlignCenter);
     composerRow->addWidget(m_composerSymbol);
@@ -133,6 +134,7 @@ ListsPage::ListsPage(ListsPageModel &model, QWidget *parent) : QWidget(parent), 
     itemRow->setContentsMargins(16, 8, 16, 8);
     itemRow->setSpacing(12);
     auto *plus = new QLabel(itemComposer);
+    plus->setTextFormat(Qt::PlainText);
     plus->setPixmap(desktopsymbol::icon(QStringLiteral("plus"), desktoppalette::accentBlue(), 20, devicePixelRatioF())
                         .pixmap(20, 20));
     itemRow->addWidget(plus);
@@ -300,6 +302,7 @@ void ListsPage::refreshOverview()
     case ListsPageModel::Overview::Empty: {
         QWidget *box = stateColumn(content, 60);
         auto *symbol = new QLabel(box);
+        symbol->setTextFormat(Qt::PlainText);
         symbol->setPixmap(
             desktopsymbol::icon(QStringLiteral("checklist"), desktoppalette::secondary(this), 64, devicePixelRatioF())
                 .pixmap(64, 64));
@@ -385,6 +388,7 @@ ListCard::ListCard(const QString &title, const QString &countText, qint64 count,
     column->setSpacing(12);
     auto *top = new QHBoxLayout;
     auto *badge = new QLabel(this);
+    badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 38); border-radius: 10px;")

@@ -87,6 +87,7 @@ RecordPage::RecordPage(RecordPageModel &model, QWidget *parent) : QWidget(parent
     takeColumn->setContentsMargins(0, 44, 0, 44);
     takeColumn->setSpacing(18);
     m_symbol = new QLabel(take);
+    m_symbol->setTextFormat(Qt::PlainText);
     m_symbol->setFixedHeight(48);
     m_symbol->setAlignment(Qt::AlignCenter);
     takeColumn->addWidget(m_symbol);

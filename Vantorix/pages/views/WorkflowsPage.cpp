@@ -81,21 +81,29 @@ WorkflowsPage::WorkflowsPage(WorkflowBrowserStore &store, std::function<std::opt
     error->setSpacing(14);
     error->addStretch(1);
     auto *headline = new QLabel(QStringLiteral("Couldn’t load workflows"), m_errorState);
+    headline->setTextFormat(Qt::PlainText);
     QFont headlineFont = headline->font();
     headlineFont.setWeight(QFont::DemiBold);
     headlineFont.setPointSizeF(headlineFont.pointSizeF() * 1.2);
     headline->setFont(headlineFont);
-    headline->setAlignment(Qt::AlignCenter);
+    headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    headline->setWordWrap(true);
     error->addWidget(headline);
     m_message = new QLabel(m_errorState);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setMaximumWidth(420);
     QPalette pal = m_message->palette();
     pal.setColor(QPalette::WindowText, desktoppalette::secondary(this));
     m_message->setPalette(pal);
-    error->addWidget(m_message, 0, Qt::AlignHCenter);
+    // Centred in a row at its measure: a wrapped label placed at its own width
+    // in the column would get the height of its lines at the column's width.
+    auto *messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message, 100);
+    messageRow->addStretch(1);
+    error->addLayout(messageRow);
     m_tryAgain = new QPushButton(QStringLiteral("Try again"), m_errorState);
     m_tryAgain->setAutoDefault(false);
     error->addWidget(m_tryAgain, 0, Qt::AlignHCenter);

@@ -14,6 +14,7 @@ PlaybookIconPicker::PlaybookIconPicker(const QString &selection, QWidget *parent
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Icon"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont f = title->font();
     f.setPixelSize(12);
     f.setWeight(QFont::DemiBold);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +42,25 @@ protected:
             return;
         }
         QLineEdit::keyPressEvent(event);
+    }
+};
+
+// An example's editor: Esc cancels it, as its Cancel button does (on the
+// next turn: the page rebuilds, and the editor goes with the old page).
+class PlaybookExampleEditor : public QPlainTextEdit {
+public:
+    std::function<void()> escape;
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape) {
+            QTimer::singleShot(0, this, escape);
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
     }
 };
 
@@ -490,7 +510,11 @@ QWidget *PlaybooksPage::makeExamples()
 
     if (m_model.showAddExample()) {
         auto *card = new DesktopListCard(box);
-        auto *editor = new QPlainTextEdit(m_model.newExampleText());
+        auto *editor = new PlaybookExampleEditor(m_model.newExampleText());
+        editor->escape = [model = QPointer<PlaybooksPageModel>(&m_model)] {
+            if (model)
+                model->cancelAddExample();
+        };
         editor->setObjectName(QStringLiteral("newExampleText"));
         editor->setAccessibleName(QStringLiteral("Example text"));
         editor->setPlaceholderText(QStringLiteral("Paste or type your example text\u2026"));
@@ -512,6 +536,7 @@ QWidget *PlaybooksPage::makeExamples()
         row->addWidget(add);
         m_addExample = add;
         card->addRow(buttons);
+
         layout->addWidget(card);
         if (!m_model.examples().isEmpty())
             layout->addSpacing(12);
@@ -533,7 +558,11 @@ QWidget *PlaybooksPage::makeExamples()
             if (m_model.editingExampleId() == example.id) {
                 auto *editorBox = new QWidget(card);
                 QVBoxLayout *editing = column(editorBox, 10, {14, 12, 14, 12});
-                auto *editor = new QPlainTextEdit(m_model.editingExampleText(), editorBox);
+                auto *editor = new PlaybookExampleEditor(m_model.editingExampleText(), editorBox);
+                editor->escape = [model = QPointer<PlaybooksPageModel>(&m_model)] {
+                    if (model)
+                        model->cancelEditingExample();
+                };
                 editor->setObjectName(QStringLiteral("editingExampleText"));
                 editor->setMinimumHeight(90);
                 connect(editor, &QPlainTextEdit::textChanged, this,
@@ -554,6 +583,7 @@ QWidget *PlaybooksPage::makeExamples()
                 editing->addLayout(row);
                 m_saveExample = save;
                 card->addRow(editorBox);
+
                 continue;
             }
             auto *row = new PlaybookExampleRow(example, card);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +44,7 @@ ScreenContextDebugView::ScreenContextDebugView(ScreenContextManager &manager, st
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
     auto *title = new QLabel(QStringLiteral("Screen Context"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setPointSizeF(13);
     bold.setWeight(QFont::DemiBold);
@@ -113,6 +115,9 @@ ScreenContextDebugView::ScreenContextDebugView(ScreenContextManager &manager, st
     column->addLayout(footer);
 
     connect(m_close, &QToolButton::clicked, this, [this] { m_manager.setShowDebugWindow(false); });
+    // Esc closes it as its close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_manager.setShowDebugWindow(false); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == m_manager.searchText())
             return;

@@ -80,7 +80,9 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
                          m_rest);
 
     auto *shortcutRow = new QHBoxLayout;
-    shortcutRow->addWidget(new QLabel(QStringLiteral("Shortcut"), m_rest));
+    auto *shortcutLabel = new QLabel(QStringLiteral("Shortcut"), m_rest);
+    shortcutLabel->setTextFormat(Qt::PlainText);
+    shortcutRow->addWidget(shortcutLabel);
     m_shortcut = new QComboBox(m_rest);
     m_shortcut->setObjectName(QStringLiteral("ReadAloudShortcut"));
     for (const ReaderShortcut s : readershortcut::all())
@@ -95,7 +97,9 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     rest->addWidget(m_shortcutTaken);
 
     auto *barRow = new QHBoxLayout;
-    barRow->addWidget(new QLabel(QStringLiteral("Reading bar"), m_rest));
+    auto *readingBarLabel = new QLabel(QStringLiteral("Reading bar"), m_rest);
+    readingBarLabel->setTextFormat(Qt::PlainText);
+    barRow->addWidget(readingBarLabel);
     m_bar = new QComboBox(m_rest);
     m_bar->addItem(QStringLiteral("Top of the screen"), true);
     m_bar->addItem(QStringLiteral("Bottom"), false);
@@ -105,23 +109,30 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     rest->addLayout(barRow);
 
     auto *speedRow = new QHBoxLayout;
-    speedRow->addWidget(new QLabel(QStringLiteral("Speed"), m_rest));
+    auto *speedLabel = new QLabel(QStringLiteral("Speed"), m_rest);
+    speedLabel->setTextFormat(Qt::PlainText);
+    speedRow->addWidget(speedLabel);
     m_speed = new QSlider(Qt::Horizontal, m_rest);
     m_speed->setRange(2, 8); // quarter steps of 0.5 … 2.0
     m_speed->setFixedWidth(180);
     speedRow->addWidget(m_speed);
     m_speedLabel = new QLabel(m_rest);
+    m_speedLabel->setTextFormat(Qt::PlainText);
     m_speedLabel->setFixedWidth(44);
     m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     speedRow->addWidget(m_speedLabel);
     speedRow->addStretch();
     rest->addLayout(speedRow);
 
-    rest->addWidget(new QLabel(QStringLiteral("Greek voice"), m_rest));
+    auto *greekVoiceLabel = new QLabel(QStringLiteral("Greek voice"), m_rest);
+    greekVoiceLabel->setTextFormat(Qt::PlainText);
+    rest->addWidget(greekVoiceLabel);
     m_greek = new QComboBox(m_rest);
     m_greek->setFixedWidth(300);
     rest->addWidget(m_greek);
-    rest->addWidget(new QLabel(QStringLiteral("English voice"), m_rest));
+    auto *englishVoiceLabel = new QLabel(QStringLiteral("English voice"), m_rest);
+    englishVoiceLabel->setTextFormat(Qt::PlainText);
+    rest->addWidget(englishVoiceLabel);
     m_english = new QComboBox(m_rest);
     m_english->setFixedWidth(300);
     rest->addWidget(m_english);
@@ -129,7 +140,9 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     m_inUse = helpText(QString(), m_rest);
     m_inUse->setObjectName(QStringLiteral("ReadAloudVoiceInUse"));
     rest->addWidget(m_inUse);
-    rest->addWidget(new QLabel(QStringLiteral("Microsoft voices"), m_rest));
+    auto *microsoftVoicesLabel = new QLabel(QStringLiteral("Microsoft voices"), m_rest);
+    microsoftVoicesLabel->setTextFormat(Qt::PlainText);
+    rest->addWidget(microsoftVoicesLabel);
     rest->addWidget(helpText(
         QStringLiteral("Where Microsoft Edge is installed, it reads aloud with its own Microsoft voices: Vantorix "
                        "starts a private, hidden copy of Edge when you read and closes it after ten idle minutes. "

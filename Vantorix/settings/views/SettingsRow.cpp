@@ -12,8 +12,8 @@ SettingsRow::SettingsRow(const QString &title, const QString &subtitle, bool on,
     : QWidget(parent), m_title(new QLabel(title, this)), m_subtitle(new WrappedLabel(subtitle, this)),
       m_switch(new SettingsSwitch(this))
 {
-    for (QLabel *label : {m_title, m_subtitle})
-        label->setTextFormat(Qt::PlainText);
+    m_title->setTextFormat(Qt::PlainText);
+    m_subtitle->setTextFormat(Qt::PlainText);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::Medium);

@@ -4,6 +4,7 @@
 
 WrappedLabel::WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
 

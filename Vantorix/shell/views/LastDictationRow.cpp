@@ -21,6 +21,7 @@ LastDictationRow::LastDictationRow(Scheduler &scheduler, QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
     auto *caption = new QLabel(QStringLiteral("Last dictation"), this);
+    caption->setTextFormat(Qt::PlainText);
     QFont small = caption->font();
     small.setPointSizeF(8);
     caption->setFont(small);

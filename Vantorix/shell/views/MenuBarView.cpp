@@ -110,15 +110,19 @@ void MenuBarView::rebuild()
     const QPixmap icon = QPixmap::fromImage(statusiconart::statusBarIcon(48));
     if (!m_signedIn) {
         auto *image = new QLabel(m_content);
+        image->setTextFormat(Qt::PlainText);
         image->setPixmap(icon);
         column->addWidget(image, 0, Qt::AlignHCenter);
         auto *title = new QLabel(QStringLiteral("Vantorix"), m_content);
+        title->setTextFormat(Qt::PlainText);
         QFont f = title->font();
         f.setPointSizeF(f.pointSizeF() * 1.4);
         f.setBold(true);
         title->setFont(f);
         column->addWidget(title, 0, Qt::AlignHCenter);
-        column->addWidget(new QLabel(QStringLiteral("Sign in to start dictating."), m_content), 0, Qt::AlignHCenter);
+        auto *signInLabel = new QLabel(QStringLiteral("Sign in to start dictating."), m_content);
+        signInLabel->setTextFormat(Qt::PlainText);
+        column->addWidget(signInLabel, 0, Qt::AlignHCenter);
         auto *button = new QPushButton(QStringLiteral("Sign In"), m_content);
         button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this] {
@@ -133,14 +137,18 @@ void MenuBarView::rebuild()
     // Header
     auto *header = new QHBoxLayout;
     auto *image = new QLabel(m_content);
+    image->setTextFormat(Qt::PlainText);
     image->setPixmap(QPixmap::fromImage(statusiconart::statusBarIcon(32)));
     header->addWidget(image);
     auto *title = new QLabel(QStringLiteral("<b>Vantorix</b>"), m_content);
+    title->setTextFormat(Qt::RichText);
     header->addWidget(title);
     header->addStretch();
     m_listening = m_vm->isRecording();
     if (m_listening) {
-        header->addWidget(new QLabel(QString::fromUtf8("● Listening"), m_content));
+        auto *listeningLabel = new QLabel(QString::fromUtf8("● Listening"), m_content);
+        listeningLabel->setTextFormat(Qt::PlainText);
+        header->addWidget(listeningLabel);
     } else if (hotkeys) {
         m_keyChip = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 11,
                                           m_editingKeys == VoiceHotkeyTarget::Dictation, *hotkeys, m_content);
@@ -151,7 +159,9 @@ void MenuBarView::rebuild()
         });
         header->addWidget(m_keyChip);
     } else {
-        header->addWidget(new QLabel(QStringLiteral("hold dictation key"), m_content));
+        auto *holdDictationLabel = new QLabel(QStringLiteral("hold dictation key"), m_content);
+        holdDictationLabel->setTextFormat(Qt::PlainText);
+        header->addWidget(holdDictationLabel);
     }
     column->addLayout(header);
     if (m_editingKeys == VoiceHotkeyTarget::Dictation && hotkeys) {
@@ -171,8 +181,12 @@ void MenuBarView::rebuild()
                                              " border-radius: 8px;"));
         auto *row = new QHBoxLayout(banner);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(new QLabel(QStringLiteral("<b>Accessibility Required</b>"), banner));
-        texts->addWidget(new QLabel(QStringLiteral("Needed to paste transcriptions"), banner));
+        auto *accessibilityLabel = new QLabel(QStringLiteral("<b>Accessibility Required</b>"), banner);
+        accessibilityLabel->setTextFormat(Qt::RichText);
+        texts->addWidget(accessibilityLabel);
+        auto *neededToLabel = new QLabel(QStringLiteral("Needed to paste transcriptions"), banner);
+        neededToLabel->setTextFormat(Qt::PlainText);
+        texts->addWidget(neededToLabel);
         row->addLayout(texts);
         row->addStretch();
         auto *open = new QPushButton(QStringLiteral("Open Settings"), banner);

@@ -20,7 +20,9 @@ MenuLanguagesRow::MenuLanguagesRow(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
-    row->addWidget(new QLabel(QStringLiteral("Languages"), this));
+    auto *languagesLabel = new QLabel(QStringLiteral("Languages"), this);
+    languagesLabel->setTextFormat(Qt::PlainText);
+    row->addWidget(languagesLabel);
     row->addStretch();
     m_button->setFlat(true);
     m_button->setAccessibleName(QStringLiteral("Languages"));

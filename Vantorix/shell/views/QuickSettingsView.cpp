@@ -30,6 +30,8 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
       m_languages(new MenuLanguagesRow(this)), m_translation(new QCheckBox(this)), m_chatKey(new QLabel(this)),
       m_notchNote(new QLabel(this))
 {
+    m_chatKey->setTextFormat(Qt::PlainText);
+    m_notchNote->setTextFormat(Qt::PlainText);
     MenuPickerRow::Options options;
     for (const auto &l : translationLanguages())
         options << qMakePair(l.first, l.second);
@@ -44,19 +46,24 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
     column->addWidget(divider);
     column->addWidget(m_languages);
     auto *translationRow = new QHBoxLayout;
-    translationRow->addWidget(new QLabel(QStringLiteral("Translation"), this));
+    auto *translationLabel = new QLabel(QStringLiteral("Translation"), this);
+    translationLabel->setTextFormat(Qt::PlainText);
+    translationRow->addWidget(translationLabel);
     translationRow->addStretch();
     m_translation->setAccessibleName(QStringLiteral("Translation"));
     translationRow->addWidget(m_translation);
     column->addLayout(translationRow);
     column->addWidget(m_translateTo);
     auto *chatRow = new QHBoxLayout;
-    chatRow->addWidget(new QLabel(QStringLiteral("Chat"), this));
+    auto *chatLabel = new QLabel(QStringLiteral("Chat"), this);
+    chatLabel->setTextFormat(Qt::PlainText);
+    chatRow->addWidget(chatLabel);
     chatRow->addStretch();
     chatRow->addWidget(m_chatKey);
     column->addLayout(chatRow);
     m_chatRow = chatRow;
     auto *designHeading = new QLabel(QStringLiteral("Design"), this);
+    designHeading->setTextFormat(Qt::PlainText);
     column->addWidget(designHeading);
     m_style = new BarStyleChoice(defaults, this);
     connect(m_style, &BarStyleChoice::placementChosen, this, &QuickSettingsView::setPlacement);

@@ -168,7 +168,9 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
             line->addWidget(label);
             line->addStretch();
             if (hotkeys) {
-                line->addWidget(new QLabel(QStringLiteral("hold"), header));
+                auto *holdLabel = new QLabel(QStringLiteral("hold"), header);
+                holdLabel->setTextFormat(Qt::PlainText);
+                line->addWidget(holdLabel);
                 line->addWidget(new ShortcutKeycaps(hotkeys->dictation(), 11, header));
             }
             auto *action = new QWidgetAction(menu);

@@ -10,11 +10,14 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ShortcutAppPicker::ShortcutAppPicker(SystemControl &system, QString appName, QString appPath,
                                      std::function<QString()> chooseFile, QWidget *parent)
@@ -48,6 +51,7 @@ ShortcutAppPicker::ShortcutAppPicker(SystemControl &system, QString appName, QSt
     browseRow->addStretch(1);
     panel->addLayout(browseRow);
     m_message = new QLabel(m_popup);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setContentsMargins(12, 0, 12, 6);
     m_message->hide();
     panel->addWidget(m_message);
@@ -60,11 +64,9 @@ ShortcutAppPicker::ShortcutAppPicker(SystemControl &system, QString appName, QSt
     connect(m_face, &QPushButton::clicked, this, [this] { isOpen() ? closePopup() : openPopup(); });
     connect(m_search, &QLineEdit::textChanged, this, &ShortcutAppPicker::refill);
     connect(browse, &QPushButton::clicked, this, &ShortcutAppPicker::browse);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const int index = item->data(Qt::UserRole).toInt();
-        if (index >= 0 && index < m_apps.size())
-            choose(m_apps.at(index));
-    });
+    connect(m_list, &QListWidget::itemClicked, this, &ShortcutAppPicker::chooseItem);
+    connect(m_list, &QListWidget::itemActivated, this, &ShortcutAppPicker::chooseItem);
+    m_search->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (isOpen() && !m_browsing && now && !isAncestorOf(now))
             closePopup();
@@ -134,8 +136,57 @@ void ShortcutAppPicker::refill()
         item->setData(Qt::UserRole, int(m_apps.indexOf(app)));
         item->setData(Qt::AccessibleTextRole, app.name);
         if (app.entryFile == m_appPath)
-            item->setSelected(true);
+            m_list->setCurrentItem(item);
     }
+}
+
+void ShortcutAppPicker::chooseItem(QListWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    const int index = item->data(Qt::UserRole).toInt();
+    if (index >= 0 && index < m_apps.size())
+        choose(m_apps.at(index));
+}
+
+void ShortcutAppPicker::moveMark(int step)
+{
+    const int rows = m_list->count();
+    int row = m_list->currentRow();
+    for (int tried = 0; tried < rows; ++tried) {
+        row = row < 0 ? (step > 0 ? 0 : rows - 1) : std::clamp(row + step, 0, rows - 1);
+        if (m_list->item(row)->flags() & Qt::ItemIsEnabled) {
+            m_list->setCurrentRow(row);
+            m_list->scrollToItem(m_list->item(row));
+            return;
+        }
+        if (row == 0 || row == rows - 1)
+            break;
+    }
+}
+
+bool ShortcutAppPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+            moveMark(1);
+            return true;
+        case Qt::Key_Up:
+            moveMark(-1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!m_list->currentItem())
+                moveMark(1);
+            chooseItem(m_list->currentItem());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShortcutAppPicker::choose(const DesktopEntryApplication &app)

@@ -5,6 +5,8 @@
 // applications, scanned on a worker at the first opening and kept while the
 // picker lives. It closes like the action picker.
 // A browsed file that is no application entry writes nothing and says so.
+// From the search field, Down and Up move through the applications and
+// Return (or Enter) picks the one marked; Return in the list does too.
 
 #include "platform/SystemControl.h"
 
@@ -15,6 +17,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 class ShortcutAppPicker : public QWidget {
@@ -38,8 +41,14 @@ Q_SIGNALS:
     // The step's "bundle_identifier", "app_name" and "app_path".
     void chosen(const DesktopEntryApplication &app);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refill();
+    // Marks the next pickable row `step` rows away (the first when none is marked).
+    void moveMark(int step);
+    void chooseItem(QListWidgetItem *item);
     void choose(const DesktopEntryApplication &app);
 
     SystemControl &m_system;

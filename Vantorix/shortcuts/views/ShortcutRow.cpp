@@ -27,6 +27,7 @@ ShortcutRow::ShortcutRow(Fields fields, QWidget *parent) : QWidget(parent), m_fi
     m_layout->setContentsMargins(14, 9, 14, 9);
     m_layout->setSpacing(12);
     auto *icon = new QLabel(this);
+    icon->setTextFormat(Qt::PlainText);
     icon->setFixedWidth(20);
     icon->setPixmap(QPixmap::fromImage(desktopsymbol::image(
         drawnSymbol(m_fields.symbol), desktoppalette::secondary(palette()), 14, devicePixelRatioF())));

@@ -6,6 +6,7 @@
 #include "shortcuts/views/ShortcutAppPicker.h"
 #include "shortcuts/views/ShortcutRow.h"
 
+#include "settings/components/views/ComponentGlyphView.h"
 #include "settings/components/views/DesktopListCard.h"
 #include "settings/components/views/RowIconButton.h"
 #include "settings/views/DesktopPageHeader.h"
@@ -41,6 +42,15 @@ QLabel *shortcutsText(const QString &text, int pixelSize, QFont::Weight weight, 
         pal.setColor(QPalette::WindowText, desktoppalette::secondary(pal));
         label->setPalette(pal);
     }
+    return label;
+}
+
+// A wrapped text centred in the page's column. Its lines are centred, not the
+// label: a wrapped label placed at its own width in a column gets the height
+// of its lines at the column's width, and shows only their middle.
+QLabel *centred(QLabel *label)
+{
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
 
@@ -93,7 +103,10 @@ ShortcutsPage::ShortcutsPage(ShortcutsPageModel &model, Parts parts, QWidget *pa
     auto *add = shortcutsButton(QStringLiteral("New shortcut"), false, this);
     connect(add, &QPushButton::clicked, this, [this] { m_model.startNewShortcut(); });
     header.trailing = add;
-    m_layout->addWidget(new DesktopPageHeader(std::move(header), this));
+    auto *pageHeader = new DesktopPageHeader(std::move(header), this);
+    // The page's margins, as the list under it has them.
+    pageHeader->setContentsMargins(24, 24, 24, 4);
+    m_layout->addWidget(pageHeader);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -152,8 +165,11 @@ QWidget *ShortcutsPage::makeNotice(bool warning, const QString &message, const Q
     auto *layout = new QHBoxLayout(notice);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
+    // The symbol drawn, not written: this desktop's fonts may have no such character.
     layout->addWidget(
-        shortcutsText(warning ? QStringLiteral("\u26A0") : QStringLiteral("\u24D8"), 13, QFont::Normal, false, notice));
+        new ComponentGlyphView(warning ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("info.circle"), 14,
+                               warning ? QStringLiteral("Warning") : QStringLiteral("Note"), notice),
+        0, Qt::AlignTop);
     layout->addWidget(shortcutsText(message, 13, QFont::Normal, false, notice), 1);
     if (!action.isEmpty() && run) {
         auto *button = new QPushButton(action, notice);
@@ -453,11 +469,9 @@ void ShortcutsPage::rebuild()
     switch (m_model.stateBlock()) {
     case ShortcutsPageModel::StateBlock::Error: {
         layout->addSpacing(28);
-        layout->addWidget(
-            shortcutsText(QStringLiteral("Couldn\u2019t load your shortcuts"), 14, QFont::DemiBold, false, body), 0,
-            Qt::AlignHCenter);
-        layout->addWidget(shortcutsText(m_model.error().value_or(QString()), 12, QFont::Normal, true, body), 0,
-                          Qt::AlignHCenter);
+        layout->addWidget(centred(
+            shortcutsText(QStringLiteral("Couldn\u2019t load your shortcuts"), 14, QFont::DemiBold, false, body)));
+        layout->addWidget(centred(shortcutsText(m_model.error().value_or(QString()), 12, QFont::Normal, true, body)));
         auto *retry = shortcutsButton(QStringLiteral("Try again"), false, body);
         connect(retry, &QPushButton::clicked, this, [this] { m_model.loadCommands(); });
         layout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -466,12 +480,11 @@ void ShortcutsPage::rebuild()
     case ShortcutsPageModel::StateBlock::Empty: {
         layout->addSpacing(28);
         layout->addWidget(
-            shortcutsText(QStringLiteral("No shortcuts of your own yet"), 14, QFont::DemiBold, false, body), 0,
-            Qt::AlignHCenter);
-        layout->addWidget(shortcutsText(QStringLiteral("Add a phrase like \u201Ccall\u201D or \u201Copen email\u201D, "
-                                                       "then say it while dictating to run its action."),
-                                        13, QFont::Normal, true, body),
-                          0, Qt::AlignHCenter);
+            centred(shortcutsText(QStringLiteral("No shortcuts of your own yet"), 14, QFont::DemiBold, false, body)));
+        layout->addWidget(
+            centred(shortcutsText(QStringLiteral("Add a phrase like \u201Ccall\u201D or \u201Copen email\u201D, "
+                                                 "then say it while dictating to run its action."),
+                                  13, QFont::Normal, true, body)));
         auto *add = shortcutsButton(QStringLiteral("New shortcut"), false, body);
         connect(add, &QPushButton::clicked, this, [this] { m_model.startNewShortcut(); });
         layout->addWidget(add, 0, Qt::AlignHCenter);

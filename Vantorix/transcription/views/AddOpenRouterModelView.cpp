@@ -114,6 +114,7 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Add OpenRouter model"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.4);
@@ -122,6 +123,7 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     auto *hint = new QLabel(QStringLiteral("Paste a transcription model ID from OpenRouter. It will use your saved "
                                            "key for dictation."),
                             this);
+    hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint);

@@ -214,6 +214,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
 {
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("OPENROUTER"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPointSize(13);
@@ -230,6 +231,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
                        "other OpenRouter transcription models below. These models run in "
                        "the cloud. Voice chat uses Vantorix."),
         card);
+    explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);
     explanation->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(explanation);
@@ -247,6 +249,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     m_message->setWordWrap(true);
     column->addWidget(m_message);
     auto *manage = new QLabel(card);
+    manage->setTextFormat(Qt::RichText);
     manage->setOpenExternalLinks(true);
     manage->setText(QStringLiteral("<a href=\"%1/settings/keys\">Manage OpenRouter keys</a>")
                         .arg(OpenRouterTranscription::origin(model->services().settings).toHtmlEscaped()));
@@ -256,6 +259,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     column->addWidget(line);
     auto *header = new QHBoxLayout;
     auto *headline = new QLabel(QStringLiteral("Custom transcription models"), card);
+    headline->setTextFormat(Qt::PlainText);
     QFont hf = headline->font();
     hf.setBold(true);
     headline->setFont(hf);
@@ -267,6 +271,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     auto *note = new QLabel(QStringLiteral("Only models that support transcription can be added. Temporary busy "
                                            "responses are retried up to twice."),
                             card);
+    note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(note);

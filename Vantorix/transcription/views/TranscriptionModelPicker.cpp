@@ -190,7 +190,9 @@ TranscriptionModelPickerWidget::TranscriptionModelPickerWidget(TranscriptionMode
     : QWidget(parent), m_model(model), m_menuButton(new QToolButton(this))
 {
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Model"), this));
+    auto *modelLabel = new QLabel(QStringLiteral("Model"), this);
+    modelLabel->setTextFormat(Qt::PlainText);
+    row->addWidget(modelLabel);
     row->addStretch();
     row->addWidget(m_menuButton);
     auto *column = new QVBoxLayout(this);

@@ -2,6 +2,9 @@
 
 #include "voicecommands/ActionsPanelController.h"
 
+#include "foundation/FileLog.h"
+#include "platform/hotkeys/EscapeKeyGrab.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +14,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,7 +39,7 @@ QLabel *wholeText(const QString &text, const QString &name)
 }
 } // namespace
 
-ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *parent)
+ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, HotkeyGrabber *keys, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_controller(&controller),
       m_heading(new QLabel(this)), m_content(new QWidget), m_sections(new QVBoxLayout(m_content))
 {
@@ -53,6 +57,7 @@ ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *
     header->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     QFont headline = font();
     headline.setBold(true);
+    m_heading->setTextFormat(Qt::PlainText); // the name of the application in front
     m_heading->setFont(headline);
     m_heading->setWordWrap(true);
     header->addWidget(m_heading, 1);
@@ -91,7 +96,29 @@ ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *
             hide();
     });
     connect(&controller, &ActionsPanelController::presented, this, [this] { follow(true); });
+    if (keys) {
+        m_escape = new EscapeKeyGrab(*keys, this);
+        connect(m_escape, &EscapeKeyGrab::pressed, this, [this] {
+            if (m_controller)
+                m_controller->hide();
+        });
+    }
     rebuild();
+}
+
+void ActionsPanelView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_escape && !m_escape->setActive(true))
+        verboseLog(
+            QStringLiteral("[ActionsPanelView] Esc is held by another program; the close button closes the panel"));
+}
+
+void ActionsPanelView::hideEvent(QHideEvent *event)
+{
+    if (m_escape)
+        m_escape->setActive(false);
+    QWidget::hideEvent(event);
 }
 
 QPoint ActionsPanelView::placement(const QRect &available)
@@ -134,6 +161,7 @@ void ActionsPanelView::rebuild()
             line->addWidget(wholeText(row.text, QStringLiteral("row")), 1);
             if (!row.hint.isEmpty()) {
                 auto *hint = new QLabel(row.hint);
+                hint->setTextFormat(Qt::PlainText);
                 hint->setObjectName(QStringLiteral("hint"));
                 hint->setFont(mono);
                 hint->setPalette(secondary);

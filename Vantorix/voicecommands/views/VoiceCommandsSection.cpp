@@ -49,6 +49,7 @@ VoiceCommandsSection::VoiceCommandsSection(VoiceCommandsSetup &setup, QWidget *p
     column->addWidget(m_switch);
 
     auto *folderTitle = new QLabel(QStringLiteral("Tallyform key folder"), content);
+    folderTitle->setTextFormat(Qt::PlainText);
     column->addWidget(folderTitle);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(8);

@@ -11,6 +11,7 @@
 #include "clipboard/RowHover.h"
 #include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardPanelView.h"
+#include "support/CutTexts.h"
 #include "clipboard/views/ClipboardPanelWindowsHost.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
@@ -181,6 +182,26 @@ private Q_SLOTS:
     }
 
     // The empty states and the clear button.
+    // The panel's texts are drawn whole: its rows, its footer (hints,
+    // version, Clear), with items and with a search that finds none.
+    void everyTextWhole_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("items") << QString();
+        QTest::newRow("nothing found") << QStringLiteral("zz");
+    }
+    void everyTextWhole()
+    {
+        QFETCH(QString, search);
+        ViewRig v(
+            {QStringLiteral("alpha"), QStringLiteral("a longer copied line of text that the row cuts at its end")});
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        if (!search.isEmpty())
+            QTest::keyClicks(v.view->searchField()->field(), search);
+        const QStringList cut = testsupport::cutTexts(v.view.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
     void emptyStatesAndClearing()
     {
         ViewRig v({QStringLiteral("alpha")});

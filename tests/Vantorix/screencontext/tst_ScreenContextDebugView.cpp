@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -166,6 +167,19 @@ private Q_SLOTS:
         QVERIFY(rig.view->searchField()->text().isEmpty());
         QVERIFY(rig.view->appMenu()->isHidden());
         QVERIFY(!rig.view->copyButton()->isEnabled());
+    }
+
+    // Esc closes the window as its close button does, wherever its focus is.
+    void escapeCloses()
+    {
+        DebugViewRig rig;
+        rig.manager->setShowDebugWindow(true);
+        rig.view->show();
+        QApplication::setActiveWindow(rig.view.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.view.get()));
+        QWidget *focus = rig.view->focusWidget() ? rig.view->focusWidget() : rig.view.get();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!rig.manager->showDebugWindow());
     }
 
     void expandAndClose()

@@ -16,6 +16,9 @@ bool isKnown(const QString &symbol)
         QStringLiteral("trash"),
         QStringLiteral("phone.fill"),
         QStringLiteral("slider.horizontal.3"),
+        QStringLiteral("info.circle"),
+        QStringLiteral("exclamationmark.triangle"),
+        QStringLiteral("pin.fill"),
     };
     return known.contains(symbol);
 }
@@ -96,6 +99,29 @@ void paint(QPainter &p, const QRectF &frame, const QString &symbol, const QColor
         p.setBrush(colour);
         for (const auto &[x, y] : {std::pair{0.3, 0.2}, std::pair{0.7, 0.5}, std::pair{0.45, 0.8}})
             p.drawEllipse(at(x, y), size * 0.1, size * 0.1);
+    } else if (symbol == QLatin1String("info.circle")) {
+        p.drawEllipse(QRectF(at(0.06, 0.06), at(0.94, 0.94)));
+        p.drawLine(at(0.5, 0.46), at(0.5, 0.74));
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(at(0.5, 0.29), size * 0.07, size * 0.07);
+    } else if (symbol == QLatin1String("exclamationmark.triangle")) {
+        QPainterPath triangle;
+        triangle.moveTo(at(0.5, 0.08));
+        triangle.lineTo(at(0.94, 0.88));
+        triangle.lineTo(at(0.06, 0.88));
+        triangle.closeSubpath();
+        p.drawPath(triangle);
+        p.drawLine(at(0.5, 0.38), at(0.5, 0.6));
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(at(0.5, 0.74), size * 0.065, size * 0.065);
+    } else if (symbol == QLatin1String("pin.fill")) {
+        // A push pin leaning right: its head, its collar and its needle.
+        p.setBrush(colour);
+        p.drawEllipse(QRectF(at(0.38, 0.06), at(0.82, 0.5)));
+        p.drawLine(at(0.3, 0.52), at(0.62, 0.2));
+        p.drawLine(at(0.42, 0.6), at(0.12, 0.9));
     } else {
         p.setBrush(colour);
         p.setPen(Qt::NoPen);

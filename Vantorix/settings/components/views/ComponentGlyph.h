@@ -2,7 +2,9 @@
 // The few symbols the shared components draw, as lines in one colour, so they
 // look the same whatever icon theme the desktop has: "magnifyingglass",
 // "xmark", "xmark.circle.fill", "arrow.clockwise", "pencil", "trash",
-// "phone.fill" and "slider.horizontal.3". An unknown name draws a dot.
+// "phone.fill", "slider.horizontal.3", "info.circle",
+// "exclamationmark.triangle" and "pin.fill" (in place of characters this
+// desktop's fonts may lack). An unknown name draws a dot.
 
 #include <QColor>
 #include <QPainter>

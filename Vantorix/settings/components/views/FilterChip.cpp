@@ -3,9 +3,11 @@
 #include "settings/components/views/ComponentGlyph.h"
 #include "settings/views/DesktopPalette.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 constexpr int kChipHeight = 26;
@@ -49,7 +51,8 @@ QColor FilterChip::foreground() const
 
 QSize FilterChip::sizeHint() const
 {
-    int width = QFontMetrics(titleFont()).horizontalAdvance(text());
+    // Rounded up, with a pixel to spare: the text is laid out at fractional widths.
+    int width = int(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(text()))) + 1;
     if (m_leadingView)
         width += m_leadingView->sizeHint().width() + kChipSpacing;
     else if (!m_leading.isEmpty())
@@ -109,9 +112,17 @@ void FilterChip::paintEvent(QPaintEvent *)
     }
     p.setFont(titleFont());
     p.setPen(foreground());
-    const QRectF textRect(x, 0, width() - x - kChipPadding, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, int(textRect.width())));
+    p.drawText(QRectF(x, 0, width() - x - kChipPadding, height()), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+}
+
+QString FilterChip::shownText() const
+{
+    double x = kChipPadding;
+    if (m_leadingView)
+        x += m_leadingView->width() + kChipSpacing;
+    else if (!m_leading.isEmpty())
+        x += kChipLeadingSize + kChipSpacing;
+    return QFontMetricsF(titleFont()).elidedText(text(), Qt::ElideRight, width() - x - kChipPadding);
 }
 
 #include "moc_FilterChip.cpp"

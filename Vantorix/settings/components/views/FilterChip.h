@@ -7,6 +7,8 @@
 
 class FilterChip : public QAbstractButton {
     Q_OBJECT
+    // The title as painted at the chip's width (elided when it is narrower).
+    Q_PROPERTY(QString shownText READ shownText)
 public:
     FilterChip(const QString &title, bool isOn, const QString &leadingSymbol = {}, QWidget *parent = nullptr);
 
@@ -20,6 +22,7 @@ public:
     QColor capsuleColour() const;
     QColor foreground() const;
     QFont titleFont() const;
+    QString shownText() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -43,6 +43,7 @@ SearchIconField::SearchIconField(const QString &prompt, double width, QWidget *p
     row->setContentsMargins(9, 0, 9, 0);
     row->setSpacing(7);
     auto *glass = new QLabel(m_expanded);
+    glass->setTextFormat(Qt::PlainText);
     glass->setPixmap(
         searchGlyphIcon(QStringLiteral("magnifyingglass"), desktoppalette::secondary(palette()), 12).pixmap(12, 12));
     row->addWidget(glass);

@@ -39,6 +39,7 @@ DictationLanguagesEditor::DictationLanguagesEditor(DictationLanguagesEditorModel
 {
     m_model->setParent(this);
     auto *title = new QLabel(QStringLiteral("Languages"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::Medium);

@@ -210,7 +210,9 @@ QWidget *languagePane(const SettingsPageContext &c, QWidget *body)
         auto *row = new QWidget(model);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
-        h->addWidget(new QLabel(QStringLiteral("Benchmark engines"), row));
+        auto *benchmarkEnginesLabel = new QLabel(QStringLiteral("Benchmark engines"), row);
+        benchmarkEnginesLabel->setTextFormat(Qt::PlainText);
+        h->addWidget(benchmarkEnginesLabel);
         h->addStretch(1);
         auto *note = explanation(QStringLiteral("Not available yet."), row);
         note->setObjectName(QStringLiteral("settings-not-available"));
@@ -305,7 +307,9 @@ QWidget *generalPane(const SettingsPageContext &c, QWidget *body)
     design->setSpacing(8);
     auto *designText = new QVBoxLayout;
     designText->setSpacing(3);
-    designText->addWidget(new QLabel(QStringLiteral("Design"), designRow));
+    auto *designLabel = new QLabel(QStringLiteral("Design"), designRow);
+    designLabel->setTextFormat(Qt::PlainText);
+    designText->addWidget(designLabel);
     designText->addWidget(explanation(QStringLiteral("Where a take and Vantorix’s notifications show."), designRow));
     design->addLayout(designText, 1);
     auto *styles = new BarStyleChoice(*defaults, designRow);
@@ -385,6 +389,7 @@ QWidget *generalPane(const SettingsPageContext &c, QWidget *body)
     auto *aboutRow = new QHBoxLayout(about);
     aboutRow->setContentsMargins(0, 0, 0, 0);
     auto *versionTitle = new QLabel(QStringLiteral("Version"), about);
+    versionTitle->setTextFormat(Qt::PlainText);
     versionTitle->setForegroundRole(QPalette::PlaceholderText);
     aboutRow->addWidget(versionTitle);
     aboutRow->addStretch(1);
@@ -403,6 +408,7 @@ QWidget *accountPane(const SettingsPageContext &c, SettingsPage &page, QWidget *
     auto *whoRow = new QHBoxLayout(who);
     whoRow->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(QStringLiteral("Signed in as"), who);
+    label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
     whoRow->addWidget(label);
     whoRow->addStretch(1);

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void autoEnterTitleWrapsWhole();
     void signInLinksKeepEveryLetter();
     void smallTextsReadOnTheirBackground();
+    void tabShowsWhereTheFocusIs_data();
+    void tabShowsWhereTheFocusIs();
 };
 
 namespace {
@@ -303,6 +305,37 @@ void WholeTextsTest::smallTextsReadOnTheirBackground()
     QVERIFY(prompt->text().contains(QStringLiteral("Ctrl")));
     const QRect area(prompt->mapTo(&editor, QPoint(0, 0)), prompt->size());
     QVERIFY2(renderedContrast(editorImage, area) >= 4.5, qPrintable(prompt->text()));
+}
+
+void WholeTextsTest::tabShowsWhereTheFocusIs_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("primary (Continue)") << int(GlassButton::Style::Primary);
+    QTest::newRow("secondary (Change key)") << int(GlassButton::Style::Secondary);
+    QTest::newRow("link (Not now, Skip)") << int(GlassButton::Style::Link);
+}
+
+void WholeTextsTest::tabShowsWhereTheFocusIs()
+{
+    // The onboarding's buttons, reached with Tab, draw a ring round themselves.
+    QFETCH(int, style);
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette dark = host.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 40)); // the onboarding's dark glass
+    host.setPalette(dark);
+    auto *before = new GlassButton(QStringLiteral("Back"), GlassButton::Style::Secondary, 46, &host);
+    auto *button = new GlassButton(QStringLiteral("Not now"), GlassButton::Style(style), 46, &host);
+    before->setGeometry(0, 0, 120, 46);
+    button->setGeometry(0, 60, 160, button->sizeHint().height());
+    host.resize(200, 120);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QImage plain = button->grab().toImage();
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY2(QTest::qWaitFor([&] { return button->hasFocus(); }), "Tab never reached the button");
+    QVERIFY2(button->grab().toImage() != plain, "the focused button looks as it did without the focus");
 }
 
 VANTORIX_TEST(WholeTextsTest)

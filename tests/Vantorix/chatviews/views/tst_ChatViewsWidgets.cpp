@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,6 +91,27 @@ private Q_SLOTS:
             QCOMPARE(hub->sidebarWidth(), width);
         }
         QCOMPARE(rig.hub()->sidebarWidth(), width);
+    }
+
+    // Esc leaves the hub as its Close button does, wherever the focus is in it.
+    void escapeClosesTheHub()
+    {
+        HubRig rig;
+        int closed = 0;
+        ChatHubView::Deps d;
+        d.defaults = &rig.defaults;
+        d.store = &rig.store;
+        d.chat = rig.chat.get();
+        d.avatars = &rig.avatars;
+        d.onClose = [&closed] { ++closed; };
+        ChatHubView hub(std::move(d));
+        hub.resize(1088, 640);
+        hub.show();
+        QApplication::setActiveWindow(&hub);
+        QVERIFY(QTest::qWaitForWindowActive(&hub));
+        QWidget *focus = hub.focusWidget() ? hub.focusWidget() : &hub;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCOMPARE(closed, 1);
     }
 
     void hubSearchFiltersTheRows()

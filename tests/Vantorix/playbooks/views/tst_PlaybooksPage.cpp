@@ -230,6 +230,37 @@ private Q_SLOTS:
         QVERIFY(!rig.model.showInlineAdd());
     }
 
+    // Esc in an example's editor cancels it as Cancel does: the new
+    // example's and an example being edited.
+    void escapeCancelsTheExampleEditors()
+    {
+        ViewRig rig;
+        rig.client.stored = {listed("a", "Alpha", 0, "2026-01-01T08:00:00Z")};
+        VantorixPlaybookExample e;
+        e.id = QStringLiteral("e1");
+        e.input = QStringLiteral("in");
+        e.output = QStringLiteral("out");
+        rig.client.stored[0].examples = QList<VantorixPlaybookExample>{e};
+        rig.show();
+        QTRY_COMPARE(rig.rows().size(), 1);
+        rig.rows().first().click(QPoint(60, 20));
+        QTRY_VERIFY(shownExamples(rig.page.get()).value(0));
+        QVERIFY(clickTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Add example")));
+        QPlainTextEdit *text = nullptr;
+        QTRY_VERIFY((text = rig.page->findChild<QPlainTextEdit *>(QStringLiteral("newExampleText"))));
+        QTest::keyClicks(text, QStringLiteral("draft"));
+        QTest::keyClick(text, Qt::Key_Escape);
+        QTRY_VERIFY(!rig.page->findChild<QPlainTextEdit *>(QStringLiteral("newExampleText")));
+        QVERIFY(!rig.model.showAddExample());
+        QVERIFY(rig.client.exampleTexts.isEmpty());
+
+        rig.model.beginEditingExample(e);
+        QTRY_VERIFY((text = rig.page->findChild<QPlainTextEdit *>(QStringLiteral("editingExampleText"))));
+        QTest::keyClick(text, Qt::Key_Escape);
+        QTRY_VERIFY(!rig.page->findChild<QPlainTextEdit *>(QStringLiteral("editingExampleText")));
+        QVERIFY(!rig.model.editingExampleId().has_value());
+    }
+
     void deletingAsksFirst()
     {
         ViewRig rig;

@@ -6,6 +6,10 @@
 
 #include "support/TestRunner.h"
 
+#include "platform/Clock.h"
+#include "platform/KeyTable.h"
+#include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -41,6 +45,32 @@ private Q_SLOTS:
     {
         QCOMPARE(ActionsPanelView::placement(QRect(0, 0, 1280, 1024)), QPoint(1280 - 380 - 20, 20));
         QCOMPARE(ActionsPanelView::placement(QRect(1280, 30, 1920, 1050)), QPoint(1280 + 1920 - 380 - 20, 50));
+    }
+
+    // The panel leaves the keys to the application in front, yet Esc closes
+    // it: Esc alone is grabbed while it shows and let go when it hides; where
+    // another program holds Esc the panel still opens (and its button closes it).
+    void escapeClosesItOverTheApplicationInFront()
+    {
+        ManualClock clock;
+        MemoryHotkeyGrabber keys(clock);
+        PanelRig rig;
+        ActionsPanelView view(rig.panel, &keys);
+        QVERIFY(!keys.isRegistered(keytable::kEscape, 0));
+        rig.panel.show();
+        QVERIFY(view.isVisible());
+        QVERIFY(keys.isRegistered(keytable::kEscape, 0));
+        keys.pressHotKey(keytable::kEscape, 0);
+        QVERIFY(!rig.panel.isShown());
+        QVERIFY(!view.isVisible());
+        QVERIFY(!keys.isRegistered(keytable::kEscape, 0));
+
+        keys.holdElsewhere(keytable::kEscape, 0);
+        rig.panel.show();
+        QVERIFY(view.isVisible());
+        QVERIFY(!keys.isRegistered(keytable::kEscape, 0));
+        view.findChild<QToolButton *>(QStringLiteral("close"))->click();
+        QVERIFY(!view.isVisible());
     }
 
     void showsTheGroupsAndHides()
