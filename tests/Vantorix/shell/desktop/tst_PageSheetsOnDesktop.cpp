@@ -134,8 +134,7 @@ private Q_SLOTS:
         const QString question = windowNamed(QStringLiteral("^Delete this dictation\\?$"));
         QVERIFY2(!question.isEmpty(), "Delete asked nothing");
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the question before a dictation is deleted"));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
         key(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(question), kSheetStepMs);
         QCOMPARE(app.service().state().data(app.userId()).transcriptions.size(), 1);

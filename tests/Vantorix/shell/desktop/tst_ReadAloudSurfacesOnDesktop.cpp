@@ -2,7 +2,8 @@
 // way a user reaches them: words selected with the mouse in another
 // application's field offer "Read aloud" beside the pointer; pressing it
 // reads them, the reader's bar shows and the spoken word is marked in the
-// field (held on a word with the bar's Pause). Each is screenshotted as
+// field (held on a word with the bar's Pause); an article open in Debian's
+// chromium offers "Read article". Each is screenshotted as
 // xwd -root reads the screen without a compositing manager, then with
 // xcompmgr: neither may show a solid black block, and what shows without the
 // manager must show with it.
@@ -21,6 +22,9 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -118,6 +122,51 @@ private Q_SLOTS:
         QVERIFY2(!mark.isEmpty(), "the mark went when reading paused");
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the spoken word's mark and the reader's bar"));
         QVERIFY2(desktop::isViewable(mark), "the mark went while it was screenshotted");
+    }
+
+    void theArticleOfferShowsWhatItDraws()
+    {
+        if (!haveTools() || !QFile::exists(QStringLiteral("/usr/bin/chromium")))
+            QSKIP("needs scripts/with-desktop --mic, xcompmgr, xsetroot, xwd and chromium");
+        desktop::run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2e8b57")});
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        written->setBool(readersettings::kEnabled.name, true);
+        QVERIFY(written->synchronize());
+        QTemporaryDir pages;
+        QVERIFY(pages.isValid());
+        QFile page(pages.filePath(QStringLiteral("article.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        QString body;
+        for (int paragraph = 0; paragraph < 8; ++paragraph)
+            body += QStringLiteral("<p>") + kPassage + QStringLiteral(" ") + kPassage + QStringLiteral("</p>");
+        page.write(QStringLiteral("<!doctype html><html><head><title>A long read</title></head><body><article>"
+                                  "<h1>A long read</h1>%1</article></body></html>")
+                       .arg(body)
+                       .toUtf8());
+        page.close();
+        screencompare::CompositedShots shots;
+        desktop::App app;
+        QVERIFY(app.start());
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QProcess browser;
+        browser.start(QStringLiteral("/usr/bin/chromium"),
+                      {QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                       QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--no-first-run"),
+                       QStringLiteral("--user-data-dir=") + pages.filePath(QStringLiteral("profile")),
+                       QUrl::fromLocalFile(page.fileName()).toString()});
+        const auto end = qScopeGuard([&browser] {
+            browser.terminate();
+            if (!browser.waitForFinished(5000))
+                browser.kill();
+            browser.waitForFinished(2000);
+        });
+        QVERIFY(browser.waitForStarted(5000));
+        QVERIFY2(app.waitForLog(QStringLiteral("[ArticleOffer] article offered"), 40000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(!windowNamed(QStringLiteral("^Read article$")).isEmpty(), "no Read article offer showed");
+        VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Read article offer"));
     }
 };
 
