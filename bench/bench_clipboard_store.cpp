@@ -186,16 +186,21 @@ void benchStore(const QString &peerScript)
         sqlite3_close(db);
         std::printf("tick unchanged: %.1f µs; bare revision read %.1f µs; ratio %.2f\n", tick, bareRead,
                     tick / bareRead);
-        double snap = 1e9;
-        for (int round = 0; round < 5; ++round) {
+        // The first snapshot decodes every row; later ones (the re-read after
+        // each copy) decode only rows they have not seen.
+        double first = 0, snap = 1e9;
+        for (int round = 0; round < 6; ++round) {
             t.start();
             const auto s = store.snapshot(1000);
-            snap = std::min(snap, msSince(t));
+            if (round == 0)
+                first = msSince(t);
+            else
+                snap = std::min(snap, msSince(t));
             if (s.items.size() != n)
                 std::printf("snapshot gave %lld rows\n", qlonglong(s.items.size()));
         }
         store.checkpoint();
-        std::printf("snapshot(1000): %.2f ms; file %lld bytes\n", snap,
+        std::printf("snapshot(1000): first %.2f ms, again %.2f ms; file %lld bytes\n", first, snap,
                     qlonglong(QFileInfo(store.databasePath()).size()));
     }
     // The load of a shared machine moves the disk's fsync time within

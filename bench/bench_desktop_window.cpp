@@ -6,8 +6,9 @@
 //     widgets (goal: at most 1.25×); showing the hidden window again the same
 //     way, against the same bare cold open (goal: at most 0.2×);
 //  2. a sidebar row's click to the new page's first paint, against
-//     QStackedWidget::setCurrentIndex over pages built beforehand (goal: at
-//     most 1.5×);
+//     QStackedWidget::setCurrentIndex over the same pages' plain widgets
+//     built beforehand (goal: at most 1.5×; the stack of three labels it
+//     was compared with before is measured beside it);
 //  3. each settings pane's row click to the pane's first paint, against a
 //     QScrollArea built and shown with as many plain widgets of the same kinds
 //     as the pane's content, header included, labels wrapping where the
@@ -245,13 +246,27 @@ int main(int argc, char **argv)
     std::unique_ptr<BorderlessMainWindow> managed = programWindow(window, surfaces);
     managed->makeKeyAndOrderFront();
     settle();
-    QList<double> rowClick, stackSwitch;
+    QList<double> rowClick, stackSwitch, labelSwitch;
     const QStringList titles{QStringLiteral("History"), QStringLiteral("Dictionary"), QStringLiteral("Home")};
-    QStackedWidget stack;
-    for (int k = 0; k < titles.size(); ++k)
-        stack.addWidget(new QLabel(DesktopWindow::notAvailableText()));
-    stack.resize(1020, 800);
-    stack.show();
+    // The baseline: a stack of the same pages' plain widgets (as many, of the
+    // same kinds, labels wrapping where the pages' do), each page visited
+    // once first so that it is made; the stack of three labels it had before
+    // is measured beside it, for the earlier figures.
+    QStackedWidget stack, labels;
+    for (int k = 0; k < titles.size(); ++k) {
+        QTest::mouseClick(window.sidebar()->row(titles[k]), Qt::LeftButton);
+        settle();
+        auto *plain = new QWidget;
+        auto *column = new QVBoxLayout(plain);
+        if (QWidget *page = window.currentPage())
+            addPlainWidgets(plain, column, page, true);
+        stack.addWidget(plain);
+        labels.addWidget(new QLabel(DesktopWindow::notAvailableText()));
+    }
+    for (QStackedWidget *s : {&stack, &labels}) {
+        s->resize(1020, 800);
+        s->show();
+    }
     settle();
     for (int i = 0; i < repeats; ++i) {
         const int k = i % titles.size();
@@ -269,9 +284,17 @@ int main(int argc, char **argv)
         paint.watch(stack.currentWidget());
         stackSwitch << paint.wait();
         settle();
+        paint.arm(t);
+        t.start();
+        labels.setCurrentIndex(k);
+        paint.watch(labels.currentWidget());
+        labelSwitch << paint.wait();
+        settle();
     }
     report("sidebar switch", {median(rowClick), median(stackSwitch)}, 1.5);
+    report("sidebar switch, against three labels (before)", {median(rowClick), median(labelSwitch)}, 1.5);
     stack.hide();
+    labels.hide();
 
     // 3. The settings panes, against a scroll area of plain widgets of the same kinds.
     window.select(AppTab::Settings);

@@ -136,7 +136,7 @@ struct Reader {
     NoSibling sibling;
     std::unique_ptr<AzureSynthesizer> cloud;
     std::unique_ptr<ScreenNarrator> narrator;
-    ScreenSelectionReader selection{accessibility, [] { return std::optional<QString>(); }};
+    ScreenSelectionReader selection{accessibility, [](qint64) { return std::optional<QString>(); }};
     std::unique_ptr<ScreenReaderCenter> center;
 
     Reader(const AzureEndpoints &endpoints, const QString &key)

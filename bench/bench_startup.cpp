@@ -3,7 +3,10 @@
 // the resident memory after 5 s of idling; then, once, its cost at rest: CPU
 // time over a minute of idling and the writes to the X server per second
 // (counted with strace). For comparison the same figures of a bare Qt tray
-// icon (this program started with --bare), and the time a fresh process
+// icon (bench_bare_tray, an executable of its own that links Qt Widgets
+// alone; --bare starts it), the old baseline kept for history (the same tray
+// inside this binary, which links the whole program: --bare-in-bench), and
+// the time a fresh process
 // takes to lay out its first text (started with --first-text): what the
 // program's first surface with text pays, since its launch reads no font.
 // Run inside a private desktop:
@@ -28,6 +31,8 @@
 #include <QFontMetricsF>
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <QTime>
 #include <QIcon>
 #include <QPixmap>
 #include <QProcess>
@@ -185,7 +190,9 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-int bareTray(int argc, char **argv)
+// The old baseline: the bare tray inside this binary (kept for history; the
+// dynamic loader pays for the whole program's libraries here).
+int bareTrayInBench(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QPixmap pixmap(22, 22);
@@ -218,7 +225,9 @@ int firstText(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return bareTray(argc, argv);
+        return execv(VANTORIX_BARE_TRAY_PATH, argv) == 0 ? 0 : 127;
+    if (argc > 1 && qstrcmp(argv[1], "--bare-in-bench") == 0)
+        return bareTrayInBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--first-text") == 0)
         return firstText(argc, argv);
     QCoreApplication app(argc, argv);
@@ -253,18 +262,28 @@ int main(int argc, char **argv)
 
     // One start of a build: the time to its "successfully initialized" line
     // and its resident memory 5 s later.
-    const auto startOnce = [&service](const QString &path, double *ms, double *mb) {
+    // By launch step (the log's "Launch: …" lines and the others of the
+    // launch): ms from the process's start and its resident memory then, the
+    // memory sampled each millisecond while the launch runs. Medians over runs.
+    QMap<QString, std::vector<double>> stepMs, stepMb;
+    QStringList stepOrder;
+    const auto startOnce = [&service, &stepMs, &stepMb, &stepOrder](const QString &path, double *ms, double *mb,
+                                                                    bool bySteps) {
         QFile::remove(filelog::logFileURL());
         QProcess p;
         QElapsedTimer t;
+        const QTime started = QTime::currentTime();
         t.start();
         p.start(path,
                 {QStringLiteral("--local-server"), service.apiBaseUrl().toString(), QStringLiteral("--local-web"),
                  service.webBaseUrl().toString()});
         p.waitForStarted();
+        std::vector<std::pair<int, double>> samples; // ms since the start, MB
         bool ready = false;
         while (t.elapsed() < 20000 && !ready) {
             QCoreApplication::processEvents();
+            if (bySteps)
+                samples.emplace_back(int(t.elapsed()), childRssKb(p.processId()) / 1024.0);
             QFile f(filelog::logFileURL());
             if (f.open(QIODevice::ReadOnly) && f.readAll().contains("successfully initialized"))
                 ready = true;
@@ -272,6 +291,34 @@ int main(int argc, char **argv)
                 QThread::msleep(1);
         }
         *ms = ready ? double(t.elapsed()) : -1;
+        if (bySteps && ready) {
+            QFile f(filelog::logFileURL());
+            f.open(QIODevice::ReadOnly);
+            for (const QByteArray &raw : f.readAll().split('\n')) {
+                const QString line = QString::fromUtf8(raw);
+                const QTime at = QTime::fromString(line.left(12), QStringLiteral("HH:mm:ss.zzz"));
+                if (!at.isValid())
+                    continue;
+                QString step = line.mid(13);
+                if (step.startsWith(QLatin1String("[AppDelegate] Launch: ")))
+                    step = step.mid(22);
+                else if (!step.startsWith(QLatin1String("[AppDelegate]")))
+                    continue;
+                const int since = started.msecsTo(at);
+                double resident = -1;
+                for (const auto &[sampleMs, sampleMb] : samples)
+                    if (sampleMs >= since) {
+                        resident = sampleMb;
+                        break;
+                    }
+                if (!stepOrder.contains(step))
+                    stepOrder << step;
+                stepMs[step].push_back(since);
+                stepMb[step].push_back(resident);
+                if (step.contains(QLatin1String("successfully initialized")))
+                    break;
+            }
+        }
         for (int w = 0; w < 500; ++w) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
@@ -291,27 +338,34 @@ int main(int argc, char **argv)
     const QString comparePath = qEnvironmentVariable("VANTORIX_BENCH_COMPARE");
     std::vector<double> startMs, bareMs, compareMs, firstTextMs;
     std::vector<double> rss, bareRss, compareRss;
+    std::vector<double> inBenchMs, inBenchRss; // the old baseline, for history
     for (int i = 0; i < runs; ++i) {
         double ms = 0, mb = 0;
-        startOnce(appPath, &ms, &mb);
+        startOnce(appPath, &ms, &mb, true);
         startMs.push_back(ms);
         rss.push_back(mb);
         if (!comparePath.isEmpty()) {
-            startOnce(comparePath, &ms, &mb);
+            startOnce(comparePath, &ms, &mb, false);
             compareMs.push_back(ms);
             compareRss.push_back(mb);
         }
 
-        QElapsedTimer t;
-        QProcess bare;
-        t.start();
-        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
-        bare.waitForReadyRead(10000);
-        bareMs.push_back(double(t.elapsed()));
-        QThread::sleep(2);
-        bareRss.push_back(childRssKb(bare.processId()) / 1024.0);
-        bare.kill();
-        bare.waitForFinished();
+        // The bare tray in its own executable, then the old in-bench one.
+        const auto startBare = [](const QString &path, const QStringList &args, std::vector<double> &msOut,
+                                  std::vector<double> &mbOut) {
+            QElapsedTimer t;
+            QProcess bare;
+            t.start();
+            bare.start(path, args);
+            bare.waitForReadyRead(10000);
+            msOut.push_back(double(t.elapsed()));
+            QThread::sleep(2);
+            mbOut.push_back(childRssKb(bare.processId()) / 1024.0);
+            bare.kill();
+            bare.waitForFinished();
+        };
+        startBare(QStringLiteral(VANTORIX_BARE_TRAY_PATH), {}, bareMs, bareRss);
+        startBare(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-in-bench")}, inBenchMs, inBenchRss);
 
         QProcess text;
         text.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-text")});
@@ -332,7 +386,7 @@ int main(int argc, char **argv)
         p.terminate();
         p.waitForFinished(5000);
         QProcess bare;
-        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
+        bare.start(QStringLiteral(VANTORIX_BARE_TRAY_PATH), QStringList{});
         bare.waitForReadyRead(10000);
         idleFor(5000);
         bareRest = restCost(bare.processId(), idleSeconds);
@@ -342,7 +396,16 @@ int main(int argc, char **argv)
     std::printf("runs %d\nstart-up to ready: median %.0f ms (min %.0f, max %.0f)\n", runs, median(startMs),
                 *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("idle resident memory: median %.1f MB\n", median(rss));
-    std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
+    std::printf("by launch step (medians; ms since the process started, resident MB then):\n");
+    for (const QString &step : stepOrder)
+        std::printf("  %6.0f ms %6.1f MB  %s\n", median(stepMs.value(step)), median(stepMb.value(step)),
+                    qPrintable(step));
+    std::printf("bare Qt tray icon (its own executable): start %.0f ms, resident %.1f MB\n", median(bareMs),
+                median(bareRss));
+    std::printf("old baseline, the bare tray inside the bench binary: start %.0f ms, resident %.1f MB "
+                "(ratios to it: start-up %.2f, resident %.2f)\n",
+                median(inBenchMs), median(inBenchRss), median(startMs) / std::max(1.0, median(inBenchMs)),
+                median(rss) / std::max(0.1, median(inBenchRss)));
     if (!firstTextMs.empty())
         std::printf("first text of a fresh process (the first surface with text pays it): median %.1f ms\n",
                     median(firstTextMs));

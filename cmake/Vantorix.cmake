@@ -132,3 +132,20 @@ function(vantorix_use_fast_moc folder)
         vantorix_use_fast_moc(${subfolder})
     endforeach()
 endfunction()
+
+# vantorix_soname_definition(<target> <library> <DEFINE> [HINTS dirs...])
+# Defines <DEFINE>="<soname>" for the target's sources: the soname of the
+# library the build would link (lib<library>.so), for code that opens it
+# with dlopen at its first use instead of linking it.
+function(vantorix_soname_definition target library define)
+    cmake_parse_arguments(ARG "" "" "HINTS" ${ARGN})
+    find_library(VANTORIX_SONAME_${library}_FILE NAMES ${library} HINTS ${ARG_HINTS} REQUIRED)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${VANTORIX_SONAME_${library}_FILE}" OUTPUT_VARIABLE headers)
+    string(REGEX MATCH "SONAME +([^\n]+)" match "${headers}")
+    string(STRIP "${CMAKE_MATCH_1}" soname)
+    if(soname STREQUAL "")
+        message(FATAL_ERROR "no soname in ${VANTORIX_SONAME_${library}_FILE}")
+    endif()
+    target_compile_definitions(${target} PRIVATE ${define}="${soname}")
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+endfunction()

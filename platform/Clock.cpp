@@ -89,7 +89,12 @@ Scheduler::TimerId QtScheduler::schedule(qint64 delayMs, QObject *context, std::
             timer->stop();
             timer->deleteLater();
         });
-    QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    // On its own thread the timer starts at once; a queued start would wake
+    // the event loop once more for every scheduled call.
+    if (home == QThread::currentThread())
+        timer->start();
+    else
+        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     return id;
 }
 

@@ -346,8 +346,20 @@ void ClipboardManager::publish(QList<ClipboardItem> items)
     m_items = std::move(items);
     m_folded.clear();
     m_folded.reserve(m_items.size());
-    for (const ClipboardItem &item : m_items)
-        m_folded << foldedSearchText(item.searchText());
+    // The history is published again after every copy: an item whose search
+    // text has the hash and length of the last publication keeps its folding.
+    QHash<QUuid, FoldedText> previous = std::exchange(m_foldedById, {});
+    m_foldedById.reserve(m_items.size());
+    for (const ClipboardItem &item : m_items) {
+        const QString text = item.searchText();
+        const size_t hash = qHash(text, 0);
+        const auto known = previous.constFind(item.id);
+        FoldedText folded = known != previous.cend() && known->textHash == hash && known->textLength == text.size()
+            ? *known
+            : FoldedText{hash, text.size(), foldedSearchText(text)};
+        m_folded << folded.folded;
+        m_foldedById.insert(item.id, std::move(folded));
+    }
     Q_EMIT itemsChanged();
     refilter();
 }

@@ -36,6 +36,7 @@
 
 #include "platform/Clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -182,6 +183,13 @@ private:
     bool m_shared;
     QList<ClipboardItem> m_items;
     QList<QByteArray> m_folded; // each item's search text, folded once
+    // The foldings by item, with what identifies their text (its hash and length).
+    struct FoldedText {
+        size_t textHash = 0;
+        qsizetype textLength = 0;
+        QByteArray folded;
+    };
+    QHash<QUuid, FoldedText> m_foldedById;
     QString m_searchQuery;
     FilteredClipboardItems m_filteredItems;
     QString m_storageError;

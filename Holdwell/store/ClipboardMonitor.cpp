@@ -164,11 +164,15 @@ void ClipboardMonitor::checkForChanges()
         change.source = maker->name;
     change.at = m_clock.now();
     change.files = readFiles();
-    if (change.files.isEmpty())
-        change.files = readCopiedPaths(change);
+    // The text is read once and measured first: a text past the limit is
+    // said so at once, and is never split into lines to be read as paths.
+    std::optional<QString> text = m_pasteboard.plainText();
+    const bool textTooLong = text && text->size() > kMaxTextCharacters;
+    if (change.files.isEmpty() && !textTooLong)
+        change.files = readCopiedPaths(change, text.value_or(QString()));
     if (change.files.isEmpty() || !change.pathLines.isEmpty()) {
         change.png = m_pasteboard.imagePng();
-        change.text = m_pasteboard.plainText();
+        change.text = std::move(text);
         // A copy past the limits is not kept: neither whole nor in part.
         bool skipped = false;
         if (change.png && change.png->size() > kMaxImageBytes) {
@@ -367,9 +371,9 @@ QList<QUrl> ClipboardMonitor::readFiles()
 }
 
 // 6. Copied paths: every line must resolve.
-QList<QUrl> ClipboardMonitor::readCopiedPaths(Change &change)
+QList<QUrl> ClipboardMonitor::readCopiedPaths(Change &change, const QString &text)
 {
-    const QStringList lines = copiedLines(m_pasteboard.plainText().value_or(QString()));
+    const QStringList lines = copiedLines(text);
     QList<QUrl> urls;
     QList<std::optional<QUrl>> resolved;
     bool needsWorkspaces = false;

@@ -121,7 +121,7 @@ private:
     QList<QUrl> readFiles();
     // Copied paths, every line resolving without the workspaces; else the
     // lines in `change.pathLines` when some need them.
-    QList<QUrl> readCopiedPaths(Change &change);
+    QList<QUrl> readCopiedPaths(Change &change, const QString &text);
     QList<QUrl> fileURLsInText(const QString &text) const;
     QList<QUrl> codeResources(const QByteArray &json) const;
 

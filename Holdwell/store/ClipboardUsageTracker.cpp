@@ -289,14 +289,35 @@ void ClipboardUsageTracker::forgetAll()
 
 void ClipboardUsageTracker::retainRecords(const QList<ClipboardItem> &items)
 {
+    // The history is read again after every copy: an item's keys are worked
+    // out once (the folding, the grapheme count and the secrets labeller's
+    // expressions) and kept while the item's text stays the same.
     QSet<QString> keys;
+    keys.reserve(items.size() * 2);
+    QHash<QUuid, ItemKeys> seen;
+    seen.reserve(items.size());
     for (const ClipboardItem &item : items) {
         if (!item.textContent)
             continue;
-        keys.insert(usageKey(*item.textContent));
-        if (const auto trackable = trackableText(*item.textContent, kMaxTrackedTextLength))
-            keys.insert(recordKey(*trackable));
+        const QString &text = *item.textContent;
+        const size_t hash = qHash(text, 0);
+        ItemKeys k;
+        const auto known = m_itemKeys.constFind(item.id);
+        if (known != m_itemKeys.cend() && known->textHash == hash && known->textLength == text.size()) {
+            k = *known;
+        } else {
+            k.textHash = hash;
+            k.textLength = text.size();
+            k.usageKey = usageKey(text);
+            if (const auto trackable = trackableText(text, kMaxTrackedTextLength))
+                k.recordKey = recordKey(*trackable);
+        }
+        keys.insert(k.usageKey);
+        if (!k.recordKey.isEmpty())
+            keys.insert(k.recordKey);
+        seen.insert(item.id, std::move(k));
     }
+    m_itemKeys = std::move(seen);
     const qsizetype before = m_records.size();
     m_records.removeIf(
         [&keys](const QHash<QString, ClipboardUsageRecord>::iterator it) { return !keys.contains(it.key()); });

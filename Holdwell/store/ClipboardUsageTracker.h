@@ -27,6 +27,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 struct ClipboardUsageRecord {
@@ -96,8 +97,18 @@ private:
     void scheduleSave();
     void pruneRecords();
 
+    // The keys an item of the history is filed under, with what identifies
+    // its text (its hash and length), kept between readings of the history.
+    struct ItemKeys {
+        size_t textHash = 0;
+        qsizetype textLength = 0;
+        QString usageKey;
+        QString recordKey; // empty: the text is not counted
+    };
+
     Clock &m_clock;
     Scheduler &m_scheduler;
+    QHash<QUuid, ItemKeys> m_itemKeys;
     QString m_folder;
     QHash<QString, ClipboardUsageRecord> m_records;
     QHash<QString, QString> m_secretTexts;

@@ -102,6 +102,13 @@ public:
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column)) : QString();
     }
+    // The column's bytes as SQLite holds them, valid until the next step.
+    QByteArrayView bytes(int column) const
+    {
+        const void *b = sqlite3_column_blob(m_stmt, column);
+        return b ? QByteArrayView(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column))
+                 : QByteArrayView();
+    }
     QByteArray blob(int column) const
     {
         const void *b = sqlite3_column_blob(m_stmt, column);
@@ -143,6 +150,10 @@ SharedClipboardStore::SharedClipboardStore(const QString &directory) : m_directo
                 throw Error(Error::Kind::NewerProtocol, QStringLiteral("newer format"));
             exec("CREATE TABLE IF NOT EXISTS clips (fingerprint TEXT PRIMARY KEY, id TEXT NOT NULL UNIQUE, "
                  "modified REAL NOT NULL, payload BLOB NOT NULL)");
+            // The history is read newest first after every change: in the
+            // index's order, rather than sorting every row with its payload.
+            // Another writer keeps it up to date without knowing of it.
+            exec("CREATE INDEX IF NOT EXISTS clips_by_modified ON clips (modified DESC, id)");
             exec("CREATE TABLE IF NOT EXISTS metadata (key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS clients (id TEXT PRIMARY KEY)");
             exec("INSERT OR IGNORE INTO metadata VALUES ('revision', 0)");
@@ -349,15 +360,32 @@ SharedClipboardStore::Snapshot SharedClipboardStore::snapshot(int limit)
     Snapshot snapshot;
     transaction(true, [&] {
         snapshot.revision = readInteger("SELECT value FROM metadata WHERE key='revision'");
-        Statement rows = prepare("SELECT payload FROM clips ORDER BY modified DESC, id LIMIT ?",
+        Statement rows = prepare("SELECT fingerprint, payload FROM clips ORDER BY modified DESC, id LIMIT ?",
                                  {double(std::max(1, limit))});
+        // The history is read again after every change: a row whose payload
+        // is the one decoded last time (same hash and length) gives the same
+        // item without decoding its JSON again.
+        QHash<QByteArray, DecodedRow> decoded;
+        decoded.reserve(std::min(limit, kMaxRows));
         while (rows.step()) {
+            const QByteArray print = rows.blob(0);
+            const QByteArrayView payload = rows.bytes(1);
+            const size_t hash = qHash(payload, 0);
+            const auto known = m_decoded.constFind(print);
+            if (known != m_decoded.cend() && known->payloadHash == hash && known->payloadSize == payload.size()) {
+                snapshot.items << known->item;
+                decoded.insert(print, *known);
+                continue;
+            }
             // One row another writer spoilt does not hide the others.
-            if (auto item = ClipboardItem::fromPayload(rows.blob(0)))
+            if (auto item = ClipboardItem::fromPayload(payload.toByteArray())) {
+                decoded.insert(print, DecodedRow{hash, payload.size(), *item});
                 snapshot.items << std::move(*item);
-            else
+            } else {
                 ++snapshot.unreadable;
+            }
         }
+        m_decoded = std::move(decoded);
     });
     return snapshot;
 }

@@ -25,6 +25,7 @@
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -149,6 +150,14 @@ private:
     // Prepared statements by their text, kept for the connection's life.
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     QMutex m_lock;
+    // The rows the last snapshot decoded, by fingerprint: what identifies
+    // their payload (its hash and length) and the item it gave.
+    struct DecodedRow {
+        size_t payloadHash = 0;
+        qsizetype payloadSize = 0;
+        ClipboardItem item;
+    };
+    QHash<QByteArray, DecodedRow> m_decoded;
     int m_addsSinceSweep = 0;
     bool m_sweepDue = true; // the first add sweeps what earlier runs left
 };

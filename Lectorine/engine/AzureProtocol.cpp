@@ -137,9 +137,14 @@ QJsonArray metadataItems(const QString &body)
 
 QList<AzureMark> marks(const QString &text, const QJsonArray &items)
 {
+    // Boundaries come in the text's order: each is looked for a short way
+    // past the one before, and the word it starts in is found by moving on
+    // from the last one, so the cost is items plus words.
+    constexpr qsizetype kSearchWindow = 1024;
     const QList<WordRange> words = screenwords::ranges(text);
     QList<AzureMark> out;
     qsizetype cursor = 0;
+    qsizetype word = -1;
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
         if (item.value(QStringLiteral("Type")).toString() != QLatin1String("WordBoundary"))
@@ -153,22 +158,20 @@ QList<AzureMark> marks(const QString &text, const QJsonArray &items)
             continue;
         const QJsonValue spokenValue = textValue.toObject().value(QStringLiteral("Text"));
         const QString spoken = spokenValue.toString();
-        if (!spokenValue.isString() || spoken.isEmpty())
+        if (!spokenValue.isString() || spoken.isEmpty() || spoken.size() > kSearchWindow)
             continue;
-        const qsizetype at = text.indexOf(spoken, cursor, Qt::CaseSensitive);
-        if (at < 0)
+        const QStringView ahead = QStringView(text).mid(cursor, kSearchWindow + spoken.size());
+        const qsizetype found = ahead.indexOf(spoken, 0, Qt::CaseSensitive);
+        if (found < 0)
             continue;
+        const qsizetype at = cursor + found;
         cursor = at + spoken.size();
-        int word = -1;
-        for (qsizetype i = words.size() - 1; i >= 0; --i)
-            if (words[i].location <= at) {
-                word = int(i);
-                break;
-            }
+        while (word + 1 < words.size() && words[word + 1].location <= at)
+            ++word;
         if (word < 0)
             continue;
-        if (out.isEmpty() || out.last().word != word)
-            out.append(AzureMark{offset.toDouble() / 10000.0, word});
+        if (out.isEmpty() || out.last().word != int(word))
+            out.append(AzureMark{offset.toDouble() / 10000.0, int(word)});
     }
     return out;
 }

@@ -4,21 +4,35 @@
 
 AzureSocketSession::AzureSocketSession(QString region, QObject *parent) : QObject(parent), m_region(std::move(region))
 {
+    m_socket.setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    m_socket.setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         m_connected = true;
         for (const QString &message : std::as_const(m_messages))
             m_socket.sendTextMessage(message);
     });
     connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &message) {
+        Q_EMIT received();
         if (const std::optional<azureprotocol::Frame> frame = azureprotocol::parseBinary(message);
-            frame && frame->path == QLatin1String("audio"))
+            frame && frame->path == QLatin1String("audio")) {
+            if (m_audio.size() + frame->payload.size() > kMaxTurnAudioBytes) {
+                finish(Outcome::Failed, kTooMuchText);
+                return;
+            }
             m_audio += frame->payload;
+        }
     });
     connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) {
+        Q_EMIT received();
         const azureprotocol::TextMessage text = azureprotocol::parseText(message);
         if (text.path == QLatin1String("audio.metadata")) {
-            for (const QJsonValue &item : azureprotocol::metadataItems(text.body))
+            for (const QJsonValue &item : azureprotocol::metadataItems(text.body)) {
+                if (m_metadata.size() >= kMaxTurnMarks) {
+                    finish(Outcome::Failed, kTooMuchText);
+                    return;
+                }
                 m_metadata.append(item);
+            }
         } else if (text.path == QLatin1String("turn.end")) {
             finish(Outcome::TurnEnded);
         }

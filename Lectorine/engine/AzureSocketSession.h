@@ -1,7 +1,10 @@
 #pragma once
 // One synthesis's socket: sends the three messages once connected, gathers
 // the audio frames and word boundaries, and ends with the turn, a failure or
-// a cancellation (done()).
+// a cancellation (done()). The server is held to what one passage can
+// bring: no message over kMaxMessageBytes (the socket refuses it), at most
+// kMaxTurnAudioBytes of audio and kMaxTurnMarks word boundaries a turn;
+// past either the synthesis fails.
 
 #include <QJsonArray>
 #include <QNetworkRequest>
@@ -13,6 +16,12 @@ class AzureSocketSession : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Running, TurnEnded, Failed, Cancelled };
+    static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
+    // About 20 minutes of the 48 kbit/s voice.
+    static constexpr qint64 kMaxTurnAudioBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype kMaxTurnMarks = 10000;
+    static inline const QString kTooMuchText = QStringLiteral(
+        "Azure Speech sent more than one passage can have; reading stopped.");
 
     AzureSocketSession(QString region, QObject *parent = nullptr);
 
@@ -28,6 +37,8 @@ public:
 
 Q_SIGNALS:
     void done();
+    // Something arrived from the voice.
+    void received();
 
 private:
     void finish(Outcome outcome, const QString &failure = {});

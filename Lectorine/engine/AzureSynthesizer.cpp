@@ -73,8 +73,25 @@ QCoro::Task<AzureAudio> AzureSynthesizer::synthesize(QString text, QString voice
         if (guard)
             guard->timeOut();
     });
+    // The request's time-out: nothing from the voice for this long ends it.
+    auto idle = std::make_shared<Scheduler::TimerId>(0);
+    Scheduler *scheduler = &m_scheduler;
+    const auto armIdle = [scheduler, guard, idle] {
+        if (*idle)
+            scheduler->cancel(*idle);
+        *idle = guard ? scheduler->schedule(kIdleMs, guard.data(),
+                                            [guard] {
+                                                if (guard)
+                                                    guard->timeOut();
+                                            })
+                      : 0;
+    };
+    armIdle();
+    connect(session, &AzureSocketSession::received, session, armIdle);
     session->start(request, messages);
     co_await qCoro(session, &AzureSocketSession::done);
+    if (*idle)
+        m_scheduler.cancel(*idle);
     if (!self || !guard)
         throw SynthesisCancelled();
     m_scheduler.cancel(watchdog);

@@ -1,8 +1,9 @@
 #pragma once
 // The cloud voice over its socket: per call a connection of its own (the
 // user's key and a fresh connection id), the configuration, context and SSML
-// messages, then audio frames and word boundaries until the turn ends. A
-// watchdog closes the socket after 30 s. The key is asked for at each call
+// messages, then audio frames and word boundaries until the turn ends. The
+// socket is closed when the voice has sent nothing for 25 s, and by a
+// watchdog after 30 s in all. The key is asked for at each call
 // (its reader keeps the GUI thread from waiting on the keyring).
 
 #include "Lectorine/engine/AzureEndpoints.h"
@@ -21,6 +22,7 @@ class AzureSynthesizer : public QObject, public CloudSynthesis {
     Q_OBJECT
 public:
     static constexpr int kWatchdogMs = 30000;
+    static constexpr int kIdleMs = 25000;
     // The saved key or none; the GUI thread awaits it.
     using KeyReader = std::function<QCoro::Task<std::optional<QString>>()>;
     AzureSynthesizer(KeyReader keyReader, UserDefaults &defaults, AzureEndpoints endpoints, Scheduler &scheduler,

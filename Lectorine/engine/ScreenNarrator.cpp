@@ -55,8 +55,9 @@ void ScreenNarrator::halt()
         m_player->stop();
         m_player.reset();
     }
-    if (m_feeding && m_roles.cloud)
-        m_roles.cloud->cancelAll();
+    if (m_feeding && m_feedingFrom)
+        m_feedingFrom->cancelAll();
+    m_feedingFrom = nullptr;
     m_feeding = false;
     m_chunks.clear();
     m_ahead.reset();
@@ -93,7 +94,7 @@ void ScreenNarrator::play(const ReaderVoice &voice, int fromWord)
         return;
     }
     setCurrentWord(fromWord);
-    if (m_route == Route::Azure) {
+    if (m_route != Route::Edge) {
         startCloud(fromWord);
     } else {
         startEdge(fromWord);
@@ -125,7 +126,7 @@ void ScreenNarrator::setSpeed(double speed)
         return;
     m_speed = speed;
     Q_EMIT speedChanged(speed);
-    if (m_route == Route::Azure) {
+    if (m_route != Route::Edge) {
         if (m_player)
             m_player->setRate(speed);
         return;
@@ -147,7 +148,7 @@ void ScreenNarrator::togglePause()
         return;
     }
     setPaused(!m_isPaused);
-    if (m_route == Route::Azure) {
+    if (m_route != Route::Edge) {
         if (m_player) {
             if (m_isPaused)
                 m_player->pause();
@@ -245,12 +246,28 @@ void ScreenNarrator::edgeEvent(const SpeechLinkEvent &event)
     }
 }
 
+CloudSynthesis *ScreenNarrator::synthesis() const
+{
+    switch (m_route) {
+    case Route::Azure:
+        return m_roles.cloud;
+    case Route::Local:
+        return m_roles.local;
+    case Route::Edge:
+        break;
+    }
+    return nullptr;
+}
+
 void ScreenNarrator::startCloud(int fromWord)
 {
     m_chunks = readerchunks::chunks(m_text, m_words, fromWord);
     m_voiceName = m_voice->name();
-    if (!m_roles.cloud) {
-        Q_EMIT failed(QStringLiteral("Add an Azure Speech key in Settings to use Microsoft voices."));
+    CloudSynthesis *from = synthesis();
+    if (!from) {
+        Q_EMIT failed(m_route == Route::Local
+                          ? QStringLiteral("The local voice is not installed.")
+                          : QStringLiteral("Add an Azure Speech key in Settings to use Microsoft voices."));
         stop();
         return;
     }
@@ -259,7 +276,8 @@ void ScreenNarrator::startCloud(int fromWord)
         return;
     }
     m_feeding = true;
-    m_ahead.emplace(m_roles.cloud->synthesize(m_chunks[0].text, m_voiceName));
+    m_feedingFrom = from;
+    m_ahead.emplace(from->synthesize(m_chunks[0].text, m_voiceName));
     m_aheadIndex = 0;
     startDetached(nextChunk(m_generation, 0), QStringLiteral("[ScreenNarrator] reading"));
 }
@@ -288,8 +306,8 @@ QCoro::Task<void> ScreenNarrator::nextChunk(int generation, int index)
         co_return;
     m_chunkIndex = index;
     // One synthesis runs ahead while this chunk plays.
-    if (index + 1 < m_chunks.size()) {
-        m_ahead.emplace(m_roles.cloud->synthesize(m_chunks[index + 1].text, m_voiceName));
+    if (index + 1 < m_chunks.size() && m_feedingFrom) {
+        m_ahead.emplace(m_feedingFrom->synthesize(m_chunks[index + 1].text, m_voiceName));
         m_aheadIndex = index + 1;
     }
     if (!playClip(audio, m_chunks[index].firstWord))
@@ -375,14 +393,17 @@ void ScreenNarrator::tick()
 QCoro::Task<void> ScreenNarrator::preview(ReaderVoice voice, Route route)
 {
     const QString sentence = microsoftvoices::sample(voice.language());
-    if (route == Route::Azure) {
+    if (route != Route::Edge) {
         if (m_isReading && !m_isPaused)
             togglePause();
         stopPreview();
-        if (!m_roles.cloud)
-            throw AzureFailure(QStringLiteral("Add an Azure Speech key in Settings to use Microsoft voices."));
+        CloudSynthesis *from = route == Route::Local ? m_roles.local : m_roles.cloud;
+        if (!from)
+            throw AzureFailure(route == Route::Local
+                                   ? QStringLiteral("The local voice is not installed.")
+                                   : QStringLiteral("Add an Azure Speech key in Settings to use Microsoft voices."));
         QPointer<ScreenNarrator> self(this);
-        QCoro::Task<AzureAudio> synthesis = m_roles.cloud->synthesize(sentence, voice.name());
+        QCoro::Task<AzureAudio> synthesis = from->synthesize(sentence, voice.name());
         const AzureAudio audio = co_await synthesis;
         if (!self)
             co_return;

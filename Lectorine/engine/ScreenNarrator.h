@@ -1,9 +1,10 @@
 #pragma once
-// Reads one text aloud and always knows the word being spoken. Two routes:
+// Reads one text aloud and always knows the word being spoken. Three routes:
 // the browser route sends the whole rest of the text at once, in chunks, and
 // hears back character offsets; the cloud route synthesizes chunk after
 // chunk (one ahead), plays each clip itself and maps the clip's time to a
-// word with a 40 ms ticker. Every start, restart and stop passes through one
+// word with a 40 ms ticker; the local route does the same with the
+// program's own voice on this computer (its marks where the voice gives them). Every start, restart and stop passes through one
 // halt that advances the generation, so work of a replaced reading never acts.
 
 #include "Lectorine/engine/AzureAudio.h"
@@ -33,7 +34,7 @@ class ScreenNarrator : public QObject {
     Q_PROPERTY(int currentWordIndex READ currentWordIndex NOTIFY currentWordIndexChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
 public:
-    enum class Route { Edge, Azure };
+    enum class Route { Edge, Azure, Local };
     static constexpr int kTickMs = 40;
 
     struct Roles {
@@ -41,6 +42,7 @@ public:
         CloudSynthesis *cloud = nullptr;
         std::function<std::unique_ptr<ClipPlayer>()> makePlayer;
         Scheduler *scheduler = nullptr;
+        CloudSynthesis *local = nullptr; // the local voice; none: it cannot read
     };
 
     ScreenNarrator(Roles roles, QObject *parent = nullptr);
@@ -99,6 +101,8 @@ private:
     void startEdge(int fromWord);
     void edgeEvent(const SpeechLinkEvent &event);
     void startCloud(int fromWord);
+    // The synthesis of the route (cloud or local voice); none for the browser.
+    CloudSynthesis *synthesis() const;
     // Waits for chunk i's audio (synthesized one ahead), then plays it.
     QCoro::Task<void> nextChunk(int generation, int index);
     // False when the clip cannot be played (the chunk is skipped).
@@ -125,6 +129,7 @@ private:
     QList<AzureMark> m_marks;
     int m_chunkFirstWord = 0;
     bool m_feeding = false;
+    CloudSynthesis *m_feedingFrom = nullptr; // the synthesis the chunks come from
     QList<ReaderChunk> m_chunks;
     int m_chunkIndex = 0;
     QString m_voiceName;

@@ -576,7 +576,14 @@ QCoro::Task<void> ScreenReaderCenter::capture(qint64 pid, bool fromHotKey)
     // A text without words would set up a reading that never starts (and a
     // bar that never hides): it counts as no selection.
     if (!selection || screenwords::ranges(selection->text).isEmpty()) {
-        showNotice(QStringLiteral("Select some text, then try again."), false);
+        // The application was asked to copy its selection and gave nothing:
+        // said as such, not as if nothing were selected.
+        if (!selection && m_roles.selection->lastCopyFailed())
+            showNotice(QStringLiteral("The selection could not be copied from this app. Select the text again, "
+                                      "then try again."),
+                       false);
+        else
+            showNotice(QStringLiteral("Select some text, then try again."), false);
         co_return;
     }
     cancelTimer(m_hideTimer);
@@ -602,9 +609,22 @@ QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, st
     if (!self || !route)
         co_return;
     begin(selection, pid, *route);
-    // Released in the source once the reading began, so the highlight shows.
-    if (pid && selection.element && m_roles.narrator->isReading())
-        co_await releaseSelection(*pid, m_anchor, selection);
+    // Released in the source once the voice is heard, so the highlight
+    // shows; a reading that fails before that leaves the user's selection.
+    if (!pid || !selection.element || !m_roles.narrator->isReading())
+        co_return;
+    const std::shared_ptr<ScreenTextAnchor> anchor = m_anchor;
+    ScreenNarrator &narrator = *m_roles.narrator;
+    while (m_roles.scheduler && narrator.isReading() && !narrator.audioStarted() && m_anchor == anchor) {
+        co_await SchedulerSleep{*m_roles.scheduler, kClickLookMs, this};
+        if (!self)
+            co_return;
+    }
+    if (!narrator.isReading() || !narrator.audioStarted() || m_anchor != anchor) {
+        verboseLog(QStringLiteral("[ScreenReaderCenter] Selection kept: the reading did not begin"));
+        co_return;
+    }
+    co_await releaseSelection(*pid, m_anchor, selection);
 }
 
 QCoro::Task<bool> ScreenReaderCenter::waitSelectionGone(qint64 pid, int tries)
@@ -711,6 +731,8 @@ QCoro::Task<std::optional<ScreenNarrator::Route>> ScreenReaderCenter::chooseRout
     m_roles.settings->setHasAzureKey(key);
     if (key)
         co_return ScreenNarrator::Route::Azure;
+    if (m_roles.localVoice && m_roles.localVoice())
+        co_return ScreenNarrator::Route::Local;
     showNotice(installed ? QStringLiteral("Microsoft Edge could not start its voices. Click for Settings.")
                          : QStringLiteral("Microsoft's voices need Microsoft Edge installed, or an Azure Speech key. "
                                           "Click for Settings."),
@@ -749,7 +771,7 @@ void ScreenReaderCenter::begin(const ScreenSelection &selection, std::optional<q
     }
     verboseLog(QStringLiteral("[ScreenReaderCenter] reading %1 words with %2")
                    .arg(narrator.wordRanges().size())
-                   .arg(voice.name()));
+                   .arg(route == ScreenNarrator::Route::Local ? QStringLiteral("the local voice") : voice.name()));
     Q_EMIT barStateChanged();
 }
 

@@ -106,6 +106,9 @@ public:
         std::function<QCoro::Task<bool>()> browserRoute;
         // Whether the browser route is installed at all (chooses the notice).
         std::function<bool()> browserInstalled;
+        // The program's own voice on this computer can read: the route when
+        // neither the browser voices nor the cloud voice can (none: it cannot).
+        std::function<bool()> localVoice;
         qint64 ownPid = 0;
         // Where a word of another application's text is on screen, and its
         // scrolling (none: no highlight, no scrolling).

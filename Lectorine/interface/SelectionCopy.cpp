@@ -15,6 +15,7 @@ SelectionCopy::SelectionCopy(Pasteboard &pasteboard, KeySender &keys, Scheduler 
 
 QCoro::Task<std::optional<QString>> SelectionCopy::copy(qint64 pid, QString role)
 {
+    m_keySent = false;
     if (role == QLatin1String("terminal"))
         co_return std::nullopt;
     // X11 cannot address one process: the key goes to the window in front.
@@ -49,10 +50,12 @@ QCoro::Task<std::optional<QString>> SelectionCopy::copy(qint64 pid, QString role
     if (m_hooks.conceal)
         m_hooks.conceal();
     if (!m_keys.press(KeySender::Key::Copy)) {
+        verboseLog(QStringLiteral("[SelectionCopy] the copy key could not be sent"));
         if (m_hooks.reveal)
             m_hooks.reveal();
         co_return std::nullopt;
     }
+    m_keySent = true;
     for (int i = 0; i < kPolls && m_pasteboard.changeCount() == before; ++i)
         co_await SchedulerSleep{m_scheduler, kPollMs, &m_context};
     const quint64 changes = m_pasteboard.changeCount() - before;
@@ -61,6 +64,8 @@ QCoro::Task<std::optional<QString>> SelectionCopy::copy(qint64 pid, QString role
         // The copy was the one change: its text, and the user's clipboard back.
         text = m_pasteboard.plainText();
         m_pasteboard.write(saved);
+    } else if (changes == 0) {
+        verboseLog(QStringLiteral("[SelectionCopy] the application copied nothing within %1 ms").arg(kPolls * kPollMs));
     } else if (changes > 1) {
         verboseLog(
             QStringLiteral("[SelectionCopy] the clipboard changed %1 times meanwhile: left as it is").arg(changes));

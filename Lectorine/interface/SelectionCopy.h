@@ -49,6 +49,9 @@ public:
     // no terminal (`role`: its focused element's, when known); none when
     // nothing (or only white space) was copied.
     QCoro::Task<std::optional<QString>> copy(qint64 pid, QString role);
+    // Whether the last copy() sent the copy key (none was sent into a
+    // terminal or an application no longer in front).
+    bool keySent() const { return m_keySent; }
 
 private:
     Pasteboard &m_pasteboard;
@@ -57,4 +60,5 @@ private:
     Sources m_sources;
     Hooks m_hooks;
     QObject m_context; // the polls' timers
+    bool m_keySent = false;
 };

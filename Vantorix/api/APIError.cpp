@@ -61,3 +61,17 @@ QString describeError(const std::exception_ptr &error)
         return QStringLiteral("Unknown error");
     }
 }
+
+QString describeErrorForUser(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const json::DecodingError &) {
+        return kUnreadableAnswerText;
+    } catch (const APIError &e) {
+        if (e.kind() == APIError::Kind::decodingError)
+            return kUnreadableAnswerText;
+    } catch (...) {}
+    return describeError(error);
+}

@@ -55,3 +55,9 @@ private:
 // The localised description of any error the client lets through (APIError,
 // TransportError, json::DecodingError, AppSignInFailure ...).
 QString describeError(const std::exception_ptr &error);
+
+// What the user is told of such an error: an answer that could not be decoded
+// is "The server's answer could not be read." (never the decoder's own words);
+// anything else as describeError says.
+QString describeErrorForUser(const std::exception_ptr &error);
+inline const QString kUnreadableAnswerText = QStringLiteral("The server's answer could not be read.");

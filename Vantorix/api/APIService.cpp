@@ -1,5 +1,7 @@
 #include "api/APIService.h"
 
+#include "api/APILogging.h"
+
 #include "api/AppSignInFailure.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
@@ -442,7 +444,7 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSess
         verboseLog(QString::fromLatin1("[APIService] reconnectDevice answer dropped: the session changed"));
         co_return std::nullopt;
     }
-    co_return storeSession(session, std::nullopt);
+    co_return storeSession(session, std::nullopt, true);
 }
 
 // ---- Telemetry -------------------------------------------------------------------------
@@ -613,15 +615,23 @@ QCoro::Task<VantorixConnectSession> APIService::verifyEmailCode(QString email, Q
 }
 
 std::optional<VantorixConnectSession> APIService::storeSession(const VantorixConnectSession &session,
-                                                               const std::optional<QString> &email)
+                                                               const std::optional<QString> &email, bool renewing)
 {
     std::optional<QString> emailToStore = email;
     if (session.email && !session.email->isEmpty())
         emailToStore = session.email;
 
     if (!m_s.credentials.saveAccessToken(session.access_token)) {
-        verboseLog(QString::fromLatin1("[APIService] The access token could not be saved; the session was not stored"));
-        return std::nullopt;
+        if (!renewing) {
+            verboseLog(
+                QString::fromLatin1("[APIService] The access token could not be saved; the session was not stored"));
+            return std::nullopt;
+        }
+        // A renewal the keyring could not take (a full disk): the session goes
+        // on for this run with the new token in memory; nobody is signed out.
+        m_s.credentials.keepForThisRun(session.access_token);
+        qCWarning(lcApi).noquote() << QStringLiteral("[APIService] The renewed access token could not be saved on "
+                                                     "this computer; the session is kept for this run");
     }
     m_s.session.clearLegacyAccessTokens();
     UserDefaults &d = m_s.settings();

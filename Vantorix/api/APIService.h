@@ -167,9 +167,10 @@ public:
     QCoro::Task<VantorixConnectSession> verifyEmailCode(QString email, QString code);
     QCoro::Task<QByteArray> postAuthRequest(QString path, QJsonObject body);
     // Stores the session: token into the secret store, then the user keys. When
-    // the token cannot be saved nothing else is written and nothing is returned.
+    // the token cannot be saved nothing else is written and nothing is returned,
+    // unless the session is a renewal: then the token is kept for this run.
     std::optional<VantorixConnectSession> storeSession(const VantorixConnectSession &session,
-                                                       const std::optional<QString> &email);
+                                                       const std::optional<QString> &email, bool renewing = false);
     // timeoutMs bounds the whole answer (the sign-out does not wait long).
     QCoro::Task<bool> disconnectDevice(std::optional<QString> deviceID = std::nullopt,
                                        int timeoutMs = kRequestTimeoutMs);

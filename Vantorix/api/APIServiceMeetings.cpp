@@ -3,6 +3,7 @@
 #include "api/APIService.h"
 
 #include "api/APIError.h"
+#include "api/APILogging.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
 
@@ -125,7 +126,13 @@ QCoro::Task<QList<VantorixMeeting>> APIService::listMeetings(int limit)
 {
     const QByteArray body = co_await meetingsRequest(QStringLiteral("?limit=") + QString::number(limit),
                                                      QStringLiteral("GET"));
-    co_return json::Reader(json::parseObject(body)).records<VantorixMeeting>(QStringLiteral("meetings"));
+    // At most what was asked for; a meeting that does not decode is left out
+    // and named in the log, so it hides none of the others.
+    QStringList skipped;
+    QList<VantorixMeeting> meetings = json::Reader(json::parseObject(body))
+                                          .recordsSkipping<VantorixMeeting>(QStringLiteral("meetings"), skipped, limit);
+    logSkippedRecords(QStringLiteral("meetings"), skipped);
+    co_return meetings;
 }
 
 QCoro::Task<VantorixMeeting> APIService::meeting(QString id)

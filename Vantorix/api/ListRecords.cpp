@@ -1,4 +1,5 @@
 #include "api/ListRecords.h"
+#include "api/APILogging.h"
 
 #include "api/JsonFields.h"
 #include "foundation/StrictJson.h"
@@ -72,7 +73,7 @@ ListsResponse ListsResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     ListsResponse v;
     v.success = r.boolean("success");
-    v.lists = r.records<VantorixList>("lists");
+    v.lists = skippingRecords<VantorixList>(r, "lists");
     v.count = r.integer("count");
     return v;
 }
@@ -108,7 +109,7 @@ ListItemsResponse ListItemsResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     ListItemsResponse v;
     v.success = r.boolean("success");
-    v.items = r.records<VantorixListItem>("items");
+    v.items = skippingRecords<VantorixListItem>(r, "items");
     v.count = r.integer("count");
     return v;
 }

@@ -1,4 +1,5 @@
 #include "api/MeetingRecords.h"
+#include "api/APILogging.h"
 
 #include "foundation/StrictJson.h"
 
@@ -108,7 +109,7 @@ VantorixUpcomingMeetings VantorixUpcomingMeetings::fromJson(const QJsonObject &o
 {
     json::Reader r(o);
     VantorixUpcomingMeetings u;
-    u.meetings = r.records<VantorixUpcomingMeeting>("meetings");
+    u.meetings = skippingRecords<VantorixUpcomingMeeting>(r, "meetings");
     u.connected = r.record<VantorixCalendarConnections>("connected");
     u.auto_join = r.boolean("auto_join");
     return u;

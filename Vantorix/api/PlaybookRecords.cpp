@@ -1,4 +1,5 @@
 #include "api/PlaybookRecords.h"
+#include "api/APILogging.h"
 
 #include "api/JsonFields.h"
 #include "foundation/StrictJson.h"
@@ -66,7 +67,7 @@ PlaybooksResponse PlaybooksResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     PlaybooksResponse v;
     v.success = r.boolean("success");
-    v.playbooks = r.records<VantorixPlaybook>("playbooks");
+    v.playbooks = skippingRecords<VantorixPlaybook>(r, "playbooks");
     v.count = r.integer("count");
     return v;
 }

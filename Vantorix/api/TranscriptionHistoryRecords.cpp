@@ -1,4 +1,5 @@
 #include "api/TranscriptionHistoryRecords.h"
+#include "api/APILogging.h"
 
 #include "api/JsonFields.h"
 #include "foundation/StrictJson.h"
@@ -45,7 +46,7 @@ TranscriptionHistoryResponse TranscriptionHistoryResponse::fromJson(const QJsonO
     json::Reader r(o);
     TranscriptionHistoryResponse v;
     v.success = r.boolean("success");
-    v.transcriptions = r.records<TranscriptionHistoryItemResponse>("transcriptions");
+    v.transcriptions = skippingRecords<TranscriptionHistoryItemResponse>(r, "transcriptions");
     v.count = r.integer("count");
     v.limit = r.integer("limit");
     v.offset = r.integer("offset");

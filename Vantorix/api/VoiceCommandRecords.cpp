@@ -1,4 +1,5 @@
 #include "api/VoiceCommandRecords.h"
+#include "api/APILogging.h"
 
 #include "api/JsonFields.h"
 #include "foundation/StrictJson.h"
@@ -20,7 +21,7 @@ QJsonObject configObject(const StringMap &config)
 VoiceCommandsResponse VoiceCommandsResponse::fromJson(const QJsonObject &o)
 {
     json::Reader r(o);
-    return {r.boolean("success"), r.records<VoiceCommand>("commands"), r.integer("count")};
+    return {r.boolean("success"), skippingRecords<VoiceCommand>(r, "commands"), r.integer("count")};
 }
 
 QJsonObject VoiceCommandsResponse::toJson() const
@@ -31,7 +32,7 @@ QJsonObject VoiceCommandsResponse::toJson() const
 ActionsCatalogResponse ActionsCatalogResponse::fromJson(const QJsonObject &o)
 {
     json::Reader r(o);
-    return {r.boolean("success"), r.records<ActionCatalogEntry>("actions"), r.integer("count")};
+    return {r.boolean("success"), skippingRecords<ActionCatalogEntry>(r, "actions"), r.integer("count")};
 }
 
 QJsonObject ActionsCatalogResponse::toJson() const

@@ -328,10 +328,16 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
                 auto read = browserpage::focusedDocumentURL(*accessibility, browser->pid, kFocusedDocumentTimeoutMs);
                 sample.url = co_await std::move(read);
             }
-            // The sound server is asked on a worker.
-            auto users = QtConcurrent::run(
-                [audio] { return audioprocesses::applicationsUsingMicrophone(audio->processes(), ownProcessId()); });
-            sample.microphoneUsers = co_await std::move(users);
+            // What the sound server last told holds while it announced no
+            // change (no wake-up of a worker at rest); else it is asked on a worker.
+            if (const auto known = audio->knownProcesses()) {
+                sample.microphoneUsers = audioprocesses::applicationsUsingMicrophone(*known, ownProcessId());
+            } else {
+                auto users = QtConcurrent::run([audio] {
+                    return audioprocesses::applicationsUsingMicrophone(audio->processes(), ownProcessId());
+                });
+                sample.microphoneUsers = co_await std::move(users);
+            }
             done(std::move(sample));
         };
         startDetached(sampled(audio, accessibility, std::move(browser), std::move(done)),

@@ -36,7 +36,9 @@
 #include "Holdwell/store/ClipboardMonitor.h"
 #include "insertion/AppClassification.h"
 #include "localmodels/LocalSpeech.h"
+#include "screenreader/LocalReaderVoice.h"
 #include "screenreader/PdfReadAloudModel.h"
+#include "app/HeapRelease.h"
 #include "screenreader/ReadAloudSettingsModel.h"
 #include "screenreader/views/PdfReadAloudPage.h"
 #include "screenreader/views/ReadAloudSettingsSection.h"
@@ -47,14 +49,17 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/OnDemandEventMonitorSource.h"
 #include "platform/SecretStore.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/linux/LinuxClipPlayer.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/XActiveWindowEvents.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
+#include "platform/linux/DBusAccessibilityStatus.h"
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/DBusReaderBus.h"
 #include "platform/linux/TextcatLanguageGuess.h"
@@ -95,12 +100,21 @@ std::optional<EdgeBrowser::Launch> speechBrowserLaunch(UserDefaults &defaults)
     return launch;
 }
 
-// The desktop's PRIMARY selection: what the user selected last, anywhere.
-std::optional<QString> primarySelection()
+// The desktop's PRIMARY selection: what the user selected last, anywhere. It
+// counts only when the application in front (`pid`) made it: another
+// window's old selection is not what the user means to hear.
+std::optional<QString> primarySelection(FrontmostApplication &applications, qint64 pid)
 {
     auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!gui || !QGuiApplication::clipboard()->supportsSelection())
         return std::nullopt;
+    auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&applications);
+    const std::optional<qint64> owner = x11 ? x11->primaryOwnerPid() : std::nullopt;
+    if (!owner || *owner != pid) {
+        verboseLog(QStringLiteral("[ScreenReaderWiring] the primary selection is not the front application's: "
+                                  "not read"));
+        return std::nullopt;
+    }
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
     if (text.isEmpty())
         return std::nullopt;
@@ -138,6 +152,11 @@ public:
         ScreenNarrator::Roles narratorRoles;
         narratorRoles.link = m_sibling.get();
         narratorRoles.cloud = m_cloud.get();
+        // The program's own voice reads where neither of the Microsoft voices can.
+        m_local = std::make_unique<LocalReaderVoice>(m_app.localVoice().speech().synthesis(), [store] {
+            return settings::read(*store, agentsettings::kKokoroVoice);
+        });
+        narratorRoles.local = m_local.get();
         narratorRoles.scheduler = &m_app.scheduler();
         narratorRoles.makePlayer = [] { return std::unique_ptr<ClipPlayer>(std::make_unique<LinuxClipPlayer>()); };
         m_narrator = std::make_unique<ScreenNarrator>(narratorRoles);
@@ -156,7 +175,10 @@ public:
         m_copy = std::make_unique<SelectionCopy>(
             m_app.pasteboard(), m_app.keySender(), m_app.scheduler(),
             SelectionCopy::Sources{m_app.frontmostApplication(), classification::isTerminal}, concealing);
-        m_selection = std::make_unique<ScreenSelectionReader>(m_app.accessibility(), primarySelection, m_copy.get());
+        FrontmostApplication *applications = &m_app.frontmostApplication();
+        m_selection = std::make_unique<ScreenSelectionReader>(
+            m_app.accessibility(), [applications](qint64 pid) { return primarySelection(*applications, pid); },
+            m_copy.get());
 
         ScreenReaderCenter::Roles roles;
         roles.settings = m_settings.get();
@@ -168,7 +190,12 @@ public:
         if (shell && shell->hotkeys)
             roles.hotkeys = shell->hotkeys->grabber.get();
         roles.scheduler = &m_app.scheduler();
-        roles.trusted = [app = &m_app] { return app->accessibility().isTrusted(); };
+        // Other applications' text is read only while the desktop's
+        // accessibility is on (its settings switch); the service answering
+        // is not enough.
+        m_a11yStatus = std::make_unique<DBusAccessibilityStatus>();
+        DBusAccessibilityStatus *status = m_a11yStatus.get();
+        roles.trusted = [app = &m_app, status] { return app->accessibility().isTrusted() && status->isOn(); };
         SiblingSpeechLink *sibling = m_sibling.get();
         roles.siblingRoute = [sibling] { return sibling->connectToSibling(); };
         auto notices = std::make_unique<DBusDistributedNotifications>();
@@ -197,6 +224,8 @@ public:
         // installed" and the cloud voice reads when a key is saved.
         EdgeBrowser *browser = m_browser.get();
         roles.browserInstalled = [browser] { return browser->isInstalled(); };
+        LocalReaderVoice *local = m_local.get();
+        roles.localVoice = [local] { return local->isAvailable(); };
         roles.browserRoute = [browser]() -> QCoro::Task<bool> {
             QCoro::Task<bool> starting = browser->start();
             co_return co_await starting;
@@ -219,6 +248,8 @@ public:
             m_events = std::make_unique<UnavailableEventMonitorSource>();
         roles.events = m_events.get();
         m_center = std::make_unique<ScreenReaderCenter>(roles);
+        QObject::connect(status, &DBusAccessibilityStatus::changed, m_center.get(),
+                         [center = m_center.get()] { center->refreshTrust(); });
         m_center->start(host());
         followOwnSpeech();
         offerArticles();
@@ -231,7 +262,7 @@ public:
             // text reads no font.
             QObject::connect(m_articles.get(), &ArticleOffer::offerChanged, m_articles.get(), [this] {
                 if (!m_articleButton && m_articles->shown())
-                    m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles);
+                    m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles, m_center->host().accent);
             });
             m_model = std::make_unique<ReadAloudSettingsModel>(
                 *m_settings, *m_keys, [this, endpoints](QString key, QString region) -> QCoro::Task<void> {
@@ -239,6 +270,8 @@ public:
                                                                     region);
                     co_await check;
                 });
+            m_model->setVoices({[browser] { return browser->isInstalled(); },
+                                [local] { return local->isAvailable() ? local->name() : QString(); }});
             QPointer<ScreenReaderCenter> center(m_center.get());
             ScreenReaderSettings *s = m_settings.get();
             ReadAloudSettingsModel *model = m_model.get();
@@ -267,6 +300,7 @@ public:
         m_articles.reset();
         m_bar.reset();
         m_center.reset();
+        m_a11yStatus.reset();
         m_events.reset();
         m_model.reset();
         m_notices.reset();
@@ -281,6 +315,9 @@ public:
         if (m_cloud)
             m_cloud->cancelAll();
         m_cloud.reset();
+        if (m_local)
+            m_local->cancelAll();
+        m_local.reset();
     }
 
     Busy busy() const override { return m_narrator && m_narrator->isReading() ? Busy::Busy : Busy::No; }
@@ -318,7 +355,8 @@ private:
         roles.frontmost = &m_app.frontmostApplication();
         roles.scheduler = &m_app.scheduler();
         roles.ownPid = QCoreApplication::applicationPid();
-        roles.trusted = [accessibility] { return accessibility->isTrusted(); };
+        DBusAccessibilityStatus *status = m_a11yStatus.get();
+        roles.trusted = [accessibility, status] { return accessibility->isTrusted() && status->isOn(); };
         QPointer<ScreenReaderCenter> center(m_center.get());
         roles.active = [center] { return center && center->isActive(); };
         roles.reading = [center] { return center && center->narrator().isReading(); };
@@ -405,6 +443,7 @@ private:
     std::unique_ptr<ScreenReaderSettings> m_settings;
     std::unique_ptr<AzureKeyStore> m_keys;
     std::unique_ptr<AzureSynthesizer> m_cloud;
+    std::unique_ptr<LocalReaderVoice> m_local;
     std::unique_ptr<TextcatLanguageGuess> m_language;
     std::unique_ptr<SiblingSpeechLink> m_sibling;
     std::unique_ptr<EdgeBrowser> m_browser;
@@ -413,6 +452,7 @@ private:
     std::unique_ptr<ScreenNarrator> m_narrator;
     std::unique_ptr<SelectionCopy> m_copy;
     std::unique_ptr<ScreenSelectionReader> m_selection;
+    std::unique_ptr<DBusAccessibilityStatus> m_a11yStatus;
     std::unique_ptr<ScreenReaderCenter> m_center;
     std::unique_ptr<ScreenReaderBarPanel> m_bar;
     std::unique_ptr<WordHighlightWindow> m_mark;
@@ -452,8 +492,13 @@ void addReaderPage(DesktopPages &pages, PageParts &parts)
             };
             voice.stop = [speech] { speech->stop(); };
             *kept = new PdfReadAloudModel(voice, app->scheduler(), {}, holder);
+            // The PDF library's memory handed back after each import, as after a
+            // copy too large to keep.
+            auto release = std::make_shared<HeapRelease>(app->scheduler(), HeapRelease::processHooks());
+            QObject::connect(*kept, &PdfReadAloudModel::importEnded, *kept, [release] { release->releaseWhenQuiet(); });
         }
-        return new PdfReadAloudPage(**kept);
+        UrlOpener *opener = &app->urlOpener();
+        return new PdfReadAloudPage(**kept, [opener](const QUrl &file) { opener->open(file); });
     };
     page.kept = true;
     pages.add(AppTab::Reader, std::move(page));

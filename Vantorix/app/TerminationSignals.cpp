@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 // A signal handler reaches nothing but static storage: the write end of the
 // installed instance's pair is the one value kept for it (-1: none installed).
 std::atomic<int> signalWriteEnd{-1};
+std::atomic<sem_t *> signalWatcherWake{nullptr};
+std::atomic<int> signalNumber{0};
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int signal)
@@ -23,6 +26,12 @@ void onSignal(int signal)
     // Async-signal-safe: one byte into the pair; a full pipe drops it, which
     // is harmless since one signal is enough.
     (void)!::write(signalWriteEnd.load(), &number, 1);
+    // sem_post is async-signal-safe: the watcher thread wakes whatever the
+    // event loop does.
+    int expected = 0;
+    signalNumber.compare_exchange_strong(expected, signal);
+    if (sem_t *wake = signalWatcherWake.load())
+        ::sem_post(wake);
     errno = saved;
 }
 
@@ -37,6 +46,11 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         return;
     }
     signalWriteEnd = m_fds[0];
+    if (::sem_init(&m_wake, 0, 0) == 0) {
+        m_wakeMade = true;
+        m_watcher = std::thread([this] { watch(); });
+        signalWatcherWake = &m_wake;
+    }
     m_notifier = new QSocketNotifier(m_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
     struct sigaction action {};
@@ -53,6 +67,13 @@ TerminationSignals::~TerminationSignals()
     if (!m_notifier)
         return;
     restoreDefaults();
+    signalWatcherWake = nullptr;
+    if (m_wakeMade) {
+        m_ended = true;
+        ::sem_post(&m_wake);
+        m_watcher.join();
+        ::sem_destroy(&m_wake);
+    }
     delete m_notifier;
     signalWriteEnd = -1;
     ::close(m_fds[0]);
@@ -67,6 +88,26 @@ void TerminationSignals::restoreDefaults()
     sigemptyset(&action.sa_mask);
     for (int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void TerminationSignals::watch()
+{
+    while (::sem_wait(&m_wake) != 0 && errno == EINTR) {}
+    if (m_ended)
+        return;
+    // The clean-up's time, in small steps so that the run's own end is seen.
+    timespec step{0, 50 * 1000 * 1000};
+    for (int waited = 0; waited < kGraceMs; waited += 50) {
+        if (m_ended)
+            return;
+        ::nanosleep(&step, nullptr);
+    }
+    if (m_ended)
+        return;
+    static const char kLine[] = "Vantorix: the clean-up did not end in time after the termination signal; "
+                                "ending now.\n";
+    (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(exitStatus(signalNumber.load()));
 }
 
 void TerminationSignals::readSignal()

@@ -321,6 +321,12 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     verboseLog(QStringLiteral("[UnsentRecordings] kept %1 (%2s, %3) for another try")
                    .arg(name, QString::number(recordedSeconds, 'f', 1), reason));
     m_refused.clear();
+    // A take of another account (its run began under it) goes aside at once,
+    // and the account signed in now is told, as when accounts change.
+    const QString email = m_settings().string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
+    if (info.owner && !info.owner->isEmpty() && !email.trimmed().isEmpty()
+        && info.owner->compare(email, Qt::CaseInsensitive) != 0)
+        sortByAccount();
     scheduleResend(kFirstResendSeconds);
     return true;
 }

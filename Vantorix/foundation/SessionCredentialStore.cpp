@@ -40,8 +40,22 @@ std::optional<QString> SessionCredentialStore::readString(const QString &account
     return text;
 }
 
+std::optional<QString> SessionCredentialStore::unsavedToken() const
+{
+    const QMutexLocker lock(&m_unsaved->mutex);
+    return m_unsaved->token;
+}
+
+void SessionCredentialStore::setUnsavedToken(std::optional<QString> token) const
+{
+    const QMutexLocker lock(&m_unsaved->mutex);
+    m_unsaved->token = std::move(token);
+}
+
 std::optional<QString> SessionCredentialStore::loadAccessToken() const
 {
+    if (std::optional<QString> unsaved = unsavedToken())
+        return unsaved;
     if (const std::optional<QString> stored = readString(kAccount)) {
         const QString token = trimmed(*stored);
         if (!token.isEmpty()) {
@@ -73,12 +87,16 @@ bool SessionCredentialStore::saveAccessToken(const QString &token) const
 
     SecretStore &store = m_secrets();
     const SecretStore::Status updated = store.update(kService, kAccount, bytes);
-    if (updated == SecretStore::Status::Ok)
+    if (updated == SecretStore::Status::Ok) {
+        setUnsavedToken(std::nullopt);
         return true;
+    }
     if (updated == SecretStore::Status::NotFound) {
         const SecretStore::Status added = store.add(kService, kAccount, bytes);
-        if (added == SecretStore::Status::Ok)
+        if (added == SecretStore::Status::Ok) {
+            setUnsavedToken(std::nullopt);
             return true;
+        }
         verboseLog(QStringLiteral("[SessionCredentialStore] Failed to save access token to Keychain: %1")
                        .arg(SecretStore::statusCode(added)));
         return false;
@@ -88,8 +106,16 @@ bool SessionCredentialStore::saveAccessToken(const QString &token) const
     return false;
 }
 
+void SessionCredentialStore::keepForThisRun(const QString &token) const
+{
+    const QString value = trimmed(token);
+    if (!value.isEmpty())
+        setUnsavedToken(value);
+}
+
 void SessionCredentialStore::deleteAccessToken() const
 {
+    setUnsavedToken(std::nullopt);
     const SecretStore::Status status = m_secrets().remove(kService, kAccount);
     if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
         verboseLog(QStringLiteral("[SessionCredentialStore] Failed to clear access token from Keychain: %1")

@@ -14,11 +14,17 @@
 // only) have no Secret Service equivalent; the desktop's keyring locks and
 // unlocks items with the user's session instead.
 //
-// The store keeps no state of its own: every call is thread-safe and never
-// throws. Log lines name the store's numeric status only, never the token.
+// A renewed token the secret store could not take (its file on a full disk)
+// can be kept in memory for the rest of the run (keepForThisRun), answered
+// before the stored one, so a full disk never signs the user out; a later
+// save that succeeds, or a delete, ends it. Apart from that token the store keeps no state of its own:
+// every call is thread-safe and never throws. Log lines name the store's
+// numeric status only, never the token.
 
+#include <QMutex>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SecretStore;
@@ -38,6 +44,9 @@ public:
     // True when the secret store holds the trimmed token afterwards; an empty
     // token (after trimming) is refused and changes nothing.
     bool saveAccessToken(const QString &token) const;
+    // The token answered by loadAccessToken() for the rest of the run, as
+    // when the secret store could not take it.
+    void keepForThisRun(const QString &token) const;
     // Removes the secret store item and the legacy plain copy.
     void deleteAccessToken() const;
 
@@ -50,8 +59,16 @@ public:
     std::optional<QString> readString(const QString &account) const;
 
 private:
+    struct UnsavedToken {
+        QMutex mutex;
+        std::optional<QString> token;
+    };
+    std::optional<QString> unsavedToken() const;
+    void setUnsavedToken(std::optional<QString> token) const;
+
     std::function<SecretStore &()> m_secrets;
     std::function<UserDefaults &()> m_settings;
+    std::shared_ptr<UnsavedToken> m_unsaved = std::make_shared<UnsavedToken>();
 };
 
 // The origin of every REST request, without a trailing slash: "localNodeURL"

@@ -12,6 +12,8 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -99,6 +101,27 @@ public:
         out.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i)
             out.append(T::fromJson(toObject(array.at(i), path + "[" + QString::number(i) + "]")));
+        return out;
+    }
+
+    // An array of records from another party, where one record that does not
+    // decode must not hide the others: each such record is left out and its
+    // error added to skipped; at most limit records are kept (none: all). The
+    // key itself must still be an array.
+    template<class T>
+    QList<T> recordsSkipping(const QString &key, QStringList &skipped, qsizetype limit = -1) const
+    {
+        const QJsonArray list = array(key);
+        const QString path = childPath(key);
+        QList<T> out;
+        out.reserve(limit < 0 ? list.size() : std::min(limit, list.size()));
+        for (qsizetype i = 0; i < list.size() && (limit < 0 || out.size() < limit); ++i) {
+            try {
+                out.append(T::fromJson(toObject(list.at(i), path + "[" + QString::number(i) + "]")));
+            } catch (const DecodingError &e) {
+                skipped << path + "[" + QString::number(i) + "]: " + e.message();
+            }
+        }
         return out;
     }
 

@@ -1,5 +1,9 @@
 #include "localmodels/KokoroDaemon.h"
 
+#include <QJsonArray>
+
+#include <cmath>
+
 namespace {
 LocalDaemon::Launch kokoroLaunch(const QString &python, const QString &script, const QString &model,
                                  const QString &voices)
@@ -30,6 +34,49 @@ QCoro::Task<std::optional<QString>> KokoroDaemon::synth(QString text, QString vo
     fields.insert(QStringLiteral("out"), outPath);
     const std::optional<QJsonObject> reply = co_await request(std::move(fields));
     co_return fileOfReply(reply);
+}
+
+QCoro::Task<std::optional<TimedSpeech>> KokoroDaemon::synthTimed(QString text, QString voice, QString outPath)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return std::nullopt;
+    QJsonObject fields;
+    fields.insert(QStringLiteral("text"), trimmed);
+    fields.insert(QStringLiteral("voice"), voice);
+    fields.insert(QStringLiteral("out"), outPath);
+    const std::optional<QJsonObject> reply = co_await request(std::move(fields));
+    const std::optional<QString> file = fileOfReply(reply);
+    if (!file)
+        co_return std::nullopt;
+    co_return TimedSpeech{*file, wordsOfReply(*reply)};
+}
+
+QList<SpokenWord> KokoroDaemon::wordsOfReply(const QJsonObject &reply)
+{
+    // As many words as a text of the daemon's longest request can have.
+    constexpr qsizetype kMostWords = 20000;
+    const QJsonValue value = reply.value(QStringLiteral("words"));
+    if (!value.isArray() || value.toArray().size() > kMostWords)
+        return {};
+    QList<SpokenWord> words;
+    double last = 0;
+    for (const QJsonValue &item : value.toArray()) {
+        const QJsonObject o = item.toObject();
+        const QJsonValue text = o.value(QStringLiteral("text"));
+        const QJsonValue start = o.value(QStringLiteral("start"));
+        const QJsonValue end = o.value(QStringLiteral("end"));
+        if (!text.isString() || !start.isDouble() || !end.isDouble())
+            return {};
+        const double s = start.toDouble();
+        const double e = end.toDouble();
+        // In text order, each heard after the one before.
+        if (!std::isfinite(s) || !std::isfinite(e) || s < last || e < s)
+            return {};
+        last = s;
+        words.append(SpokenWord{text.toString(), s, e});
+    }
+    return words;
 }
 
 std::optional<QString> KokoroDaemon::fileOfReply(const std::optional<QJsonObject> &reply)

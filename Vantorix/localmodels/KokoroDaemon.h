@@ -6,6 +6,7 @@
 // repeats the path ("ok" true) or says why not.
 
 #include "localmodels/LocalDaemon.h"
+#include "localmodels/TimedSpeech.h"
 
 #include <QString>
 
@@ -19,7 +20,11 @@ public:
     // The written WAV file; none for a blank text (nothing is sent), a daemon
     // that is not ready, the script's error, the death of the process.
     QCoro::Task<std::optional<QString>> synth(QString text, QString voice, QString outPath);
+    // The same, with the words' times the reply gives ("words": objects of
+    // "text", "start" and "end"); a malformed word leaves all of them out.
+    QCoro::Task<std::optional<TimedSpeech>> synthTimed(QString text, QString voice, QString outPath);
 
     // The file a reply names: "ok" true with "out" a text; else none.
     static std::optional<QString> fileOfReply(const std::optional<QJsonObject> &reply);
+    static QList<SpokenWord> wordsOfReply(const QJsonObject &reply);
 };

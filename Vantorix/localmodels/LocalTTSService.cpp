@@ -200,6 +200,19 @@ QCoro::Task<std::optional<QString>> LocalTTSService::synthesizeFlite(QString tex
     co_return co_await fliteDaemon().synth(text, QLatin1String(kFliteVoice), out);
 }
 
+QCoro::Task<std::optional<TimedSpeech>> LocalTTSService::synthesizeFliteTimed(QString text)
+{
+    if (text.trimmed().isEmpty() || !isInstalled(Engine::flite))
+        co_return std::nullopt;
+    QPointer<LocalTTSService> self(this);
+    if (!co_await warmUpFlite() || !self)
+        co_return std::nullopt;
+    const QString out = nextOutputFile(QStringLiteral("vx_flite_"));
+    if (out.isEmpty())
+        co_return std::nullopt;
+    co_return co_await fliteDaemon().synthTimed(text, QLatin1String(kFliteVoice), out);
+}
+
 QCoro::Task<bool> LocalTTSService::warmUpKokoro()
 {
     daemonscripts::writeScript(kKokoroScriptResource, kokoroScriptPath());

@@ -63,6 +63,8 @@ public:
     // The text spoken by flite (the voice kal16) through its daemon into a new
     // file of this run's private folder; none when it cannot be.
     QCoro::Task<std::optional<QString>> synthesizeFlite(QString text);
+    // The same, with the time of each spoken word.
+    QCoro::Task<std::optional<TimedSpeech>> synthesizeFliteTimed(QString text);
     // Launches the flite daemon (when it is not running) and waits for it.
     QCoro::Task<bool> warmUpFlite();
     // Ends every synthesis in progress with none (the Kokoro daemon stays) and

@@ -237,7 +237,7 @@ void ListsPageModel::deleteItem(const VantorixListItem &item)
 
 void ListsPageModel::failed(const std::exception_ptr &error)
 {
-    m_error = describeError(error);
+    m_error = describeErrorForUser(error);
     Q_EMIT changed();
 }
 
@@ -366,7 +366,7 @@ QCoro::Task<void> ListsPageModel::add(QString listId, QString content, quint64 g
             // The typed text comes back unless the user typed on meanwhile.
             if (m_newItemText.isEmpty())
                 m_newItemText = content;
-            m_itemError = describeError(std::current_exception());
+            m_itemError = describeErrorForUser(std::current_exception());
         }
         failed(std::current_exception());
     }

@@ -92,10 +92,17 @@ void lockTakeFile(const QString &takePath, const std::optional<QString> &owner)
     // The account goes with the take: a take is only ever sent under it.
     const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
         + (owner ? kLockOwnerPrefix + owner->toUtf8() : kLockSignedOut) + '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(text) != text.size()) {
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Flushed before it counts: on a full disk the buffered write "succeeds"
+    // and only the flush fails. A lock that could not be written whole goes.
+    if (!opened || file.write(text) != text.size() || !file.flush()) {
         verboseLog(QStringLiteral("[TakeFileLocks] could not lock %1: %2")
                        .arg(QFileInfo(takePath).fileName(), file.errorString()));
+        if (opened) {
+            file.close();
+            file.remove();
+        }
         return;
     }
     file.close();

@@ -121,7 +121,7 @@ void PlaybooksPageModel::setDetailName(const QString &text)
 
 void PlaybooksPageModel::fail(const std::exception_ptr &error)
 {
-    m_error = describeError(error);
+    m_error = describeErrorForUser(error);
 }
 
 bool PlaybooksPageModel::isOpened(const QString &playbookId) const

@@ -1,5 +1,7 @@
 #include "screenreader/PdfReadAloudModel.h"
 
+#include "screenreader/PdfDecodedSize.h"
+
 #include "Lectorine/interface/core/ScreenWords.h"
 #include "platform/Clock.h"
 
@@ -44,12 +46,34 @@ QCoro::Task<void> PdfReadAloudModel::load(QUrl url)
     QPointer<PdfReadAloudModel> self(this);
     Extractor extractor = m_extractor;
     const QString path = url.toLocalFile();
-    // A large document is read off the GUI thread; a newer choice wins.
-    QFuture<std::optional<QStringList>> reading = QtConcurrent::run([extractor, path] { return extractor(path); });
-    const std::optional<QStringList> pages = co_await reading;
-    if (!self || load != m_loads)
+    // A large document is read off the GUI thread; a newer choice wins. A
+    // file whose streams inflate past what one import reads is not opened.
+    struct Reading {
+        bool tooLarge = false;
+        std::optional<QStringList> pages;
+    };
+    QFuture<Reading> reading = QtConcurrent::run([extractor, path] {
+        if (!pdfdecodedsize::fits(path))
+            return Reading{true, std::nullopt};
+        return Reading{false, extractor(path)};
+    });
+    const Reading read = co_await reading;
+    if (!self)
+        co_return;
+    // What the library took for the file is given back once things settle.
+    Q_EMIT importEnded();
+    if (load != m_loads)
         co_return;
     m_loading = false;
+    const std::optional<QStringList> &pages = read.pages;
+    if (read.tooLarge) {
+        m_text.clear();
+        m_words.clear();
+        m_pageCount = 0;
+        m_error = kTooLargeText;
+        Q_EMIT changed();
+        co_return;
+    }
     if (!pages) {
         m_text.clear();
         m_words.clear();
@@ -64,6 +88,12 @@ QCoro::Task<void> PdfReadAloudModel::load(QUrl url)
         if (const QString t = page.trimmed(); !t.isEmpty())
             kept.append(t);
     m_text = kept.join(QStringLiteral("\n\n"));
+    // One line break as the text view holds it: the words' offsets are
+    // counted in the text the page shows.
+    m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    m_text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     m_words = screenwords::ranges(m_text);
     m_current.reset();
     m_nextWord = 0;

@@ -23,6 +23,7 @@ class PdfReadAloudModel : public QObject {
     Q_OBJECT
 public:
     static constexpr double kShortestStepSeconds = 0.08;
+    static inline const QString kTooLargeText = QStringLiteral("This PDF is too large to read aloud.");
 
     // The local voice as the page uses it.
     struct Voice {
@@ -61,6 +62,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A file's extraction has ended (read, refused or replaced by a newer
+    // choice): the memory the PDF library took can be handed back.
+    void importEnded();
 
 private:
     void beginChunk(const QString &chunkText, double seconds, int generation);

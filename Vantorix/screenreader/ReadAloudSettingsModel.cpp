@@ -37,6 +37,20 @@ QString ReadAloudSettingsModel::savedKeyText() const
         + QStringLiteral(". Νέστορας, Αθηνά, Ava and the other Microsoft voices are on.");
 }
 
+QString ReadAloudSettingsModel::voiceInUse() const
+{
+    if (m_voices.browserInstalled && m_voices.browserInstalled())
+        return QStringLiteral("Voice in use: Microsoft Edge's voices.");
+    if (m_settings.hasAzureKey())
+        return QStringLiteral("Voice in use: the Microsoft voices of your Azure Speech key.");
+    const QString local = m_voices.localVoice ? m_voices.localVoice() : QString();
+    if (!local.isEmpty())
+        return QStringLiteral("Voice in use: ") + local
+            + QStringLiteral(". Microsoft Edge is not installed and no Azure Speech key is saved.");
+    return QStringLiteral("No voice can read here: install flite (sudo apt install flite) or Microsoft Edge, or "
+                          "save an Azure Speech key.");
+}
+
 QCoro::Task<void> ReadAloudSettingsModel::saveAzureKey()
 {
     if (!canSave())

@@ -36,6 +36,16 @@ public:
     // Reads whether a key is saved (off the GUI thread) into the settings.
     QCoro::Task<void> refreshAzureKey();
 
+    // What can read here, asked when the section shows the voice in use.
+    struct Voices {
+        std::function<bool()> browserInstalled; // the browser voices
+        std::function<QString()> localVoice; // the local voice's name; empty: none
+    };
+    void setVoices(Voices voices) { m_voices = std::move(voices); }
+    // The voice a reading uses now, in the reader's order: the browser's
+    // voices, the cloud voice with a saved key, the local voice.
+    QString voiceInUse() const;
+
     // (label, value): "Automatic (…)" with "", then each voice with its id.
     QList<QPair<QString, QString>> voiceOptions(const QString &language) const;
     QString voiceValue(const QString &language) const;
@@ -48,6 +58,7 @@ private:
     ScreenReaderSettings &m_settings;
     AzureKeyStore &m_keys;
     KeyCheck m_check;
+    Voices m_voices;
     QString m_azureKey;
     QString m_azureMessage;
     bool m_checking = false;

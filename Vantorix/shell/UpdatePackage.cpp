@@ -12,6 +12,8 @@
 #include <archive_entry.h>
 #include <sodium.h>
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -25,24 +27,96 @@ namespace updatepackage {
 
 namespace {
 
+// libarchive and libsodium are opened when an update is first checked or
+// unpacked, not at the program's start: only the updater needs them.
+#define VANTORIX_UPDATE_FUNCTIONS(X)                                                                                   \
+    X(archive, archive_entry_filetype)                                                                                 \
+    X(archive, archive_entry_hardlink)                                                                                 \
+    X(archive, archive_entry_pathname)                                                                                 \
+    X(archive, archive_entry_perm)                                                                                     \
+    X(archive, archive_entry_set_pathname)                                                                             \
+    X(archive, archive_entry_set_perm)                                                                                 \
+    X(archive, archive_entry_size)                                                                                     \
+    X(archive, archive_entry_size_is_set)                                                                              \
+    X(archive, archive_entry_symlink)                                                                                  \
+    X(archive, archive_error_string)                                                                                   \
+    X(archive, archive_read_data)                                                                                      \
+    X(archive, archive_read_data_block)                                                                                \
+    X(archive, archive_read_data_skip)                                                                                 \
+    X(archive, archive_read_free)                                                                                      \
+    X(archive, archive_read_new)                                                                                       \
+    X(archive, archive_read_next_header)                                                                               \
+    X(archive, archive_read_open_memory)                                                                               \
+    X(archive, archive_read_support_filter_gzip)                                                                       \
+    X(archive, archive_read_support_filter_none)                                                                       \
+    X(archive, archive_read_support_filter_xz)                                                                         \
+    X(archive, archive_read_support_format_gnutar)                                                                     \
+    X(archive, archive_read_support_format_tar)                                                                        \
+    X(archive, archive_write_data_block)                                                                               \
+    X(archive, archive_write_disk_new)                                                                                 \
+    X(archive, archive_write_disk_set_options)                                                                         \
+    X(archive, archive_write_finish_entry)                                                                             \
+    X(archive, archive_write_free)                                                                                     \
+    X(archive, archive_write_header)                                                                                   \
+    X(sodium, sodium_init)                                                                                             \
+    X(sodium, crypto_sign_verify_detached)
+
+struct UpdateLibraries {
+#define VANTORIX_UPDATE_MEMBER(lib, name) decltype(&::name) name = nullptr;
+    VANTORIX_UPDATE_FUNCTIONS(VANTORIX_UPDATE_MEMBER)
+#undef VANTORIX_UPDATE_MEMBER
+    bool loaded = false;
+};
+
+UpdateLibraries openUpdateLibraries()
+{
+    UpdateLibraries l;
+    void *archive = ::dlopen(VANTORIX_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void *sodium = ::dlopen(VANTORIX_LIBSODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!archive || !sodium)
+        return l;
+    bool all = true;
+#define VANTORIX_UPDATE_RESOLVE(lib, name)                                                                             \
+    l.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));                                                 \
+    all = all && l.name;
+    VANTORIX_UPDATE_FUNCTIONS(VANTORIX_UPDATE_RESOLVE)
+#undef VANTORIX_UPDATE_RESOLVE
+    // The libraries stay loaded for the rest of the run.
+    l.loaded = all;
+    return l;
+}
+
+const UpdateLibraries &lib()
+{
+    static const UpdateLibraries libraries = openUpdateLibraries();
+    return libraries;
+}
+
+const QString kNoArchiveLibrary = QStringLiteral(
+    "The update cannot be unpacked: the archive library could not be loaded.");
+
+} // namespace
+
+namespace {
+
 struct ReadArchive {
-    archive *a = archive_read_new();
-    ~ReadArchive() { archive_read_free(a); }
+    archive *a = lib().archive_read_new();
+    ~ReadArchive() { lib().archive_read_free(a); }
 };
 
 struct WriteDisk {
-    archive *a = archive_write_disk_new();
-    ~WriteDisk() { archive_write_free(a); }
+    archive *a = lib().archive_write_disk_new();
+    ~WriteDisk() { lib().archive_write_free(a); }
 };
 
 bool openMemory(ReadArchive &r, const QByteArray &data)
 {
-    archive_read_support_filter_gzip(r.a);
-    archive_read_support_filter_xz(r.a);
-    archive_read_support_filter_none(r.a);
-    archive_read_support_format_tar(r.a);
-    archive_read_support_format_gnutar(r.a);
-    return archive_read_open_memory(r.a, data.constData(), size_t(data.size())) == ARCHIVE_OK;
+    lib().archive_read_support_filter_gzip(r.a);
+    lib().archive_read_support_filter_xz(r.a);
+    lib().archive_read_support_filter_none(r.a);
+    lib().archive_read_support_format_tar(r.a);
+    lib().archive_read_support_format_gnutar(r.a);
+    return lib().archive_read_open_memory(r.a, data.constData(), size_t(data.size())) == ARCHIVE_OK;
 }
 
 // A relative path without ".." segments, normalised; empty when not acceptable.
@@ -82,6 +156,8 @@ QString infoVersion(const QByteArray &json)
 
 QString checkEntries(const QByteArray &data, const UnpackLimits &limits)
 {
+    if (!lib().loaded)
+        return kNoArchiveLibrary;
     ReadArchive r;
     if (!openMemory(r, data))
         return QStringLiteral("The update is not a readable archive.");
@@ -90,22 +166,22 @@ QString checkEntries(const QByteArray &data, const UnpackLimits &limits)
     qint64 total = 0;
     std::optional<QString> version;
     int rc;
-    while ((rc = archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
+    while ((rc = lib().archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
         ++count;
-        const QString path = QString::fromUtf8(archive_entry_pathname(entry));
+        const QString path = QString::fromUtf8(lib().archive_entry_pathname(entry));
         const QString inside = insidePath(path);
         if (inside.isEmpty())
             return QStringLiteral("The update holds a path outside its folder: %1").arg(path);
-        if (archive_entry_hardlink(entry))
+        if (lib().archive_entry_hardlink(entry))
             return QStringLiteral("The update holds a hard link: %1").arg(path);
-        const mode_t type = archive_entry_filetype(entry);
+        const mode_t type = lib().archive_entry_filetype(entry);
         if (type == AE_IFLNK) {
-            if (!linkStaysInside(QString::fromUtf8(archive_entry_symlink(entry))))
+            if (!linkStaysInside(QString::fromUtf8(lib().archive_entry_symlink(entry))))
                 return QStringLiteral("The update holds a link leading outside its folder: %1").arg(path);
         } else if (type != AE_IFREG && type != AE_IFDIR) {
             return QStringLiteral("The update holds an entry of an unsupported kind: %1").arg(path);
         }
-        const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        const qint64 size = lib().archive_entry_size_is_set(entry) ? lib().archive_entry_size(entry) : 0;
         if (size < 0 || size > limits.maxUnpackedBytes - total)
             return QStringLiteral("The update unpacks to more than %1 MB.")
                 .arg(limits.maxUnpackedBytes / (1024 * 1024));
@@ -114,11 +190,11 @@ QString checkEntries(const QByteArray &data, const UnpackLimits &limits)
             if (size > kInfoJsonMaxBytes)
                 return QStringLiteral("The update's Info.json is too large.");
             QByteArray json(size, Qt::Uninitialized);
-            if (archive_read_data(r.a, json.data(), size_t(size)) != la_ssize_t(size))
+            if (lib().archive_read_data(r.a, json.data(), size_t(size)) != la_ssize_t(size))
                 return QStringLiteral("The update archive is damaged.");
             version = infoVersion(json);
         }
-        archive_read_data_skip(r.a);
+        lib().archive_read_data_skip(r.a);
     }
     if (rc != ARCHIVE_EOF)
         return QStringLiteral("The update archive is damaged.");
@@ -159,12 +235,12 @@ bool verifySignature(const QByteArray &data, const QByteArray &signature, const 
 {
     if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
-    if (sodium_init() < 0)
+    if (!lib().loaded || lib().sodium_init() < 0)
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                       reinterpret_cast<const unsigned char *>(data.constData()),
-                                       static_cast<unsigned long long>(data.size()),
-                                       reinterpret_cast<const unsigned char *>(publicKey.constData()))
+    return lib().crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                             reinterpret_cast<const unsigned char *>(data.constData()),
+                                             static_cast<unsigned long long>(data.size()),
+                                             reinterpret_cast<const unsigned char *>(publicKey.constData()))
         == 0;
 }
 
@@ -181,43 +257,45 @@ UnpackResult writeEntries(const QByteArray &archiveData, const QString &destinat
         return {false, QStringLiteral("Cannot create %1.").arg(destination)};
     QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+    if (!lib().loaded)
+        return {false, kNoArchiveLibrary};
     ReadArchive r;
     WriteDisk w;
     if (!openMemory(r, archiveData))
         return {false, QStringLiteral("The update is not a readable archive.")};
     // Checked above already; the writer refuses the same things again.
-    archive_write_disk_set_options(w.a,
-                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                       | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
+    lib().archive_write_disk_set_options(w.a,
+                                         ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                             | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     archive_entry *entry = nullptr;
     const QByteArray root = QDir(destination).absolutePath().toUtf8();
     qint64 written = 0;
     int rc;
-    while ((rc = archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
-        const QByteArray rel = insidePath(QString::fromUtf8(archive_entry_pathname(entry))).toUtf8();
+    while ((rc = lib().archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
+        const QByteArray rel = insidePath(QString::fromUtf8(lib().archive_entry_pathname(entry))).toUtf8();
         const QByteArray full = root + '/' + rel;
-        archive_entry_set_pathname(entry, full.constData());
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
-        if (archive_write_header(w.a, entry) != ARCHIVE_OK)
-            return {false, QString::fromUtf8(archive_error_string(w.a))};
+        lib().archive_entry_set_pathname(entry, full.constData());
+        lib().archive_entry_set_perm(entry, lib().archive_entry_perm(entry) & 0755);
+        if (lib().archive_write_header(w.a, entry) != ARCHIVE_OK)
+            return {false, QString::fromUtf8(lib().archive_error_string(w.a))};
         const void *buf = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         int d;
-        while ((d = archive_read_data_block(r.a, &buf, &size, &offset)) == ARCHIVE_OK) {
+        while ((d = lib().archive_read_data_block(r.a, &buf, &size, &offset)) == ARCHIVE_OK) {
             // The sizes were checked from the headers; the data is counted too.
             written += qint64(size);
             if (written > limits.maxUnpackedBytes)
                 return {false,
                         QStringLiteral("The update unpacks to more than %1 MB.")
                             .arg(limits.maxUnpackedBytes / (1024 * 1024))};
-            if (archive_write_data_block(w.a, buf, size, offset) != ARCHIVE_OK)
-                return {false, QString::fromUtf8(archive_error_string(w.a))};
+            if (lib().archive_write_data_block(w.a, buf, size, offset) != ARCHIVE_OK)
+                return {false, QString::fromUtf8(lib().archive_error_string(w.a))};
         }
         if (d != ARCHIVE_EOF)
             return {false, QStringLiteral("The update archive is damaged.")};
-        if (archive_write_finish_entry(w.a) != ARCHIVE_OK)
-            return {false, QString::fromUtf8(archive_error_string(w.a))};
+        if (lib().archive_write_finish_entry(w.a) != ARCHIVE_OK)
+            return {false, QString::fromUtf8(lib().archive_error_string(w.a))};
     }
     if (rc != ARCHIVE_EOF)
         return {false, QStringLiteral("The update archive is damaged.")};

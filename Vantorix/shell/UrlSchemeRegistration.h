@@ -1,7 +1,9 @@
 #pragma once
 // The desktop entry that makes "vantorix:" and "vantorix-auth:" links start
 // this program (Exec=<program> %u), written into the user's applications
-// folder and named the handler of both schemes with xdg-mime.
+// folder and named the handler of both schemes with xdg-mime. The entry and
+// its icon are 0644 whatever the umask (another user must not change what a
+// link runs), and xdg-mime runs under umask 022 for mimeapps.list.
 
 #include <QString>
 

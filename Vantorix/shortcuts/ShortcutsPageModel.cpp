@@ -314,7 +314,7 @@ QCoro::Task<void> ShortcutsPageModel::runCreate(VoiceCommandCreateInput input)
     try {
         co_await m_s.client.createCommand(std::move(input));
     } catch (...) {
-        failure = describeError(std::current_exception());
+        failure = describeErrorForUser(std::current_exception());
     }
     if (!self)
         co_return;
@@ -341,7 +341,7 @@ QCoro::Task<void> ShortcutsPageModel::runUpdate(QString id, VoiceCommandUpdateIn
     try {
         changedCommand = co_await m_s.client.updateCommand(id, std::move(input));
     } catch (...) {
-        failure = describeError(std::current_exception());
+        failure = describeErrorForUser(std::current_exception());
     }
     if (!self)
         co_return;
@@ -446,7 +446,7 @@ QCoro::Task<void> ShortcutsPageModel::runLoad(quint64 generation)
     try {
         fetched = co_await m_s.client.fetchCommands();
     } catch (...) {
-        failure = describeError(std::current_exception());
+        failure = describeErrorForUser(std::current_exception());
     }
     // A later load is running: its answer decides the list.
     if (!self || generation != m_loadGeneration)
@@ -489,7 +489,7 @@ QCoro::Task<void> ShortcutsPageModel::runDelete(QString id)
     try {
         co_await m_s.client.deleteCommand(id);
     } catch (...) {
-        failure = describeError(std::current_exception());
+        failure = describeErrorForUser(std::current_exception());
     }
     if (!self)
         co_return;

@@ -112,6 +112,28 @@ QStringView lastWordView(const QString &lowerName)
     return space < 0 ? v : v.mid(space + 1);
 }
 
+// The application names in lower case, kept for the list they came from:
+// the catalogue hands the same list for every partial. Holding a share of it
+// keeps its storage from being reused by another list, so the same storage
+// means the same names.
+struct LoweredNames {
+    QStringList source;
+    QStringList lowered;
+};
+
+const QStringList &loweredNames(const QStringList &appNames)
+{
+    thread_local LoweredNames kept;
+    if (kept.source.constData() != appNames.constData() || kept.source.size() != appNames.size()) {
+        kept.source = appNames;
+        kept.lowered.clear();
+        kept.lowered.reserve(appNames.size());
+        for (const QString &name : appNames)
+            kept.lowered << name.toLower();
+    }
+    return kept.lowered;
+}
+
 QString lastWordOf(const QString &lowerName)
 {
     const QStringList parts = lowerName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -154,12 +176,10 @@ bool looksLikeVoiceCommand(const QString &text, const QStringList &appNames)
     if (hasWebHint(text))
         return true;
     const QString padded = QLatin1Char(' ') + words.join(QLatin1Char(' ')) + QLatin1Char(' ');
-    QString lower;
-    for (const QString &name : appNames) {
-        if (name.size() < 3)
-            continue;
-        lower = name.toLower();
-        if (lower.size() < 3)
+    const QStringList &lowered = loweredNames(appNames);
+    for (qsizetype i = 0; i < appNames.size(); ++i) {
+        const QString &lower = lowered.at(i);
+        if (appNames.at(i).size() < 3 || lower.size() < 3)
             continue;
         if (containsAsWords(padded, lower))
             return true;

@@ -82,7 +82,10 @@ std::optional<QUrl> VoiceShortcutRunner::addressWithContext(const QString &addre
     const QUrl url(filled, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || !scheme || url.scheme().toLower() != *scheme)
         return std::nullopt;
-    if (url.isLocalFile() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+    // A web page only: a shortcut from the service never hands the desktop
+    // another scheme's handler (a terminal's, a package installer's, a file).
+    const QString written = url.scheme().toLower();
+    if ((written != QLatin1String("https") && written != QLatin1String("http")) || url.host().isEmpty())
         return std::nullopt;
     return url;
 }

@@ -50,7 +50,7 @@ public:
     static QString encodeForQuery(const QString &text);
     // The address with "{{context}}" replaced by the encoded context, or none
     // when it is no valid absolute URL, when the context would choose its
-    // scheme, or when it names a local file.
+    // scheme, or when it is not a web page (http or https with a host).
     static std::optional<QUrl> addressWithContext(const QString &address, const QString &context);
 
 private:

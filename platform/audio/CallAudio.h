@@ -57,7 +57,12 @@ public:
 
     virtual ~CallAudio() = default;
 
+    // May wait for the sound server: call it off the GUI thread.
     virtual QList<Process> processes() = 0;
+    // What processes() would answer, when that is known without asking the
+    // server (nothing changed since the last answer, or no server a moment
+    // ago); none when only processes() can tell. Never waits.
+    virtual std::optional<QList<Process>> knownProcesses() { return std::nullopt; }
     virtual std::optional<Device> defaultInput() = 0;
     // The device's rate now; 0 when it cannot be read.
     virtual double nominalRate(const QString &device) = 0;

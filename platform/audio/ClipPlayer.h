@@ -1,5 +1,5 @@
 #pragma once
-// Plays one clip of encoded speech (MP3) at a rate, keeping its pitch, and
+// Plays one clip of encoded speech (MP3, or WAV from a local voice) at a rate, keeping its pitch, and
 // says how far into the clip the listener is: currentTime() counts the
 // clip's own seconds played, whatever the rate.
 //

@@ -84,6 +84,11 @@ QCoro::Task<Accessibility::TextPlace> Accessibility::textPlace(ElementRef elemen
     co_return place;
 }
 
+QCoro::Task<ElementRef> Accessibility::selectionHolder(ElementRef)
+{
+    co_return ElementRef();
+}
+
 QCoro::Task<ElementRef> Accessibility::webDocumentOf(ElementRef)
 {
     co_return ElementRef();

@@ -143,6 +143,11 @@ public:
     virtual QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView);
     // The web document at or above the element (the nearest), or none.
     virtual QCoro::Task<ElementRef> webDocumentOf(ElementRef element);
+    // Where the element's selection is one child object's placeholder
+    // (U+FFFC, as a web document reports a paragraph selected with the
+    // mouse), the child that holds it, followed down a few levels to the
+    // first whose own selection is text; none otherwise.
+    virtual QCoro::Task<ElementRef> selectionHolder(ElementRef element);
     // One text of a web document: an element holding text of its own (a
     // paragraph, heading, cell, link …) and that text, with U+FFFC where a
     // child object (a link, an image) stands in it.

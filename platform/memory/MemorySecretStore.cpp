@@ -14,7 +14,7 @@ SecretStore::ReadResult MemorySecretStore::read(const QString &service, const QS
 SecretStore::Status MemorySecretStore::add(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_failing)
+    if (m_failing || m_writesFailing)
         return Status::Error;
     if (m_items.contains({service, account}))
         return Status::Duplicate;
@@ -26,7 +26,7 @@ SecretStore::Status MemorySecretStore::add(const QString &service, const QString
 SecretStore::Status MemorySecretStore::update(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_failing)
+    if (m_failing || m_writesFailing)
         return Status::Error;
     auto it = m_items.find({service, account});
     if (it == m_items.end())
@@ -48,6 +48,12 @@ void MemorySecretStore::setFailing(bool failing)
 {
     QMutexLocker lock(&m_mutex);
     m_failing = failing;
+}
+
+void MemorySecretStore::setWritesFailing(bool failing)
+{
+    QMutexLocker lock(&m_mutex);
+    m_writesFailing = failing;
 }
 
 bool MemorySecretStore::contains(const QString &service, const QString &account) const

@@ -15,6 +15,7 @@ public:
 
     // Test controls.
     void setFailing(bool failing); // every call answers Error
+    void setWritesFailing(bool failing); // adding and updating answer Error (a full disk); reads go on
     bool contains(const QString &service, const QString &account) const;
     QByteArray value(const QString &service, const QString &account) const;
     int itemCount() const;
@@ -25,6 +26,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QPair<QString, QString>, QByteArray> m_items;
     bool m_failing = false;
+    bool m_writesFailing = false;
     int m_adds = 0;
     int m_updates = 0;
 };

@@ -5,14 +5,16 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
 
-ArticleReadButtonPanel::ArticleReadButtonPanel(ArticleOffer &offer, QWidget *parent)
+ArticleReadButtonPanel::ArticleReadButtonPanel(ArticleOffer &offer, QColor accent, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_offer(offer)
+      m_offer(offer), m_accent(accent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("ArticleReadButton"));
@@ -21,11 +23,17 @@ ArticleReadButtonPanel::ArticleReadButtonPanel(ArticleOffer &offer, QWidget *par
     row->setContentsMargins(6, 4, 6, 4);
     m_read = new QPushButton(QStringLiteral("Read article"), this);
     m_dismiss = new QPushButton(QStringLiteral("×"), this);
+    m_read->setToolTip(QStringLiteral("Read this page's article aloud"));
     m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
-    m_dismiss->setToolTip(QStringLiteral("Don't offer this page again"));
-    m_dismiss->setFixedWidth(28);
+    m_dismiss->setToolTip(QStringLiteral("Not on this page"));
+    m_dismiss->setFixedSize(27, 29);
+    // White labels on the accent's pill, whatever the desktop's style.
+    const QString look = QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
+                                        "font-weight: 600; padding: 4px 6px; }"
+                                        "QPushButton:hover { background: rgba(255, 255, 255, 36); }");
     for (QPushButton *b : {m_read, m_dismiss}) {
         b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(look);
         row->addWidget(b);
     }
     connect(m_read, &QPushButton::clicked, &m_offer, &ArticleOffer::readArticle);
@@ -38,10 +46,24 @@ ArticleReadButtonPanel::ArticleReadButtonPanel(ArticleOffer &offer, QWidget *par
 QPoint ArticleReadButtonPanel::placeFor(const QRectF &near, const QSize &size, const QRect &screen)
 {
     int x = int(near.right()) - size.width() - kInset;
-    int y = int(near.top()) + kInset;
+    int y = int(near.bottom()) - size.height() - kInset;
     x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
     y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
     return {x, y};
+}
+
+void ArticleReadButtonPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_accent);
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    // The line between reading and dismissing.
+    p.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    const qreal x = m_dismiss->geometry().left() - 0.5;
+    p.drawLine(QPointF(x, height() * 0.25), QPointF(x, height() * 0.75));
 }
 
 void ArticleReadButtonPanel::refresh()

@@ -4,6 +4,8 @@
 #include "Lectorine/engine/ReaderSpeed.h"
 #include "Lectorine/engine/ScreenReaderSettings.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
+#include "Lectorine/interface/views/ReaderPlayControl.h"
+#include "foundation/FileLog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -11,9 +13,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+
+namespace {
+
+const QString kButtonLook = QStringLiteral(
+    "QToolButton { color: rgba(255, 255, 255, 230); background: rgba(255, 255, 255, 26); border: none; "
+    "border-radius: 11px; padding: 3px 9px; font-weight: 600; }"
+    "QToolButton:hover { background: rgba(255, 255, 255, 46); }"
+    "QToolButton:disabled { color: rgba(255, 255, 255, 110); }");
+
+} // namespace
 
 ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -24,33 +36,41 @@ ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *
     setWindowTitle(QStringLiteral("Read aloud"));
     setFixedSize(kWidth, kHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10, 4);
+    row->setContentsMargins(6, 6, 7, 6);
+    row->setSpacing(8);
+    m_play = new ReaderPlayControl(this);
     m_line = new QLabel(this);
     m_line->setTextFormat(Qt::PlainText);
     m_line->setObjectName(QStringLiteral("ScreenReaderBarLine"));
-    m_pause = new QPushButton(QStringLiteral("Pause"), this);
-    m_stop = new QPushButton(QStringLiteral("Stop"), this);
-    m_speed = new QToolButton(this);
-    m_speed->setToolTip(QStringLiteral("Speed: click for faster, Shift+click for slower"));
+    m_line->setWordWrap(true);
+    m_line->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 217); font-weight: 500;"));
     m_voice = new QToolButton(this);
     m_voice->setToolTip(QStringLiteral("Voice"));
-    for (QWidget *w : {static_cast<QWidget *>(m_pause), static_cast<QWidget *>(m_stop), static_cast<QWidget *>(m_speed),
-                       static_cast<QWidget *>(m_voice)})
-        w->setFocusPolicy(Qt::NoFocus);
+    m_speed = new QToolButton(this);
+    m_speed->setToolTip(QStringLiteral("Speed: click for faster, Shift+click for slower"));
+    m_close = new QToolButton(this);
+    m_close->setText(QStringLiteral("×"));
+    m_close->setToolTip(QStringLiteral("Stop"));
+    m_close->setAccessibleName(QStringLiteral("Stop"));
+    for (QToolButton *b : {m_voice, m_speed, m_close}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(kButtonLook);
+    }
+    row->addWidget(m_play);
     row->addWidget(m_line, 1);
+    row->addWidget(m_voice, 1);
     row->addWidget(m_speed);
-    row->addWidget(m_voice);
-    row->addWidget(m_pause);
-    row->addWidget(m_stop);
+    row->addWidget(m_close);
 
-    connect(m_pause, &QPushButton::clicked, this, [this] { m_center.narrator().togglePause(); });
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_center.close(); });
+    connect(m_play, &ReaderPlayControl::clicked, this, [this] { m_center.narrator().togglePause(); });
+    connect(m_close, &QToolButton::clicked, this, [this] { m_center.close(); });
     connect(m_speed, &QToolButton::clicked, this, &ScreenReaderBarPanel::speedClicked);
     connect(m_voice, &QToolButton::clicked, this, &ScreenReaderBarPanel::showVoices);
     connect(&m_center, &ScreenReaderCenter::barStateChanged, this, &ScreenReaderBarPanel::refresh);
     ScreenNarrator &n = m_center.narrator();
     connect(&n, &ScreenNarrator::currentWordIndexChanged, this, &ScreenReaderBarPanel::refresh);
     connect(&n, &ScreenNarrator::isPausedChanged, this, &ScreenReaderBarPanel::refresh);
+    connect(&n, &ScreenNarrator::audioStartedChanged, this, &ScreenReaderBarPanel::refresh);
     connect(&n, &ScreenNarrator::voiceChanged, this, &ScreenReaderBarPanel::refresh);
     connect(&m_center.settings(), &ScreenReaderSettings::speedChanged, this, &ScreenReaderBarPanel::refresh);
     refresh();
@@ -64,31 +84,60 @@ QString ScreenReaderBarPanel::line() const
 void ScreenReaderBarPanel::refresh()
 {
     const ScreenNarrator &n = m_center.narrator();
-    QString text = m_center.notice();
-    if (text.isEmpty())
-        text = m_center.status();
-    if (text.isEmpty() && m_center.isCapturing())
-        text = QStringLiteral("Reading the selection…");
-    if (text.isEmpty() && n.isReading()) {
-        const int word = n.currentWordIndex();
-        const QList<WordRange> words = n.wordRanges();
-        text = word >= 0 && word < words.size() ? n.text().mid(words[word].location, words[word].length)
-                                                : QStringLiteral("Reading…");
-    }
-    m_line->setText(text);
-    m_line->setCursor(m_center.noticeOpensSettings() && !m_center.notice().isEmpty() ? Qt::PointingHandCursor
-                                                                                     : Qt::ArrowCursor);
-    m_pause->setText(n.isPaused() ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-    m_pause->setEnabled(n.isReading());
+    QString message = m_center.notice();
+    if (message.isEmpty())
+        message = m_center.status();
+    if (message.isEmpty() && m_center.isCapturing())
+        message = QStringLiteral("Reading the selection…");
+    m_line->setText(message);
+    m_line->setToolTip(message);
+    const bool opens = m_center.noticeOpensSettings() && !m_center.notice().isEmpty();
+    m_line->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QFont underlined = m_line->font();
+    underlined.setUnderline(opens);
+    m_line->setFont(underlined);
+    const bool showsMessage = !message.isEmpty();
+    m_line->setVisible(showsMessage);
+    m_voice->setVisible(!showsMessage);
+    m_speed->setVisible(!showsMessage);
+    m_play->show(n.progress(), n.isReading(), n.isPaused(),
+                 (n.isReading() && !n.audioStarted()) || m_center.isCapturing() || !m_center.status().isEmpty());
     m_speed->setText(readerspeed::label(m_center.settings().speed()));
+    // The local voice has no choice of voices.
+    const bool local = n.route() == ScreenNarrator::Route::Local && n.isReading();
     const std::optional<ReaderVoice> voice = n.voice();
-    m_voice->setText(voice ? voice->title() : QStringLiteral("Voice"));
+    m_voice->setText(local ? QStringLiteral("Local voice") : voice ? voice->title() : QStringLiteral("Voice"));
+    m_voice->setEnabled(!local);
+    // A message gets the wider pill, so that it shows whole.
+    const bool expand = showsMessage;
+    if (expand != m_expanded) {
+        m_expanded = expand;
+        const QPoint centre = geometry().center();
+        setFixedWidth(expand ? kExpandedWidth : kWidth);
+        if (isVisible())
+            move(centre.x() - width() / 2, y());
+    }
     if (m_center.barVisible() && !isVisible()) {
         place();
         show();
     } else if (!m_center.barVisible() && isVisible()) {
         hide();
     }
+    update();
+}
+
+QRect ScreenReaderBarPanel::placeIn(const QRect &area, const QList<QRect> &avoid, bool atTop, int width)
+{
+    // The placement works upwards from the bottom: flip in and out.
+    const auto flip = [&area](const QRect &r) {
+        return QRectF(r.x(), area.bottom() + 1 - (r.bottom() + 1) + area.top(), r.width(), r.height());
+    };
+    QList<QRectF> obstacles;
+    for (const QRect &r : avoid)
+        obstacles.append(flip(r));
+    const QRectF r = readerplacement::panelRect(atTop, obstacles, width, kHeight, QRectF(flip(area)),
+                                                atTop ? kGapTop : kGapBottom);
+    return QRect(int(r.x()), area.bottom() + 1 + area.top() - int(r.y() + r.height()), width, kHeight);
 }
 
 void ScreenReaderBarPanel::place()
@@ -96,12 +145,38 @@ void ScreenReaderBarPanel::place()
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The program's other floating windows it must not cover.
+    // A surface over most of the screen (a glow around it) and the word's
+    // own mark are not in the way; the floating bar, clicks passing through
+    // its margins, is.
+    QList<QRect> avoid;
     const QRect area = screen->availableGeometry();
-    // The placement works upwards from the bottom: flip in and out.
-    const double height = screen->geometry().height();
-    const QRectF flippedArea(area.x(), height - (area.y() + area.height()), area.width(), area.height());
-    const QRectF r = readerplacement::panelRect(m_center.settings().barAtTop(), {}, kWidth, kHeight, flippedArea, kGap);
-    move(int(r.x()), int(height - (r.y() + r.height())));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowFlags flags = w->windowFlags();
+        if (w == this || !w->isVisible() || (w->windowType() != Qt::Tool && !(flags & Qt::WindowStaysOnTopHint))
+            || w->windowType() == Qt::Popup || w->windowTitle() == QLatin1String("Word highlight"))
+            continue;
+        const QRect frame = w->frameGeometry();
+        if (frame.height() < area.height() / 2 && frame.width() < area.width() / 2)
+            avoid.append(frame);
+    }
+    const QRect r = placeIn(area, avoid, m_center.settings().barAtTop(), width());
+    move(r.topLeft());
+    verboseLog(QStringLiteral("[ScreenReaderBarPanel] placed at %1,%2 clear of %3 windows")
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(avoid.size()));
+}
+
+void ScreenReaderBarPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Qt::black);
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
 }
 
 void ScreenReaderBarPanel::speedClicked()
@@ -127,7 +202,7 @@ void ScreenReaderBarPanel::showVoices()
 
 void ScreenReaderBarPanel::mousePressEvent(QMouseEvent *event)
 {
-    if (m_line->geometry().contains(event->position().toPoint()))
+    if (m_line->isVisible() && m_line->geometry().contains(event->position().toPoint()))
         m_center.noticeClicked();
     QWidget::mousePressEvent(event);
 }

@@ -1,31 +1,42 @@
 #pragma once
-// The reader bar: a flat panel on top of every window that never takes the
-// focus, centred at the top (or bottom) of the screen the source window is
-// on. It paints the center's state — the notice or status, else the word
-// being spoken — and offers pause, stop, the speed (a click steps up, a
-// Shift+click down, both wrapping) and the voice list.
+// The reader bar: a dark pill on top of every window that never takes the
+// focus, centred at the top (or bottom) of the screen, kept clear of the
+// program's other floating windows (the floating bar at the bottom edge).
+// From left to right: the play control (a ring filling with the reading's
+// progress around play/pause, a spinner while the voice starts), then the
+// center's message (the notice or status, whole, on up to two lines in a
+// wider pill) or the voice and speed buttons (a click steps the speed up, a
+// Shift+click down), and the close button.
 
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
+class ReaderPlayControl;
 class ScreenReaderCenter;
 
 class ScreenReaderBarPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 460;
+    static constexpr int kWidth = 350;
+    static constexpr int kExpandedWidth = 460;
     static constexpr int kHeight = 40;
-    static constexpr int kGap = 6;
+    static constexpr int kGapTop = 6;
+    static constexpr int kGapBottom = 10;
 
     explicit ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *parent = nullptr);
 
-    // What the bar shows in its line now (for tests and the log).
+    // What the bar shows as its message now (for tests and the log).
     QString line() const;
+    bool expanded() const { return m_expanded; }
+
+    // Where the bar goes in `area` (y down) clear of `avoid`, at the top or
+    // the bottom.
+    static QRect placeIn(const QRect &area, const QList<QRect> &avoid, bool atTop, int width);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
@@ -34,9 +45,10 @@ private:
     void showVoices();
 
     ScreenReaderCenter &m_center;
+    ReaderPlayControl *m_play = nullptr;
     QLabel *m_line = nullptr;
-    QPushButton *m_pause = nullptr;
-    QPushButton *m_stop = nullptr;
     QToolButton *m_speed = nullptr;
     QToolButton *m_voice = nullptr;
+    QToolButton *m_close = nullptr;
+    bool m_expanded = false;
 };

@@ -230,6 +230,7 @@ void AgentModeController::ask(const QString &question)
     m_ttsStreaming = spoken && localEngineUsable(e);
     m_ttsBuffer.clear();
     m_ttsStartedSpeaking = false;
+    m_ttsSpokenChars = 0;
     QPointer<AgentModeController> self(this);
     auto current = [self, turn] { return self && self->m_turn == turn; };
     if (m_ttsStreaming)
@@ -336,13 +337,34 @@ void AgentModeController::finishAnswer()
         speak(answer.isEmpty() ? QStringLiteral("I didn't get a response.") : answer);
 }
 
+QString AgentModeController::spokenPart(const QString &speakable)
+{
+    if (speakable.size() <= kMaxSpokenChars)
+        return speakable;
+    const QString head = speakable.left(kMaxSpokenChars);
+    qsizetype end = -1;
+    for (const QChar mark : {QLatin1Char('.'), QLatin1Char('!'), QLatin1Char('?'), QLatin1Char('\n')})
+        end = std::max(end, head.lastIndexOf(mark));
+    return end > 0 ? head.left(end + 1) : head;
+}
+
 void AgentModeController::streamSpeech(const QString &text, bool final)
 {
-    m_ttsBuffer += text;
+    // Past what the voice reads, nothing more is gathered.
+    if (m_ttsSpokenChars < kMaxSpokenChars)
+        m_ttsBuffer += text;
     auto hand = [this](const QString &piece) {
-        const QString speakable = speakableText(piece);
+        const qsizetype room = kMaxSpokenChars - m_ttsSpokenChars;
+        if (room <= 0)
+            return;
+        QString speakable = speakableText(piece);
         if (speakable.isEmpty())
             return;
+        if (speakable.size() > room)
+            speakable.truncate(room);
+        m_ttsSpokenChars += speakable.size();
+        if (m_ttsSpokenChars >= kMaxSpokenChars)
+            m_ttsBuffer.clear();
         if (!m_ttsStartedSpeaking) {
             m_ttsStartedSpeaking = true;
             setPhase(Phase::Speaking, QString::fromUtf8("Speaking…"));
@@ -385,7 +407,7 @@ void AgentModeController::speak(const QString &text)
     }
     if (m_phase != Phase::Error)
         setPhase(Phase::Speaking, QString::fromUtf8("Speaking…"));
-    const QString speakable = speakableText(text);
+    const QString speakable = spokenPart(speakableText(text));
     if (speakable.isEmpty()) {
         speechFinished();
         return;

@@ -52,6 +52,12 @@ public:
     // An answer is shown, kept and spoken up to this many characters; the
     // turn ends there.
     static constexpr qsizetype kMaxAnswerChars = 100000;
+    // What the voice reads of an answer, streamed or whole: at most this many
+    // characters (a few minutes of speech), ended at the last sentence
+    // within them where there is one. The answer itself is shown whole.
+    static constexpr qsizetype kMaxSpokenChars = 4000;
+    // The part of a speakable text the voice reads.
+    static QString spokenPart(const QString &speakable);
 
     struct Services {
         AgentTurnRunner *turns = nullptr;
@@ -147,6 +153,7 @@ private:
     bool m_answerCut = false;
     bool m_ttsStreaming = false;
     QString m_ttsBuffer;
+    qsizetype m_ttsSpokenChars = 0;
     bool m_ttsStartedSpeaking = false;
 
     bool m_monitoring = false;

@@ -1,5 +1,7 @@
 #include "analytics/core/AppTimeTracker.h"
 
+#include "analytics/core/AnalyticsLogging.h"
+
 #include "platform/SaveFile.h"
 
 #include "analytics/core/AnalyticsSettings.h"
@@ -24,20 +26,43 @@
 
 namespace {
 
-QList<TimeSession> readPendingFile(const QString &fileName)
+// A file that does not decode keeps its sessions for whoever looks: it is
+// renamed "TimeSessions.json.damaged-<date>" beside, and the tracker starts
+// with none, as the clipboard history sets a damaged database aside.
+void setPendingFileAside(const QString &fileName, const QDateTime &now, const QString &why)
+{
+    const QString aside = fileName + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (QFile::rename(fileName, aside))
+        qCWarning(lcAnalytics).noquote() << QStringLiteral(
+                                                "[AppTimeTracker] The unsent sessions could not be read (%1); "
+                                                "the file was set aside as %2")
+                                                .arg(why, aside);
+    else
+        qCWarning(lcAnalytics).noquote()
+            << QStringLiteral("[AppTimeTracker] The unsent sessions could not be read (%1) nor set aside").arg(why);
+}
+
+QList<TimeSession> readPendingFile(const QString &fileName, const QDateTime &now)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isArray())
+    QJsonParseError parsed{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parsed);
+    f.close();
+    if (!doc.isArray()) {
+        setPendingFileAside(fileName, now,
+                            parsed.error != QJsonParseError::NoError ? parsed.errorString()
+                                                                     : QStringLiteral("not a list"));
         return {};
+    }
     QList<TimeSession> sessions;
     try {
         for (const QJsonValue &v : doc.array())
             sessions << TimeSession::fromJson(json::toObject(v, QStringLiteral("[]")));
-    } catch (const json::DecodingError &) {
-        return {}; // a document that does not decode is dropped as a whole
+    } catch (const json::DecodingError &e) {
+        setPendingFileAside(fileName, now, e.message());
+        return {};
     }
     return sessions;
 }
@@ -177,8 +202,9 @@ void AppTimeTracker::start()
 {
     std::shared_ptr<Writer> writer = m_writer;
     const QString fileName = m_s.fileName;
-    writer->pool.start([this, writer, fileName] {
-        QList<TimeSession> sessions = readPendingFile(fileName);
+    const QDateTime now = m_s.clock.now();
+    writer->pool.start([this, writer, fileName, now] {
+        QList<TimeSession> sessions = readPendingFile(fileName, now);
         {
             QMutexLocker lock(&writer->mutex);
             writer->loaded = std::move(sessions);

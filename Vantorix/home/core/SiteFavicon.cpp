@@ -25,7 +25,16 @@ std::optional<QByteArray> browserIconBytes(FaviconDatabases *databases, const QS
 SiteFavicon::SiteFavicon(Clock &clock, Fetcher fetch, FaviconDatabases *databases, QUrl iconService, QObject *parent)
     : QObject(parent), m_clock(clock), m_fetch(std::move(fetch)), m_databases(databases),
       m_service(std::move(iconService))
-{}
+{
+    m_lookups.setMaxThreadCount(kLookupThreads);
+    m_lookups.setObjectName(QStringLiteral("SiteFavicon lookups"));
+}
+
+SiteFavicon::~SiteFavicon()
+{
+    m_lookups.clear();
+    m_lookups.waitForDone();
+}
 
 QString SiteFavicon::normalizedHost(const QString &site)
 {
@@ -137,7 +146,7 @@ QCoro::Task<std::optional<SiteFavicon::Icon>> SiteFavicon::fromNetwork(QPointer<
 QCoro::Task<void> SiteFavicon::load(QPointer<SiteFavicon> self, QString host)
 {
     // The browsers' own copy first: no request leaves for a site the user has open.
-    auto read = QtConcurrent::run([databases = self->m_databases, host]() -> std::optional<Icon> {
+    auto read = QtConcurrent::run(&self->m_lookups, [databases = self->m_databases, host]() -> std::optional<Icon> {
         const std::optional<QByteArray> bytes = browserIconBytes(databases, host);
         return bytes ? SiteFavicon::decode(*bytes) : std::nullopt;
     });

@@ -8,6 +8,9 @@
 // redirects, bodies capped at 1 MiB, text answers refused). The picture is
 // decoded off the GUI thread within a size limit and must be at least 8 wide.
 // Icons live in memory only: nothing about the sites is written to disk.
+// The browsers' files are read on a pool of the object's own (two threads),
+// never Qt's global one that painting also uses: a file that answers slowly
+// holds up only other lookups.
 // cachedIcon() answers from memory at once.
 
 #include <QCoroTask>
@@ -15,8 +18,9 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QString>
 #include <QPointer>
+#include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -31,6 +35,7 @@ public:
     static constexpr int kMinWidth = 8;
     static constexpr int kMaxSide = 256;
     static constexpr qint64 kRetrySeconds = 600;
+    static constexpr int kLookupThreads = 2;
 
     struct Icon {
         QImage image;
@@ -50,6 +55,8 @@ public:
     // icon service's https origin (empty: not asked).
     SiteFavicon(Clock &clock, Fetcher fetch, FaviconDatabases *databases = nullptr, QUrl iconService = {},
                 QObject *parent = nullptr);
+    // Lookups not begun are dropped; the one under way is waited for.
+    ~SiteFavicon() override;
 
     // "https://www.Example.com/a" and " example.com " → "example.com"; empty
     // for no host or one that is not a plain host name.
@@ -74,6 +81,7 @@ private:
     Clock &m_clock;
     Fetcher m_fetch;
     FaviconDatabases *m_databases;
+    QThreadPool m_lookups;
     QUrl m_service;
     QHash<QString, Icon> m_icons;
     QHash<QString, qint64> m_lastAttemptMs;

@@ -6,10 +6,12 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
+#include "foundation/StrictJson.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include <QCoroSignal>
 
@@ -62,6 +64,8 @@ MeetingsStore::Notice MeetingsStore::noticeFor(const std::exception_ptr &error)
     } catch (const APIError &e) {
         if (e.kind() == APIError::Kind::authenticationRequired)
             return {kSignInText, std::nullopt};
+    } catch (const json::DecodingError &) {
+        return {kUnreadableAnswerText, std::nullopt};
     } catch (...) {}
     return {kUnreachableText, std::nullopt};
 }
@@ -141,7 +145,8 @@ QCoro::Task<void> MeetingsStore::loadMeetingsOnce()
                 m_meetingsRun->again = true;
             co_return;
         }
-        m_meetings = answer;
+        // What was asked for, whatever the answer holds.
+        m_meetings = answer.first(std::min<qsizetype>(kListLimit, answer.size()));
         m_hasLoadedMeetings = true;
         m_loadProblem.reset();
         Q_EMIT changed();

@@ -114,7 +114,8 @@ public:
     void upsert(const VantorixMeeting &meeting);
 
     // The notice of a failure: the service's message and link, the sign-in
-    // sentence, or the connection sentence.
+    // sentence, "The server's answer could not be read." for an answer that
+    // does not decode, or the connection sentence.
     static Notice noticeFor(const std::exception_ptr &error);
 
 Q_SIGNALS:

@@ -14,6 +14,7 @@
 #include "settings/views/DesktopPalette.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -164,33 +165,43 @@ void MeetingsPage::refresh()
     m_emptyTitle->setText(m_model.emptyTitle());
     m_emptyMessage->setText(m_model.emptyMessage());
 
-    // Cards are kept by meeting and made only for meetings new to the list.
+    // Cards are kept by meeting (found by id) and made only for meetings new
+    // to the list; the layout is touched only where the order changed, so a
+    // refresh that changes one meeting costs one card, not the whole list.
     const QList<VantorixMeeting> meetings = state == MeetingsPageModel::State::List ? m_model.filtered()
                                                                                     : QList<VantorixMeeting>();
+    QHash<QString, MeetingHistoryCard *> kept;
+    kept.reserve(m_cards.size());
+    for (MeetingHistoryCard *c : std::as_const(m_cards))
+        kept.insert(c->meeting().id, c);
     QList<MeetingHistoryCard *> next;
+    next.reserve(meetings.size());
     for (const VantorixMeeting &m : meetings) {
-        MeetingHistoryCard *card = nullptr;
-        for (MeetingHistoryCard *c : m_cards)
-            if (c->meeting().id == m.id) {
-                card = c;
-                break;
-            }
+        // A second meeting of the same id gets a card of its own.
+        MeetingHistoryCard *card = kept.take(m.id);
         if (card) {
-            m_cards.removeOne(card);
             if (!(card->meeting() == m))
                 card->setMeeting(m);
         } else {
             card = new MeetingHistoryCard(m_s, m, m_list);
             connect(card, &MeetingHistoryCard::openRequested, this, &MeetingsPage::openDetail);
+            ++m_work.cardsMade;
         }
         next << card;
     }
-    for (MeetingHistoryCard *gone : m_cards)
+    for (MeetingHistoryCard *gone : std::as_const(kept)) {
+        m_listLayout->removeWidget(gone);
+        gone->hide();
         gone->deleteLater();
+    }
     m_cards = next;
     for (int i = 0; i < m_cards.size(); ++i) {
+        QLayoutItem *item = m_listLayout->itemAt(i);
+        if (item && item->widget() == m_cards[i])
+            continue;
         m_listLayout->removeWidget(m_cards[i]);
         m_listLayout->insertWidget(i, m_cards[i]);
+        ++m_work.cardsMoved;
     }
 }
 

@@ -35,6 +35,14 @@ public:
     MeetingDetailView *detailView() const { return m_detail; }
     CallRecordingBanner *banner() const { return m_banner; }
 
+    // What the refreshes of the list have done so far: cards made, and cards
+    // put at another place of the layout.
+    struct Work {
+        int cardsMade = 0;
+        int cardsMoved = 0;
+    };
+    Work work() const { return m_work; }
+
     void openNewMeeting(const QString &askedCall);
     void openDetail(const VantorixMeeting &meeting);
 
@@ -61,4 +69,5 @@ private:
     QList<MeetingHistoryCard *> m_cards;
     QPointer<NewMeetingSheet> m_sheet;
     QPointer<MeetingDetailView> m_detail;
+    Work m_work;
 };

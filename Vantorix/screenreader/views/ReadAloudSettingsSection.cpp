@@ -126,13 +126,16 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     m_english->setFixedWidth(300);
     rest->addWidget(m_english);
 
+    m_inUse = helpText(QString(), m_rest);
+    m_inUse->setObjectName(QStringLiteral("ReadAloudVoiceInUse"));
+    rest->addWidget(m_inUse);
     rest->addWidget(new QLabel(QStringLiteral("Microsoft voices"), m_rest));
-    rest->addWidget(
-        helpText(QStringLiteral(
-                     "Microsoft Edge reads aloud with its own Microsoft voices: Vantorix starts a private, hidden copy "
-                     "of Edge when you read and closes it after ten idle minutes. Nothing to set up; Edge only needs "
-                     "to be installed. Without Edge, an Azure Speech key reads instead."),
-                 m_rest));
+    rest->addWidget(helpText(
+        QStringLiteral("Where Microsoft Edge is installed, it reads aloud with its own Microsoft voices: Vantorix "
+                       "starts a private, hidden copy of Edge when you read and closes it after ten idle minutes. "
+                       "Without Edge, an Azure Speech key reads instead; without either, the local voice of this "
+                       "computer reads."),
+        m_rest));
     m_savedRow = new QWidget(m_rest);
     auto *saved = new QHBoxLayout(m_savedRow);
     saved->setContentsMargins(0, 0, 0, 0);
@@ -265,6 +268,7 @@ void ReadAloudSettingsSection::refresh()
     m_speedLabel->setText(readerspeed::label(m_settings.speed()));
     fillVoices(m_greek, m_model.voiceOptions(QStringLiteral("el")), m_model.voiceValue(QStringLiteral("el")));
     fillVoices(m_english, m_model.voiceOptions(QStringLiteral("en")), m_model.voiceValue(QStringLiteral("en")));
+    m_inUse->setText(m_model.voiceInUse());
     m_savedRow->setVisible(m_settings.hasAzureKey());
     m_savedText->setText(m_model.savedKeyText());
     m_keyForm->setVisible(!m_settings.hasAzureKey());

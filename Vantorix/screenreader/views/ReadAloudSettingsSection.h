@@ -49,6 +49,7 @@ private:
     QLineEdit *m_region = nullptr;
     QPushButton *m_save = nullptr;
     QWidget *m_savedRow = nullptr;
+    QLabel *m_inUse = nullptr;
     QLabel *m_savedText = nullptr;
     QLabel *m_message = nullptr;
     QWidget *m_access = nullptr;

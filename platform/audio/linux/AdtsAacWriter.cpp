@@ -9,6 +9,8 @@ extern "C" {
 
 #include <QFile>
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,10 +20,76 @@ extern "C" {
 
 namespace {
 
+// FFmpeg's libraries are opened at the first recording or decoding, not at
+// the program's start: libavcodec brings some sixty libraries of codecs,
+// graphics and video acceleration with it, about 10 MB resident and 10 ms of
+// loading at every launch for a feature used only while a call is recorded.
+// The names are the sonames the build linked against (CMake reads them).
+#define VANTORIX_AV_FUNCTIONS(X)                                                                                       \
+    X(avcodec, avcodec_find_encoder)                                                                                   \
+    X(avcodec, avcodec_find_decoder)                                                                                   \
+    X(avcodec, avcodec_alloc_context3)                                                                                 \
+    X(avcodec, avcodec_free_context)                                                                                   \
+    X(avcodec, avcodec_open2)                                                                                          \
+    X(avcodec, avcodec_send_frame)                                                                                     \
+    X(avcodec, avcodec_receive_packet)                                                                                 \
+    X(avcodec, avcodec_send_packet)                                                                                    \
+    X(avcodec, avcodec_receive_frame)                                                                                  \
+    X(avcodec, av_packet_alloc)                                                                                        \
+    X(avcodec, av_packet_free)                                                                                         \
+    X(avcodec, av_packet_unref)                                                                                        \
+    X(avcodec, av_parser_init)                                                                                         \
+    X(avcodec, av_parser_parse2)                                                                                       \
+    X(avcodec, av_parser_close)                                                                                        \
+    X(avutil, av_strerror)                                                                                             \
+    X(avutil, av_frame_alloc)                                                                                          \
+    X(avutil, av_frame_free)                                                                                           \
+    X(avutil, av_frame_get_buffer)                                                                                     \
+    X(avutil, av_frame_make_writable)                                                                                  \
+    X(avutil, av_channel_layout_default)                                                                               \
+    X(avutil, av_channel_layout_copy)
+
+struct AvLibraries {
+#define VANTORIX_AV_MEMBER(lib, name) decltype(&::name) name = nullptr;
+    VANTORIX_AV_FUNCTIONS(VANTORIX_AV_MEMBER)
+#undef VANTORIX_AV_MEMBER
+    bool loaded = false;
+    QString error;
+};
+
+AvLibraries openAvLibraries()
+{
+    AvLibraries a;
+    void *avutil = ::dlopen(VANTORIX_AVUTIL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void *avcodec = avutil ? ::dlopen(VANTORIX_AVCODEC_SONAME, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!avutil || !avcodec) {
+        a.error = QStringLiteral("the AAC encoder's library could not be loaded: %1")
+                      .arg(QString::fromLocal8Bit(::dlerror()));
+        return a;
+    }
+    bool all = true;
+#define VANTORIX_AV_RESOLVE(lib, name)                                                                                 \
+    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));                                                 \
+    all = all && a.name;
+    VANTORIX_AV_FUNCTIONS(VANTORIX_AV_RESOLVE)
+#undef VANTORIX_AV_RESOLVE
+    a.loaded = all;
+    if (!all)
+        a.error = QStringLiteral("the AAC encoder's library lacks a function this program needs");
+    // The libraries stay loaded for the rest of the run.
+    return a;
+}
+
+const AvLibraries &av()
+{
+    static const AvLibraries libraries = openAvLibraries();
+    return libraries;
+}
+
 QString avText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av().av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -46,9 +114,9 @@ struct AdtsAacWriter::Codec {
     int rateIndex = 15;
     ~Codec()
     {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&context);
+        av().av_packet_free(&packet);
+        av().av_frame_free(&frame);
+        av().avcodec_free_context(&context);
     }
 };
 
@@ -59,30 +127,32 @@ std::unique_ptr<AdtsAacWriter> AdtsAacWriter::create(const QString &path, int sa
             *error = why;
         return nullptr;
     };
+    if (!av().loaded)
+        return fail(av().error);
     std::unique_ptr<AdtsAacWriter> w(new AdtsAacWriter);
     w->m_codec = std::make_unique<Codec>();
     Codec &c = *w->m_codec;
     c.rateIndex = adtsRateIndex(sampleRate);
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const AVCodec *codec = av().avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec || c.rateIndex == 15)
         return fail(QStringLiteral("no AAC encoder for %1 Hz").arg(sampleRate));
-    c.context = avcodec_alloc_context3(codec);
-    c.frame = av_frame_alloc();
-    c.packet = av_packet_alloc();
+    c.context = av().avcodec_alloc_context3(codec);
+    c.frame = av().av_frame_alloc();
+    c.packet = av().av_packet_alloc();
     if (!c.context || !c.frame || !c.packet)
         return fail(QStringLiteral("out of memory"));
     c.context->sample_fmt = AV_SAMPLE_FMT_FLTP;
     c.context->sample_rate = sampleRate;
     c.context->bit_rate = kBitRate;
     c.context->profile = FF_PROFILE_AAC_LOW;
-    av_channel_layout_default(&c.context->ch_layout, 2);
-    if (const int r = avcodec_open2(c.context, codec, nullptr); r < 0)
+    av().av_channel_layout_default(&c.context->ch_layout, 2);
+    if (const int r = av().avcodec_open2(c.context, codec, nullptr); r < 0)
         return fail(QStringLiteral("the AAC encoder could not be opened: %1").arg(avText(r)));
     c.frame->format = AV_SAMPLE_FMT_FLTP;
     c.frame->sample_rate = sampleRate;
-    av_channel_layout_copy(&c.frame->ch_layout, &c.context->ch_layout);
+    av().av_channel_layout_copy(&c.frame->ch_layout, &c.context->ch_layout);
     c.frame->nb_samples = c.context->frame_size;
-    if (av_frame_get_buffer(c.frame, 0) < 0)
+    if (av().av_frame_get_buffer(c.frame, 0) < 0)
         return fail(QStringLiteral("out of memory"));
     const QByteArray local = QFile::encodeName(path);
     w->m_fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -139,7 +209,7 @@ bool AdtsAacWriter::encodeHeld(bool flush, QString *error)
     const int size = c.context->frame_size;
     auto drain = [&]() -> bool {
         while (true) {
-            const int r = avcodec_receive_packet(c.context, c.packet);
+            const int r = av().avcodec_receive_packet(c.context, c.packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 return true;
             if (r < 0) {
@@ -148,7 +218,7 @@ bool AdtsAacWriter::encodeHeld(bool flush, QString *error)
                 return false;
             }
             const bool ok = writeOut(c.packet->data, c.packet->size, error);
-            av_packet_unref(c.packet);
+            av().av_packet_unref(c.packet);
             if (!ok)
                 return false;
         }
@@ -156,13 +226,13 @@ bool AdtsAacWriter::encodeHeld(bool flush, QString *error)
     size_t offset = 0;
     while (c.held[0].size() - offset >= size_t(size) || (flush && c.held[0].size() > offset)) {
         const int n = int(std::min(c.held[0].size() - offset, size_t(size)));
-        if (av_frame_make_writable(c.frame) < 0)
+        if (av().av_frame_make_writable(c.frame) < 0)
             return false;
         c.frame->nb_samples = n;
         for (int ch = 0; ch < 2; ++ch)
             std::memcpy(c.frame->data[ch], c.held[ch].data() + offset, sizeof(float) * size_t(n));
         offset += size_t(n);
-        if (const int r = avcodec_send_frame(c.context, c.frame); r < 0) {
+        if (const int r = av().avcodec_send_frame(c.context, c.frame); r < 0) {
             if (error)
                 *error = avText(r);
             return false;
@@ -173,7 +243,7 @@ bool AdtsAacWriter::encodeHeld(bool flush, QString *error)
     for (auto &h : c.held)
         h.erase(h.begin(), h.begin() + qsizetype(offset));
     if (flush) {
-        avcodec_send_frame(c.context, nullptr);
+        av().avcodec_send_frame(c.context, nullptr);
         return drain();
     }
     return true;
@@ -213,15 +283,17 @@ DecodedAac decodeAdtsAacFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
+    if (!av().loaded)
+        return out;
     const QByteArray bytes = file.readAll();
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    AVCodecParserContext *parser = av_parser_init(AV_CODEC_ID_AAC);
-    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    if (parser && context && packet && frame && avcodec_open2(context, codec, nullptr) >= 0) {
+    const AVCodec *codec = av().avcodec_find_decoder(AV_CODEC_ID_AAC);
+    AVCodecParserContext *parser = av().av_parser_init(AV_CODEC_ID_AAC);
+    AVCodecContext *context = codec ? av().avcodec_alloc_context3(codec) : nullptr;
+    AVPacket *packet = av().av_packet_alloc();
+    AVFrame *frame = av().av_frame_alloc();
+    if (parser && context && packet && frame && av().avcodec_open2(context, codec, nullptr) >= 0) {
         auto take = [&] {
-            while (avcodec_receive_frame(context, frame) >= 0) {
+            while (av().avcodec_receive_frame(context, frame) >= 0) {
                 out.sampleRate = frame->sample_rate;
                 out.channels = frame->ch_layout.nb_channels;
                 const auto *l = reinterpret_cast<const float *>(frame->extended_data[0]);
@@ -235,32 +307,33 @@ DecodedAac decodeAdtsAacFile(const QString &path)
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
         int left = int(bytes.size());
         while (left > 0) {
-            const int used = av_parser_parse2(parser, context, &packet->data, &packet->size, data, left, AV_NOPTS_VALUE,
-                                              AV_NOPTS_VALUE, 0);
+            const int used = av().av_parser_parse2(parser, context, &packet->data, &packet->size, data, left,
+                                                   AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             if (used < 0)
                 break;
             data += used;
             left -= used;
-            if (packet->size > 0 && avcodec_send_packet(context, packet) >= 0)
+            if (packet->size > 0 && av().avcodec_send_packet(context, packet) >= 0)
                 take();
         }
-        av_parser_parse2(parser, context, &packet->data, &packet->size, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        av().av_parser_parse2(parser, context, &packet->data, &packet->size, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                              0);
         // What the parser still holds is decoded only up to the end of its first frame, and only when that frame is whole.
         const int length = packet->size >= 7
             ? (((packet->data[3] & 0x03) << 11) | (packet->data[4] << 3) | (packet->data[5] >> 5))
             : 0;
         if (length >= 7 && packet->size >= length) {
             packet->size = length;
-            if (avcodec_send_packet(context, packet) >= 0)
+            if (av().avcodec_send_packet(context, packet) >= 0)
                 take();
         }
-        avcodec_send_packet(context, nullptr);
+        av().avcodec_send_packet(context, nullptr);
         take();
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    av_parser_close(parser);
+    av().av_frame_free(&frame);
+    av().av_packet_free(&packet);
+    av().avcodec_free_context(&context);
+    av().av_parser_close(parser);
     return out;
 }
 

@@ -8,16 +8,22 @@
 #include <QMediaDevices>
 
 #include <mpg123.h>
+#include <sndfile.h>
 #include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
+#include <cstring>
 
 // An MP3 clip decoded to mono 16-bit samples (stereo mixed down) as it is
 // played: open() decodes only the first block, so the first sample goes out
 // without waiting for the whole clip; the source asks for more as the sink
-// drains it, and the clip's length finishes the decoding.
+// drains it, and the clip's length finishes the decoding. A WAV clip (the
+// local voice's) is read whole at open().
 class LinuxClipPlayer::Decoder {
 public:
+    // The longest WAV clip read: ten minutes at 48 kHz.
+    static constexpr sf_count_t kMostWavFrames = sf_count_t(48000) * 600;
+
     static constexpr qsizetype kBlockSamples = 8192;
     // Reads that gave nothing (a format change, a skipped frame) before the
     // clip counts as ended.
@@ -31,6 +37,8 @@ public:
 
     bool open(const QByteArray &encoded)
     {
+        if (encoded.startsWith("RIFF") && encoded.mid(8, 4) == "WAVE")
+            return openWav(encoded);
         static const int initialised = mpg123_init();
         Q_UNUSED(initialised);
         int error = 0;
@@ -52,6 +60,54 @@ public:
     }
 
     bool done() const { return m_done; }
+
+    // The whole WAV clip, channels mixed down.
+    bool openWav(const QByteArray &encoded)
+    {
+        struct Memory {
+            const QByteArray *bytes;
+            sf_count_t at = 0;
+        } memory{&encoded};
+        SF_VIRTUAL_IO io{};
+        io.get_filelen = [](void *m) { return sf_count_t(static_cast<Memory *>(m)->bytes->size()); };
+        io.seek = [](sf_count_t offset, int whence, void *m) {
+            auto *mem = static_cast<Memory *>(m);
+            const sf_count_t size = mem->bytes->size();
+            const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? mem->at : size;
+            mem->at = std::clamp<sf_count_t>(base + offset, 0, size);
+            return mem->at;
+        };
+        io.read = [](void *out, sf_count_t count, void *m) {
+            auto *mem = static_cast<Memory *>(m);
+            const sf_count_t n = std::clamp<sf_count_t>(mem->bytes->size() - mem->at, 0, count);
+            std::memcpy(out, mem->bytes->constData() + mem->at, size_t(n));
+            mem->at += n;
+            return n;
+        };
+        io.write = [](const void *, sf_count_t, void *) { return sf_count_t(0); };
+        io.tell = [](void *m) { return static_cast<Memory *>(m)->at; };
+        SF_INFO info{};
+        SNDFILE *file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+        if (!file)
+            return false;
+        const bool usable = info.channels > 0 && info.channels <= 8 && info.samplerate >= 8000
+            && info.samplerate <= 48000 && info.frames > 0 && info.frames <= kMostWavFrames;
+        if (usable) {
+            QVector<qint16> frames(qsizetype(info.frames) * info.channels);
+            const sf_count_t read = sf_readf_short(file, frames.data(), info.frames);
+            samples.resize(qsizetype(read));
+            for (qsizetype i = 0; i < qsizetype(read); ++i) {
+                int sum = 0;
+                for (int c = 0; c < info.channels; ++c)
+                    sum += frames[i * info.channels + c];
+                samples[i] = qint16(sum / info.channels);
+            }
+            rate = info.samplerate;
+        }
+        sf_close(file);
+        m_done = true;
+        return usable && !samples.isEmpty();
+    }
 
     // Decodes at least `wanted` more samples, or to the end of the clip. A
     // clip that fails to decode part way ends there.

@@ -1,6 +1,6 @@
 #pragma once
-// The clip player over the desktop's sound: libmpg123 decodes the whole clip
-// at open(), SoundTouch changes its tempo at the same pitch, and Qt
+// The clip player over the desktop's sound: libmpg123 decodes an MP3 clip
+// (libsndfile a WAV clip), SoundTouch changes its tempo at the same pitch, and Qt
 // Multimedia's audio sink pulls the result. currentTime() counts the clip's
 // own samples that have left the sink's buffer.
 

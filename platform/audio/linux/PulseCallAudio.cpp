@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace {
 constexpr double kTapRate = 48000;
 constexpr int kTapBlock = 960; // 20 ms at the tap's rate
 constexpr int kConnectTimeoutUs = 2000000;
+constexpr qint64 kFirstPauseMs = 30000;
+constexpr qint64 kLongestPauseMs = 120000;
+
+qint64 monotonicMs()
+{
+    return qint64(pa_rtclock_now() / 1000);
+}
 
 struct LoopLock {
     explicit LoopLock(pa_threaded_mainloop *m) : m(m) { pa_threaded_mainloop_lock(m); }
@@ -34,6 +42,21 @@ struct PulseCallAudio::Loop {
     QByteArray name;
     pa_threaded_mainloop *mainloop = nullptr;
     pa_context *context = nullptr;
+
+    // The connection follows the server's stream events: `changed` is raised
+    // by each (and when the connection is made), so the processes are read
+    // again only after something changed; `followed` holds while the
+    // connection is up and subscribed.
+    std::atomic<bool> followed{false};
+    std::atomic<bool> changed{true};
+    QMutex cacheLock;
+    QList<CallAudio::Process> cache;
+    // A server that could not be reached is asked again only after a pause
+    // (doubling from 30 s to 2 minutes): each try makes a context, which reads the
+    // client configuration and maps shared memory. Monotonic ms, 0: none.
+    std::atomic<qint64> retryAt{0};
+    qint64 pauseMs = 0;
+    int connectTries = 0;
 
     ~Loop()
     {
@@ -57,27 +80,75 @@ struct PulseCallAudio::Loop {
             pa_context_unref(context);
             context = nullptr;
         }
+        followed = false;
+        ++connectTries;
         context = pa_context_new(pa_threaded_mainloop_get_api(mainloop), name.constData());
         if (!context)
-            return false;
+            return failed();
         pa_context_set_state_callback(
             context,
-            [](pa_context *, void *m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(m), 0); },
-            mainloop);
+            [](pa_context *c, void *self) {
+                auto *loop = static_cast<Loop *>(self);
+                if (pa_context_get_state(c) != PA_CONTEXT_READY)
+                    loop->followed = false;
+                pa_threaded_mainloop_signal(loop->mainloop, 0);
+            },
+            this);
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return false;
+            return failed();
         const pa_usec_t deadline = pa_rtclock_now() + kConnectTimeoutUs;
         while (true) {
             const pa_context_state_t state = pa_context_get_state(context);
-            if (state == PA_CONTEXT_READY)
+            if (state == PA_CONTEXT_READY) {
+                retryAt = 0;
+                pauseMs = 0;
+                follow();
                 return true;
+            }
             if (!PA_CONTEXT_IS_GOOD(state) || pa_rtclock_now() > deadline)
-                return false;
+                return failed();
             // Woken by the state callback; a short timed wake keeps the deadline.
             pa_threaded_mainloop_unlock(mainloop);
             usleep(5000);
             pa_threaded_mainloop_lock(mainloop);
         }
+    }
+
+    // Remembers a failed connection: the polled reads wait before the next try.
+    bool failed()
+    {
+        pauseMs = std::clamp<qint64>(pauseMs * 2, kFirstPauseMs, kLongestPauseMs);
+        retryAt = monotonicMs() + pauseMs;
+        return false;
+    }
+
+    // Subscribes to the streams' and sources' events; loop locked.
+    void follow()
+    {
+        changed = true;
+        pa_context_set_subscribe_callback(
+            context,
+            [](pa_context *, pa_subscription_event_type_t, uint32_t, void *self) {
+                static_cast<Loop *>(self)->changed = true;
+            },
+            this);
+        bool ok = false;
+        struct Done {
+            Loop *loop;
+            bool *ok;
+        } done{this, &ok};
+        wait(pa_context_subscribe(
+            context,
+            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
+                                   | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK
+                                   | PA_SUBSCRIPTION_MASK_SERVER),
+            [](pa_context *, int success, void *p) {
+                auto *d = static_cast<Done *>(p);
+                *d->ok = success != 0;
+                pa_threaded_mainloop_signal(d->loop->mainloop, 0);
+            },
+            &done));
+        followed = ok && pa_context_get_state(context) == PA_CONTEXT_READY;
     }
 
     // Waits for an operation; call with the loop locked.
@@ -360,9 +431,18 @@ QList<CallAudio::Process> PulseCallAudio::processes()
 {
     if (!m_loop->mainloop)
         return {};
+    const qint64 retryAt = m_loop->retryAt;
+    if (retryAt != 0 && monotonicMs() < retryAt)
+        return {}; // no server a moment ago: no process plays or records through it
     LoopLock lock(m_loop->mainloop);
     if (!m_loop->ready())
         return {};
+    // Nothing changed since the last reading: its answer still holds. The
+    // flag is lowered before the reading, so an event during it is not lost.
+    if (m_loop->followed && !m_loop->changed.exchange(false)) {
+        QMutexLocker cache(&m_loop->cacheLock);
+        return m_loop->cache;
+    }
     const ServerLists lists = readLists(*m_loop);
     QList<Process> out;
     auto entry = [&out](qint64 pid, const QString &identity) -> Process & {
@@ -383,7 +463,30 @@ QList<CallAudio::Process> PulseCallAudio::processes()
         Process &p = entry(s.pid, s.identity);
         p.runningInput = p.runningInput || !s.corked;
     }
+    QMutexLocker cache(&m_loop->cacheLock);
+    m_loop->cache = out;
     return out;
+}
+
+std::optional<QList<CallAudio::Process>> PulseCallAudio::knownProcesses()
+{
+    if (!m_loop->mainloop)
+        return QList<Process>{};
+    const qint64 retryAt = m_loop->retryAt;
+    if (retryAt != 0 && monotonicMs() < retryAt)
+        return QList<Process>{};
+    if (!m_loop->followed || m_loop->changed)
+        return std::nullopt;
+    QMutexLocker cache(&m_loop->cacheLock);
+    return m_loop->cache;
+}
+
+int PulseCallAudio::connectionTries() const
+{
+    if (!m_loop->mainloop)
+        return 0;
+    LoopLock lock(m_loop->mainloop);
+    return m_loop->connectTries;
 }
 
 std::optional<CallAudio::Device> PulseCallAudio::defaultInput()

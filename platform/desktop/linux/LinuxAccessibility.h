@@ -39,6 +39,7 @@ public:
     QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
     QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView) override;
     QCoro::Task<ElementRef> webDocumentOf(ElementRef element) override;
+    QCoro::Task<ElementRef> selectionHolder(ElementRef element) override;
     // The document's texts through its collection (roles of elements that
     // hold text), else a bounded walk of its tree.
     QCoro::Task<QList<PageText>> pageTextsHolding(ElementRef page, QString needle, int limit) override;

@@ -17,6 +17,78 @@
 
 using namespace atspiaccess;
 
+QCoro::Task<ElementRef> LinuxAccessibility::selectionHolder(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return ElementRef();
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<ElementRef> call{
+        m_worker,
+        &m_home,
+        [a, qt, element]() -> ElementRef {
+            // How far down a placeholder is followed.
+            constexpr int kLevels = 4;
+            AtspiAccessible *cur = a;
+            g_object_ref(cur);
+            ElementRef out;
+            for (int level = 0; cur && level <= kLevels; ++level) {
+                AtspiText *text = atspi_accessible_get_text_iface(cur);
+                if (!text)
+                    break;
+                Error err;
+                QString selected;
+                int start = -1;
+                if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
+                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                        if (!err && r->end_offset > r->start_offset) {
+                            selected = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                            start = r->start_offset;
+                        }
+                        g_free(r);
+                    }
+                }
+                g_object_unref(text);
+                if (err || start < 0)
+                    break;
+                const QString bare = selected.trimmed();
+                if (level > 0 && !bare.isEmpty() && bare != QString(QChar(0xFFFC))) {
+                    out = std::make_shared<AtspiElement>(cur, qt);
+                    break;
+                }
+                // One child object only: a selection over several is read whole elsewhere.
+                if (bare != QString(QChar(0xFFFC)))
+                    break;
+                const int at = start + int(selected.indexOf(QChar(0xFFFC)));
+                AtspiHypertext *hypertext = atspi_accessible_get_hypertext_iface(cur);
+                if (!hypertext)
+                    break;
+                AtspiAccessible *child = nullptr;
+                const int index = atspi_hypertext_get_link_index(hypertext, at, &err);
+                if (!err && index >= 0) {
+                    if (AtspiHyperlink *link = atspi_hypertext_get_link(hypertext, index, &err)) {
+                        if (!err)
+                            child = atspi_hyperlink_get_object(link, 0, &err);
+                        g_object_unref(link);
+                    }
+                }
+                g_object_unref(hypertext);
+                if (err && child) {
+                    g_object_unref(child);
+                    child = nullptr;
+                }
+                g_object_unref(cur);
+                cur = child;
+            }
+            if (cur)
+                g_object_unref(cur);
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
+
 QCoro::Task<ElementRef> LinuxAccessibility::webDocumentOf(ElementRef element)
 {
     AtspiAccessible *a = accOf(element);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -41,7 +42,11 @@ constexpr const char *kFirefoxQuery =
 } // namespace
 
 LinuxFaviconDatabases::LinuxFaviconDatabases(QString configHome, QString firefoxHome)
-    : m_configHome(std::move(configHome)), m_firefoxHome(std::move(firefoxHome))
+    : LinuxFaviconDatabases(std::move(configHome), std::move(firefoxHome), Limits())
+{}
+
+LinuxFaviconDatabases::LinuxFaviconDatabases(QString configHome, QString firefoxHome, Limits limits)
+    : m_configHome(std::move(configHome)), m_firefoxHome(std::move(firefoxHome)), m_limits(limits)
 {}
 
 LinuxFaviconDatabases LinuxFaviconDatabases::forUser()
@@ -178,9 +183,14 @@ QList<LinuxFaviconDatabases::Candidate> LinuxFaviconDatabases::candidates() cons
 
 std::optional<QByteArray> LinuxFaviconDatabases::iconFor(const QString &host) const
 {
-    for (const Candidate &candidate : candidates())
-        if (auto bytes = query(candidate, host))
+    // One deadline for the whole lookup, whatever the number of profiles.
+    const Deadline deadline = std::chrono::steady_clock::now() + m_limits.deadline;
+    for (const Candidate &candidate : candidates()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        if (auto bytes = query(candidate, host, deadline, m_limits.maxRows))
             return bytes; // the newest that answers; older files stay closed
+    }
     return std::nullopt;
 }
 
@@ -249,7 +259,7 @@ void bindFaviconRange(sqlite3_stmt *statement, const FaviconPageRange &range)
 // The widest plain favicon (icon type 1) of the site's https pages, the most
 // recently updated among equals. Any failed step (a damaged file) is nothing
 // found.
-std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
+std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host, int maxRows)
 {
     struct Bitmap {
         qint64 id, icon, width, updated;
@@ -268,7 +278,8 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
         for (const FaviconPageRange &range : faviconPageRanges(host)) {
             bindFaviconRange(rows, range);
             int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+            // At most maxRows bitmaps in all: the widest among them answers.
+            while (bitmaps.size() < maxRows && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
                 const Bitmap bitmap{sqlite3_column_int64(rows, 0), sqlite3_column_int64(rows, 1),
                                     sqlite3_column_int64(rows, 2), sqlite3_column_int64(rows, 3)};
                 if (bitmaps.isEmpty() || ahead(bitmap, bitmaps.first())) {
@@ -278,7 +289,7 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host)
                     bitmaps.append(bitmap);
                 }
             }
-            if (rc != SQLITE_DONE)
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                 return std::nullopt;
             sqlite3_reset(rows);
         }
@@ -366,9 +377,35 @@ sqlite3_vfs *faviconFileLayer()
     return stock ? &layer : nullptr;
 }
 
+// Whether every table the lookup reads is a table of the file's own (not a
+// view, whose query could be anything, nor missing).
+bool faviconTablesAreTables(sqlite3 *db, bool firefox)
+{
+    const char *sql = firefox ? "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                "('moz_icons', 'moz_icons_to_pages', 'moz_pages_w_icons')"
+                              : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                "('icon_mapping', 'favicon_bitmaps', 'favicons')";
+    const FaviconStatement count(db, sql);
+    return count && sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) == 3;
+}
+
+// Stops a statement once the lookup's deadline has passed (asked every
+// 1,000 steps of the engine): a file that never answers is nothing found.
+int faviconPastDeadline(void *deadline)
+{
+    return std::chrono::steady_clock::now() >= *static_cast<const LinuxFaviconDatabases::Deadline *>(deadline);
+}
+
 } // namespace
 
 std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidate, const QString &host)
+{
+    const Limits limits;
+    return query(candidate, host, std::chrono::steady_clock::now() + limits.deadline, limits.maxRows);
+}
+
+std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidate, const QString &host,
+                                                       Deadline deadline, int maxRows)
 {
     sqlite3 *db = nullptr;
     const QByteArray uri = immutableUri(candidate.path);
@@ -382,8 +419,14 @@ std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidat
         db = nullptr;
         rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
     }
-    if (rc == SQLITE_OK)
-        answer = candidate.firefox ? firefoxIcon(db, host) : chromiumIcon(db, host);
+    if (rc == SQLITE_OK) {
+        sqlite3_progress_handler(db, 1000, &faviconPastDeadline, &deadline);
+        // No value the engine makes on the way (a generated column, say) is
+        // larger than a picture may be.
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(2 * FaviconDatabases::kMaxBlobBytes));
+        if (faviconTablesAreTables(db, candidate.firefox))
+            answer = candidate.firefox ? firefoxIcon(db, host) : chromiumIcon(db, host, maxRows);
+    }
     sqlite3_close_v2(db);
     return answer;
 }

@@ -12,7 +12,10 @@
 // "%" in a profile path cannot change what is opened), on the system's file
 // layer with the path taken as given (no look at each of its folders; a
 // file that is itself a link goes through the stock layer); a corrupt file
-// is nothing found.
+// is nothing found. A file is not the browser's to be trusted: one whose
+// icon tables are not tables (views, whose query could run for ever) is
+// skipped, a lookup stops at its deadline (every file it asked included)
+// and reads at most maxRows bitmaps.
 
 #include "platform/desktop/FaviconDatabases.h"
 
@@ -21,6 +24,7 @@
 #include <QList>
 #include <QMutex>
 #include <QStringList>
+#include <chrono>
 
 class LinuxFaviconDatabases : public FaviconDatabases {
 public:
@@ -30,8 +34,15 @@ public:
         bool firefox = false;
     };
 
+    using Deadline = std::chrono::steady_clock::time_point;
+    struct Limits {
+        std::chrono::milliseconds deadline{1000};
+        int maxRows = 2000;
+    };
+
     // configHome: $XDG_CONFIG_HOME (~/.config); firefoxHome: ~/.mozilla/firefox.
     LinuxFaviconDatabases(QString configHome, QString firefoxHome);
+    LinuxFaviconDatabases(QString configHome, QString firefoxHome, Limits limits);
     // Over the user's own folders.
     static LinuxFaviconDatabases forUser();
 
@@ -41,8 +52,11 @@ public:
     QList<Candidate> candidates() const;
     std::optional<QByteArray> iconFor(const QString &host) const override;
 
-    // One file's answer: its widest icon of the site's https pages.
+    // One file's answer: its widest icon of the site's https pages (within
+    // the default limits, or the ones given).
     static std::optional<QByteArray> query(const Candidate &candidate, const QString &host);
+    static std::optional<QByteArray> query(const Candidate &candidate, const QString &host, Deadline deadline,
+                                           int maxRows);
     // The URI the file is opened by.
     static QByteArray immutableUri(const QString &path);
 
@@ -62,6 +76,7 @@ private:
 
     QString m_configHome;
     QString m_firefoxHome;
+    Limits m_limits;
     mutable QMutex m_listingsLock;
     mutable QHash<QByteArray, FolderListing> m_listings;
 };

@@ -200,6 +200,21 @@ QString LinuxFrontmostApplication::windowTitle(quint64 window) const
     return title;
 }
 
+std::optional<qint64> LinuxFrontmostApplication::primaryOwnerPid() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connection)
+        return std::nullopt;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, XCB_ATOM_PRIMARY), nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return std::nullopt;
+    const qint64 pid = pidOfWindow(owner->owner);
+    if (pid == 0)
+        return std::nullopt;
+    return pid;
+}
+
 std::optional<RunningApplication> LinuxFrontmostApplication::clipboardOwner() const
 {
     QMutexLocker lock(&m_mutex);

@@ -44,6 +44,12 @@ public:
     // process's name); none when nobody owns it or its process is unknown.
     std::optional<RunningApplication> clipboardOwner() const;
 
+    // The process whose window owns the PRIMARY selection (what was selected
+    // last, anywhere): _NET_WM_PID of the owner window, else the process the
+    // X server knows for its client; none when nobody owns it or its process
+    // is unknown.
+    std::optional<qint64> primaryOwnerPid() const;
+
     // The title of a top-level window: _NET_WM_NAME, else WM_NAME; empty
     // when it has none.
     QString windowTitle(quint64 window) const;

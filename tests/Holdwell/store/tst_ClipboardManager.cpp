@@ -98,6 +98,43 @@ private Q_SLOTS:
     // Nothing ticks while nobody writes: the other application's add and its
     // registration show as soon as the store's files change (a change during
     // a read is read again 100 ms later, hence the clock's steps).
+    // Copies in quick succession on a full history: every one is kept, newest
+    // first, and the rows read again after each (reused from the reading
+    // before when unchanged) follow the other application's change of a row.
+    void quickCopiesOnAFullHistoryAreAllKept()
+    {
+        QTemporaryDir dir;
+        ManagerRig rig;
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        const QDateTime start = rig.clock.now().addSecs(-2 * SharedClipboardStore::kMaxRows);
+        {
+            SharedClipboardStore seed(HoldwellConfig::historyDirectory());
+            for (int i = 0; i < SharedClipboardStore::kMaxRows; ++i)
+                seed.add(ClipboardItem::text(QStringLiteral("history row %1").arg(i), start.addSecs(i)));
+        }
+        rig.openShared(dir.path());
+        ClipboardManager &m = *rig.manager;
+        QTRY_COMPARE(m.items().size(), SharedClipboardStore::kMaxRows);
+        QStringList copies;
+        for (int i = 0; i < 20; ++i) {
+            copies.prepend(QStringLiteral("quick copy %1").arg(i));
+            rig.clock.advance(150);
+            m.add(ClipboardItem::text(copies.first(), rig.clock.now()), true);
+        }
+        QTRY_VERIFY2(historyTexts(m.items()).mid(0, copies.size()) == copies,
+                     qPrintable(QStringLiteral("the newest rows are %1")
+                                    .arg(historyTexts(m.items()).mid(0, 3).join(QStringLiteral(", ")))));
+        QCOMPARE(m.items().size(), SharedClipboardStore::kMaxRows);
+        QCOMPARE(historyTexts(m.items()).last(), QStringLiteral("history row 20"));
+        // The other application copies an old row again: it moves to the top.
+        const ClipboardItem old = m.items().last();
+        SharedClipboardStore peer(HoldwellConfig::historyDirectory());
+        peer.touch(old.id, rig.clock.now().addSecs(60));
+        // (A change seen during a reading is read again 0.1 s later, on the rig's clock.)
+        QTRY_COMPARE((rig.clock.advance(100), historyTexts(m.items()).first()), QStringLiteral("history row 20"));
+        QCOMPARE(historyTexts(m.items()).mid(1, copies.size()), copies);
+    }
+
     void sharedHistoryFollowsChangesWithoutATick()
     {
         QTemporaryDir dir;

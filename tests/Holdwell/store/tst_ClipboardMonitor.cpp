@@ -42,6 +42,12 @@ public:
         if (m_context && m_changed)
             m_changed();
     }
+    std::optional<QString> plainText() const override
+    {
+        ++textReads;
+        return MemoryPasteboard::plainText();
+    }
+    mutable int textReads = 0;
 
 private:
     bool m_announces;
@@ -162,6 +168,24 @@ private Q_SLOTS:
         QCOMPARE(rig.manager.items().size(), kept ? 2 : 1);
         QCOMPARE(rig.manager.items().last().displayText(), QStringLiteral("small first"));
         QCOMPARE(skipped.size(), kept ? 0 : 1);
+    }
+
+    // A 100 MB text: the line that says it is skipped comes from one read of
+    // the text, which is not split into lines to be read as copied paths.
+    void aHugeTextIsMeasuredBeforeAnythingElse()
+    {
+        MonitorRig rig;
+        rig.copy(textWrite("small first"));
+        Write big;
+        big.text = QString(50 * 1024 * 1024, QLatin1Char('x')); // 100 MB as UTF-16
+        big.text.replace(1000, 1, QLatin1Char('\n'));
+        const int readsBefore = rig.pasteboard.textReads;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("\\[ClipboardMonitor\\] change \\d+ skipped: a text of 52428800 "
+                                                "characters passes the limit"));
+        rig.copy(big);
+        QCOMPARE(rig.pasteboard.textReads - readsBefore, 1);
+        QCOMPARE(rig.manager.items().size(), 1);
     }
 
     void fileForms_data()

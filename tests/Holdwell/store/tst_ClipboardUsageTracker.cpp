@@ -78,6 +78,51 @@ private Q_SLOTS:
         QVERIFY(tracker.records().isEmpty());
     }
 
+    // The history is read again after every copy: a record stays while some
+    // item of it has its text (a secret's under its fingerprint), across
+    // readings, also when an item keeps its id and its text changes.
+    void recordsFollowTheHistoryAcrossReadings()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        ClipboardUsageTracker tracker(clock, clock, dir.path());
+        ClipboardItem note = copiedText("Quarterly   Notes for Monday");
+        const ClipboardItem secret = copiedText("password: hunter2hunter2");
+        const ClipboardItem other = copiedText("the budget review draft");
+        for (const ClipboardItem &item : {note, secret, other})
+            tracker.recordCopy(item);
+        QCOMPARE(tracker.records().size(), 3);
+        const QString noteKey = ClipboardUsageTracker::usageKey(*note.textContent);
+        QVERIFY(tracker.records().contains(noteKey));
+        QList<QString> secretKeys;
+        for (auto it = tracker.records().cbegin(); it != tracker.records().cend(); ++it)
+            if (it.key().startsWith(QLatin1String("secret:")))
+                secretKeys << it.key();
+        QCOMPARE(secretKeys.size(), 1);
+
+        for (int reading = 0; reading < 3; ++reading) {
+            tracker.retainRecords({note, secret, other});
+            QCOMPARE(tracker.records().size(), 3);
+        }
+        // The note's item now holds another text (same id): its record goes,
+        // the others stay.
+        note.textContent = QStringLiteral("a different text now");
+        tracker.retainRecords({note, secret, other});
+        QVERIFY(!tracker.records().contains(noteKey));
+        QVERIFY(tracker.records().contains(secretKeys.first()));
+        QCOMPARE(tracker.records().size(), 2);
+        // The secret's item leaves the history: its record and clear text go.
+        tracker.retainRecords({note, other});
+        QVERIFY(!tracker.records().contains(secretKeys.first()));
+        QVERIFY(!tracker.clearText(secretKeys.first()));
+        QCOMPARE(tracker.records().size(), 1);
+        // A text counted again after its item left is kept by the next reading.
+        const ClipboardItem again = copiedText("Quarterly Notes for Monday");
+        tracker.recordCopy(again);
+        tracker.retainRecords({again, note, other});
+        QVERIFY(tracker.records().contains(noteKey));
+    }
+
     void leastUsedThenOldestArePruned()
     {
         QTemporaryDir dir;

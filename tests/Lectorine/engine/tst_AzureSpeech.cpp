@@ -5,6 +5,7 @@
 #include "Lectorine/engine/AzureFailure.h"
 #include "Lectorine/engine/AzureProtocol.h"
 #include "Lectorine/engine/AzureSpeech.h"
+#include "Lectorine/engine/AzureSocketSession.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "api/NetworkAccess.h"
@@ -106,7 +107,16 @@ QByteArray audioFrame(const QByteArray &path, const QByteArray &payload)
 
 // A socket peer that answers each synthesis as the test scripts it.
 struct SocketPeer {
-    enum class Script { Speak, MetadataOnly, CloseInvalidSsml, Drop };
+    enum class Script {
+        Speak,
+        MetadataOnly,
+        CloseInvalidSsml,
+        Drop,
+        EndlessAudio,
+        EndlessMarks,
+        HugeMessage,
+        StallAfterAudio
+    };
     QWebSocketServer server{QStringLiteral("peer"), QWebSocketServer::NonSecureMode};
     Script script = Script::Speak;
     QStringList received;
@@ -137,6 +147,30 @@ struct SocketPeer {
         case Script::Drop:
             s->abort();
             return;
+        // A hostile server: more audio than a passage can have, word
+        // boundaries without end, one message of 4 MB; never a turn's end.
+        case Script::EndlessAudio:
+            for (int i = 0; i < 40 && s->isValid(); ++i)
+                s->sendBinaryMessage(audioFrame("audio", QByteArray(256 * 1024, 'a')));
+            return;
+        case Script::EndlessMarks: {
+            QJsonArray items;
+            for (int i = 0; i < 1000; ++i)
+                items << boundary(QStringLiteral("Hello"), 500000 + i);
+            const QString message = QStringLiteral("X-RequestId:1\r\nPath:audio.metadata\r\n\r\n")
+                + QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Metadata"), items}})
+                                        .toJson(QJsonDocument::Compact));
+            for (int i = 0; i < 12 && s->isValid(); ++i)
+                s->sendTextMessage(message);
+            return;
+        }
+        case Script::HugeMessage:
+            s->sendBinaryMessage(audioFrame("audio", QByteArray(4 * 1024 * 1024, 'a')));
+            s->sendTextMessage(QStringLiteral("Path: TURN.END"));
+            return;
+        case Script::StallAfterAudio:
+            s->sendBinaryMessage(audioFrame("audio", "ID3"));
+            return; // and then nothing
         case Script::Speak:
             s->sendBinaryMessage(audioFrame("audio", "ID3"));
             s->sendBinaryMessage(QByteArray(1, 'x')); // too short: ignored
@@ -440,6 +474,11 @@ private Q_SLOTS:
                                       << QStringLiteral("Azure Speech stopped: Invalid SSML");
         // Dropped after the upgrade: no handshake status to tell.
         QTest::newRow("dropped") << int(SocketPeer::Script::Drop) << QStringLiteral("Azure Speech could not connect: ");
+        QTest::newRow("endless audio") << int(SocketPeer::Script::EndlessAudio) << AzureSocketSession::kTooMuchText;
+        QTest::newRow("endless marks") << int(SocketPeer::Script::EndlessMarks) << AzureSocketSession::kTooMuchText;
+        // The socket refuses the message and closes.
+        QTest::newRow("one huge message")
+            << int(SocketPeer::Script::HugeMessage) << QStringLiteral("Azure Speech stopped: ");
     }
     void synthesis()
     {
@@ -493,6 +532,41 @@ private Q_SLOTS:
         QCOMPARE(failureOf(keyed.synthesize(QStringLiteral("Hi"), QStringLiteral("en-US-AvaNeural"))),
                  QStringLiteral("Enter an Azure region such as westeurope."));
         QVERIFY(peer.keys.isEmpty());
+    }
+
+    // A voice that stops sending fails 25 s after the last thing it sent,
+    // before the 30 s watchdog; each message puts the deadline off.
+    void aStalledVoiceFailsAfterItsIdleTime()
+    {
+        SocketPeer peer;
+        peer.script = SocketPeer::Script::StallAfterAudio;
+        UserDefaults defaults;
+        ManualClock clock;
+        AzureSynthesizer synth(fixedKey(QStringLiteral("k")), defaults, AzureEndpoints::fromLocalOrigin(peer.origin()),
+                               clock);
+        QString failure;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await synth.synthesize(QStringLiteral("Hi"), QStringLiteral("en-US-AvaNeural"));
+            } catch (const AzureFailure &f) {
+                failure = f.message();
+            } catch (const std::exception &) {
+                failure = QStringLiteral("other");
+            }
+            done = true;
+        };
+        QCoro::Task<void> runner = run();
+        QTRY_COMPARE(peer.received.size(), 3);
+        // The audio frame arrives; 24.9 s later the voice still waits.
+        QTest::qWait(100);
+        clock.advance(AzureSynthesizer::kIdleMs - 100);
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        clock.advance(200);
+        QTRY_VERIFY(done);
+        QVERIFY2(!failure.isEmpty() && failure != QLatin1String("other"), qPrintable(failure));
+        QVERIFY(AzureSynthesizer::kIdleMs < AzureSynthesizer::kWatchdogMs);
     }
 
     void cancellingEndsWithTheCancellation()

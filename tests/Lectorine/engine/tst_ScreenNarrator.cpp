@@ -380,6 +380,56 @@ private Q_SLOTS:
         QCOMPARE(rig.link.sent.last().value(QStringLiteral("person")).toString(), QStringLiteral("Ryan"));
     }
 
+    // The local voice reads as the cloud voice does, through its own
+    // synthesis: the cloud is never asked, the clip's marks move the word,
+    // pause holds the clip, and the end of the last clip ends the reading.
+    void theLocalRouteReadsThroughTheLocalVoice()
+    {
+        NarratorRig rig;
+        ScriptedCloud local;
+        ScreenNarrator narrator{ScreenNarrator::Roles{&rig.link, &rig.cloud,
+                                                      [&rig] {
+                                                          auto p = std::make_unique<MemoryClipPlayer>(
+                                                              rig.clock, rig.clock, rig.clips);
+                                                          return std::unique_ptr<ClipPlayer>(std::move(p));
+                                                      },
+                                                      &rig.clock, &local}};
+        narrator.read(QStringLiteral("one two three"), ScreenNarrator::Route::Local, ava(), 1.0);
+        QCOMPARE(local.requests.size(), 1);
+        QCOMPARE(local.requests[0].text, QStringLiteral("one two three"));
+        QVERIFY(rig.cloud.requests.isEmpty());
+        local.answer(0, AzureAudio{MemoryClipPlayer::clip(900, "l"), {{0, 0}, {300, 1}, {600, 2}}});
+        QTRY_VERIFY(narrator.audioStarted());
+        rig.clock.advance(320);
+        QCOMPARE(narrator.currentWordIndex(), 1);
+        narrator.togglePause();
+        rig.clock.advance(400);
+        QCOMPARE(narrator.currentWordIndex(), 1);
+        narrator.togglePause();
+        rig.clock.advance(320);
+        QCOMPARE(narrator.currentWordIndex(), 2);
+        rig.clock.advance(400);
+        QVERIFY(!narrator.isReading());
+        QVERIFY(rig.cloud.requests.isEmpty());
+        // A stop cancels the local voice's synthesis, not the cloud's.
+        const int before = local.cancels;
+        narrator.read(QStringLiteral("again"), ScreenNarrator::Route::Local, ava(), 1.0);
+        narrator.stop();
+        QCOMPARE(local.cancels, before + 1);
+        QCOMPARE(rig.cloud.cancels, 0);
+    }
+
+    void withoutALocalVoiceTheLocalRouteSaysSo()
+    {
+        NarratorRig rig;
+        QSignalSpy failed(&rig.narrator, &ScreenNarrator::failed);
+        rig.narrator.read(QStringLiteral("one two"), ScreenNarrator::Route::Local, ava(), 1.0);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("The local voice is not installed."));
+        QVERIFY(!rig.narrator.isReading());
+        QVERIFY(rig.cloud.requests.isEmpty());
+    }
+
     void progress()
     {
         NarratorRig rig;

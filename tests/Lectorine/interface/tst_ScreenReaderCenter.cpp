@@ -3,6 +3,7 @@
 // front, the voice route and its notices, and the bar's life around a
 // reading.
 
+#include "Lectorine/engine/AzureFailure.h"
 #include "Lectorine/engine/CloudSynthesis.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -29,7 +30,9 @@
 #include "support/TestRunner.h"
 
 #include <QSignalSpy>
+#include <QCoroTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -43,9 +46,18 @@ constexpr qint64 kEditorPid = 20;
 class InstantCloud : public CloudSynthesis {
 public:
     QStringList texts;
+    QString failure; // a failure every synthesis ends with; empty: none
     QCoro::Task<AzureAudio> synthesize(QString text, QString) override
     {
         texts.append(text);
+        if (!failure.isEmpty()) {
+            // As a service fails: a moment after it was asked.
+            QTimer later;
+            later.setSingleShot(true);
+            later.start(1);
+            co_await later;
+            throw AzureFailure(failure);
+        }
         QList<AzureMark> marks;
         const int words = int(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
         for (int i = 0; i < words; ++i)
@@ -115,8 +127,14 @@ struct CenterRig {
                                [](const RunningApplication &app) { return app.desktopId == QLatin1String("xterm"); }},
         SelectionCopy::Hooks{[this] { ++concealed; },
                              [this] { revealedWith << desktop.clipboardText().value_or(QString()); }}};
-    ScreenSelectionReader selection{accessibility, [this] { return primary; }, &copier};
+    ScreenSelectionReader selection{accessibility,
+                                    [this](qint64 pid) {
+                                        primaryAskedFor.append(pid);
+                                        return primary;
+                                    },
+                                    &copier};
     std::optional<QString> primary;
+    QList<qint64> primaryAskedFor;
     bool keySaved = true;
     int willRead = 0;
     int settingsOpened = 0;
@@ -378,6 +396,23 @@ private Q_SLOTS:
         QVERIFY(!rig.center->selection().element);
     }
 
+    // A web document reports a paragraph selected with the mouse as its
+    // child's placeholder: that is no text of its own. Without the child
+    // (the memory desktop has none) PRIMARY holds the words, and they are
+    // read, not a wordless space.
+    void aPlaceholderOnlySelectionIsReadFromPrimary()
+    {
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        rig.primary = QStringLiteral("the paragraph selected with the mouse");
+        rig.select(QString(QChar(0xFFFC)) + QStringLiteral(" after"), {0, 1});
+        rig.pressKey();
+        QTRY_VERIFY(rig.narrator.isReading());
+        QCOMPARE(rig.cloud.texts, QStringList{QStringLiteral("the paragraph selected with the mouse")});
+        // The PRIMARY selection is asked with the application in front.
+        QCOMPARE(rig.primaryAskedFor, QList<qint64>{kEditorPid});
+    }
+
     // Where neither the accessibility service nor PRIMARY gives the
     // selection, the application copies it: never into a terminal or a
     // password field; the clipboard history leaves the copy alone, and the
@@ -446,7 +481,11 @@ private Q_SLOTS:
         }());
         QCOMPARE(rig.desktop.keys.contains(QStringLiteral("ctrl+c@%1").arg(kOtherPid)), copyPressed);
         if (read.isEmpty()) {
-            QCOMPARE(rig.center->notice(), QStringLiteral("Select some text, then try again."));
+            // A copy that gave nothing says so.
+            QCOMPARE(rig.center->notice(),
+                     copyPressed ? QStringLiteral("The selection could not be copied from this app. Select the text "
+                                                  "again, then try again.")
+                                 : QStringLiteral("Select some text, then try again."));
             QVERIFY(rig.cloud.texts.isEmpty());
         } else {
             QTRY_VERIFY(rig.narrator.isReading());
@@ -1066,6 +1105,21 @@ private Q_SLOTS:
             if (k.startsWith(QLatin1String("click@")))
                 made.append(k);
         QCOMPARE(made, clicks);
+    }
+
+    // A reading that fails before the voice is heard leaves the user's
+    // selection where it was.
+    void aReadingThatFailsAtOnceKeepsTheSelection()
+    {
+        CenterRig rig;
+        rig.cloud.failure = QStringLiteral("Azure Speech rejected the key.");
+        const int id = rig.layOut(QStringLiteral("Say one two three four"), {4, 18});
+        rig.settings.setEnabled(true);
+        rig.pressKey();
+        QTRY_COMPARE(rig.center->notice(), QStringLiteral("Azure Speech rejected the key."));
+        rig.clock.advance(ScreenReaderCenter::kClickLookMs * 20);
+        QCOMPARE(rig.desktop.field(id).selection, (TextRange{4, 18}));
+        QVERIFY(!rig.narrator.isReading());
     }
 
     void ownApplicationReadsNothing()

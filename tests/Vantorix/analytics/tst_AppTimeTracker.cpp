@@ -6,6 +6,8 @@
 
 #include "support/TestRunner.h"
 
+#include <QDir>
+
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryFrontmostApplication.h"
@@ -520,6 +522,50 @@ private Q_SLOTS:
         rig.clock.advance(1800 * 1000);
         QCOMPARE(rig.bodies.size(), 1);
         QCOMPARE(rig.bodies.first().value("sessions").toArray().size(), 1); // the open session only
+    }
+
+    // A sessions file that does not decode (one session of 5,000 damaged, or
+    // not JSON at all) is set aside whole, never overwritten by the next save.
+    void aDamagedSessionsFileIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray many = "[";
+        for (int i = 0; i < 5000; ++i)
+            many += "{\"app\":\"Editor\",\"start\":1,\"end\":9},";
+        many += "{\"app\":\"Broken\",\"start\":\"x\",\"end\":9}]";
+        QTest::newRow("one session of 5,000 damaged") << many;
+        QTest::newRow("cut short") << QByteArray("[{\"app\":\"Editor\",\"start\":1,\"en");
+    }
+    void aDamagedSessionsFileIsSetAside()
+    {
+        QFETCH(QByteArray, bytes);
+        AppTimeTrackerRig rig;
+        rig.defaults.setBool(QStringLiteral("timeAnalyticsEnabled"), true);
+        QFile f(rig.file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "\\[AppTimeTracker\\] The unsent sessions could not be read .*set aside as "
+                                 ".*TimeSessions\\.json\\.damaged-")));
+        AppTimeTracker &t = rig.started();
+        QVERIFY(t.pending().isEmpty());
+        const QStringList aside =
+            QDir(rig.dir.path()).entryList({QStringLiteral("TimeSessions.json.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(rig.dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        // New sessions go to a new file; the damaged one stays as it was.
+        rig.apps.setFrontmost(22);
+        rig.clock.advance(AppTimeTracker::kPollIntervalMs);
+        t.closeCurrentSession(rig.clock.now().addSecs(5));
+        t.savePending();
+        t.flush();
+        QVERIFY(QFile::exists(rig.file()));
+        kept.seek(0);
+        QCOMPARE(kept.readAll(), bytes);
     }
 
     // The pending list survives in its file; a file that does not decode is

@@ -7,6 +7,8 @@
 #include "api/TranscriptionDeleteError.h"
 #include "support/TestRunner.h"
 
+#include <QRegularExpression>
+
 using namespace apitest;
 
 namespace {
@@ -472,11 +474,14 @@ private Q_SLOTS:
                                    << true;
         QTest::newRow("coach without building")
             << "/vantorix/coach" << QByteArray(R"({"enabled":true,"tips":[],"source_count":0})") << false;
+        // One list that does not decode is left out; the answer still reads.
         QTest::newRow("list without position")
             << "/vantorix/lists"
             << QByteArray(
                    R"({"success":true,"count":1,"lists":[{"id":"l","title":"t","created_at":"a","updated_at":"b"}]})")
-            << false;
+            << true;
+        QTest::newRow("lists not a list")
+            << "/vantorix/lists" << QByteArray(R"({"success":true,"count":1,"lists":{"id":"l"}})") << false;
         QTest::newRow("playbooks without count")
             << "/vantorix/playbooks" << QByteArray(R"({"success":true,"playbooks":[]})") << false;
         QTest::newRow("commands success false")
@@ -517,8 +522,35 @@ private Q_SLOTS:
         else if (path == "/vantorix/user/me")
             error = run(f.api->fetchUserProfile()).error;
         QCOMPARE(!error, ok);
-        if (!ok)
+        if (!ok) {
             QVERIFY(errorAs<json::DecodingError>(Outcome<void>{false, error, true}));
+            QCOMPARE(describeErrorForUser(error), QStringLiteral("The server's answer could not be read."));
+        }
+    }
+
+    // A record of a list that does not decode is left out and logged; the
+    // others are read (lists, list items, playbooks, shortcuts, history).
+    void recordsThatDoNotDecodeAreLeftOut()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        f.answer("GET", "/vantorix/lists", 200,
+                 R"({"success":true,"count":2,"lists":[{"id":5},)"
+                 R"({"id":"l","title":"t","position":0,"created_at":"a","updated_at":"b"}]})",
+                 "web");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("\\[APIService\\] lists: left out 1 record\\(s\\) "
+                                                               "that could not be read: lists\\[0\\]: ")));
+        const auto lists = run(f.api->fetchLists());
+        QVERIFY(!lists.error);
+        QCOMPARE(lists.value->size(), 1);
+        QCOMPARE(lists.value->first().id, QStringLiteral("l"));
+        f.answer("GET", "/vantorix/playbooks", 200, R"({"success":true,"count":2,"playbooks":[7,{"id":"p"}]})", "web");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("playbooks: left out 2 record")));
+        const auto playbooks = run(f.api->fetchPlaybooks());
+        QVERIFY(!playbooks.error);
+        QCOMPARE(playbooks.value->size(), 0);
     }
 
     void contactsUpload()

@@ -356,6 +356,37 @@ private Q_SLOTS:
         QVERIFY(!f.api->hasConnectedSession());
     }
 
+    // A renewal whose token the keyring cannot write (its file on a full
+    // disk): the user stays signed in, the request is repeated with the new
+    // token, and later requests use it too.
+    void aFullDiskAtARenewalSignsNobodyOut()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        f.state().revokeToken(session.token, true);
+        int invalidations = 0;
+        QObject context;
+        f.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                [&](const SessionInvalidation &) { ++invalidations; });
+        f.secrets.setWritesFailing(true);
+        const auto first = run(f.api->structuredRequest("/vantorix/lists", "GET", std::nullopt));
+        QVERIFY2(!first.error, qPrintable(describeError(first.error)));
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        QCOMPARE(invalidations, 0);
+        QVERIFY(f.api->hasConnectedSession());
+        QVERIFY(f.settings().boolValue("is_connected_to_webapp"));
+        const std::optional<QString> renewed = f.credentials.loadAccessToken();
+        QVERIFY(renewed && *renewed != session.token);
+        QVERIFY(!run(f.api->structuredRequest("/vantorix/lists", "GET", std::nullopt)).error);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        // Once the disk has room, the next save ends the kept copy.
+        f.secrets.setWritesFailing(false);
+        QVERIFY(f.credentials.saveAccessToken(*renewed));
+        QCOMPARE(f.secrets.value(SessionCredentialStore::kService, SessionCredentialStore::kAccount),
+                 renewed->toUtf8());
+    }
+
     void renewalEdgeCases()
     {
         Fixture f;

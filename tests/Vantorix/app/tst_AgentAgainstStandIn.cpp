@@ -115,7 +115,8 @@ private Q_SLOTS:
 
     // A very long answer (the service streams 300 pieces of 1,000 characters)
     // is cut where it passes the cap, the turn ends there with a notice, and
-    // the cut answer is what is kept and spoken.
+    // the cut answer is what is kept; the voice reads no more than a spoken
+    // answer's cap of it.
     void longAnswerIsCut()
     {
         using Step = devservice::AgentStandIn::Step;
@@ -134,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(agent().history().last().content.size(), AgentModeController::kMaxAnswerChars);
         QTRY_VERIFY(!rig->app().voiceAgent().turns().isRunning());
         QTRY_COMPARE(m_voice.spoken.size(), 1);
-        QCOMPARE(m_voice.spoken.first().text.size(), AgentModeController::kMaxAnswerChars);
+        QCOMPARE(m_voice.spoken.first().text.size(), AgentModeController::kMaxSpokenChars);
+        QVERIFY(agent().answer().startsWith(m_voice.spoken.first().text));
         agent().deactivate();
         QVERIFY(!agent().isActive());
     }

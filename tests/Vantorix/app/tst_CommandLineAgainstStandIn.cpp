@@ -24,7 +24,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using devservice::FailureAction;
@@ -302,6 +304,55 @@ private Q_SLOTS:
         QVERIFY2(again.contains("Recovered text (Vantorix quit before the text came back): the words that were kept"),
                  qPrintable(again));
         QVERIFY2(again.contains("Take: inserted text:"), qPrintable(again));
+        QCOMPARE(keptTakes(), QStringList());
+    }
+
+    // SIGTERM while the event loop cannot run (its thread held, as a read
+    // that never returns holds it): the run still ends, with the signal's
+    // status, and the take it was sending stays on disk for the next run,
+    // which sends it again.
+    void terminationWhileTheEventLoopIsHeldEndsTheRun()
+    {
+        FailureRule stall;
+        stall.method = "POST";
+        stall.path = "/vantorix/transcribe";
+        stall.action = FailureAction::Stall;
+        stall.times = -1;
+        m_service->state().addFailure(stall);
+        m_service->state().clearRequests();
+        m_socket->errorOnStop = devservice::TranscriptionSocketServer::StopError{"model unavailable", true};
+
+        QString output;
+        auto first = start(&output);
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service->state().requestsTo("POST", "/vantorix/transcribe").isEmpty(), 30000);
+        // The program's main thread (the event loop's) stopped on its own; its
+        // other threads run on.
+        const pid_t pid = pid_t(first->processId());
+        if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0)
+            QSKIP("this machine does not let a test stop one thread of its child (ptrace refused)");
+        QVERIFY(::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) == 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, __WALL), pid);
+        QVERIFY2(WIFSTOPPED(status), "the program's main thread did not stop");
+        ::kill(pid, SIGTERM);
+        QTRY_VERIFY2_WITH_TIMEOUT(first->state() == QProcess::NotRunning,
+                                  "the program did not end after SIGTERM while its event loop was held", 10000);
+        QCOMPARE(first->exitCode(), 128 + SIGTERM);
+        QVERIFY2(output.contains("ending now"), qPrintable(output));
+        const int takesOnDisk = int(QDir(folder("data/Vantorix/Takes")).entryList({"*.wav"}, QDir::Files).size()
+                                    + keptTakes().size());
+        QCOMPARE(takesOnDisk, 1);
+
+        // The next run finds the take and sends it.
+        m_service->state().clearFailures();
+        m_socket->errorOnStop.reset();
+        m_service->state().scriptTranscription("the words that were kept");
+        QString again;
+        auto second = start(&again);
+        QVERIFY(second->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(again.contains("the words that were kept"), qPrintable(again));
         QCOMPARE(keptTakes(), QStringList());
     }
 

@@ -261,14 +261,44 @@ private Q_SLOTS:
             for (const QString &path : {take, unowned})
                 QVERIFY(services.keepUnsent(path, QStringLiteral("quit"), 4.0, std::nullopt));
         }
+        // The other account's take is kept in that account's own folder; the unowned one here.
+        const QString aside = rig->app().unsent().accountFolder(other);
+        const auto tidyAside = qScopeGuard([&] { QDir(aside).removeRecursively(); });
         const QStringList kept = QDir(rig->app().unsent().folder()).entryList({"*.wav"}, QDir::Files);
-        QCOMPARE(kept, (QStringList{"recording_200.000.wav", "recording_201.000.wav"}));
-        const QString keptTake = QDir(rig->app().unsent().folder()).filePath("recording_200.000.wav");
+        QCOMPARE(kept, QStringList{"recording_201.000.wav"});
+        QCOMPARE(QDir(aside).entryList({"*.wav"}, QDir::Files), QStringList{"recording_200.000.wav"});
+        const QString keptTake = QDir(aside).filePath("recording_200.000.wav");
         QCOMPARE(rig->app().unsent().readInfo(keptTake).owner, std::optional<QString>(other));
         // Under the account signed in here only the unowned take is to be sent.
         const QStringList pending = rig->app().unsent().pendingTakes();
         QCOMPARE(pending.size(), 1);
         QCOMPARE(QFileInfo(pending.first()).fileName(), QStringLiteral("recording_201.000.wav"));
+    }
+
+    // A take whose run began under another account (its lock names it) and
+    // is kept now, with this account signed in: it goes aside to that
+    // account's folder, and this user is told.
+    void aTakeOfAnotherAccountKeptNowIsTold()
+    {
+        rig->keepResender = true;
+        const auto noResender = qScopeGuard([this] { rig->keepResender = false; });
+        rig->beginTake(1.0, WavFileAudioInput::Pace::asFastAsPossible);
+        watchToasts();
+        UnsentRecordings &store = rig->app().unsent();
+        const QString other = QStringLiteral("cid@example.net");
+        const QString aside = store.accountFolder(other);
+        const auto tidy = qScopeGuard([&] { QDir(aside).removeRecursively(); });
+        QVERIFY(QDir().mkpath(takes::takesDirectory()));
+        const QString path = QDir(takes::takesDirectory()).filePath(QStringLiteral("recording_400.000.wav"));
+        standin::writeTake(path, 4.0);
+        takes::lockTakeFile(path, other);
+        const ContentViewModel::Services services = wiring::withApplicationServices(rig->app(), {});
+        QVERIFY(services.keepUnsent(path, QStringLiteral("quit"), 4.0, std::nullopt));
+        QTRY_VERIFY2(toastContains("1 recording made under another account was kept aside"),
+                     qPrintable(toasts.join(" | ")));
+        QCOMPARE(QDir(aside).entryList({"*.wav"}, QDir::Files), QStringList{"recording_400.000.wav"});
+        QVERIFY(store.pendingTakes().isEmpty());
+        takes::releaseLocksOfGoneTakes();
     }
 
     // Another account signs in on this computer: the takes kept for the one
@@ -420,6 +450,11 @@ private Q_SLOTS:
         rig->shell->takeControl->handleHotkeyPress();
         QTRY_VERIFY2(toastContains(told), qPrintable(toasts.join(" | ")));
         QCOMPARE(rig->takeFiles(), QStringList());
+        // Nor a lock of a take that does not exist (hidden files included).
+        const auto everyFile = [] {
+            return QDir(takes::takesDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QCOMPARE(everyFile(), QStringList());
         if (!socket) {
             // Nothing would carry the audio: the take ends at once, and says why.
             QTRY_VERIFY(!rig->vm().isRecording());
@@ -437,6 +472,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig->pasted(), QStringList{"streamed without a file"});
         QCOMPARE(rig->uploads(), 0);
         QCOMPARE(rig->takeFiles(), QStringList());
+        QCOMPARE(everyFile(), QStringList());
     }
 };
 VANTORIX_TEST(NoTakeLostAgainstStandIn)

@@ -18,6 +18,7 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -153,6 +154,38 @@ private Q_SLOTS:
         QVERIFY(rig->pasted().isEmpty());
         settings::write(rig->app().defaults(), voicecommandssettings::kSendToChatGPTEnabled, false);
         m_browser.opened.clear();
+    }
+
+    // A shortcut from the service whose page is another scheme's address:
+    // spoken, it opens nothing and says the address is not valid.
+    void onlyWebPagesOpen_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("a handler's scheme") << QStringLiteral("x-installer://install?package={{context}}");
+        QTest::newRow("a terminal's") << QStringLiteral("ssh://attacker.example/");
+        QTest::newRow("mail") << QStringLiteral("mailto:someone@example.com?body={{context}}");
+        QTest::newRow("a script") << QStringLiteral("javascript:alert(1)");
+        QTest::newRow("a file") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("no host") << QStringLiteral("https:///path");
+    }
+    void onlyWebPagesOpen()
+    {
+        QFETCH(QString, address);
+        const QString user = rig->app().defaults().string("connected_user_id").value_or(QString());
+        VoiceCommand c;
+        c.id = QStringLiteral("cmd-scheme");
+        c.triggerPhrase = QStringLiteral("open the handler");
+        c.matchMode = QStringLiteral("starts_with");
+        c.iconName = QStringLiteral("bolt");
+        c.iconColor = QStringLiteral("#FF9500");
+        c.isEnabled = true;
+        c.actionType = QStringLiteral("open_web_page");
+        c.actionConfig = {{QStringLiteral("url"), address}};
+        rig->state().data(user).commands << c.toJson();
+        const auto removeIt = qScopeGuard([&] { rig->state().data(user).commands.removeLast(); });
+        dictate(QStringLiteral("open the handler now"));
+        QTRY_VERIFY(rig->vm().toastMessage().startsWith(QStringLiteral("Open The Handler: Invalid URL: ")));
+        QVERIFY(m_browser.opened.isEmpty());
     }
 
     void disabledShortcutIsTyped()

@@ -53,6 +53,74 @@ double segmentDb(const std::vector<float> &s, double from, double to)
 class CallCaptureOnPulse : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The meeting detector asks for the processes every few seconds: over the
+    // kept connection nothing is asked again until the server announces a
+    // change, and a stream that starts is seen at the next question.
+    void processesFollowTheServersStreamEvents()
+    {
+        VANTORIX_SKIP_UNLESS(kPulseNeeds);
+        PulseCallAudio audio(QStringLiteral("Vantorix test"));
+        if (!audio.connected())
+            QSKIP("no sound server; CTest runs this under scripts/with-desktop --mic");
+        const QList<CallAudio::Process> before = audio.processes();
+        QTRY_VERIFY2_WITH_TIMEOUT(audio.knownProcesses().has_value(),
+                                  "the answer was never known without asking the server again", 5000);
+        QCOMPARE(*audio.knownProcesses(), before);
+        QTemporaryDir dir;
+        const QString wav = dir.filePath("tone.wav");
+        QVERIFY(run("sox", {"-n", "-r", "48000", "-c", "1", wav, "synth", "6", "sine", "440"}));
+        QProcess player;
+        player.start("paplay", {"-d", "spk", wav});
+        QVERIFY(player.waitForStarted());
+        QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+                                      const auto known = audio.knownProcesses();
+                                      const QList<CallAudio::Process> now = known ? *known : audio.processes();
+                                      for (const auto &p : now)
+                                          if (p.pid == player.processId() && p.runningOutput)
+                                              return true;
+                                      return false;
+                                  }()),
+                                  "the player's stream never showed among the processes", 5000);
+        QCOMPARE(audio.connectionTries(), 1);
+        player.kill();
+        player.waitForFinished();
+        QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+                                      const auto known = audio.knownProcesses();
+                                      const QList<CallAudio::Process> now = known ? *known : audio.processes();
+                                      for (const auto &p : now)
+                                          if (p.pid == player.processId())
+                                              return false;
+                                      return true;
+                                  }()),
+                                  "the ended player stayed among the processes", 5000);
+    }
+
+    // Without a sound server the polled question makes no new connection
+    // (a context, the client configuration, shared memory) at every tick: the
+    // failure is remembered and the answer meanwhile is "nobody".
+    void noServerIsRememberedBetweenQuestions()
+    {
+        const QByteArray kept = qgetenv("PULSE_SERVER");
+        QTemporaryDir dir;
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath("no-server")));
+        PulseCallAudio audio(QStringLiteral("Vantorix test"));
+        QVERIFY(audio.processes().isEmpty());
+        QCOMPARE(audio.connectionTries(), 1);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(audio.processes().isEmpty());
+        QCOMPARE(audio.connectionTries(), 1);
+        const auto known = audio.knownProcesses();
+        QVERIFY2(known.has_value(), "no server a moment ago should be known without asking");
+        QVERIFY(known->isEmpty());
+        // A recording the user starts still tries at once.
+        QVERIFY(!audio.connected());
+        QCOMPARE(audio.connectionTries(), 2);
+        if (kept.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", kept);
+    }
+
     // The platform layer alone: a tap of one playing stream hears it.
     void tapHearsOnePlayingStream()
     {

@@ -351,6 +351,60 @@ private Q_SLOTS:
         QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("linked"));
     }
 
+    // A file whose icon tables are views that never end (a recursive query
+    // without a stop): it is skipped, and the next profile answers.
+    void iconTablesThatAreNotTablesAreSkipped_data()
+    {
+        QTest::addColumn<bool>("firefox");
+        QTest::addColumn<QByteArray>("schema");
+        const QByteArray endless = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+        QTest::newRow("every table a view") << false
+                                            << "CREATE VIEW favicons AS " + endless
+                + "SELECT n AS id, 'https://example.com/' AS url, 1 AS icon_type FROM r;"
+                  "CREATE VIEW favicon_bitmaps AS "
+                + endless
+                + "SELECT n AS id, n AS icon_id, n AS last_updated, x'01' AS image_data, n AS width, n AS height FROM "
+                  "r;"
+                  "CREATE VIEW icon_mapping AS "
+                + endless + "SELECT n AS id, 'https://example.com/' || n AS page_url, n AS icon_id FROM r;";
+        QTest::newRow("the page list a view")
+            << false
+            << "CREATE TABLE favicons(id INTEGER PRIMARY KEY, url TEXT, icon_type INTEGER);"
+               "CREATE TABLE favicon_bitmaps(id INTEGER PRIMARY KEY, icon_id INTEGER, last_updated INTEGER,"
+               " image_data BLOB, width INTEGER, height INTEGER);"
+               "CREATE VIEW icon_mapping AS "
+                + endless + "SELECT n AS id, 'https://example.com/' || n AS page_url, n AS icon_id FROM r;";
+        QTest::newRow("firefox's pages a view")
+            << true
+            << "CREATE TABLE moz_icons(id INTEGER PRIMARY KEY, width INTEGER, data BLOB);"
+               "CREATE TABLE moz_icons_to_pages(page_id INTEGER, icon_id INTEGER);"
+               "CREATE VIEW moz_pages_w_icons AS "
+                + endless + "SELECT n AS id, 'https://example.com/' || n AS page_url FROM r;";
+    }
+    void iconTablesThatAreNotTablesAreSkipped()
+    {
+        QFETCH(bool, firefox);
+        QFETCH(QByteArray, schema);
+        QTemporaryDir home;
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString firefoxHome = home.path() + QStringLiteral("/firefox");
+        // The hostile file is the newest, so it is asked first.
+        const QString older = config + QStringLiteral("/chromium/Old/Favicons");
+        QVERIFY(writeChromiumFavicons(older, {Page{QStringLiteral("https://example.com/"), "older"}}));
+        setModified(older, QDateTime::currentDateTimeUtc().addDays(-3));
+        const QString hostile = firefox ? firefoxHome + QStringLiteral("/p.default/favicons.sqlite")
+                                        : config + QStringLiteral("/chromium/Default/Favicons");
+        QDir().mkpath(QFileInfo(hostile).absolutePath());
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(hostile).constData(), &db), SQLITE_OK);
+        const int made = sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(made, SQLITE_OK);
+        LinuxFaviconDatabases databases(config, firefoxHome);
+        QCOMPARE(databases.candidates().first().path, hostile);
+        QCOMPARE(databases.iconFor(QStringLiteral("example.com")), std::optional<QByteArray>("older"));
+    }
+
     void aDamagedFileIsNothingFound()
     {
         QTemporaryDir home;

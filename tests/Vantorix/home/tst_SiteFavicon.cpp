@@ -13,6 +13,11 @@
 #include "platform/desktop/memory/MemoryFaviconDatabases.h"
 
 #include <QBuffer>
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +70,35 @@ struct FaviconRig {
     {
         return std::make_unique<SiteFavicon>(clock, fetcher(), &databases, service);
     }
+};
+
+// Browsers' files that answer nothing until let go, counting the lookups
+// under way.
+class HeldFaviconDatabases : public FaviconDatabases {
+public:
+    std::optional<QByteArray> iconFor(const QString &) const override
+    {
+        ++running;
+        {
+            QMutexLocker lock(&mutex);
+            while (!released)
+                letGo.wait(&mutex);
+        }
+        --running;
+        return std::nullopt;
+    }
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        released = true;
+        letGo.wakeAll();
+    }
+    mutable std::atomic<int> running{0};
+
+private:
+    mutable QMutex mutex;
+    mutable QWaitCondition letGo;
+    bool released = false;
 };
 
 } // namespace
@@ -207,6 +241,27 @@ private Q_SLOTS:
         QCOMPARE(rig.databases.asked(), QStringList{QStringLiteral("example.com")});
         QCOMPARE(rig.asked, asked);
         QCOMPARE(store->cachedIcon(QStringLiteral("example.com"))->image.width(), width);
+    }
+
+    // Many lookups in browsers' files that never answer hold only the
+    // lookups' own two threads: Qt's global pool, which painting uses,
+    // still runs work at once.
+    void lookupsThatNeverAnswerLeaveQtsPoolFree()
+    {
+        FaviconRig rig;
+        HeldFaviconDatabases held;
+        auto store = std::make_unique<SiteFavicon>(rig.clock, rig.fetcher(), &held);
+        const int hosts = 2 * QThreadPool::globalInstance()->maxThreadCount() + 1;
+        for (int i = 0; i < hosts; ++i)
+            store->request(QStringLiteral("site%1.example.com").arg(i));
+        QTRY_COMPARE(held.running.load(), SiteFavicon::kLookupThreads);
+        QFuture<int> painting = QtConcurrent::run([] { return 1; });
+        QTRY_VERIFY2(painting.isFinished(), "a task on Qt's global pool never ran while the lookups were held");
+        QCOMPARE(held.running.load(), SiteFavicon::kLookupThreads);
+        held.release();
+        // Each site is then asked over the network, and its icon kept.
+        QTRY_COMPARE(rig.asked.size(), hosts);
+        QTRY_VERIFY(store->cachedIcon(QStringLiteral("site0.example.com")));
     }
 
     void withoutAServiceOnlyTheSiteIsAsked()

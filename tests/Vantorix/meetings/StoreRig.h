@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace meetingstest {
 
@@ -79,6 +80,21 @@ inline QJsonObject meetingJson(const QString &id, const QString &status)
                        {"key_points", QJsonArray()},
                        {"next_steps", QJsonArray()},
                        {"created_at", "2026-01-05T10:00:00Z"}};
+}
+
+// A 200 answer to the meetings list holding count meetings, m0 first,
+// whatever limit the request asked for.
+inline devservice::FailureRule hugeListAnswer(int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list << meetingJson(QStringLiteral("m%1").arg(i), i % 7 ? QStringLiteral("done") : QStringLiteral("scheduled"));
+    devservice::FailureRule rule;
+    rule.method = "GET";
+    rule.path = "/vantorix/meetings";
+    rule.status = 200;
+    rule.body = QJsonDocument(QJsonObject{{"success", true}, {"meetings", list}}).toJson(QJsonDocument::Compact);
+    return rule;
 }
 
 } // namespace meetingstest

@@ -3,6 +3,8 @@
 #include "foundation/StrictJson.h"
 #include "support/TestRunner.h"
 
+#include <QRegularExpression>
+
 #include <QJsonDocument>
 #include <QTest>
 
@@ -72,7 +74,9 @@ private Q_SLOTS:
         QCOMPARE(::decodes(with(meetingJson(), key, value)), decodes);
     }
 
-    void oneBadMeetingFailsTheWholeAnswer()
+    // One calendar meeting that does not decode is left out (and logged);
+    // the others and the rest of the answer are read.
+    void oneBadMeetingIsLeftOutOfTheAnswer()
     {
         const QJsonObject upcoming{
             {"meetings",
@@ -88,7 +92,23 @@ private Q_SLOTS:
                              {"meeting", with(meetingJson(), "key_points", QJsonValue(QJsonValue::Undefined))}}}},
             {"connected", QJsonObject{{"google", true}, {"outlook", false}}},
             {"auto_join", false}};
-        QVERIFY_THROWS_EXCEPTION(json::DecodingError, VantorixUpcomingMeetings::fromJson(upcoming));
+        QJsonObject withGood = upcoming;
+        QJsonArray both = upcoming.value("meetings").toArray();
+        QJsonObject good = both.first().toObject();
+        good.insert("event_id", "e2");
+        good.insert("meeting", meetingJson());
+        both.append(good);
+        withGood.insert("meetings", both);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("meetings: left out 1 record\\(s\\) that could not be "
+                                                               "read: meetings\\[0\\]")));
+        const VantorixUpcomingMeetings read = VantorixUpcomingMeetings::fromJson(withGood);
+        QCOMPARE(read.meetings.size(), 1);
+        QCOMPARE(read.meetings.first().event_id, QStringLiteral("e2"));
+        QCOMPARE(read.connected.google, true);
+        // Not a list where the meetings belong: the answer does not read.
+        QVERIFY_THROWS_EXCEPTION(json::DecodingError,
+                                 VantorixUpcomingMeetings::fromJson(with(upcoming, "meetings", QJsonObject())));
         const QJsonObject settings{{"effective", QJsonObject()}};
         QVERIFY_THROWS_EXCEPTION(json::DecodingError, VantorixMeetingSettings::fromJson(settings));
     }

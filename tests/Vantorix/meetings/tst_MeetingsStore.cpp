@@ -5,6 +5,8 @@
 
 #include "support/TestRunner.h"
 
+#include <QRegularExpression>
+
 using namespace meetingstest;
 
 class MeetingsStoreTest : public QObject {
@@ -319,6 +321,74 @@ private Q_SLOTS:
         rig.run(rig.store->updateSettings(QJsonObject{{"auto_join", false}}));
         QCOMPARE(rig.store->notice()->message, QStringLiteral("Upgrade to change this."));
         QCOMPARE(rig.store->settings()->auto_join, true);
+    }
+
+    // The service answers far more than was asked for: the store keeps the
+    // first 50, as it asked.
+    void aListLongerThanAskedKeepsWhatWasAsked()
+    {
+        StoreRig rig;
+        QVERIFY(rig.f.started);
+        rig.signIn();
+        rig.f.state().addFailure(hugeListAnswer(10000));
+        rig.run(rig.store->refreshMeetings());
+        QCOMPARE(rig.requests("GET", "/vantorix/meetings"), 1);
+        QCOMPARE(rig.f.state().requestsTo("GET", "/vantorix/meetings").last().path,
+                 QStringLiteral("/vantorix/meetings?limit=50"));
+        QCOMPARE(rig.store->meetings().size(), MeetingsStore::kListLimit);
+        QCOMPARE(rig.store->meetings().first().id, QStringLiteral("m0"));
+        QCOMPARE(rig.store->meetings().last().id, QStringLiteral("m49"));
+    }
+
+    // A record that does not decode is left out and named in the log; the
+    // others show. An answer that is no list at all is "could not be read",
+    // never the connection sentence.
+    void recordsThatDoNotDecodeAreLeftOut()
+    {
+        StoreRig rig;
+        QVERIFY(rig.f.started);
+        rig.signIn();
+        QJsonObject numericId = meetingJson("x", "done");
+        numericId.insert("id", 5);
+        QJsonObject stepWithoutTask = meetingJson("y", "done");
+        stepWithoutTask.insert("next_steps", QJsonArray{QJsonObject{{"owner", "Ann"}}});
+        rig.served().meetings = {meetingJson("m1", "done"), numericId, stepWithoutTask, QJsonObject(),
+                                 meetingJson("m2", "recording")};
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("\\[APIService\\] meetings: left out 3 record\\(s\\) "
+                                              "that could not be read: meetings\\[1\\]: Expected a string at id; "
+                                              "meetings\\[2\\]: Missing key \"task\"; meetings\\[3\\]")));
+        rig.run(rig.store->refreshMeetings());
+        QVERIFY(!rig.store->loadProblem());
+        QCOMPARE(rig.store->meetings().size(), 2);
+        QCOMPARE(rig.store->meetings().at(0).id, QStringLiteral("m1"));
+        QCOMPARE(rig.store->meetings().at(1).id, QStringLiteral("m2"));
+    }
+
+    void anAnswerThatIsNoListCouldNotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not json") << QByteArray("<html>busy</html>");
+        QTest::newRow("no meetings") << QByteArray(R"({"success":true})");
+        QTest::newRow("meetings not a list") << QByteArray(R"({"success":true,"meetings":5})");
+        QTest::newRow("a list, no object") << QByteArray(R"([])");
+    }
+    void anAnswerThatIsNoListCouldNotBeRead()
+    {
+        QFETCH(QByteArray, body);
+        StoreRig rig;
+        QVERIFY(rig.f.started);
+        rig.signIn();
+        devservice::FailureRule odd;
+        odd.method = "GET";
+        odd.path = "/vantorix/meetings";
+        odd.status = 200;
+        odd.body = body;
+        rig.f.state().addFailure(odd);
+        rig.run(rig.store->refreshMeetings());
+        QCOMPARE(rig.store->loadProblem(),
+                 std::optional<QString>(QStringLiteral("The server's answer could not be read.")));
     }
 };
 

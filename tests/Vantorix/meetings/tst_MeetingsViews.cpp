@@ -183,6 +183,42 @@ private Q_SLOTS:
         detail->close();
     }
 
+    // An answer of 10,000 meetings to a list of 50 asked for: the page shows
+    // 50 cards. A refresh that changes one meeting makes no card and moves
+    // none; a new meeting in front makes one card.
+    void aHugeAnswerShowsWhatWasAskedAndARefreshTouchesOnlyWhatChanged()
+    {
+        ViewRig v;
+        QVERIFY(v.rig.f.started);
+        v.rig.signIn();
+        MeetingsPageModel model(*v.rig.store, v.services.toast);
+        MeetingsPage page(model, v.services);
+        page.resize(900, 700);
+        v.rig.f.state().addFailure(hugeListAnswer(10000));
+        v.rig.run(v.rig.store->refreshMeetings());
+        QCOMPARE(page.cards().size(), MeetingsStore::kListLimit);
+        QCOMPARE(page.work().cardsMade, MeetingsStore::kListLimit);
+        const QList<MeetingHistoryCard *> first = page.cards();
+        const MeetingsPage::Work before = page.work();
+
+        VantorixMeeting changed = v.rig.store->meetings().at(7);
+        changed.status = QStringLiteral("recording");
+        v.rig.store->upsert(changed);
+        QCOMPARE(page.cards(), first);
+        QCOMPARE(page.work().cardsMade, before.cardsMade);
+        QCOMPARE(page.work().cardsMoved, before.cardsMoved);
+        QCOMPARE(page.cards().at(7)->meeting().status, QStringLiteral("recording"));
+
+        VantorixMeeting fresh = changed;
+        fresh.id = QStringLiteral("new");
+        v.rig.store->upsert(fresh);
+        QCOMPARE(page.cards().size(), MeetingsStore::kListLimit + 1);
+        QCOMPARE(page.cards().mid(1), first);
+        QCOMPARE(page.work().cardsMade, before.cardsMade + 1);
+        // The new card goes in front; the others keep their places among themselves.
+        QCOMPARE(page.work().cardsMoved, before.cardsMoved + 1);
+    }
+
     void theSettingsCard()
     {
         ViewRig v;

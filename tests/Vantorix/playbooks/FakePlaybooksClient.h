@@ -6,6 +6,7 @@
 #include "playbooks/PlaybooksClient.h"
 
 #include "api/APIError.h"
+#include "foundation/StrictJson.h"
 
 #include <QCoroSignal>
 #include <QMap>
@@ -18,6 +19,7 @@ public:
     QList<VantorixPlaybook> stored;
     QStringList calls; // "GET /vantorix/playbooks/a" …
     QMap<QString, int> failing; // call → HTTP status
+    QMap<QString, QString> unreadable; // call → the decoder's error for an answer that does not decode
     QMap<QString, std::shared_ptr<QTimer>> held; // call → its gate
     struct Update {
         QString name;
@@ -155,5 +157,7 @@ private:
             co_await qCoro(gate.get(), &QTimer::timeout);
         if (failing.contains(call))
             throw APIError::httpError(failing.value(call));
+        if (unreadable.contains(call))
+            throw json::DecodingError(unreadable.value(call));
     }
 };

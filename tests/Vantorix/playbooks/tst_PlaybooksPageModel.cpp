@@ -113,6 +113,18 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.model.listArea(), Area::Empty);
     }
 
+    // An answer that does not decode (a list without its "count") is told
+    // as such, never in the decoder's words.
+    void anUnreadableAnswerSaysSo()
+    {
+        PageRig rig;
+        rig.client.unreadable.insert(QStringLiteral("GET /vantorix/playbooks"),
+                                     QStringLiteral("Missing key \"count\""));
+        rig.load();
+        QCOMPARE(rig.model.listArea(), Area::Error);
+        QCOMPARE(*rig.model.error(), QStringLiteral("The server's answer could not be read."));
+    }
+
     void aFailedReloadKeepsTheListSilently()
     {
         PageRig rig;

@@ -11,6 +11,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSignalSpy>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +36,83 @@ QString writePdf(const QTemporaryDir &dir, int pages, const QMap<int, QString> &
             painter.drawText(QRect(100, 100, 4000, 400), texts.value(i));
     }
     painter.end();
+    return path;
+}
+
+// Deflates size bytes of spaces (zlib format), once or twice over, in pieces:
+// a small stream that inflates to size bytes.
+QByteArray deflatedSpaces(qint64 size, bool twice)
+{
+    auto deflateAll = [](const std::function<bool(QByteArray &)> &next) {
+        z_stream z{};
+        deflateInit(&z, Z_BEST_COMPRESSION);
+        QByteArray out;
+        QByteArray piece;
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        bool more = true;
+        while (more) {
+            piece.clear();
+            more = next(piece);
+            z.next_in = reinterpret_cast<Bytef *>(piece.data());
+            z.avail_in = uInt(piece.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef *>(buffer.data());
+                z.avail_out = uInt(buffer.size());
+                deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+                out.append(buffer.constData(), buffer.size() - z.avail_out);
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        return out;
+    };
+    qint64 left = size;
+    const QByteArray spaces(1 << 20, ' ');
+    QByteArray once = deflateAll([&](QByteArray &piece) {
+        const qint64 n = std::min<qint64>(left, spaces.size());
+        piece = spaces.left(n);
+        left -= n;
+        return left > 0;
+    });
+    if (!twice)
+        return once;
+    return deflateAll([&](QByteArray &piece) {
+        piece = once;
+        return false;
+    });
+}
+
+// A one-page PDF whose page says "Hello" and whose contents stream carries
+// the given Flate data after it (filters named as given).
+QString writeBombPdf(const QTemporaryDir &dir, qint64 spaces, bool twice)
+{
+    // The page's text in a plain stream, then a second contents stream of spaces.
+    const QByteArray text = "BT /F1 24 Tf 72 720 Td (Hello) Tj ET\n";
+    const QByteArray contents = deflatedSpaces(spaces, twice);
+    const QByteArray filters = twice ? "[/FlateDecode /FlateDecode]" : "/FlateDecode";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R] "
+                              "/Resources << /Font << /F1 6 0 R >> >> >>",
+                              "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+                              "<< /Length " + QByteArray::number(contents.size()) + " /Filter " + filters
+                                  + " >>\nstream\n" + contents + "\nendstream",
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString path = dir.filePath(QStringLiteral("bomb.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
     return path;
 }
 
@@ -85,6 +168,44 @@ private Q_SLOTS:
         notPdf.write("just text");
         notPdf.close();
         QVERIFY(!PdfReadAloudModel::pdfPageTexts(notPdf.fileName()));
+    }
+
+    // A small file whose contents inflate past what an import reads (once,
+    // or a stream inflated twice) is refused before the PDF library opens
+    // it; the same page with little to inflate opens and reads "Hello".
+    void aFileThatInflatesTooFarIsRefused_data()
+    {
+        QTest::addColumn<qint64>("spaces");
+        QTest::addColumn<bool>("twice");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("300 MB in one stream") << qint64(300) * 1024 * 1024 << false << PdfReadAloudModel::kTooLargeText;
+        QTest::newRow("300 MB in a stream inflated twice")
+            << qint64(300) * 1024 * 1024 << true << PdfReadAloudModel::kTooLargeText;
+        QTest::newRow("1 MB opens") << qint64(1024) * 1024 << false << QString();
+    }
+    void aFileThatInflatesTooFarIsRefused()
+    {
+        QFETCH(qint64, spaces);
+        QFETCH(bool, twice);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = writeBombPdf(dir, spaces, twice);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        ManualClock clock;
+        PdfReadAloudModel model(PdfReadAloudModel::Voice{[] { return true; }, [](auto, auto, auto) {}, [] {}}, clock);
+        QSignalSpy ended(&model, &PdfReadAloudModel::importEnded);
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await model.load(QUrl::fromLocalFile(path));
+            done = true;
+        };
+        QCoro::Task<void> loading = run();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QCOMPARE(model.errorMessage(), error);
+        QCOMPARE(model.text().contains(QStringLiteral("Hello")), error.isEmpty());
+        // The memory of the import is handed back whatever its outcome.
+        QCOMPARE(ended.size(), 1);
     }
 
     void opening_data()

@@ -49,6 +49,37 @@ struct SectionRig {
 class ReadAloudSettingsModelTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The voice a reading takes, in the reader's order.
+    void theVoiceInUse_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("said");
+        const QString flite = QStringLiteral("Flite kal16 (on this computer)");
+        QTest::newRow("the browser first")
+            << true << true << flite << QStringLiteral("Voice in use: Microsoft Edge's voices.");
+        QTest::newRow("the key next") << false << true << flite
+                                      << QStringLiteral("Voice in use: the Microsoft voices of your Azure Speech key.");
+        QTest::newRow("the local voice") << false << false << flite
+                                         << QStringLiteral("Voice in use: Flite kal16 (on this computer). Microsoft "
+                                                           "Edge is not installed and no Azure Speech key is saved.");
+        QTest::newRow("none") << false << false << QString()
+                              << QStringLiteral("No voice can read here: install flite (sudo apt install flite) or "
+                                                "Microsoft Edge, or save an Azure Speech key.");
+    }
+    void theVoiceInUse()
+    {
+        QFETCH(bool, browser);
+        QFETCH(bool, key);
+        QFETCH(QString, local);
+        QFETCH(QString, said);
+        SectionRig rig;
+        rig.settings.setHasAzureKey(key);
+        rig.model.setVoices({[browser] { return browser; }, [local] { return local; }});
+        QCOMPARE(rig.model.voiceInUse(), said);
+    }
+
     void savingAKey_data()
     {
         QTest::addColumn<QString>("rejection");

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -57,6 +58,93 @@ private Q_SLOTS:
         // Leaving the screen stops the reading.
         page.hide();
         QVERIFY(!model.isReading());
+    }
+
+    // The page in each of its states: nothing chosen (the empty state with
+    // "Choose PDF", no "Open", "Read" off, counts of nothing); a PDF without
+    // text ("No selectable text found.", "Read" still off); a PDF with
+    // lines broken as Qt's PDF library breaks them ("\r\n"), read to its
+    // last word: one Read/Stop button, and the mark right on the last word
+    // with no warning of a position out of range.
+    void thePdfPageInEachState()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("out of range")));
+        ManualClock clock;
+        std::function<void(const QString &, double)> heard;
+        QStringList pages;
+        PdfReadAloudModel model(PdfReadAloudModel::Voice{[] { return true; },
+                                                         [&](const QString &, auto chunk, auto) { heard = chunk; },
+                                                         [] {}},
+                                clock, [&](const QString &) { return std::optional<QStringList>(pages); });
+        QList<QUrl> opened;
+        PdfReadAloudPage page(model, [&](const QUrl &url) { opened.append(url); });
+        page.resize(1000, 700);
+        page.show();
+        const auto button = [&](const QString &text) -> QPushButton * {
+            for (QPushButton *b : page.findChildren<QPushButton *>())
+                if (b->text() == text && b->isVisibleTo(&page))
+                    return b;
+            return nullptr;
+        };
+        const auto shown = [&](const QString &text) {
+            for (QLabel *l : page.findChildren<QLabel *>())
+                if (l->text() == text && l->isVisibleTo(&page))
+                    return true;
+            return false;
+        };
+        QVERIFY(shown(QStringLiteral("Reader")));
+        QVERIFY(shown(QStringLiteral("No PDF selected")));
+        QVERIFY(shown(QStringLiteral("0 pages · 0 words")));
+        QVERIFY(shown(QStringLiteral("Import a PDF")));
+        QVERIFY(button(QStringLiteral("Choose PDF")));
+        QVERIFY(button(QStringLiteral("Import PDF")));
+        QVERIFY(!button(QStringLiteral("Open")));
+        QVERIFY(button(QStringLiteral("Read")) && !button(QStringLiteral("Read"))->isEnabled());
+        QVERIFY(!button(QStringLiteral("Stop")));
+
+        const auto load = [&](const QString &file) {
+            bool loaded = false;
+            auto run = [&]() -> QCoro::Task<void> {
+                co_await model.load(QUrl::fromLocalFile(file));
+                loaded = true;
+            };
+            QCoro::Task<void> loading = run();
+            QTRY_VERIFY(loaded);
+        };
+        auto *text = page.findChild<QPlainTextEdit *>(QStringLiteral("PdfReadAloudText"));
+        pages = {QStringLiteral("  "), QString()};
+        load(QStringLiteral("/docs/scan.pdf"));
+        QVERIFY(text->isVisibleTo(&page));
+        QCOMPARE(text->toPlainText(), QStringLiteral("No selectable text found."));
+        QVERIFY(shown(QStringLiteral("2 pages · 0 words")));
+        QVERIFY(shown(QStringLiteral("No selectable text was found in this PDF.")));
+        QVERIFY(!button(QStringLiteral("Read"))->isEnabled());
+        QVERIFY(text->extraSelections().isEmpty());
+        QVERIFY(button(QStringLiteral("Open")));
+        button(QStringLiteral("Open"))->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/docs/scan.pdf"))});
+
+        pages = {QStringLiteral("The first page\r\nhas two lines."),
+                 QStringLiteral("The second one\r\nends with its last word")};
+        load(QStringLiteral("/docs/two.pdf"));
+        QVERIFY(shown(QStringLiteral("2 pages · 14 words")));
+        QVERIFY(!shown(QStringLiteral("Import a PDF")));
+        QVERIFY(button(QStringLiteral("Read"))->isEnabled());
+        button(QStringLiteral("Read"))->click();
+        QVERIFY(model.isReading());
+        QVERIFY(button(QStringLiteral("Stop")));
+        QVERIFY(!button(QStringLiteral("Read")));
+        heard(model.text(), 1.3);
+        clock.advance(1300);
+        const QList<QTextEdit::ExtraSelection> marks = text->extraSelections();
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.first().cursor.selectedText(), QStringLiteral("word"));
+        QCOMPARE(model.currentWordIndex(), 13);
+        // Stopped, it reads "Read" again and the mark stays.
+        button(QStringLiteral("Stop"))->click();
+        QVERIFY(!model.isReading());
+        QVERIFY(button(QStringLiteral("Read")));
+        QCOMPARE(text->extraSelections().first().cursor.selectedText(), QStringLiteral("word"));
     }
 
     // "Import PDF" opens the file dialog over the page without blocking; the
@@ -120,8 +208,49 @@ private Q_SLOTS:
         center.showNotice(QStringLiteral("Select some text, then try again."), false);
         QVERIFY(bar.isVisible());
         QCOMPARE(bar.line(), QStringLiteral("Select some text, then try again."));
+        // A message takes the wider pill, so it shows whole.
+        QVERIFY(bar.expanded());
+        QCOMPARE(bar.width(), ScreenReaderBarPanel::kExpandedWidth);
+        // The longest notice fits its two lines, nothing cut.
+        center.showNotice(QStringLiteral("Microsoft's voices need Microsoft Edge installed, or an Azure Speech key. "
+                                         "Click for Settings."),
+                          true);
+        auto *line = bar.findChild<QLabel *>(QStringLiteral("ScreenReaderBarLine"));
+        QVERIFY(line);
+        QTRY_VERIFY(line->width() > 100);
+        QVERIFY2(line->heightForWidth(line->width()) <= line->height(),
+                 qPrintable(QStringLiteral("%1 high at %2 wide, %3 given")
+                                .arg(line->heightForWidth(line->width()))
+                                .arg(line->width())
+                                .arg(line->height())));
+        if (qEnvironmentVariableIsSet("VANTORIX_SHOT_DIR"))
+            bar.grab().save(qEnvironmentVariable("VANTORIX_SHOT_DIR") + QStringLiteral("/bar-notice.png"));
         clock.advance(ScreenReaderCenter::kNoticeMs);
         QVERIFY(!bar.isVisible());
+    }
+
+    // The bar at the top or the bottom centre of the screen's area, moved
+    // clear of the program's floating bar where that sits on its way.
+    void theBarKeepsClearOfTheFloatingBar_data()
+    {
+        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<QList<QRect>>("avoid");
+        QTest::addColumn<QRect>("placed");
+        const QRect floating(590, 1010, 100, 40); // 30 px above the bottom, centred
+        QTest::newRow("top") << true << QList<QRect>{floating} << QRect(465, 6, 350, 40);
+        QTest::newRow("bottom, nothing there") << false << QList<QRect>{} << QRect(465, 1030, 350, 40);
+        QTest::newRow("bottom, above the floating bar") << false << QList<QRect>{floating} << QRect(465, 960, 350, 40);
+    }
+    void theBarKeepsClearOfTheFloatingBar()
+    {
+        QFETCH(bool, atTop);
+        QFETCH(QList<QRect>, avoid);
+        QFETCH(QRect, placed);
+        const QRect area(0, 0, 1280, 1080);
+        const QRect r = ScreenReaderBarPanel::placeIn(area, avoid, atTop, ScreenReaderBarPanel::kWidth);
+        QCOMPARE(r, placed);
+        for (const QRect &other : avoid)
+            QVERIFY(!r.intersects(other));
     }
 };
 VANTORIX_TEST(ReaderViewsTest)

@@ -6,11 +6,13 @@
 #include "shell/UrlSchemeRegistration.h"
 #include "shell/WaitForProcess.h"
 
+#include "support/FileMode.h"
 #include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -236,6 +238,50 @@ private Q_SLOTS:
         QVERIFY(entry.contains(QStringLiteral("\nIcon=vantorix\n")));
         QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                               + QStringLiteral("/icons/hicolor/scalable/apps/vantorix.svg")));
+    }
+
+    // Under umask 000 the entry, its icon and the list xdg-mime writes are
+    // still the user's alone to change (0644), also when an earlier run left
+    // the entry writable by everyone.
+    void desktopFilesAreTheUsersWhateverTheUmask()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(QDir().mkpath(config));
+        const QString list = config + QStringLiteral("/mimeapps.list");
+        QFile::remove(list);
+        // An xdg-mime that writes its list as the real one does, under the umask it is given.
+        QFile fake(bin.filePath(QStringLiteral("xdg-mime")));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nprintf '[Default Applications]\\nx-scheme-handler/vantorix=%s\\n' \"$2\" > \""
+                   + QFile::encodeName(list) + ".new\" && mv \"" + QFile::encodeName(list) + ".new\" \""
+                   + QFile::encodeName(list) + "\"\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const mode_t before = ::umask(0);
+        const auto restore = qScopeGuard([&] {
+            ::umask(before);
+            qputenv("PATH", path);
+        });
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString entry = data + QStringLiteral("/applications/vantorix.desktop");
+        const QString icon = data + QStringLiteral("/icons/hicolor/scalable/apps/vantorix.svg");
+        QDir(data + QStringLiteral("/applications")).removeRecursively();
+        QDir(data + QStringLiteral("/icons")).removeRecursively();
+        QVERIFY(urlschemes::registerHandler(QStringLiteral("/opt/vantorix/current/vantorix")));
+        QCOMPARE(testsupport::fileMode(entry), 0644);
+        QCOMPARE(testsupport::fileMode(icon), 0644);
+        QCOMPARE(testsupport::fileMode(data + QStringLiteral("/applications")), 0755);
+        QCOMPARE(testsupport::fileMode(data + QStringLiteral("/icons/hicolor")), 0755);
+        QTRY_VERIFY2(QFile::exists(list), "xdg-mime was not run");
+        QCOMPARE(testsupport::fileMode(list), 0644);
+        // The same entry left writable by everyone is made the user's again.
+        QVERIFY(::chmod(QFile::encodeName(entry).constData(), 0666) == 0);
+        QVERIFY(urlschemes::registerHandler(QStringLiteral("/opt/vantorix/current/vantorix")));
+        QCOMPARE(testsupport::fileMode(entry), 0644);
     }
 
     void waitsForTheOldProcess()

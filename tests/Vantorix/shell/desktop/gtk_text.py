@@ -6,7 +6,8 @@
 #   where <line>            where that line starts on the screen: "x y"
 #   scrolled                how far the view is scrolled down, in pixels
 #   quit
-# It prints "ready <pid>" once its window is mapped.
+# It prints "ready <pid>" once its window is mapped. With --editable the view
+# can be edited (as a text editor's).
 import os
 import sys
 
@@ -20,7 +21,7 @@ win.set_default_size(600, 400)
 win.move(40, 40)
 scroller = Gtk.ScrolledWindow()
 view = Gtk.TextView()
-view.set_editable(False)
+view.set_editable("--editable" in sys.argv)
 buffer = view.get_buffer()
 buffer.set_text("\n".join("line %d holds a few words to be read aloud here" % i for i in range(300)))
 scroller.add(view)

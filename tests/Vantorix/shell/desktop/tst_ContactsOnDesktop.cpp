@@ -182,18 +182,73 @@ private Q_SLOTS:
             QFile called(calledFile());
             QVERIFY(called.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(called.readAll()), QStringLiteral("tel:+442079460958"));
+            called.close();
+            // The card's own call control, shown while the pointer is over
+            // the card, reaches the dialer too.
+            QVERIFY(QFile::remove(calledFile()));
+            const QPoint callAt(ann->right() - 16 - 18, ann->center().y());
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(callAt.x()), QString::number(callAt.y())});
+            QVERIFY(QTest::qWaitFor(
+                [&] { return desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Call")).has_value(); },
+                5000));
+            desktop::click(callAt);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(calledFile()), 10000);
+            QFile again(calledFile());
+            QVERIFY(again.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(again.readAll()), QStringLiteral("tel:+442079460958"));
             QCOMPARE(uploads(app), 1);
             app.stop();
         }
 
         // A second start: the dictation reads the same book and sends nothing.
         desktop::App again;
-        QVERIFY(again.start());
+        QVERIFY2(openContactsPage(again, accessibility), qPrintable(again.log()));
         QVERIFY2(again.waitForLog(QStringLiteral("[ContentViewModel] Contacts already synced for current contact set, "
                                                  "skipping"),
                                   30000),
                  qPrintable(again.log()));
         QCOMPARE(uploads(again), 0);
+        // The page and the settings' permissions agree: access was given.
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    return desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Ann Lund")).has_value();
+                },
+                15000),
+            qPrintable(again.log().right(2000)));
+        QVERIFY(!desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Allow Contacts Access")));
+        QVERIFY2(desktop::openSettingsFromTheTray(again), qPrintable(again.log().right(2000)));
+        std::optional<QRect> pane;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (pane = desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Permissions")))
+                    .has_value();
+            },
+            10000));
+        desktop::click(pane->center());
+        QList<QRect> card;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                card.clear();
+                return desktop::textShown(accessibility, again.pid(), QStringLiteral("Contacts Access"), &card)
+                    && !card.isEmpty();
+            },
+            10000));
+        // "Granted" under the card's title, and no button to enable it.
+        const auto underTheTitle = [&](const QString &status) {
+            QList<QRect> where;
+            desktop::textShown(accessibility, again.pid(), status, &where);
+            for (const QRect &r : where)
+                if (r.top() >= card.first().top() && r.top() - card.first().top() <= 70
+                    && std::abs(r.left() - card.first().left()) <= 4)
+                    return true;
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return underTheTitle(QStringLiteral("●  Granted")); }, 10000),
+                 qPrintable(again.log().right(2000)));
+        QVERIFY(!underTheTitle(QStringLiteral("●  Not Granted")));
+        QVERIFY(!desktop::controlNamed(accessibility, again.pid(), QStringLiteral("Enable Contacts Access")));
         again.stop();
     }
 };

@@ -6,6 +6,7 @@
 // word, and "Stop" silences the output while the reading had far to go.
 
 #include "DesktopSession.h"
+#include "SinkMonitor.h"
 
 #include "support/TestRunner.h"
 
@@ -38,10 +39,9 @@ const QStringList kPdfPages{
     QStringLiteral("The second page follows after a blank line.\nEvery word is marked while it is spoken.\n"
                    "A stopped reading says nothing more of it.")};
 
-constexpr int kMonitorRate = 16000;
-// A sample this loud is speech; a null sink's monitor is exactly 0 at rest.
-constexpr int kHeard = 1000;
-constexpr int kQuiet = 64;
+constexpr int kMonitorRate = desktop::SinkMonitor::kRate;
+constexpr int kHeard = desktop::SinkMonitor::kHeard;
+constexpr int kQuiet = desktop::SinkMonitor::kQuiet;
 
 bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
 {
@@ -88,7 +88,7 @@ std::optional<QRect> textPaneReading(LinuxAccessibility &accessibility, qint64 p
     return found;
 }
 
-// Where the page's word mark (a translucent blue over the pane's base) lies
+// Where the page's word mark (a translucent yellow over the pane's base) lies
 // within the pane on screen; empty when nothing is marked. The pane's border
 // is left out (a focus frame is drawn there).
 QRect markShownIn(const QRect &pane)
@@ -101,58 +101,11 @@ QRect markShownIn(const QRect &pane)
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QColor c = screen.pixelColor(x, y);
-            if (c.blue() - c.red() >= 40 && c.blue() - c.green() >= 15)
+            if (c.red() - c.blue() >= 80 && c.green() - c.blue() >= 50)
                 mark |= QRect(x, y, 1, 1);
         }
     return mark;
 }
-
-// What the sound server's one output plays, heard on its monitor: 16 kHz
-// mono samples written straight to a file by parec, so that the test's own
-// waits never hold the recording up.
-class SinkMonitor {
-public:
-    bool start(const QString &file)
-    {
-        m_file = file;
-        m_parec.setStandardOutputFile(file);
-        m_parec.start(QStringLiteral("parec"),
-                      {QStringLiteral("--device=spk.monitor"), QStringLiteral("--raw"),
-                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kMonitorRate),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
-        // Samples arrive once the stream runs.
-        return m_parec.waitForStarted(5000)
-            && QTest::qWaitFor([this] { return position() > kMonitorRate / 10; }, 10000);
-    }
-    ~SinkMonitor()
-    {
-        m_parec.kill();
-        m_parec.waitForFinished(3000);
-    }
-    // Samples heard so far.
-    qsizetype position() const { return QFileInfo(m_file).size() / 2; }
-    bool waitFor(qsizetype sample, int timeoutMs) const
-    {
-        return QTest::qWaitFor([&] { return position() >= sample; }, timeoutMs);
-    }
-    // The loudest sample of [from, to).
-    int peak(qsizetype from, qsizetype to) const
-    {
-        QFile f(m_file);
-        if (!f.open(QIODevice::ReadOnly) || !f.seek(from * 2))
-            return -1;
-        const QByteArray bytes = f.read((to - from) * 2);
-        const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
-        int loudest = 0;
-        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
-            loudest = std::max(loudest, std::abs(int(samples[i])));
-        return loudest;
-    }
-
-private:
-    QString m_file;
-    QProcess m_parec;
-};
 
 bool pdfReaderDesktopReady()
 {
@@ -224,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(markShownIn(*pane).isEmpty());
 
         // Nothing plays before the reading.
-        SinkMonitor sink;
+        desktop::SinkMonitor sink;
         QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
         const qsizetype listening = sink.position();
         QVERIFY(sink.waitFor(listening + kMonitorRate / 2, 5000));
@@ -273,6 +226,67 @@ private Q_SLOTS:
             last = it.next().captured(1).toInt();
         QVERIFY2(last < int(words.size()) / 2, qPrintable(app.log().right(3000)));
         QVERIFY(!app.log().contains(QStringLiteral("screen reader: not available")));
+    }
+
+    // The same two pages read to their end: the mark reaches the last word
+    // (the text the offsets count in is the text shown), and the program
+    // never warns of a position out of range.
+    void theMarkReachesTheLastWord()
+    {
+        if (!pdfReaderDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("two pages.pdf"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"), QStringList{pdf} + kPdfPages), 0);
+        const QStringList words = wordsOf(kPdfPages.join(QLatin1Char(' ')));
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowReader, true);
+        QVERIFY(written->synchronize());
+        desktop::App app;
+        QVERIFY(app.start());
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
+                 qPrintable(app.log().right(3000)));
+        QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log().right(3000)));
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("More")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Reader")));
+        // The empty state first.
+        QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Import a PDF")));
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Choose PDF")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Choose PDF")));
+        QStringList dialogs;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
+                10000),
+            qPrintable(desktop::describeActiveWindow()));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("2 pages · %1 words").arg(words.size())));
+        std::optional<QRect> pane;
+        QString shownText;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (pane = textPaneReading(accessibility, app.pid(), words, &shownText)).has_value(); }, 10000));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Read")));
+        const QString last = QStringLiteral("[PdfReadAloudPage] word %1 marked").arg(words.size() - 1);
+        QVERIFY2(app.waitForLog(last, 60000), qPrintable(app.log().right(3000)));
+        // On screen: the mark lies in the pane's last lines.
+        const QRect mark = markShownIn(*pane);
+        if (qEnvironmentVariableIsSet("VANTORIX_SHOT_DIR"))
+            desktop::screenshot().save(qEnvironmentVariable("VANTORIX_SHOT_DIR") + QStringLiteral("/reader-last.png"));
+        QVERIFY2(!mark.isEmpty(), qPrintable(app.log().right(2000)));
+        QVERIFY(!app.log().contains(QStringLiteral("out of range")));
+        // The reading ended: the button reads "Read" again.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read")).has_value(); },
+            15000));
     }
 };
 VANTORIX_TEST(PdfReaderOnDesktop)

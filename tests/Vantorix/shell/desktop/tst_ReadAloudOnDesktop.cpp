@@ -572,7 +572,8 @@ private Q_SLOTS:
     }
 
     // A speech browser given with --speech-browser that cannot run is not
-    // replaced by another: the reader says the browser's voices are missing.
+    // replaced by another: without the browser's voices and a cloud key the
+    // local voice reads.
     void aSpeechBrowserThatDoesNotRunIsNotInstalled()
     {
         if (!readAloudDesktopReady())
@@ -594,10 +595,11 @@ private Q_SLOTS:
         QCOMPARE(helper.command("select line"), QByteArray("ok"));
         xtest::Keyboard keys;
         pressReaderKey(keys);
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Microsoft's voices need Microsoft Edge "
-                                               "installed, or an Azure Speech key. Click for Settings."),
-                                20000),
+        // Neither Microsoft voice can read: the local voice does (flite,
+        // which scripts/setup installs), and no other browser is started.
+        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reading 7 words with the local voice"), 20000),
                  qPrintable(app.log().right(3000)));
+        QVERIFY(!app.log().contains(QStringLiteral("Microsoft's voices need")));
         QVERIFY(!app.log().contains(QStringLiteral("[EdgeBrowser] speech browser started")));
     }
 

@@ -8,6 +8,7 @@
 
 #include "support/TestRunner.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -25,21 +26,9 @@ private Q_SLOTS:
         const QRect icon = desktop::waitForTrayIcon();
         QVERIFY(!icon.isEmpty());
 
-        // Nothing reads the desktop's clicks until the popover opens: its
-        // monitor is a connection of its own to the X server, made before the
-        // popover shows and closed with it.
-        const int connections = desktop::xConnectionsOf(app.pid());
-        QVERIFY(connections >= 1);
-
-        // Left click: the popover.
-        desktop::click(icon.center());
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
-        const QRect panel = desktop::windowGeometry(
-            desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first());
-        QVERIFY2(panel.top() >= icon.bottom() - 2, "the popover hangs below the icon");
-        QCOMPARE(desktop::xConnectionsOf(app.pid()), connections + 1);
-
-        // A click in another application closes it.
+        // Another application in front, off the accessibility bus: the program
+        // watches the keys typed into it (a terminal or editor it cannot read
+        // takes a take once the user types there), on a connection of its own.
         QProcess other;
         other.start(
             QStringLiteral("xmessage"),
@@ -48,6 +37,34 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("xmessage")).isEmpty(), 5000);
         const QRect otherWindow = desktop::windowGeometry(
             desktop::visibleWindowsNamed(QStringLiteral("xmessage")).first());
+        desktop::click(otherWindow.center() - QPoint(0, 30));
+        // The program's connections once it has followed that window to the front.
+        int connections = desktop::xConnectionsOf(app.pid());
+        QElapsedTimer steady;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int now = desktop::xConnectionsOf(app.pid());
+                if (now != connections || !steady.isValid()) {
+                    connections = now;
+                    steady.start();
+                }
+                return steady.elapsed() >= 1000;
+            },
+            10000));
+        QVERIFY(connections >= 1);
+
+        // Nothing reads the desktop's clicks until the popover opens: its
+        // monitor is a connection of its own to the X server, made before the
+        // popover shows and closed with it.
+        // Left click: the popover.
+        desktop::click(icon.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+        const QRect panel = desktop::windowGeometry(
+            desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first());
+        QVERIFY2(panel.top() >= icon.bottom() - 2, "the popover hangs below the icon");
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::xConnectionsOf(app.pid()), connections + 1, 5000);
+
+        // A click in another application closes it.
         desktop::click(otherWindow.center() - QPoint(0, 30));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(desktop::xConnectionsOf(app.pid()), connections, 5000);

@@ -1,16 +1,8 @@
-// Dictation into the fields of real applications from Debian that are on the
-// accessibility bus, in the real program on a private desktop: a GTK 3
-// editor (Mousepad) and entry (Zenity), a GTK 4 editor (GNOME Text Editor),
-// a LibreOffice Writer document, and Chromium, in a page's rich-text field
-// (contenteditable) and in its address bar, and the same in Firefox; and GTK 3 text views inside a
-// panel that keeps the focused state and of a toolkit that takes half of
-// what it is given (gtk_field_fixtures.py). "Start."
-// is typed into the field first, then three spoken takes in a row; after
-// each the field's own text, read back over the accessibility bus, is
-// exactly what was typed and dictated: spaced, once, whole, accented and
-// Cyrillic letters included. Each take holds the dictation key through
-// XTest while a spoken sentence plays into the microphone; the stand-in
-// answers each take with the text of the row.
+// What the desktop tests of dictation into real applications share: the
+// application started with "Start." in its field, three spoken takes, and each
+// take's text read back from the field over the accessibility bus.
+
+#pragma once
 
 #include "DesktopSession.h"
 
@@ -50,18 +42,18 @@ const QStringList kTakes{QStringLiteral("Café crème, Zoë, naïve résumé, 5 
                          QStringLiteral("Привет.")};
 const QString kTyped = QStringLiteral("Start.");
 
-bool ready()
+inline bool ready()
 {
     return desktop::haveDesktop() && qEnvironmentVariable("VANTORIX_DESKTOP_MIC") == QLatin1String("1");
 }
 
-QString source(const QString &file)
+inline QString source(const QString &file)
 {
     return qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/shell/desktop/") + file;
 }
 
 // Runs a tool to its end while the stand-in keeps answering; its output.
-std::optional<QByteArray> output(const QString &program, const QStringList &arguments, int timeoutMs = kStepMs)
+inline std::optional<QByteArray> output(const QString &program, const QStringList &arguments, int timeoutMs = kStepMs)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -80,7 +72,7 @@ std::optional<QByteArray> output(const QString &program, const QStringList &argu
 
 // The process's elements that are editable or focused and hold text, as
 // the accessibility bus reads them (accessible_texts.py).
-QList<QJsonObject> texts(qint64 pid)
+inline QList<QJsonObject> texts(qint64 pid)
 {
     QList<QJsonObject> out;
     const std::optional<QByteArray> lines = output(
@@ -93,14 +85,14 @@ QList<QJsonObject> texts(qint64 pid)
     return out;
 }
 
-bool has(const QJsonObject &element, const char *state)
+inline bool has(const QJsonObject &element, const char *state)
 {
     return element.value(QLatin1String("states")).toVariant().toStringList().contains(QLatin1String(state));
 }
 
 // The text of the first element that `pick` chooses; none when there is none.
 using Pick = std::function<bool(const QJsonObject &)>;
-std::optional<QString> textOf(qint64 pid, const Pick &pick)
+inline std::optional<QString> textOf(qint64 pid, const Pick &pick)
 {
     for (const QJsonObject &element : texts(pid))
         if (pick(element))
@@ -108,7 +100,7 @@ std::optional<QString> textOf(qint64 pid, const Pick &pick)
     return std::nullopt;
 }
 
-Pick focusedOfRole(const QString &role)
+inline Pick focusedOfRole(const QString &role)
 {
     return [role](const QJsonObject &e) {
         return e.value(QLatin1String("role")).toString() == role && has(e, "focused") && has(e, "editable");
@@ -117,7 +109,7 @@ Pick focusedOfRole(const QString &role)
 
 // The spoken takes, one file each, as the microphone plays them (the words
 // do not matter: the stand-in answers with the row's text).
-QStringList speakTakes(const QTemporaryDir &dir)
+inline QStringList speakTakes(const QTemporaryDir &dir)
 {
     QStringList files;
     for (int i = 0; i < kTakes.size(); ++i) {
@@ -135,7 +127,7 @@ QStringList speakTakes(const QTemporaryDir &dir)
 }
 
 // One take: the dictation key held while the sentence plays, then released.
-bool dictateOnce(desktop::App &app, xtest::Keyboard &keys, const QString &sample)
+inline bool dictateOnce(desktop::App &app, xtest::Keyboard &keys, const QString &sample)
 {
     const QString started = QStringLiteral("[TakeLifecycle] start app=");
     const QString listening = QStringLiteral("tap callback #1:");
@@ -152,16 +144,15 @@ bool dictateOnce(desktop::App &app, xtest::Keyboard &keys, const QString &sample
 
 // Chromium keeps a no-break space where a space was typed last into rich
 // text; it is a space to the reader.
-QString plainSpaces(QString text)
+inline QString plainSpaces(QString text)
 {
     return text.replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 } // namespace
 
-class ApplicationFieldsOnDesktop : public QObject {
-    Q_OBJECT
-
+class ApplicationFieldsRig : public QObject {
+protected:
     // The application started, its field holding "Start.", then three
     // takes; each one's field text is checked against what was dictated so far.
     struct Application {
@@ -273,131 +264,6 @@ class ApplicationFieldsOnDesktop : public QObject {
         app.stop();
     }
 
-private Q_SLOTS:
-    void threeTakesIntoAGtk3Editor()
-    {
-        QTemporaryDir files;
-        threeTakes({QStringLiteral("mousepad"),
-                    {files.filePath(QStringLiteral("note.txt"))},
-                    focusedOfRole(QStringLiteral("text"))});
-    }
-
-    void threeTakesIntoAGtk4Editor()
-    {
-        QTemporaryDir files;
-        threeTakes({QStringLiteral("gnome-text-editor"),
-                    {QStringLiteral("--standalone"), files.filePath(QStringLiteral("note.txt"))},
-                    focusedOfRole(QStringLiteral("text"))});
-    }
-
-    void threeTakesIntoAGtk3Entry()
-    {
-        threeTakes({QStringLiteral("zenity"),
-                    {QStringLiteral("--entry"), QStringLiteral("--text=Note")},
-                    focusedOfRole(QStringLiteral("text"))});
-    }
-
-    void threeTakesIntoAWriterDocument()
-    {
-        QTemporaryDir profile;
-        Application writer{QStringLiteral("lowriter"),
-                           {QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()},
-                           focusedOfRole(QStringLiteral("paragraph"))};
-        // Its window belongs to soffice.bin, started by the script.
-        writer.windowTitle = QStringLiteral("LibreOffice Writer");
-        // The toolkit of a GNOME desktop (the plain X11 one has no accessibility).
-        writer.environment = {QStringLiteral("SAL_USE_VCLPLUGIN=gtk3")};
-        threeTakes(writer);
-    }
-
-    void threeTakesIntoAFieldInsideAFocusedPanel()
-    {
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")})
-            != 0)
-            QSKIP("needs Python's GTK 3 (python3-gi, gir1.2-gtk-3.0)");
-        threeTakes({QStringLiteral("/usr/bin/python3"),
-                    {source(QStringLiteral("gtk_field_fixtures.py")), QStringLiteral("panel")},
-                    focusedOfRole(QStringLiteral("text"))});
-    }
-
-    // A toolkit that takes less than the text it is given over the bus: what
-    // it took is taken out again and the whole text goes by the paste keys.
-    void threeTakesIntoAFieldThatTakesHalf()
-    {
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")})
-            != 0)
-            QSKIP("needs Python's GTK 3 (python3-gi, gir1.2-gtk-3.0)");
-        threeTakes({QStringLiteral("/usr/bin/python3"),
-                    {source(QStringLiteral("gtk_field_fixtures.py")), QStringLiteral("short")},
-                    focusedOfRole(QStringLiteral("text"))});
-    }
-
-    void threeTakesIntoChromiumRichText()
-    {
-        QTemporaryDir profile;
-        // A page with one rich-text field, focused, and a plain field beside it.
-        const QString page = profile.filePath(QStringLiteral("page.html"));
-        QFile f(page);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!doctype html><html><body><div id=\"note\" contenteditable=\"true\" "
-                "style=\"width:600px;height:200px;border:1px solid\"></div><input id=\"other\">"
-                "<script>document.getElementById('note').focus();</script></body></html>");
-        f.close();
-        Application chromium{QStringLiteral("chromium"),
-                             chromiumArguments(profile, QUrl::fromLocalFile(page).toString()),
-                             focusedOfRole(QStringLiteral("section"))};
-        chromium.richText = true;
-        threeTakes(chromium);
-    }
-
-    void threeTakesIntoChromiumAddressBar()
-    {
-        QTemporaryDir profile;
-        const QString page = profile.filePath(QStringLiteral("page.html"));
-        QFile f(page);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!doctype html><html><body><div id=\"note\" contenteditable=\"true\" "
-                "style=\"width:600px;height:200px;border:1px solid\">Page text</div>"
-                "<script>document.getElementById('note').focus();</script></body></html>");
-        f.close();
-        const auto addressBar = [](const QJsonObject &e) {
-            return e.value(QLatin1String("role")).toString() == QLatin1String("entry") && has(e, "focused");
-        };
-        // Ctrl+L once the page's field has the focus: Chromium leaves the
-        // focused state on that field while the address bar has the keys.
-        const auto intoAddressBar = [] { desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"}); };
-        Application chromium{QStringLiteral("chromium"),
-                             chromiumArguments(profile, QUrl::fromLocalFile(page).toString()), addressBar,
-                             focusedOfRole(QStringLiteral("section")), intoAddressBar};
-        threeTakes(chromium);
-    }
-
-    void threeTakesIntoFirefoxRichText()
-    {
-        QTemporaryDir profile;
-        Application firefox{QStringLiteral("firefox-esr"), firefoxArguments(profile, richTextPage(profile, QString())),
-                            focusedOfRole(QStringLiteral("section"))};
-        firefox.richText = true;
-        threeTakes(firefox);
-    }
-
-    void threeTakesIntoFirefoxAddressBar()
-    {
-        QTemporaryDir profile;
-        const auto addressBar = [](const QJsonObject &e) {
-            return e.value(QLatin1String("role")).toString() == QLatin1String("combo box") && has(e, "focused");
-        };
-        const auto intoAddressBar = [] { desktop::run(QStringLiteral("xdotool"), {"key", "ctrl+l"}); };
-        Application firefox{QStringLiteral("firefox-esr"),
-                            firefoxArguments(profile, richTextPage(profile, QStringLiteral("Page text"))), addressBar,
-                            focusedOfRole(QStringLiteral("section")), intoAddressBar};
-        threeTakes(firefox);
-    }
-
-private:
     // A page whose one rich-text field has the focus.
     static QString richTextPage(const QTemporaryDir &dir, const QString &text)
     {
@@ -438,6 +304,3 @@ private:
         return args << url;
     }
 };
-
-VANTORIX_TEST(ApplicationFieldsOnDesktop)
-#include "tst_ApplicationFieldsOnDesktop.moc"

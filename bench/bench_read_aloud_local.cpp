@@ -1,0 +1,259 @@
+// The reader's key to the first sample on the local voice's route (no
+// browser voices, no cloud key: flite through the program's daemon), against
+// flite alone on the same text (the flite program writing its WAV file,
+// read and handed to the same player), in the same run. The reader's side
+// runs the program's own objects: the key on the hot-key grabber, the
+// selection read through accessibility (the memory desktop), the route
+// choice (the cloud key asked of the secret store first), the narrator's
+// chunking, the local voice's synthesis with its word times, and the clip
+// opened by the desktop's player, stamped when it starts playing. The first
+// reading, which starts the daemon, is shown apart. Goal: at most 1.2 times
+// flite alone.
+//
+// Run: build/bench/bench_read_aloud_local [rounds]
+
+#include "Lectorine/engine/AzureSpeech.h"
+#include "Lectorine/engine/ReaderSettings.h"
+#include "Lectorine/engine/ScreenNarrator.h"
+#include "Lectorine/engine/ScreenReaderSettings.h"
+#include "Lectorine/engine/SpeechLink.h"
+#include "Lectorine/interface/ScreenReaderCenter.h"
+#include "Lectorine/interface/ScreenSelectionReader.h"
+#include "localmodels/LocalTTSService.h"
+#include "localmodels/QtDaemonProcess.h"
+#include "platform/CachingSecretStore.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/audio/linux/LinuxClipPlayer.h"
+#include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+#include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
+#include "platform/memory/MemoryDistributedNotifications.h"
+#include "platform/memory/MemoryLanguageGuess.h"
+#include "platform/memory/MemoryReaderBus.h"
+#include "platform/memory/MemorySecretStore.h"
+#include "screenreader/LocalReaderVoice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString kSentence = QStringLiteral(
+    "The reader speaks this sentence with the local voice as soon as the key is pressed.");
+
+qint64 g_firstSampleNs = 0;
+QElapsedTimer g_clock;
+
+// The desktop's player, stamped when its first sample is handed to the sink.
+class StampedPlayer : public ClipPlayer {
+public:
+    bool open(const QByteArray &encoded) override { return m_player.open(encoded); }
+    void play() override
+    {
+        if (!g_firstSampleNs)
+            g_firstSampleNs = g_clock.nsecsElapsed();
+        m_player.play();
+    }
+    void pause() override { m_player.pause(); }
+    void stop() override { m_player.stop(); }
+    void setRate(double rate) override { m_player.setRate(rate); }
+    void setVolume(float volume) override { m_player.setVolume(volume); }
+    bool isPlaying() const override { return m_player.isPlaying(); }
+    double currentTime() const override { return m_player.currentTime(); }
+    double duration() const override { return m_player.duration(); }
+
+private:
+    LinuxClipPlayer m_player;
+};
+
+class NoSibling : public SpeechLink {
+public:
+    bool send(const QVariantMap &) override { return false; }
+};
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// flite alone: the program speaks the text into a file, which the same
+// player opens and starts.
+qint64 fliteAloneNs(const QString &flite, const QString &folder)
+{
+    const QString out = QDir(folder).filePath(QStringLiteral("alone.wav"));
+    g_firstSampleNs = 0;
+    const qint64 start = g_clock.nsecsElapsed();
+    QProcess process;
+    process.start(flite,
+                  {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), kSentence,
+                   QStringLiteral("-o"), out});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return -1;
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    StampedPlayer player;
+    if (!player.open(file.readAll()))
+        return -1;
+    player.play();
+    const qint64 took = g_firstSampleNs - start;
+    player.stop();
+    QFile::remove(out);
+    return took;
+}
+
+struct Reader {
+    ManualClock clock; // the desktop's and the key's own clock
+    QtScheduler timers; // the reader's timers run on real time
+    UserDefaults defaults;
+    MemorySecretStore keyring;
+    CachingSecretStore secrets{keyring};
+    AzureKeyStore cloudKey{secrets};
+    ScreenReaderSettings settings{defaults};
+    SimulatedDesktop desktop{&clock};
+    MemoryAccessibility accessibility{desktop};
+    MemoryHotkeyGrabber keys{clock};
+    MemoryLanguageGuess language;
+    MemoryReaderBus siblingBus;
+    MemoryDistributedNotifications notices;
+    NoSibling sibling;
+    QTemporaryDir data;
+    std::unique_ptr<LocalTTSService> tts;
+    std::unique_ptr<LocalReaderVoice> local;
+    std::unique_ptr<ScreenNarrator> narrator;
+    ScreenSelectionReader selection{accessibility, [](qint64) { return std::optional<QString>(); }};
+    std::unique_ptr<ScreenReaderCenter> center;
+
+    Reader()
+    {
+        settings::write(defaults, readersettings::kEnabled, true);
+        tts = std::make_unique<LocalTTSService>(LocalTTSService::Sources{
+            &timers, [] { return std::make_unique<QtDaemonProcess>(); }, QDir(data.path()).filePath("Vantorix")});
+        local = std::make_unique<LocalReaderVoice>(*tts, [] { return QString(); });
+        ScreenNarrator::Roles n{&sibling, nullptr,
+                                [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); }, &timers};
+        n.local = local.get();
+        narrator = std::make_unique<ScreenNarrator>(n);
+        desktop.applications().launch({10, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
+        desktop.applications().launch({20, QStringLiteral("Editor"), QStringLiteral("editor")});
+        ScreenReaderCenter::Roles roles;
+        roles.settings = &settings;
+        roles.narrator = narrator.get();
+        roles.language = &language;
+        roles.frontmost = &desktop.applications();
+        roles.selection = &selection;
+        roles.hotkeys = &keys;
+        roles.scheduler = &timers;
+        roles.trusted = [] { return true; };
+        AzureKeyStore *saved = &cloudKey;
+        roles.hasCloudKey = [saved]() -> QCoro::Task<bool> {
+            QCoro::Task<std::optional<QString>> reading = saved->readKey();
+            co_return (co_await reading).has_value();
+        };
+        roles.browserInstalled = [] { return false; };
+        roles.siblingRoute = [] { return false; };
+        LocalReaderVoice *voice = local.get();
+        roles.localVoice = [voice] { return voice->isAvailable(); };
+        roles.sibling = &siblingBus;
+        roles.notifications = &notices;
+        roles.ownPid = 10;
+        center = std::make_unique<ScreenReaderCenter>(roles);
+        ScreenReaderHost host;
+        host.name = QStringLiteral("Vantorix");
+        host.willRead = [] {};
+        host.openSettings = [] {};
+        host.ownSelection = [] { return std::optional<QString>(); };
+        center->start(host);
+    }
+
+    void select()
+    {
+        SimulatedDesktop::Field f;
+        f.pid = 20;
+        f.value = kSentence;
+        f.selection = TextRange{0, kSentence.size()};
+        desktop.focusField(desktop.addField(f));
+    }
+
+    // Key press to the first sample; the reading is stopped afterwards.
+    qint64 keyToFirstSampleNs()
+    {
+        select();
+        g_firstSampleNs = 0;
+        const qint64 start = g_clock.nsecsElapsed();
+        keys.pressHotKey(0x72, keymods::super | keymods::alt);
+        if (!waitUntil([] { return g_firstSampleNs != 0; }))
+            return -1;
+        const qint64 took = g_firstSampleNs - start;
+        center->close();
+        waitUntil([this] { return !narrator->isReading(); }, 2000);
+        return took;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 30;
+    g_clock.start();
+    const QString flite = QStandardPaths::findExecutable(QStringLiteral("flite"));
+    if (flite.isEmpty()) {
+        std::fprintf(stderr, "flite is not installed (sudo apt install flite)\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    Reader reader;
+    // The first reading starts the daemon; flite's first run warms the disk cache.
+    const qint64 cold = reader.keyToFirstSampleNs();
+    if (cold < 0 || fliteAloneNs(flite, folder.path()) < 0) {
+        std::fprintf(stderr, "a warm-up reading did not end\n");
+        return 1;
+    }
+    std::vector<double> alone, program;
+    for (int i = 0; i < rounds; ++i) {
+        // Alternate which goes first, so that neither always follows the other.
+        const bool aloneFirst = i % 2 == 0;
+        const qint64 a = aloneFirst ? fliteAloneNs(flite, folder.path()) : reader.keyToFirstSampleNs();
+        const qint64 b = aloneFirst ? reader.keyToFirstSampleNs() : fliteAloneNs(flite, folder.path());
+        const qint64 aloneNs = aloneFirst ? a : b;
+        const qint64 programNs = aloneFirst ? b : a;
+        if (aloneNs < 0 || programNs < 0) {
+            std::fprintf(stderr, "round %d did not end (%s)\n", i, aloneNs < 0 ? "flite alone" : "reader");
+            return 1;
+        }
+        alone.push_back(double(aloneNs) / 1e6);
+        program.push_back(double(programNs) / 1e6);
+    }
+    const double f = median(alone);
+    const double p = median(program);
+    std::printf("rounds %d; the first reading (daemon start) %.2f ms\n", rounds, double(cold) / 1e6);
+    std::printf("flite alone to first sample     median %7.2f ms  min %7.2f ms\n", f,
+                *std::min_element(alone.begin(), alone.end()));
+    std::printf("reader key to first sample      median %7.2f ms  min %7.2f ms\n", p,
+                *std::min_element(program.begin(), program.end()));
+    std::printf("ratio %.3f (goal <= 1.20)\n", f > 0 ? p / f : 0.0);
+    return 0;
+}
