@@ -114,13 +114,27 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 1 at"), kReadStepMs),
                  qPrintable(app.log().right(3000)));
         QVERIFY2(!windowNamed(QStringLiteral("^Word highlight$")).isEmpty(), "no mark over the spoken word");
-        const std::optional<QRect> pause = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pause"));
-        QVERIFY2(pause, "no Pause on the reader's bar");
-        desktop::click(pause->center());
-        QVERIFY2(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Resume")), "Pause did not pause");
+        // The bar's play control, at its left end, pauses: the mark rests.
+        const QString bar = windowNamed(QStringLiteral("^Read aloud$"));
+        QVERIFY2(!bar.isEmpty(), "no reader's bar");
+        const QRect barFrame = desktop::windowGeometry(bar);
+        desktop::click(QPoint(barFrame.left() + 20, barFrame.center().y()));
         const QString mark = windowNamed(QStringLiteral("^Word highlight$"));
         QVERIFY2(!mark.isEmpty(), "the mark went when reading paused");
+        const QString marked = QStringLiteral("[ScreenReaderCenter] mark on word");
+        // Words follow each other every 300 ms: a mark that stays put for
+        // longer than two of them is at rest.
+        int marks = int(app.log().count(marked));
+        bool resting = false;
+        for (int look = 0; look < 14 && !resting; ++look) {
+            QTest::qWait(700);
+            const int now = int(app.log().count(marked));
+            resting = now == marks;
+            marks = now;
+        }
+        QVERIFY2(resting, "the mark went on from word to word after the bar's play control was pressed");
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the spoken word's mark and the reader's bar"));
+        QCOMPARE(app.log().count(marked), marks);
         QVERIFY2(desktop::isViewable(mark), "the mark went while it was screenshotted");
     }
 
