@@ -1,9 +1,11 @@
 // The real program's floating surfaces on a private desktop, each reached
 // the way a user reaches it: the bar at rest and while the dictation key is
-// held, the clipboard panel from its key. Each is screenshotted as xwd -root
-// reads the screen without a compositing manager, then with xcompmgr: neither
-// may show a solid black block, and what shows without the manager must show
-// with it (the bar once showed nothing at rest with one).
+// held, the media shelf's tile once another application copies a picture,
+// the clipboard panel from its key and the preview of the row the pointer
+// rests on. Each is screenshotted as xwd -root reads the screen without a
+// compositing manager, then with xcompmgr: neither may show a solid black
+// block, and what shows without the manager must show with it (the bar once
+// showed nothing at rest with one).
 
 #include "DesktopSession.h"
 #include "ScreenComparison.h"
@@ -12,6 +14,7 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "platform/UserDefaults.h"
 
+#include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
 
 // Keys through XTest as a keyboard sends them.
@@ -20,12 +23,17 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
+
+#include <optional>
 
 #include <X11/keysym.h>
 
 namespace {
 
 constexpr int kPanelStepMs = 20000;
+// Long enough for a preview (a short text shows whole in its row).
+const QString kCopied = QStringLiteral("apples and pears for the weekend, bread and cheese for the picnic on sunday");
 
 void historyOn(bool on)
 {
@@ -36,6 +44,21 @@ void historyOn(bool on)
         settings::remove(*settingsFile, clipboardsettings::kHistoryEnabled);
     settingsFile->synchronize();
     HoldwellConfig::reset();
+}
+
+// A window of the program that was not there before; empty when none came.
+QString newWindowAfter(desktop::App &app, const QStringList &before)
+{
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                if (!before.contains(w) && desktop::isViewable(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        kPanelStepMs);
+    return found;
 }
 
 } // namespace
@@ -78,6 +101,19 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("[HotkeyManager] Hotkey released - stopping recording"), kPanelStepMs),
                  qPrintable(app.log()));
 
+        // The media shelf's tile: another application copies a picture.
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("activate"), QByteArray("ok"));
+        QCOMPARE(helper.command("copy text " + QUrl::toPercentEncoding(kCopied)), QByteArray("ok"));
+        // The text is kept before the picture takes its place on the clipboard.
+        QVERIFY2(app.waitForLog(QStringLiteral("gave 1 items"), kPanelStepMs), qPrintable(app.log().right(2000)));
+        QCOMPARE(helper.command("copy image 400 300"), QByteArray("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("^Recent media$")).isEmpty(),
+                                 kPanelStepMs);
+        stray = shots.check(QStringLiteral("the media shelf"));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+
         // The clipboard panel, from its key.
         keys.press(XK_Super_L);
         keys.press(XK_Shift_L);
@@ -87,6 +123,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty(),
                                  kPanelStepMs);
         stray = shots.check(QStringLiteral("the clipboard panel"));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+
+        // The preview of the copied text's row, with the pointer resting on it.
+        const QString panel = desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).first();
+        std::optional<QPoint> row;
+        QString lines;
+        for (int attempt = 0; attempt < 3 && !row; ++attempt) {
+            const QList<std::pair<QString, QRect>> shown = desktop::linesShownIn(panel);
+            lines = desktop::joined(shown);
+            for (const auto &[line, where] : shown)
+                if (line.contains(QStringLiteral("pears"), Qt::CaseInsensitive))
+                    row = where.center();
+        }
+        QVERIFY2(row, qPrintable(QStringLiteral("no row of the copied text in the panel, which reads: ") + lines));
+        const QStringList before = desktop::visibleWindowsOf(app.pid());
+        // The pointer comes onto the row as a hand moves it, in steps.
+        for (int step = 4; step >= 0; --step) {
+            desktop::run(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(row->x() + 6 * step), QString::number(row->y())});
+            QTest::qWait(30);
+        }
+        QVERIFY2(!newWindowAfter(app, before).isEmpty(), "no preview of the row the pointer rests on");
+        stray = shots.check(QStringLiteral("the clipboard preview"));
         QVERIFY2(stray.isEmpty(), qPrintable(stray));
         keys.tap(XK_Escape);
     }
