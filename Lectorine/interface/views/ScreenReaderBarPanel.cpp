@@ -32,6 +32,9 @@ ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *
       m_center(center)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Only the pill is drawn: the window is shaped to it, with or without a
+    // compositing manager, so its corners show what lies below.
+    setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("ScreenReaderBar"));
     setWindowTitle(QStringLiteral("Read aloud"));
     setFixedSize(kWidth, kHeight);
@@ -172,7 +175,6 @@ void ScreenReaderBarPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), Qt::black);
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(QColor(255, 255, 255, 26), 1));
     p.setBrush(Qt::black);
