@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 #include <xkbcommon/xkbcommon.h>
@@ -83,6 +84,12 @@ bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
 
 void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
 {
+    queueCodes(codes);
+    XFlush(display());
+}
+
+void XTestKeySender::queueCodes(const QList<unsigned char> &codes)
+{
     // Noted first, so the hot keys know these keys as our own.
     for (unsigned char code : codes) {
         synthetickeys::notePosted(code, true);
@@ -92,7 +99,6 @@ void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
         synthetickeys::notePosted(*it, false);
         XTestFakeKeyEvent(display(), *it, False, CurrentTime);
     }
-    XFlush(display());
 }
 
 bool XTestKeySender::press(Key key)
@@ -359,11 +365,16 @@ std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QStri
     if (!m_borrowed.isEmpty())
         scheduleGiveBack();
     QList<QList<unsigned char>> presses;
+    // The modifier map is read once per text, not once per character.
+    QHash<unsigned int, QList<KeyCode>> modifierKeys;
     for (char32_t c : characters) {
         const auto stroke = strokes.constFind(c);
         if (stroke == strokes.constEnd())
             return std::nullopt;
-        const QList<KeyCode> modifiers = xtestModifierKeys(display(), stroke->modifiers);
+        auto known = modifierKeys.constFind(stroke->modifiers);
+        if (known == modifierKeys.constEnd())
+            known = modifierKeys.insert(stroke->modifiers, xtestModifierKeys(display(), stroke->modifiers));
+        const QList<KeyCode> &modifiers = *known;
         if (stroke->modifiers != 0 && modifiers.isEmpty())
             return std::nullopt;
         QList<unsigned char> codes(modifiers.cbegin(), modifiers.cend());
@@ -377,7 +388,7 @@ bool XTestKeySender::anyKeyDown(const QList<unsigned char> &ours)
 {
     char keys[32];
     XQueryKeymap(display(), keys);
-    // The keys of the character just typed may not be up yet.
+    // The keys of the characters just typed may not be up yet.
     for (unsigned char code : ours)
         keys[code / 8] = char(keys[code / 8] & ~(1 << (code % 8)));
     for (char byte : keys)
@@ -409,16 +420,28 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     if (!presses)
         return 0;
     releaseHeldModifiers();
-    // Our own keys are released before the next one goes, so a key down
-    // between two characters is one the user holds.
+    // Our own keys are released before the next burst goes, so a key down
+    // between two bursts is one the user holds.
     XSync(display(), False);
     const QList<uint> characters = text.toUcs4();
     qsizetype typed = 0;
-    for (qsizetype i = 0; i < presses->size(); ++i) {
-        if (!mayPress() || anyKeyDown(i > 0 ? presses->at(i - 1) : QList<unsigned char>()))
+    QList<unsigned char> lastBurst;
+    for (qsizetype i = 0; i < presses->size();) {
+        // Asked before each burst, not each character: the window in front
+        // (the guard) and the keyboard. A window change or a key of the user's
+        // stops the typing at the next burst; at most one burst lands where
+        // the user's change sent it.
+        if (!mayPress() || anyKeyDown(lastBurst))
             break;
-        pressCodes(presses->at(i));
-        typed += QChar::requiresSurrogates(characters.at(i)) ? 2 : 1;
+        lastBurst.clear();
+        const qsizetype end = std::min(presses->size(), i + kBurstCharacters);
+        for (; i < end; ++i) {
+            queueCodes(presses->at(i));
+            lastBurst << presses->at(i);
+            typed += QChar::requiresSurrogates(characters.at(i)) ? 2 : 1;
+        }
+        // The whole burst in one write.
+        XFlush(display());
     }
     return typed;
 }

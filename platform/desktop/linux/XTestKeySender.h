@@ -39,8 +39,9 @@ public:
     // character without a key by a borrowed key code. A text is not typed at
     // all (false) when it needs more borrowed codes than the map has free.
     bool type(const QString &text) override;
-    // The same, one character at a time: before each, the guard is asked and
-    // the keyboard's state read; a key held down there (the user's) stops it.
+    // The same, in bursts of up to kBurstCharacters characters, each sent in
+    // one write: before each burst the guard is asked and the keyboard's state
+    // read; a key held down there (the user's) stops it.
     qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
     bool pressCombination(const QStringList &keys) override;
     bool modifierHeld() const override;
@@ -54,6 +55,8 @@ private:
     bool anyKeyDown(const QList<unsigned char> &ours);
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
+    // The same keys without the flush.
+    void queueCodes(const QList<unsigned char> &codes);
     // Borrows an empty key code for each character of `missing` not mapped
     // yet; false (and nothing borrowed) when the map has too few.
     bool borrowCodes(const QList<char32_t> &missing);
@@ -73,6 +76,10 @@ private:
     std::unique_ptr<QObject> m_context;
 
 public:
+    // The characters typed between two checks of the window in front and the
+    // keyboard: the most that can land in a window that came to the front
+    // while they were on their way.
+    static constexpr int kBurstCharacters = 16;
     // How long the borrowed codes stay mapped after their last use.
     static constexpr int kGiveBackMs = 3000;
     // The borrowed key codes now (for tests).
