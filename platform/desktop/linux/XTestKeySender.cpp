@@ -150,10 +150,7 @@ bool XTestKeySender::pressCombination(const QStringList &keys)
 
 namespace {
 
-struct XTestStroke {
-    KeyCode code = 0;
-    unsigned int modifiers = 0; // the real modifier mask of the key's level
-};
+using XTestStroke = XTestKeySender::Stroke;
 
 // The real modifiers that select a level of a key type; none when no
 // combination of them does.
@@ -347,11 +344,42 @@ int XTestKeySender::borrowedCount() const
     return int(m_borrowed.size());
 }
 
+bool XTestKeySender::layoutKnown()
+{
+    if (!m_watchingLayout) {
+        // Told of every change of the keyboard map, the modifier map and the
+        // layout group from now on; the map read before is not trusted.
+        int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display(), &opcode, &event, &error, &major, &minor))
+            return false;
+        XkbSelectEvents(display(), XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                        XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+        XkbSelectEventDetails(display(), XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        XSync(display(), False);
+        m_watchingLayout = true;
+        m_layout.reset();
+    }
+    // Nothing else comes on this connection: any event is a change. Read
+    // without a round trip.
+    bool changed = false;
+    while (XPending(display()) > 0) {
+        XEvent event;
+        XNextEvent(display(), &event);
+        changed = true;
+    }
+    if (changed)
+        m_layout.reset();
+    return m_layout.has_value();
+}
+
 std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QString &text)
 {
     // Every character is looked up before the first key, so a text the
-    // layout cannot give is not typed in part.
-    QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(display());
+    // layout cannot give is not typed in part. The layout is read again only
+    // once the server says it changed.
+    if (!layoutKnown())
+        m_layout = Layout{xtestStrokesOfLayout(display()), {}};
+    QHash<char32_t, XTestStroke> strokes = m_layout->strokes;
     const QList<uint> characters = text.toUcs4();
     QList<char32_t> missing;
     for (char32_t c : characters)
@@ -365,16 +393,18 @@ std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QStri
     if (!m_borrowed.isEmpty())
         scheduleGiveBack();
     QList<QList<unsigned char>> presses;
-    // The modifier map is read once per text, not once per character.
-    QHash<unsigned int, QList<KeyCode>> modifierKeys;
+    // The modifier keys are read once per modifier map, not once per character.
+    QHash<unsigned int, QList<unsigned char>> &modifierKeys = m_layout->modifierKeys;
     for (char32_t c : characters) {
         const auto stroke = strokes.constFind(c);
         if (stroke == strokes.constEnd())
             return std::nullopt;
         auto known = modifierKeys.constFind(stroke->modifiers);
-        if (known == modifierKeys.constEnd())
-            known = modifierKeys.insert(stroke->modifiers, xtestModifierKeys(display(), stroke->modifiers));
-        const QList<KeyCode> &modifiers = *known;
+        if (known == modifierKeys.constEnd()) {
+            const QList<KeyCode> keys = xtestModifierKeys(display(), stroke->modifiers);
+            known = modifierKeys.insert(stroke->modifiers, QList<unsigned char>(keys.cbegin(), keys.cend()));
+        }
+        const QList<unsigned char> &modifiers = *known;
         if (stroke->modifiers != 0 && modifiers.isEmpty())
             return std::nullopt;
         QList<unsigned char> codes(modifiers.cbegin(), modifiers.cend());

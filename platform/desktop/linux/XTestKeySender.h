@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 
@@ -46,7 +47,23 @@ public:
     bool pressCombination(const QStringList &keys) override;
     bool modifierHeld() const override;
 
+    // A character's key and the real modifiers of its level.
+    struct Stroke {
+        unsigned char code = 0;
+        unsigned int modifiers = 0;
+    };
+
 private:
+    // The keys of the layout as last read, and the modifier keys that give
+    // each combination of real modifiers.
+    struct Layout {
+        QHash<char32_t, Stroke> strokes;
+        QHash<unsigned int, QList<unsigned char>> modifierKeys;
+    };
+    // Whether the layout read last still holds: the server announces each
+    // change of the keyboard map, the modifier map or the group on this
+    // connection (watched from the first text on).
+    bool layoutKnown();
     void releaseHeldModifiers();
     // The key presses that give each character of the text in the layout now;
     // none when one of them has no key.
@@ -74,6 +91,8 @@ private:
     // When the borrowed codes were last used (a counter the give-back checks).
     quint64 m_borrowUse = 0;
     std::unique_ptr<QObject> m_context;
+    std::optional<Layout> m_layout;
+    bool m_watchingLayout = false;
 
 public:
     // The characters typed between two checks of the window in front and the

@@ -279,6 +279,27 @@ private Q_SLOTS:
         }
     }
 
+    // The layout is kept between texts and read again once the server says it
+    // changed: after a switch to German (Z and Y swapped) the same sender
+    // still types what it is given.
+    void followsALayoutChangeBetweenTexts()
+    {
+        VANTORIX_SKIP_UNLESS(kLayoutNeeds);
+        const auto restore = qScopeGuard([] {
+            QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+        });
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        Desktop d;
+        QVERIFY(d.keys.isAvailable());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        QVERIFY(d.keys.type(QStringLiteral("zy@")));
+        QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), QStringLiteral("zy@"), 5000);
+        QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("de")}), 0);
+        QCOMPARE(d.keys.typeWhile(QStringLiteral("zy@"), [] { return true; }), qsizetype(3));
+        QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), QStringLiteral("zy@zy@"), 5000);
+    }
+
     // A remembered field in a window of the frontmost application that is
     // not its active one: that window comes to the front for the paste key.
     void raisesTheRememberedFieldsWindow()
