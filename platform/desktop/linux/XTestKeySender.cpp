@@ -41,17 +41,20 @@ const KeySym kHeldModifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Contro
                                  XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
 } // namespace
 
-void XTestKeySender::releaseHeldModifiers()
+QList<unsigned char> XTestKeySender::releaseHeldModifiers()
 {
     char keys[32];
     XQueryKeymap(display(), keys);
+    QList<unsigned char> released;
     for (KeySym sym : kHeldModifiers) {
         const KeyCode code = XKeysymToKeycode(display(), sym);
         if (code && (keys[code / 8] & (1 << (code % 8)))) {
             synthetickeys::notePosted(code, false); // our own: no take reacts to it
             XTestFakeKeyEvent(display(), code, False, CurrentTime);
+            released << code;
         }
     }
+    return released;
 }
 
 bool XTestKeySender::modifierHeld() const
@@ -449,13 +452,12 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     const std::optional<QList<QList<unsigned char>>> presses = strokesOf(text);
     if (!presses)
         return 0;
-    releaseHeldModifiers();
-    // Our own keys are released before the next burst goes, so a key down
-    // between two bursts is one the user holds.
-    XSync(display(), False);
+    // The modifiers just released are left out of the first check (they may
+    // not be up yet), as each burst's own keys are out of the next one's: a
+    // key down then is one the user holds.
+    QList<unsigned char> lastBurst = releaseHeldModifiers();
     const QList<uint> characters = text.toUcs4();
     qsizetype typed = 0;
-    QList<unsigned char> lastBurst;
     for (qsizetype i = 0; i < presses->size();) {
         // Asked before each burst, not each character: the window in front
         // (the guard) and the keyboard. A window change or a key of the user's

@@ -64,7 +64,8 @@ private:
     // change of the keyboard map, the modifier map or the group on this
     // connection (watched from the first text on).
     bool layoutKnown();
-    void releaseHeldModifiers();
+    // Releases the modifiers held down now; answers their key codes.
+    QList<unsigned char> releaseHeldModifiers();
     // The key presses that give each character of the text in the layout now;
     // none when one of them has no key.
     std::optional<QList<QList<unsigned char>>> strokesOf(const QString &text);
