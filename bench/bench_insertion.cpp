@@ -4,7 +4,8 @@
 // release to text (a finished take handed to the program's paste entry until
 // its text is in the field) as a ratio to a bare clipboard write plus one
 // XTest Ctrl+V (Ctrl+Shift+V in a terminal) of the same text into the same
-// window.
+// window; for the windows that get typed keys also against the same keys
+// typed through XTest without any check (the window's own cost of the keys).
 //
 // Run under a virtual desktop with an accessibility bus:
 //   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks] [rounds]
@@ -418,6 +419,10 @@ struct Bench {
             if (!tk.startTk())
                 return 4;
             releaseToText(tk, QStringLiteral("Tk window, keyboard path"), rounds);
+            // The window's own cost of 37 key events: the same keys through
+            // XTest, unchecked, as the bare path.
+            releaseToText(tk, QStringLiteral("Tk window, keyboard path (bare: XTest typing)"), rounds,
+                          KeySender::Key::Paste, true);
         }
         for (const QString &terminal : {QStringLiteral("xterm"), QStringLiteral("lxterminal")}) {
             TerminalSink sink;
@@ -432,6 +437,9 @@ struct Bench {
                           xterm ? QStringLiteral("xterm, off the bus, keyboard path (bare: XTest typing)")
                                 : QStringLiteral("lxterminal, VTE on the bus, keyboard path"),
                           rounds, KeySender::Key::TerminalPaste, xterm);
+            if (!xterm)
+                releaseToText(sink, QStringLiteral("lxterminal, VTE on the bus, keyboard path (bare: XTest typing)"),
+                              rounds, KeySender::Key::TerminalPaste, true);
         }
         {
             Helper browser;

@@ -25,12 +25,12 @@ public:
     virtual bool press(Key key) = 0;
     // Types the characters by the keys of the current layout.
     virtual bool type(const QString &text) = 0;
-    // Types the characters one key at a time, asking `mayPress` right before
-    // each character's key; once it answers false nothing more is typed. A key
-    // the user holds down meanwhile stops the typing too, so the user's own
-    // keys never land between ours. Answers how much of the text (in UTF-16
-    // units) was typed: 0 when the layout has no key for one of its characters
-    // (then nothing is typed at all).
+    // Types the characters in short bursts, asking `mayPress` right before
+    // each burst (at most a few words); once it answers false nothing more is
+    // typed. A key the user holds down meanwhile stops the typing too, so the
+    // user's own keys never land in more than one burst of ours. Answers how
+    // much of the text (in UTF-16 units) was typed: 0 when the layout has no
+    // key for one of its characters (then nothing is typed at all).
     virtual qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress)
     {
         return mayPress() && type(text) ? text.size() : 0;

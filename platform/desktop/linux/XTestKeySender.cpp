@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 #include <xkbcommon/xkbcommon.h>
@@ -40,17 +41,20 @@ const KeySym kHeldModifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Contro
                                  XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
 } // namespace
 
-void XTestKeySender::releaseHeldModifiers()
+QList<unsigned char> XTestKeySender::releaseHeldModifiers()
 {
     char keys[32];
     XQueryKeymap(display(), keys);
+    QList<unsigned char> released;
     for (KeySym sym : kHeldModifiers) {
         const KeyCode code = XKeysymToKeycode(display(), sym);
         if (code && (keys[code / 8] & (1 << (code % 8)))) {
             synthetickeys::notePosted(code, false); // our own: no take reacts to it
             XTestFakeKeyEvent(display(), code, False, CurrentTime);
+            released << code;
         }
     }
+    return released;
 }
 
 bool XTestKeySender::modifierHeld() const
@@ -83,6 +87,12 @@ bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
 
 void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
 {
+    queueCodes(codes);
+    XFlush(display());
+}
+
+void XTestKeySender::queueCodes(const QList<unsigned char> &codes)
+{
     // Noted first, so the hot keys know these keys as our own.
     for (unsigned char code : codes) {
         synthetickeys::notePosted(code, true);
@@ -92,7 +102,6 @@ void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
         synthetickeys::notePosted(*it, false);
         XTestFakeKeyEvent(display(), *it, False, CurrentTime);
     }
-    XFlush(display());
 }
 
 bool XTestKeySender::press(Key key)
@@ -144,10 +153,7 @@ bool XTestKeySender::pressCombination(const QStringList &keys)
 
 namespace {
 
-struct XTestStroke {
-    KeyCode code = 0;
-    unsigned int modifiers = 0; // the real modifier mask of the key's level
-};
+using XTestStroke = XTestKeySender::Stroke;
 
 // The real modifiers that select a level of a key type; none when no
 // combination of them does.
@@ -341,11 +347,42 @@ int XTestKeySender::borrowedCount() const
     return int(m_borrowed.size());
 }
 
+bool XTestKeySender::layoutKnown()
+{
+    if (!m_watchingLayout) {
+        // Told of every change of the keyboard map, the modifier map and the
+        // layout group from now on; the map read before is not trusted.
+        int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display(), &opcode, &event, &error, &major, &minor))
+            return false;
+        XkbSelectEvents(display(), XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                        XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+        XkbSelectEventDetails(display(), XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        XSync(display(), False);
+        m_watchingLayout = true;
+        m_layout.reset();
+    }
+    // Nothing else comes on this connection: any event is a change. Read
+    // without a round trip.
+    bool changed = false;
+    while (XPending(display()) > 0) {
+        XEvent event;
+        XNextEvent(display(), &event);
+        changed = true;
+    }
+    if (changed)
+        m_layout.reset();
+    return m_layout.has_value();
+}
+
 std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QString &text)
 {
     // Every character is looked up before the first key, so a text the
-    // layout cannot give is not typed in part.
-    QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(display());
+    // layout cannot give is not typed in part. The layout is read again only
+    // once the server says it changed.
+    if (!layoutKnown())
+        m_layout = Layout{xtestStrokesOfLayout(display()), {}};
+    QHash<char32_t, XTestStroke> strokes = m_layout->strokes;
     const QList<uint> characters = text.toUcs4();
     QList<char32_t> missing;
     for (char32_t c : characters)
@@ -359,11 +396,18 @@ std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QStri
     if (!m_borrowed.isEmpty())
         scheduleGiveBack();
     QList<QList<unsigned char>> presses;
+    // The modifier keys are read once per modifier map, not once per character.
+    QHash<unsigned int, QList<unsigned char>> &modifierKeys = m_layout->modifierKeys;
     for (char32_t c : characters) {
         const auto stroke = strokes.constFind(c);
         if (stroke == strokes.constEnd())
             return std::nullopt;
-        const QList<KeyCode> modifiers = xtestModifierKeys(display(), stroke->modifiers);
+        auto known = modifierKeys.constFind(stroke->modifiers);
+        if (known == modifierKeys.constEnd()) {
+            const QList<KeyCode> keys = xtestModifierKeys(display(), stroke->modifiers);
+            known = modifierKeys.insert(stroke->modifiers, QList<unsigned char>(keys.cbegin(), keys.cend()));
+        }
+        const QList<unsigned char> &modifiers = *known;
         if (stroke->modifiers != 0 && modifiers.isEmpty())
             return std::nullopt;
         QList<unsigned char> codes(modifiers.cbegin(), modifiers.cend());
@@ -377,7 +421,7 @@ bool XTestKeySender::anyKeyDown(const QList<unsigned char> &ours)
 {
     char keys[32];
     XQueryKeymap(display(), keys);
-    // The keys of the character just typed may not be up yet.
+    // The keys of the characters just typed may not be up yet.
     for (unsigned char code : ours)
         keys[code / 8] = char(keys[code / 8] & ~(1 << (code % 8)));
     for (char byte : keys)
@@ -408,17 +452,28 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     const std::optional<QList<QList<unsigned char>>> presses = strokesOf(text);
     if (!presses)
         return 0;
-    releaseHeldModifiers();
-    // Our own keys are released before the next one goes, so a key down
-    // between two characters is one the user holds.
-    XSync(display(), False);
+    // The modifiers just released are left out of the first check (they may
+    // not be up yet), as each burst's own keys are out of the next one's: a
+    // key down then is one the user holds.
+    QList<unsigned char> lastBurst = releaseHeldModifiers();
     const QList<uint> characters = text.toUcs4();
     qsizetype typed = 0;
-    for (qsizetype i = 0; i < presses->size(); ++i) {
-        if (!mayPress() || anyKeyDown(i > 0 ? presses->at(i - 1) : QList<unsigned char>()))
+    for (qsizetype i = 0; i < presses->size();) {
+        // Asked before each burst, not each character: the window in front
+        // (the guard) and the keyboard. A window change or a key of the user's
+        // stops the typing at the next burst; at most one burst lands where
+        // the user's change sent it.
+        if (!mayPress() || anyKeyDown(lastBurst))
             break;
-        pressCodes(presses->at(i));
-        typed += QChar::requiresSurrogates(characters.at(i)) ? 2 : 1;
+        lastBurst.clear();
+        const qsizetype end = std::min(presses->size(), i + kBurstCharacters);
+        for (; i < end; ++i) {
+            queueCodes(presses->at(i));
+            lastBurst << presses->at(i);
+            typed += QChar::requiresSurrogates(characters.at(i)) ? 2 : 1;
+        }
+        // The whole burst in one write.
+        XFlush(display());
     }
     return typed;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 
@@ -39,14 +40,32 @@ public:
     // character without a key by a borrowed key code. A text is not typed at
     // all (false) when it needs more borrowed codes than the map has free.
     bool type(const QString &text) override;
-    // The same, one character at a time: before each, the guard is asked and
-    // the keyboard's state read; a key held down there (the user's) stops it.
+    // The same, in bursts of up to kBurstCharacters characters, each sent in
+    // one write: before each burst the guard is asked and the keyboard's state
+    // read; a key held down there (the user's) stops it.
     qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
     bool pressCombination(const QStringList &keys) override;
     bool modifierHeld() const override;
 
+    // A character's key and the real modifiers of its level.
+    struct Stroke {
+        unsigned char code = 0;
+        unsigned int modifiers = 0;
+    };
+
 private:
-    void releaseHeldModifiers();
+    // The keys of the layout as last read, and the modifier keys that give
+    // each combination of real modifiers.
+    struct Layout {
+        QHash<char32_t, Stroke> strokes;
+        QHash<unsigned int, QList<unsigned char>> modifierKeys;
+    };
+    // Whether the layout read last still holds: the server announces each
+    // change of the keyboard map, the modifier map or the group on this
+    // connection (watched from the first text on).
+    bool layoutKnown();
+    // Releases the modifiers held down now; answers their key codes.
+    QList<unsigned char> releaseHeldModifiers();
     // The key presses that give each character of the text in the layout now;
     // none when one of them has no key.
     std::optional<QList<QList<unsigned char>>> strokesOf(const QString &text);
@@ -54,6 +73,8 @@ private:
     bool anyKeyDown(const QList<unsigned char> &ours);
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
+    // The same keys without the flush.
+    void queueCodes(const QList<unsigned char> &codes);
     // Borrows an empty key code for each character of `missing` not mapped
     // yet; false (and nothing borrowed) when the map has too few.
     bool borrowCodes(const QList<char32_t> &missing);
@@ -71,8 +92,14 @@ private:
     // When the borrowed codes were last used (a counter the give-back checks).
     quint64 m_borrowUse = 0;
     std::unique_ptr<QObject> m_context;
+    std::optional<Layout> m_layout;
+    bool m_watchingLayout = false;
 
 public:
+    // The characters typed between two checks of the window in front and the
+    // keyboard: the most that can land in a window that came to the front
+    // while they were on their way.
+    static constexpr int kBurstCharacters = 16;
     // How long the borrowed codes stay mapped after their last use.
     static constexpr int kGiveBackMs = 3000;
     // The borrowed key codes now (for tests).

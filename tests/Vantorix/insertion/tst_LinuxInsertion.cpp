@@ -33,6 +33,8 @@ const testsupport::DesktopNeeds kInsertionNeeds{
     .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
 const testsupport::DesktopNeeds kLayoutNeeds{
     .tools = {"setxkbmap"}, .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+const testsupport::DesktopNeeds kHeldKeyNeeds{
+    .tools = {"xdotool"}, .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
 const testsupport::DesktopNeeds kTerminalNeeds{
     .tools = {"xterm"}, .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
 
@@ -277,6 +279,27 @@ private Q_SLOTS:
         }
     }
 
+    // The layout is kept between texts and read again once the server says it
+    // changed: after a switch to German (Z and Y swapped) the same sender
+    // still types what it is given.
+    void followsALayoutChangeBetweenTexts()
+    {
+        VANTORIX_SKIP_UNLESS(kLayoutNeeds);
+        const auto restore = qScopeGuard([] {
+            QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+        });
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        Desktop d;
+        QVERIFY(d.keys.isAvailable());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        QVERIFY(d.keys.type(QStringLiteral("zy@")));
+        QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), QStringLiteral("zy@"), 5000);
+        QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("de")}), 0);
+        QCOMPARE(d.keys.typeWhile(QStringLiteral("zy@"), [] { return true; }), qsizetype(3));
+        QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), QStringLiteral("zy@zy@"), 5000);
+    }
+
     // A remembered field in a window of the frontmost application that is
     // not its active one: that window comes to the front for the paste key.
     void raisesTheRememberedFieldsWindow()
@@ -341,6 +364,54 @@ private Q_SLOTS:
         QCOMPARE(d.insert(text, std::nullopt), method);
         QTRY_COMPARE_WITH_TIMEOUT(tk.value("value"), text, 5000);
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // Typed keys go out in bursts, the window and the keyboard checked before
+    // each: a guard that turns false after the first burst leaves exactly that
+    // burst typed, and a key the user holds stops the typing before any key.
+    void typesInBurstsWhileAllowed_data()
+    {
+        QTest::addColumn<int>("allowedChecks");
+        QTest::addColumn<bool>("userHoldsAKey");
+        QTest::addColumn<int>("typedCharacters");
+        QTest::addColumn<int>("checks"); // how often the guard is asked
+        // 39 characters: three bursts.
+        const int all = int(QStringLiteral("one two three four five six seven eight").size());
+        QTest::newRow("allowed throughout") << 100 << false << all << 3;
+        QTest::newRow("another window after the first burst") << 1 << false << XTestKeySender::kBurstCharacters << 2;
+        QTest::newRow("not allowed at all") << 0 << false << 0 << 1;
+        QTest::newRow("a key held by the user") << 100 << true << 0 << 1;
+    }
+    void typesInBurstsWhileAllowed()
+    {
+        QFETCH(int, allowedChecks);
+        QFETCH(bool, userHoldsAKey);
+        QFETCH(int, typedCharacters);
+        QFETCH(int, checks);
+        VANTORIX_SKIP_UNLESS(kHeldKeyNeeds);
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        Desktop d;
+        QVERIFY(d.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        // F12 types nothing into the helper's field.
+        const auto release = qScopeGuard([&] {
+            if (userHoldsAKey)
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("F12")});
+        });
+        if (userHoldsAKey)
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("F12")}),
+                     0);
+        const QString text = QStringLiteral("one two three four five six seven eight");
+        int asked = 0;
+        const qsizetype typed = d.keys.typeWhile(text, [&] { return asked++ < allowedChecks; });
+        QCOMPARE(typed, qsizetype(typedCharacters));
+        if (typedCharacters > 0)
+            QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), text.left(typedCharacters), 5000);
+        QTest::qWait(300); // a key sent past the stop would have landed by now
+        QCOMPARE(helper.value("line"), text.left(typedCharacters));
+        // One check per burst (and the one that stopped it), not one per character.
+        QCOMPARE(asked, checks);
     }
 
     // A terminal as it comes (xterm binds no paste key of its own): the
