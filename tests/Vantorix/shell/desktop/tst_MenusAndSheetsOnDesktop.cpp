@@ -125,7 +125,9 @@ private Q_SLOTS:
             const QString panel = newWindowAfter(app, before);
             QVERIFY2(!panel.isEmpty(), "the tray's \"What can I say here?\" showed no panel");
             VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the What can I say here panel"));
-            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), panel});
+            // Esc closes it, as a user closes it (it holds Esc while it shows).
+            key(QStringLiteral("Escape"));
+            QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(panel), kMenuStepMs);
         }
 
         // The Chat Hub from the tray menu.
