@@ -130,7 +130,10 @@ void showNewEmployeeSheet(EmployeeChatStore &store, AvatarImageCache &avatars, c
     auto *sheet = new NewEmployeeSheet(employeeorder::sortedForDisplay(store.employees()), avatars, avatarBase, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EmployeeChatStore> s(&store);
-    QObject::connect(sheet, &NewEmployeeSheet::cancelled, sheet, [sheet] { sheet->close(); });
+    QObject::connect(sheet, &NewEmployeeSheet::cancelled, sheet, [sheet] {
+        verboseLog(QStringLiteral("[ChatViewsWiring] New employee form cancelled"));
+        sheet->dismiss();
+    });
     QObject::connect(sheet, &NewEmployeeSheet::created, sheet, [sheet, s, navigation](const AIEmployee &employee) {
         if (s) {
             QList<AIEmployee> employees = s->employees();
@@ -141,9 +144,9 @@ void showNewEmployeeSheet(EmployeeChatStore &store, AvatarImageCache &avatars, c
             s->markRead(employee.id);
             verboseLog(QStringLiteral("[ChatViewsWiring] New employee %1 added").arg(employee.id));
         }
+        sheet->dismiss();
         if (navigation)
             navigation->open(AppTab::AIEmployee, EmployeeChatRequest{employee.id});
-        sheet->close();
     });
     sheet->open();
 }

@@ -6,6 +6,8 @@
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/ToolCallCard.h"
 
+#include "foundation/FileLog.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -206,7 +208,7 @@ void ChatPage::refresh()
                 m_listLayout->addWidget(tree);
             }
             for (const AgentToolCall &call : m_model.toolCalls(m.id))
-                m_listLayout->addWidget(new ToolCallCard(call, m_list));
+                m_listLayout->addWidget(toolCard(call, m_list));
         }
         auto *row = new QWidget(m_list);
         auto *line = new QHBoxLayout(row);
@@ -240,6 +242,21 @@ void ChatPage::refresh()
     QTimer::singleShot(0, this,
                        [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
     updateComposer();
+}
+
+ToolCallCard *ChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
+{
+    auto *card = new ToolCallCard(call, parent);
+    card->setExpanded(m_openToolCalls.contains(call.id));
+    connect(card, &ToolCallCard::toggled, this, [this](const QString &id, bool open) {
+        if (open)
+            m_openToolCalls.insert(id);
+        else
+            m_openToolCalls.remove(id);
+        verboseLog(QStringLiteral("[ChatPageView] Tool card %1")
+                       .arg(open ? QStringLiteral("opened") : QStringLiteral("closed")));
+    });
+    return card;
 }
 
 void ChatPage::updateComposer()

@@ -6,9 +6,12 @@
 // reply is awaited); the send button waits for text and for the reply to
 // begin. Its decisions are ChatPageModel's.
 
+#include <QSet>
 #include <QWidget>
 
 class ChatPageModel;
+class ToolCallCard;
+struct AgentToolCall;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -42,6 +45,9 @@ private:
 
     ChatPageModel &m_model;
     bool m_refreshQueued = false;
+    // The tool calls whose result the user opened: their cards open again when made anew.
+    QSet<QString> m_openToolCalls;
+    ToolCallCard *toolCard(const AgentToolCall &call, QWidget *parent);
     QComboBox *m_models = nullptr;
     QPushButton *m_agent = nullptr;
     QWidget *m_empty = nullptr;

@@ -471,7 +471,7 @@ QWidget *EmployeeChatPage::compactRow(const ChatMessage &message)
     const bool own = employeechat::isOwnMessage(message.role);
     // An agent reply's tool calls, above its text.
     for (const AgentToolCall &call : own ? QList<AgentToolCall>() : m_model->toolCalls(message.id))
-        stack->addWidget(new ToolCallCard(call, row));
+        stack->addWidget(toolCard(call, row));
     const QColor accent = avatarview::accentOf(employee ? employee->accentHex : QString());
     auto *bubble = new CompactMessageBubble(message, accent, employee, *m_deps.avatars, m_deps.avatarBase, row);
     connect(bubble, &CompactMessageBubble::linkActivated, this, [this](const QString &address) {
@@ -536,7 +536,7 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
             auto *stack = new QVBoxLayout;
             stack->setSpacing(6);
             for (const AgentToolCall &call : calls) {
-                stack->addWidget(new ToolCallCard(call, row));
+                stack->addWidget(toolCard(call, row));
                 verboseLog(QStringLiteral("[EmployeeChatView] Tool card: %1").arg(call.actionLabel()));
             }
             if (content.isEmpty())
@@ -549,6 +549,21 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
     }
     m_bubbles.append(bubble);
     return row;
+}
+
+ToolCallCard *EmployeeChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
+{
+    auto *card = new ToolCallCard(call, parent);
+    card->setExpanded(m_openToolCalls.contains(call.id));
+    connect(card, &ToolCallCard::toggled, this, [this](const QString &id, bool open) {
+        if (open)
+            m_openToolCalls.insert(id);
+        else
+            m_openToolCalls.remove(id);
+        verboseLog(QStringLiteral("[EmployeeChatView] Tool card %1")
+                       .arg(open ? QStringLiteral("opened") : QStringLiteral("closed")));
+    });
+    return card;
 }
 
 void EmployeeChatPage::updateComposer()

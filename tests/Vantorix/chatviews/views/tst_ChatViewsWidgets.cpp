@@ -7,6 +7,7 @@
 #include "chatviews/views/ChatPage.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "chatviews/views/NewEmployeeSheet.h"
+#include "chatviews/views/ToolCallCard.h"
 
 #include "agent/core/AgentTurnRunner.h"
 #include "chat/AvatarImageCache.h"
@@ -20,10 +21,14 @@
 #include "support/TestRunner.h"
 
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -32,10 +37,12 @@ namespace {
 
 struct CountingAgentRuns : AgentTurnRunner {
     QStringList prompts;
+    AgentTurnHandlers last;
     void run(const QString &prompt, const QList<ChatMessage> &, const QString &, const QString &,
-             AgentTurnHandlers) override
+             AgentTurnHandlers handlers) override
     {
         prompts << prompt;
+        last = std::move(handlers);
     }
 };
 
@@ -159,6 +166,103 @@ private Q_SLOTS:
         sheet.createButton()->click();
         QCOMPARE(created.size(), 1);
         QCOMPARE(created.first().name, QStringLiteral("Maya"));
+        // Dismissed by its presenter, the form is hidden and takes no further Create or Cancel.
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.dismiss();
+        QVERIFY(!sheet.isVisible());
+        sheet.createButton()->click();
+        sheet.reject();
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(cancelled.size(), 1);
+    }
+
+    // The window's own close (its title bar) and Escape ask the presenter;
+    // dismissing from there ends the dialog instead of leaving it open.
+    void newEmployeeFormClosesThroughItsPresenter()
+    {
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        NewEmployeeSheet sheet({}, avatars, QString());
+        connect(&sheet, &NewEmployeeSheet::cancelled, &sheet, [&sheet] { sheet.dismiss(); });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.close());
+        QVERIFY(!sheet.isVisible());
+        QVERIFY(sheet.isDismissed());
+    }
+
+    // The form's column fits its width: no horizontal scrolling, every field
+    // and the six avatar cells of a row inside the form, even with a long
+    // name in "Refers to".
+    void newEmployeeFormFitsItsWidth()
+    {
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        AIEmployee longNamed = AIEmployee::defaultRoster().first();
+        longNamed.name = QString(60, QLatin1Char('W'));
+        longNamed.role = QString(60, QLatin1Char('M'));
+        NewEmployeeSheet sheet({longNamed}, avatars, QString());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto *scroll = sheet.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY2(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width(),
+                 qPrintable(QString::number(scroll->widget()->minimumSizeHint().width())));
+        QCOMPARE(sheet.avatarCells().size(), 12);
+        for (QWidget *field : QList<QWidget *>{sheet.nameField(), sheet.roleField(), sheet.refersTo()}) {
+            const QRect inForm(field->mapTo(&sheet, QPoint(0, 0)), field->size());
+            QVERIFY2(sheet.rect().contains(inForm), qPrintable(field->objectName()));
+        }
+        const QWidget *lastCell = sheet.avatarCells().at(5)->parentWidget();
+        QVERIFY(lastCell->mapTo(&sheet, QPoint(lastCell->width(), 0)).x() <= sheet.width());
+    }
+
+    // A tool card opens with a click on its header and stays open when the
+    // chat page makes its rows again (the reply grew).
+    void toolCardOpensAndStaysOpen()
+    {
+        CountingAgentRuns agent;
+        ManualClock clock;
+        EmployeeChatStore store{QString(), clock, clock};
+        EmployeeTextChat::Sources c;
+        c.chat.isSignedIn = [] { return true; };
+        c.agent = &agent;
+        EmployeeTextChat chat(store, std::move(c));
+        ChatPageModel::Sources s;
+        s.chat = &chat;
+        ChatPageModel model(std::move(s));
+        ChatPage page(model);
+        page.resize(700, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.chips().first()->click();
+        QVERIFY(agent.last.onToolStart);
+        AgentToolCall call;
+        call.id = QStringLiteral("tool-1");
+        call.name = QStringLiteral("read_file");
+        call.input = QJsonObject{{QStringLiteral("path"), QStringLiteral("/tmp/notes.txt")}};
+        call.status = AgentToolCall::Status::Executing;
+        agent.last.onToolStart(call);
+        agent.last.onToolStatus(call.id, AgentToolCall::Status::Completed, QStringLiteral("three notes"));
+        ToolCallCard *card = nullptr;
+        QTRY_VERIFY((card = page.findChild<ToolCallCard *>()) && card->toolCall().result.has_value());
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY(!card->resultView()->isVisible());
+        QTest::mouseClick(card->header(), Qt::LeftButton, {}, card->header()->rect().center());
+        QVERIFY(card->isExpanded());
+        QVERIFY(card->resultView()->isVisible());
+        QCOMPARE(card->resultView()->toPlainText(), QStringLiteral("three notes"));
+        // A click on the title label lands on the header too: it closes again, then opens.
+        QTest::mouseClick(card->title(), Qt::LeftButton, {}, card->title()->rect().center());
+        QVERIFY(!card->isExpanded());
+        QTest::mouseClick(card->header(), Qt::LeftButton, {}, card->header()->rect().center());
+        const QPointer<ToolCallCard> before(card);
+        agent.last.onDelta(QStringLiteral("Three notes found."));
+        QTRY_VERIFY(!before);
+        card = page.findChild<ToolCallCard *>();
+        QVERIFY(card);
+        QVERIFY(card->isExpanded());
+        QTRY_VERIFY(card->resultView()->isVisible());
     }
 
     void chatPageChipsAndSendButton()

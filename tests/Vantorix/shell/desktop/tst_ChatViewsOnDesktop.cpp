@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -153,6 +154,17 @@ private Q_SLOTS:
             QVERIFY(!asked.isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Hello from the agent")), 10000);
             QVERIFY(keptThreads().contains(QStringLiteral("\"hello\"")));
+
+            // The tool's card opens to its result with a click on its header.
+            QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("three notes")));
+            const std::optional<QRect> card = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Reading file /tmp/notes.txt"));
+            QVERIFY(card);
+            desktop::click(card->center());
+            QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeChatView] Tool card opened"), 5000),
+                     qPrintable(app.log()));
+            QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("three notes"), 5000),
+                     "the opened card shows no result");
 
             // The search field: one teammate of the roster.
             const std::optional<QRect> search = desktop::controlNamed(accessibility, app.pid(),
@@ -395,10 +407,58 @@ private Q_SLOTS:
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(app.waitForLog(QStringLiteral("[ChatViewsWiring] New employee "), 5000), qPrintable(app.log()));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        // The form is gone with its values: a second Return stores nothing.
+        QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(kNewEmployee).isEmpty(); }, 5000),
+                 "the form stayed open after Create Employee");
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(300);
+        QCOMPARE(app.log().count(kAdded), 1);
+
+        // Escape, the form's ✕ and its Cancel each close it and add no one.
+        const QStringList closers{QStringLiteral("Escape"), QStringLiteral("✕"), QStringLiteral("Cancel")};
+        for (const QString &closer : closers) {
+            const QString sheetAgain = openNewEmployeeForm(accessibility, app);
+            QVERIFY2(!sheetAgain.isEmpty(), qPrintable(closer));
+            if (closer == QLatin1String("Escape")) {
+                desktop::run(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), sheetAgain});
+                desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            } else {
+                const std::optional<QRect> button = desktop::controlNamed(accessibility, app.pid(), closer);
+                QVERIFY2(button, qPrintable(closer));
+                desktop::click(button->center());
+            }
+            QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(kNewEmployee).isEmpty(); }, 5000),
+                     qPrintable(closer + QStringLiteral(" left the form open")));
+        }
+        QCOMPARE(app.log().count(QStringLiteral("[ChatViewsWiring] New employee form cancelled")), 3);
+        QCOMPARE(app.log().count(kAdded), 1);
         app.stop();
         QFile employees(Paths::applicationSupport() + QStringLiteral("/employees.json"));
         QVERIFY(employees.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(employees.readAll()).contains(QStringLiteral("Quentin")));
+        QCOMPARE(QString::fromUtf8(employees.readAll()).count(QStringLiteral("\"Quentin\"")), 1);
+    }
+
+private:
+    static inline const QString kNewEmployee = QStringLiteral("New AI Employee");
+    static inline const QRegularExpression kAdded{QStringLiteral("\\[ChatViewsWiring\\] New employee \\S+ added")};
+
+    // "New agent" in the sidebar; the form's window, or none after 5 s.
+    static QString openNewEmployeeForm(LinuxAccessibility &accessibility, desktop::App &app)
+    {
+        const std::optional<QRect> add = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("New agent"));
+        if (!add)
+            return {};
+        desktop::click(add->center());
+        QString window;
+        QTest::qWaitFor(
+            [&window] {
+                const QStringList shown = desktop::visibleWindowsNamed(kNewEmployee);
+                window = shown.isEmpty() ? QString() : shown.first();
+                return !window.isEmpty();
+            },
+            5000);
+        return window;
     }
 };
 
