@@ -105,6 +105,14 @@ std::optional<QString> LocalTTSService::unavailableReason(Engine engine) const
     return std::nullopt;
 }
 
+LocalTTSService::Engine LocalTTSService::firstEngineThatRuns() const
+{
+    for (Engine engine : {Engine::kokoro, Engine::flite})
+        if (!unavailableReason(engine))
+            return engine;
+    return Engine::native;
+}
+
 QString LocalTTSService::ttsRoot() const
 {
     return QDir(m_s.supportFolder).filePath(QStringLiteral("tts"));
