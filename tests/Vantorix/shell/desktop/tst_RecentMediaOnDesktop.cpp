@@ -207,7 +207,7 @@ private Q_SLOTS:
         // with both processes.
         endWithItsChildren(holder);
         // The next ownership tick takes over.
-        QVERIFY2(app.waitForLog(QStringLiteral("[RecentMediaWindowController] presenting the shelf")),
+        QVERIFY2(app.waitForLog(QStringLiteral("[RecentMediaWindowController] holds the shelf")),
                  qPrintable(app.log()));
         QElapsedTimer shown;
         shown.start();
