@@ -1,5 +1,8 @@
 #include "app/TimeTrackingWiring.h"
 
+#include "desktop/Navigation.h"
+#include "home/HistoryRequest.h"
+
 #include "app/HomeWiring.h"
 
 #include "app/AccountWiring.h"
@@ -306,7 +309,8 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
     SiteFavicon *favicons = &parts.account.app().siteFavicons();
     SystemControl *system = &parts.account.app().systemControl();
     DesktopPage page;
-    page.make = [k, account, icons, favicons, system](const PageActions &) -> QWidget * {
+    Navigation *navigation = parts.options.navigation;
+    page.make = [k, account, icons, favicons, system, navigation](const PageActions &actions) -> QWidget * {
         if (!k)
             return nullptr;
         if (!*icons)
@@ -317,7 +321,12 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
             nullptr,
             [lookup, favicons](const std::optional<QString> &name, QWidget *parent) -> QWidget * {
                 return new AppNameIcon(name, 20, *lookup, favicons, parent);
-            });
+            },
+            AnalyticsPage::Actions{[navigation](const QString &application) {
+                                       if (navigation)
+                                           navigation->open(AppTab::History, HistoryRequest{application});
+                                   },
+                                   actions.goHome});
     };
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));

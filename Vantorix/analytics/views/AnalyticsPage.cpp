@@ -1,5 +1,7 @@
 #include "analytics/views/AnalyticsPage.h"
 
+#include "foundation/FileLog.h"
+
 #include "analytics/AnalyticsFormat.h"
 #include "analytics/AnalyticsPageModel.h"
 #include "analytics/TimeCardFormat.h"
@@ -10,6 +12,7 @@
 #include "analytics/views/WordsChart.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,9 +58,9 @@ QColor analyticsBarColor(const QString &key)
 } // namespace
 
 AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest,
-                             QWidget *parent, AppIconMaker makeAppIcon)
+                             QWidget *parent, AppIconMaker makeAppIcon, Actions actions)
     : QWidget(parent), m_model(model), m_makeTypingTest(std::move(makeTypingTest)),
-      m_makeAppIcon(std::move(makeAppIcon))
+      m_makeAppIcon(std::move(makeAppIcon)), m_actions(std::move(actions))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +74,15 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpee
     column->setContentsMargins(28, 22, 28, 28);
     column->setSpacing(14);
 
+    if (m_actions.goHome) {
+        auto *home = new QPushButton(QStringLiteral("\u2039 Home"), content);
+        home->setObjectName(QStringLiteral("analytics-back-home"));
+        home->setAccessibleName(QStringLiteral("Back to Home"));
+        home->setFlat(true);
+        home->setCursor(Qt::PointingHandCursor);
+        connect(home, &QPushButton::clicked, this, [this] { m_actions.goHome(); });
+        column->addWidget(home, 0, Qt::AlignLeft);
+    }
     auto *header = new QHBoxLayout;
     header->addWidget(analyticsLabel(QStringLiteral("Analytics"), 20, true, content));
     header->addStretch();
@@ -459,7 +471,14 @@ void AnalyticsPage::rebuildApps()
         delete item;
     }
     QWidget *parent = m_appsBox->parentWidget();
-    for (const AnalyticsPageModel::AppRow &row : m_model.shownAppRows()) {
+    const QList<AnalyticsPageModel::AppRow> rows = m_model.shownAppRows();
+    QFont nameFont = parent->font();
+    nameFont.setWeight(QFont::Medium);
+    QStringList names;
+    for (const AnalyticsPageModel::AppRow &row : rows)
+        names << row.name;
+    const int nameWidth = nameColumnWidth(names, nameFont);
+    for (const AnalyticsPageModel::AppRow &row : rows) {
         auto *line = new QWidget(parent);
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 2, 0, 2);
@@ -468,10 +487,24 @@ void AnalyticsPage::rebuildApps()
             // A row without a name ("Unknown app") gives the icon no name.
             if (QWidget *icon = m_makeAppIcon(row.clickable ? std::optional(row.name) : std::nullopt, line))
                 h->addWidget(icon);
-        auto *name = new QPushButton(row.name, line);
+        // A long name is cut at its end within the column.
+        auto *name = new QPushButton(QFontMetrics(nameFont).elidedText(row.name, Qt::ElideRight, nameWidth), line);
+        name->setFont(nameFont);
         name->setFlat(true);
-        name->setEnabled(row.clickable);
-        name->setMinimumWidth(120);
+        name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
+        name->setFixedWidth(nameWidth + 8);
+        name->setAccessibleName(row.name);
+        const bool opens = row.clickable && m_actions.openApp;
+        name->setEnabled(opens);
+        if (opens) {
+            name->setToolTip(QStringLiteral("See what you dictated in ") + row.name);
+            name->setCursor(Qt::PointingHandCursor);
+            const QString application = row.name;
+            connect(name, &QPushButton::clicked, this, [this, application] {
+                verboseLog(QStringLiteral("[AnalyticsPage] History of %1").arg(application));
+                m_actions.openApp(application);
+            });
+        }
         h->addWidget(name);
         auto *bar = new QFrame(line);
         bar->setFixedHeight(5);
@@ -490,6 +523,15 @@ void AnalyticsPage::rebuildApps()
         connect(button, &QPushButton::clicked, this, [this] { m_model.toggleShowAllApps(); });
         m_appsBox->addWidget(button);
     }
+}
+
+int AnalyticsPage::nameColumnWidth(const QStringList &names, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 56;
+    for (const QString &name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name) + 2);
+    return std::min(widest, 170);
 }
 
 void AnalyticsPage::rebuildRequests()

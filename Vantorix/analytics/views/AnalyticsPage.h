@@ -22,9 +22,17 @@ class AnalyticsPage : public QWidget {
 public:
     // The 20-point icon of an application's name at the start of its row (unset: none).
     using AppIconMaker = std::function<QWidget *(const std::optional<QString> &name, QWidget *parent)>;
+    // Where the page leads: the History page filtered to a clicked
+    // application, and back to Home (unset: no such control).
+    struct Actions {
+        std::function<void(const QString &application)> openApp;
+        std::function<void()> goHome;
+    };
     // `makeTypingTest` makes a new test each time the card opens.
     explicit AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest = {},
-                           QWidget *parent = nullptr, AppIconMaker makeAppIcon = {});
+                           QWidget *parent = nullptr, AppIconMaker makeAppIcon = {}, Actions actions = {});
+    // The name column's width for these names (the widest, 56 to 170).
+    static int nameColumnWidth(const QStringList &names, const QFont &font);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,6 +51,7 @@ private:
     AnalyticsPageModel &m_model;
     std::function<TypingSpeedTestModel *()> m_makeTypingTest;
     AppIconMaker m_makeAppIcon;
+    Actions m_actions;
     QLabel *m_savedTitle = nullptr;
     QPushButton *m_typingButton = nullptr;
     QVBoxLayout *m_typingSlot = nullptr;
