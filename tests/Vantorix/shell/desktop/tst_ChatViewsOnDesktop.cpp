@@ -292,6 +292,9 @@ private Q_SLOTS:
             },
             5000));
         const QString sidebar = sidebars.first();
+        // Its header names no employee by identifier ("Chat · default-…").
+        for (const AIEmployee &e : AIEmployee::defaultRoster())
+            QVERIFY2(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Chat · ") + e.id), qPrintable(e.id));
 
         // A message typed into the floating chat: the agent answers it.
         const std::optional<QRect> composer = desktop::controlNamed(accessibility, app.pid(),
