@@ -213,7 +213,20 @@ void addChatPage(DesktopPages &pages, PageParts &parts)
                      [model, vm] { model->historyPublished(vm->conversationHistory()); });
     QPointer<ChatPageModel> m(model);
     DesktopPage page;
-    page.make = [m](const PageActions &) -> QWidget * { return m ? new ChatPage(*m) : nullptr; };
+    // The replies wear the employee the store has selected.
+    QPointer<EmployeeChatStore> employees(parts.options.employees);
+    AvatarImageCache *avatars = parts.options.employeeAvatars;
+    page.make = [m, employees, avatars, a](const PageActions &) -> QWidget * {
+        if (!m)
+            return nullptr;
+        ChatPage::Speaker speaker;
+        speaker.selected = [employees]() -> std::optional<AIEmployee> {
+            return employees ? employees->selectedEmployee() : std::nullopt;
+        };
+        speaker.avatars = avatars;
+        speaker.avatarBase = a->api().webOrigin();
+        return new ChatPage(*m, nullptr, std::move(speaker));
+    };
     page.kept = true;
     pages.add(AppTab::Chat, std::move(page));
 }

@@ -100,6 +100,7 @@ private:
     void refreshThread(const AIEmployee &employee);
     void updateComposer();
     QWidget *messageRow(const QString &role, const QString &content, const QUuid &id = {});
+    QWidget *chatMessageRow(const QString &role, const QString &content, const QUuid &id);
     // The floating chat's row: a compact bubble, an agent reply's tool cards above it.
     QWidget *compactRow(const ChatMessage &message);
     void openSwitcher();

@@ -8,6 +8,9 @@
 #include "chatviews/views/EmployeeRowButton.h"
 #include "chatviews/views/NewEmployeeSheet.h"
 #include "chatviews/views/ToolCallCard.h"
+#include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/views/MarkdownContentView.h"
+#include "chatviews/ChatMessageRules.h"
 
 #include "agent/core/AgentTurnRunner.h"
 #include "chat/AvatarImageCache.h"
@@ -22,6 +25,7 @@
 
 #include <QComboBox>
 #include <QJsonObject>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -263,6 +267,65 @@ private Q_SLOTS:
         QVERIFY(card);
         QVERIFY(card->isExpanded());
         QTRY_VERIFY(card->resultView()->isVisible());
+    }
+
+    // The side, the speaker and the header of a row by its role: only
+    // "user" is the user's; only "assistant" wears the selected employee.
+    void messageRowsByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("users");
+        QTest::addColumn<bool>("speaks");
+        QTest::newRow("user") << "user" << true << false;
+        QTest::newRow("assistant") << "assistant" << false << true;
+        QTest::newRow("system") << "system" << false << false;
+        QTest::newRow("User (another case)") << "User" << false << false;
+    }
+    void messageRowsByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, users);
+        QFETCH(bool, speaks);
+        const AIEmployee sofia = AIEmployee::defaultRoster().first();
+        QCOMPARE(chatrows::isUsersMessage(role), users);
+        const std::optional<AIEmployee> speaker = chatrows::speakerOf(role, sofia);
+        QCOMPARE(speaker.has_value(), speaks);
+        QCOMPARE(chatrows::senderHeader(role, speaker).has_value(), speaks);
+
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        ChatMessage message(role, QStringLiteral("Tree **done**."));
+        message.timestamp = QDateTime(QDate(2026, 3, 4), QTime(14, 5));
+        QWidget host;
+        host.resize(700, 200);
+        auto *row = new ChatMessageRow(message, speaker, &avatars, QString(), &host);
+        row->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        row->resize(700, row->sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(row->isUsers(), users);
+        // A reply's markdown is drawn, never shown as its marks.
+        QCOMPARE(row->markdown() != nullptr, !users);
+        const QList<QLabel *> labels = row->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            QVERIFY2(users || !label->text().contains(QStringLiteral("**")), qPrintable(label->text()));
+        // The user's bubble on the right half, everyone else's on the left.
+        const int middle = row->bubble()->mapTo(row, row->bubble()->rect().center()).x();
+        QVERIFY2(users ? middle > row->width() / 2 : middle < row->width() / 2, qPrintable(QString::number(middle)));
+        QCOMPARE(row->senderName() != nullptr, speaks);
+        if (speaks)
+            QCOMPARE(row->senderName()->text(), sofia.name);
+        // Copy and the time only while the pointer is over the row.
+        QEvent away(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &away);
+        QVERIFY(!row->hoverActions()->isVisible());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY(row->hoverActions()->isVisible());
+        QVERIFY(row->copyButton()->isVisible());
+        QVERIFY2(row->timeLabel()->text().contains(QStringLiteral("14:05")), qPrintable(row->timeLabel()->text()));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QVERIFY(!row->hoverActions()->isVisible());
     }
 
     void chatPageChipsAndSendButton()
