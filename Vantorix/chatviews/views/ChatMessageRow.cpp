@@ -105,7 +105,7 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
     hover->setContentsMargins(4, 0, 4, 0);
     hover->setSpacing(8);
     m_copy = new QToolButton(m_hover);
-    m_copy->setText(QStringLiteral("\u2398"));
+    m_copy->setText(QStringLiteral("Copy"));
     m_copy->setAutoRaise(true);
     m_copy->setToolTip(QStringLiteral("Copy"));
     m_copy->setAccessibleName(QStringLiteral("Copy message"));

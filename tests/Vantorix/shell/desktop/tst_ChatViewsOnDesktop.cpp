@@ -10,6 +10,7 @@
 #include "DesktopSession.h"
 
 #include "chat/AIEmployee.h"
+#include "desktop/EmployeeOrder.h"
 #include "devservice/DevService.h"
 #include "devservice/agent/AgentStandIn.h"
 #include "settings/core/SettingsPagesSettings.h"
@@ -366,6 +367,59 @@ private Q_SLOTS:
                  qPrintable(app.log()));
         QVERIFY(QTest::qWaitFor(
             [] { return desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar")).isEmpty(); }, 5000));
+        app.stop();
+    }
+
+    // The sidebar's Agents list draws each employee as the Chat Hub does: its
+    // role under its name, and on hover the pop-out that opens the floating chat.
+    void sidebarEmployeeRowsShowRoleAndPopOut()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
+        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
+        desktop::click(frame.topLeft() + QPoint(61, 117));
+        QTest::qWait(300);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        // The last of the list: a name that only the sidebar shows.
+        const AIEmployee first = employeeorder::sortedForDisplay(AIEmployee::defaultRoster()).last();
+        const std::optional<QRect> row = desktop::controlNamed(accessibility, app.pid(), first.name);
+        QVERIFY2(row, qPrintable(first.name));
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), first.role, 5000), qPrintable(first.role));
+        // Onto the row from outside it, so that the row sees the pointer enter
+        // (again, while the list is still being made anew for the selection).
+        const QList<QPoint> path{QPoint(row->right() + 60, row->center().y()), row->center(),
+                                 row->center() + QPoint(3, 0)};
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (const QPoint &at : path)
+                    desktop::run(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+                return desktop::textShown(accessibility, app.pid(), QStringLiteral("Open desktop sidebar"));
+            },
+            8000);
+        chatSnapshot(desktop::screenshot(), QStringLiteral("sidebar-employee-rows"));
+        QVERIFY2(shown,
+                 qPrintable(QStringLiteral("hovering the row at %1,%2 showed no pop-out")
+                                .arg(row->center().x())
+                                .arg(row->center().y())));
+        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(),
+                                                                  QStringLiteral("Open desktop sidebar"));
+        QVERIFY2(popOut, "hovering the row showed no pop-out");
+        desktop::click(popOut->center());
+        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
+                 qPrintable(app.log()));
         app.stop();
     }
 
