@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QHideEvent>
 #include <QSignalBlocker>
@@ -65,6 +66,7 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpee
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -104,6 +106,24 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpee
 
     m_state = analyticsLabel(QString(), 12, false, content);
     column->addWidget(m_state);
+    // Loading, the failure with "Try again", or nothing yet: one card.
+    m_stateCard = analyticsCard(content);
+    m_stateCard->setObjectName(QStringLiteral("analytics-state"));
+    auto *stateColumn = new QVBoxLayout(m_stateCard);
+    stateColumn->setContentsMargins(20, 20, 20, 20);
+    stateColumn->setSpacing(6);
+    m_stateTitle = analyticsLabel(QString(), 14, true, m_stateCard);
+    m_stateTitle->setTextFormat(Qt::PlainText);
+    m_stateMessage = analyticsLabel(QString(), 11, false, m_stateCard);
+    m_stateMessage->setTextFormat(Qt::PlainText);
+    m_tryAgain = new QPushButton(QStringLiteral("\u21BB Try again"), m_stateCard);
+    m_tryAgain->setAccessibleName(QStringLiteral("Try again"));
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_model.loadAnalytics(); });
+    stateColumn->addWidget(m_stateTitle);
+    stateColumn->addWidget(m_stateMessage);
+    stateColumn->addSpacing(8);
+    stateColumn->addWidget(m_tryAgain, 0, Qt::AlignLeft);
+    column->addWidget(m_stateCard);
 
     m_content = new QWidget(content);
     auto *body = new QVBoxLayout(m_content);
@@ -414,9 +434,12 @@ void AnalyticsPage::refreshTypingTest()
 void AnalyticsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The tab opened (a window brought back from the taskbar keeps its test and day).
-    if (!event->spontaneous())
+    // The tab opened (a window brought back from the taskbar keeps its test and day),
+    // at its top.
+    if (!event->spontaneous()) {
+        m_scroll->verticalScrollBar()->setValue(0);
         m_model.shown();
+    }
 }
 
 void AnalyticsPage::hideEvent(QHideEvent *event)
@@ -432,15 +455,15 @@ void AnalyticsPage::refresh()
     const int days[] = {7, 30, 90};
     for (int i = 0; i < m_rangeButtons.size(); ++i)
         m_rangeButtons.at(i)->setChecked(days[i] == m_model.rangeDays());
-    if (m_model.isLoading() && m_model.points().isEmpty())
-        m_state->setText(QStringLiteral("Loading analytics — Fetching your daily words and time saved."));
-    else if (m_model.hasAnyWords())
-        m_state->setText(m_model.rangeDescription());
-    else if (m_model.loadError())
-        m_state->setText(QStringLiteral("Couldn\u2019t load analytics — ") + *m_model.loadError());
-    else
-        m_state->setText(
-            QStringLiteral("No activity yet — Start dictating and your daily words and time saved will appear here."));
+    const std::optional<AnalyticsPageModel::StateCard> card = m_model.stateCard();
+    m_stateCard->setVisible(card.has_value());
+    m_state->setVisible(!card.has_value());
+    m_state->setText(m_model.rangeDescription());
+    if (card) {
+        m_stateTitle->setText(card->title);
+        m_stateMessage->setText(card->message);
+        m_tryAgain->setVisible(card->tryAgain);
+    }
     m_content->setVisible(m_model.hasAnyWords());
     m_words->setText(locale.toString(m_model.totalWords()));
     m_average->setText(locale.toString(m_model.averageWordsPerDay()) + QStringLiteral(" a day"));

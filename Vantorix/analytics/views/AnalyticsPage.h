@@ -12,8 +12,10 @@ class DayTimeline;
 class TimeStatsView;
 class TypingSpeedTestModel;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class WordsChart;
 
@@ -81,7 +83,12 @@ private:
     QLabel *m_saved = nullptr;
     QLabel *m_typing = nullptr;
     QLabel *m_allTime = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLabel *m_state = nullptr;
+    QFrame *m_stateCard = nullptr;
+    QLabel *m_stateTitle = nullptr;
+    QLabel *m_stateMessage = nullptr;
+    QPushButton *m_tryAgain = nullptr;
     QLabel *m_daySummary = nullptr;
     WordsChart *m_chart = nullptr;
     QVBoxLayout *m_appsBox = nullptr;
