@@ -70,8 +70,8 @@ private Q_SLOTS:
         // The page's Home leads home; from there, Analytics again.
         const qsizetype homes = app.log().count(QStringLiteral("[DesktopWindow] Page: Home"));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Back to Home")));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] { return app.log().count(QStringLiteral("[DesktopWindow] Page: Home")) > homes; }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return app.log().count(QStringLiteral("[DesktopWindow] Page: Home")) > homes; },
+                                 5000),
                  qPrintable(app.log()));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Analytics")));
         QVERIFY2(QTest::qWaitFor(

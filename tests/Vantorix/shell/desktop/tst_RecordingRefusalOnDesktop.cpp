@@ -75,7 +75,9 @@ private Q_SLOTS:
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000), qPrintable(app.log()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            !app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/meetings/recordings"))
+            !app.service()
+                 .state()
+                 .requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/meetings/recordings"))
                  .isEmpty(),
             30000);
         QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log()));
@@ -83,8 +85,9 @@ private Q_SLOTS:
                                                                     QStringLiteral("Meetings"));
         QVERIFY(meetings);
         desktop::click(meetings->center());
-        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Your plan has no recording hours left.")),
-                 qPrintable(app.log()));
+        QVERIFY2(
+            desktop::waitForText(accessibility, app.pid(), QStringLiteral("Your plan has no recording hours left.")),
+            qPrintable(app.log()));
         QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Payment required")));
         QVERIFY2(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Upgrade")), qPrintable(app.log()));
         // The recording waits on disk for a later try.
