@@ -1,7 +1,14 @@
 #include "app/TimeTrackingWiring.h"
 
+#include "analytics/views/AppBarColor.h"
 #include "desktop/Navigation.h"
 #include "home/HistoryRequest.h"
+
+#include <QImage>
+
+#include <QIcon>
+
+#include <QFileInfo>
 
 #include "app/HomeWiring.h"
 
@@ -316,6 +323,15 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
         if (!*icons)
             *icons = std::make_unique<AppIconLookup>(*system);
         AppIconLookup *lookup = icons->get();
+        // The bars take their application's icon colour (found once per name).
+        auto colors = std::make_shared<appbarcolor::Cache>([lookup](const QString &name) {
+            const std::optional<QString> icon = lookup->icon(name);
+            if (!icon)
+                return QImage();
+            if (QFileInfo(*icon).isAbsolute())
+                return QImage(*icon);
+            return QIcon::fromTheme(*icon).pixmap(48).toImage();
+        });
         return new AnalyticsPage(
             k->model, [k, account]() -> TypingSpeedTestModel * { return k ? k->makeTypingTest(*account) : nullptr; },
             nullptr,
@@ -326,7 +342,8 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
                                        if (navigation)
                                            navigation->open(AppTab::History, HistoryRequest{application});
                                    },
-                                   actions.goHome});
+                                   actions.goHome,
+                                   [colors](const QString &application) { return colors->colorFor(application); }});
     };
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));

@@ -533,7 +533,8 @@ void AnalyticsPage::rebuildApps()
         bar->setFixedHeight(5);
         bar->setMinimumWidth(5);
         bar->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 2px;").arg(analyticsBarColor(row.colorKey).name()));
+            QStringLiteral("background: %1; border-radius: 2px;")
+                .arg((m_actions.barColor ? m_actions.barColor(row.name) : analyticsBarColor(row.colorKey)).name()));
         h->addWidget(bar, int(std::max(1.0, row.barFraction * 100)));
         h->addStretch(int(std::max(0.0, (1.0 - row.barFraction) * 100)));
         h->addWidget(analyticsLabel(row.valueText, 10, false, line));

@@ -4,6 +4,7 @@
 // card with its switches, sharing requests and deletion) and hands every
 // action to it. Each time the page comes on screen the model loads again.
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -29,6 +30,8 @@ public:
     struct Actions {
         std::function<void(const QString &application)> openApp;
         std::function<void()> goHome;
+        // An application's bar colour (unset: one of a few by its name).
+        std::function<QColor(const QString &application)> barColor;
     };
     // `makeTypingTest` makes a new test each time the card opens.
     explicit AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest = {},
