@@ -5,6 +5,7 @@
 #include "home/HistoryRequest.h"
 
 #include <QImage>
+#include <QUrl>
 
 #include <QIcon>
 
@@ -36,6 +37,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
+#include "platform/UrlOpener.h"
 #include "foundation/VantorixSessionManager.h"
 #include "insertion/AppClassification.h"
 #include "insertion/BrowserPage.h"
@@ -338,12 +340,19 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
             [lookup, favicons](const std::optional<QString> &name, QWidget *parent) -> QWidget * {
                 return new AppNameIcon(name, 20, *lookup, favicons, parent);
             },
-            AnalyticsPage::Actions{[navigation](const QString &application) {
-                                       if (navigation)
-                                           navigation->open(AppTab::History, HistoryRequest{application});
-                                   },
-                                   actions.goHome,
-                                   [colors](const QString &application) { return colors->colorFor(application); }});
+            AnalyticsPage::Actions{
+                [navigation](const QString &application) {
+                    if (navigation)
+                        navigation->open(AppTab::History, HistoryRequest{application});
+                },
+                actions.goHome,
+                [account] {
+                    const QUrl url(apiBaseURL(account->defaults()) + QStringLiteral("/vantorix/dashboard/time"));
+                    const QString scheme = url.scheme();
+                    if (url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
+                        account->opener().open(url);
+                },
+                [colors](const QString &application) { return colors->colorFor(application); }});
     };
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));

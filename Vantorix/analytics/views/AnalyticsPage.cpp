@@ -217,6 +217,18 @@ QWidget *AnalyticsPage::makeTimeCard()
         m_modeButtons << button;
         header->addWidget(button, 0, Qt::AlignTop);
     }
+    // What is recorded and who sees it: the settings panel opens and closes.
+    m_gear = new QPushButton(QStringLiteral("\u2699"), card);
+    m_gear->setObjectName(QStringLiteral("time-settings-button"));
+    m_gear->setFlat(true);
+    m_gear->setCheckable(true);
+    m_gear->setToolTip(QStringLiteral("What is recorded and who sees it"));
+    m_gear->setAccessibleName(QStringLiteral("What is recorded and who sees it"));
+    connect(m_gear, &QPushButton::clicked, this, [this](bool open) {
+        m_showSettings = open;
+        refresh();
+    });
+    header->addWidget(m_gear, 0, Qt::AlignTop);
     box->addLayout(header);
     m_requestsBox = new QVBoxLayout;
     box->addLayout(m_requestsBox);
@@ -257,31 +269,41 @@ QWidget *AnalyticsPage::makeTimeCard()
     m_dayView = makeDayView(card);
     box->addWidget(m_dayView);
 
-    m_recording = new QCheckBox(QStringLiteral("Record which apps I use"), card);
+    m_settingsPanel = new QWidget(card);
+    m_settingsPanel->setObjectName(QStringLiteral("time-settings"));
+    auto *panel = new QVBoxLayout(m_settingsPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(12);
+    box->addWidget(m_settingsPanel);
+    QWidget *panelParent = m_settingsPanel;
+    m_recording = new QCheckBox(QStringLiteral("Record which apps I use"), panelParent);
     // The switch follows the service's answer, not the click.
     connect(m_recording, &QCheckBox::clicked, this, [this](bool on) {
         m_model.setRecording(on);
         refresh();
     });
-    box->addWidget(m_recording);
-    m_titles = new QCheckBox(QStringLiteral("Include window titles (only you see them)"), card);
+    panel->addWidget(m_recording);
+    m_titles = new QCheckBox(QStringLiteral("Include window titles (only you see them)"), panelParent);
     connect(m_titles, &QCheckBox::clicked, this, [this](bool on) {
         m_model.setTitles(on);
         refresh();
     });
-    box->addWidget(m_titles);
-    box->addWidget(analyticsLabel(
+    panel->addWidget(m_titles);
+    panel->addWidget(analyticsLabel(
         QStringLiteral("Kept 90 days in detail, then only minutes per app for a year. Paused while the screen is "
                        "locked or you are away. The AI also reads what you dictated that day to name your tasks."),
-        10, false, card));
+        10, false, panelParent));
+    // The workspaces the user manages: their team's time is on the web dashboard.
+    m_adminBox = new QVBoxLayout;
+    panel->addLayout(m_adminBox);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    m_delete = new QPushButton(card);
+    m_delete = new QPushButton(panelParent);
     m_delete->setFlat(true);
     m_delete->setStyleSheet(QStringLiteral("color: #d93025;"));
     connect(m_delete, &QPushButton::clicked, this, [this] { m_model.deleteTapped(); });
     row->addWidget(m_delete);
-    box->addLayout(row);
+    panel->addLayout(row);
     return card;
 }
 
@@ -367,6 +389,9 @@ void AnalyticsPage::refreshTimeCard()
     m_errorRow->setVisible(error || (m_model.timeError().has_value() && settings));
     m_timeError->setText(m_model.timeError().value_or(QString()));
     m_offState->setVisible(off);
+    // The settings panel only while its gear is on.
+    m_settingsPanel->setVisible(m_showSettings && settings);
+    m_gear->setChecked(m_showSettings);
     m_summaryView->setVisible(views && m_model.timeMode() == Mode::Summary);
     m_stats->setVisible(views && m_model.timeMode() == Mode::Stats);
     m_dayView->setVisible(views && m_model.timeMode() == Mode::Day);
@@ -575,10 +600,19 @@ void AnalyticsPage::rebuildRequests()
     for (const TimeSettingsResponse::Workspace &request : settings.requests) {
         auto *line = new QWidget(parent);
         auto *h = new QHBoxLayout(line);
-        h->addWidget(analyticsLabel(request.name.value_or(QStringLiteral("Your workspace"))
-                                        + QStringLiteral(" asks to see your time per app"),
-                                    11, true, line),
-                     1);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto *title = analyticsLabel(request.name.value_or(QStringLiteral("Your workspace"))
+                                         + QStringLiteral(" asks to see your time per app"),
+                                     11, true, line);
+        title->setTextFormat(Qt::PlainText);
+        texts->addWidget(title);
+        texts->addWidget(analyticsLabel(
+            QStringLiteral("Its owners and admins would see which apps and sites you used, when and for how long, and "
+                           "the AI's analysis of your tasks. Not window titles, not what you type. You can stop "
+                           "sharing any time."),
+            9, false, line));
+        h->addLayout(texts, 1);
         auto *later = new QPushButton(QStringLiteral("Not now"), line);
         auto *accept = new QPushButton(QStringLiteral("Accept"), line);
         later->setEnabled(!m_model.isSaving());
@@ -603,6 +637,37 @@ void AnalyticsPage::rebuildRequests()
         connect(stop, &QPushButton::clicked, this, [this, id] { m_model.stopSharing(id); });
         h->addWidget(stop);
         m_requestsBox->addWidget(line);
+    }
+    rebuildAdminRows(settings);
+}
+
+void AnalyticsPage::rebuildAdminRows(const TimeSettingsResponse &settings)
+{
+    while (QLayoutItem *item = m_adminBox->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const TimeSettingsResponse::AdminWorkspace &managed : settings.admin_of) {
+        auto *line = new QWidget(m_settingsPanel);
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *text = analyticsLabel(QStringLiteral("You manage ") + managed.name.value_or(QStringLiteral("a workspace"))
+                                        + QStringLiteral(": see your team's time on the web dashboard."),
+                                    10, false, line);
+        text->setTextFormat(Qt::PlainText);
+        h->addWidget(text, 1);
+        auto *open = new QPushButton(QStringLiteral("Open"), line);
+        open->setFlat(true);
+        open->setEnabled(bool(m_actions.openTeamDashboard));
+        connect(open, &QPushButton::clicked, this, [this] {
+            if (m_actions.openTeamDashboard)
+                m_actions.openTeamDashboard();
+        });
+        h->addWidget(open);
+        m_adminBox->addWidget(line);
     }
 }
 

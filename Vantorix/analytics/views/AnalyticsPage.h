@@ -19,6 +19,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class WordsChart;
+struct TimeSettingsResponse;
 
 class AnalyticsPage : public QWidget {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
     struct Actions {
         std::function<void(const QString &application)> openApp;
         std::function<void()> goHome;
+        // The web dashboard's page of the workspaces' time (unset: "Open" is off).
+        std::function<void()> openTeamDashboard;
         // An application's bar colour (unset: one of a few by its name).
         std::function<QColor(const QString &application)> barColor;
     };
@@ -47,6 +50,7 @@ private:
     void refresh();
     void rebuildApps();
     void rebuildRequests();
+    void rebuildAdminRows(const TimeSettingsResponse &settings);
     QWidget *makeTimeCard();
     QWidget *makeSummaryView(QWidget *parent);
     QWidget *makeDayView(QWidget *parent);
@@ -87,6 +91,10 @@ private:
     QLabel *m_typing = nullptr;
     QLabel *m_allTime = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QPushButton *m_gear = nullptr;
+    bool m_showSettings = false;
+    QWidget *m_settingsPanel = nullptr;
+    QVBoxLayout *m_adminBox = nullptr;
     QLabel *m_state = nullptr;
     QFrame *m_stateCard = nullptr;
     QLabel *m_stateTitle = nullptr;
