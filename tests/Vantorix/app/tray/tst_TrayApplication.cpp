@@ -459,10 +459,10 @@ private Q_SLOTS:
         AppDelegate &delegate = app.tray->delegate();
         ContentViewModel *vm = delegate.viewModel();
         delegate.statusMenuActions().toggleCommandMode();
-        QTRY_COMPARE(
-            vm->toastMessage(),
-            QString::fromUtf8(
-                "Command mode needs voice commands on and a Tallyform key (Settings → Shortcuts → Voice Commands)."));
+        // It names the keyring's terminal line first.
+        QTRY_VERIFY(vm->toastMessage().startsWith(
+            QStringLiteral("Command mode needs voice commands on and a Tallyform key. To put the key in this "
+                           "desktop's keyring, run in a terminal: secret-tool store")));
         QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
 
         // The service's desktop alerts reach the desktop's notifications
@@ -882,10 +882,11 @@ private Q_SLOTS:
         Q_EMIT folder->editingFinished();
         QCOMPARE(settings.orvelProjectPath(), project.path());
         const QString envFile = QDir(project.path()).filePath(QStringLiteral(".env"));
-        QTRY_COMPARE(status->text(),
-                     QStringLiteral("No Tallyform key found. Add the line TALLYFORM_API_KEY=your key to %1, or start "
-                                    "Vantorix with TALLYFORM_API_KEY set in its environment.")
-                         .arg(envFile));
+        // The keyring's line first, then the key file in the chosen folder and the environment.
+        QTRY_VERIFY(status->text().startsWith(QStringLiteral("No Tallyform key yet, so voice commands can't work.")));
+        QVERIFY(status->text().contains(QStringLiteral("Or add the line TALLYFORM_API_KEY=your key to %1, or start "
+                                                       "Vantorix with TALLYFORM_API_KEY set in its environment.")
+                                            .arg(envFile)));
         delegate.statusMenuActions().toggleCommandMode();
         QTRY_COMPARE(vm->toastMessage(), CommandModeController::commandModeNeedsSetupMessage());
         QVERIFY(vm->toastMessage().contains(QString::fromUtf8("Settings → Shortcuts → Voice Commands")));
@@ -1125,7 +1126,8 @@ private Q_SLOTS:
         QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Main);
         window.select(AppTab::AIEmployee);
         const AIEmployee employee = store.employees().at(1);
-        SidebarPageRow *row = window.sidebar()->findChild<SidebarPageRow *>("employee-" + employee.id);
+        // The sidebar's employee row, as the chat views draw it.
+        QWidget *row = window.sidebar()->findChild<QWidget *>("employee-" + employee.id);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         EmployeeChatPage *page = nullptr;
@@ -1285,7 +1287,7 @@ private Q_SLOTS:
         DesktopWindow &window = d.accountWindows->desktopWindow();
         QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Main);
         window.select(AppTab::AIEmployee);
-        SidebarPageRow *row = window.sidebar()->findChild<SidebarPageRow *>("employee-" + id);
+        QWidget *row = window.sidebar()->findChild<QWidget *>("employee-" + id);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         EmployeeChatPage *page = nullptr;
