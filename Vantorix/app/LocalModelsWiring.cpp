@@ -264,7 +264,7 @@ public:
             shell->onDeviceDictation->service().prewarmSelectedEngine();
     }
     // Spoken answers' voice, never chosen yet, is one that runs on this
-    // computer (the stored default, Kokoro, cannot run on Debian).
+    // computer, the system voice (the stored default, Kokoro, cannot run on Debian).
     void chooseAVoiceThatRuns()
     {
         if (m_app.defaults().contains(agentsettings::kTTSEngine.name))

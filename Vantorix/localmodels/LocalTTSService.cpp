@@ -107,10 +107,8 @@ std::optional<QString> LocalTTSService::unavailableReason(Engine engine) const
 
 LocalTTSService::Engine LocalTTSService::firstEngineThatRuns() const
 {
-    for (Engine engine : {Engine::kokoro, Engine::flite})
-        if (!unavailableReason(engine))
-            return engine;
-    return Engine::native;
+    // The desktop's own voice (speech-dispatcher) always runs.
+    return unavailableReason(Engine::kokoro) ? Engine::native : Engine::kokoro;
 }
 
 QString LocalTTSService::ttsRoot() const

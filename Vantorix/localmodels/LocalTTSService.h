@@ -48,8 +48,8 @@ public:
     static QString displayName(Engine engine);
     // Why the engine cannot run on this computer; none when it can.
     std::optional<QString> unavailableReason(Engine engine) const;
-    // The voice spoken answers start with: Kokoro where it runs, else Flite,
-    // else the system voice (which always runs).
+    // The voice spoken answers start with: Kokoro where it runs, else the
+    // system voice (which always runs).
     Engine firstEngineThatRuns() const;
 
     // The system voice always is; the others when their interpreter and model files are there.

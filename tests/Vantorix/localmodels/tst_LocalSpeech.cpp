@@ -102,15 +102,14 @@ struct LocalSpeechRig {
 class LocalSpeechTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Spoken answers start with a voice that runs here: Flite where its
-    // program and Python are, else the system voice; never Kokoro, which
-    // cannot run on Debian.
+    // Spoken answers start with a voice that runs here, the system voice,
+    // whatever else is installed; never Kokoro, which cannot run on Debian.
     void theFirstVoiceIsOneThatRuns_data()
     {
         QTest::addColumn<bool>("flite");
         QTest::addColumn<bool>("python");
         QTest::addColumn<QString>("voice");
-        QTest::newRow("flite and python") << true << true << "flite";
+        QTest::newRow("flite and python") << true << true << "native";
         QTest::newRow("no flite") << false << true << "native";
         QTest::newRow("no python") << true << false << "native";
     }
