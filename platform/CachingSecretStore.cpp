@@ -28,6 +28,17 @@ SecretStore::ReadResult CachingSecretStore::read(const QString &service, const Q
     return result;
 }
 
+SecretStore::ReadResult CachingSecretStore::readAnew(const QString &service, const QString &account)
+{
+    QMutexLocker reading(&m_readMutex);
+    ReadResult result = m_store.read(service, account);
+    if (result.status == Status::Ok || result.status == Status::NotFound) {
+        QMutexLocker lock(&m_mutex);
+        m_known.insert(Key{service, account}, result);
+    }
+    return result;
+}
+
 std::optional<SecretStore::ReadResult> CachingSecretStore::readKnown(const QString &service, const QString &account)
 {
     QMutexLocker lock(&m_mutex);

@@ -6,7 +6,8 @@
 // read asks again.
 //
 // Changes made to the keyring by other programs are not seen until this
-// process starts again; the application is the only writer of its items.
+// process starts again, except through readAnew (an item the user stores by
+// hand); the application is the only writer of its own items.
 
 #include "platform/SecretStore.h"
 
@@ -24,6 +25,8 @@ public:
     Status update(const QString &service, const QString &account, const QByteArray &value) override;
     Status remove(const QString &service, const QString &account) override;
     std::optional<ReadResult> readKnown(const QString &service, const QString &account) override;
+    // Asks the store and keeps its answer in place of the one known.
+    ReadResult readAnew(const QString &service, const QString &account) override;
 
 private:
     using Key = QPair<QString, QString>;

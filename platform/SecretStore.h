@@ -43,5 +43,9 @@ public:
         return std::nullopt;
     }
 
+    // A read that asks the keyring itself, past any copy kept in memory: for
+    // an item another program may have stored since (the user's own key).
+    virtual ReadResult readAnew(const QString &service, const QString &account) { return read(service, account); }
+
     static int statusCode(Status s);
 };

@@ -79,7 +79,8 @@ void RecentMediaWindowController::updateOwnership()
     m_owns = true;
     m_scheduler.cancel(m_retry);
     m_retry = {};
-    qCDebug(lcRecentMedia) << "[RecentMediaWindowController] presenting the shelf";
+    // The shelf is this process's to show; it shows with the next copied picture.
+    qCDebug(lcRecentMedia) << "[RecentMediaWindowController] holds the shelf (it shows with the next copied picture)";
     // A process that takes over from another starts hidden, until the next
     // copy or a reveal.
     if (m_waited)

@@ -41,6 +41,10 @@ void PermissionHelpController::showNow(PrivacyPane pane)
     const bool changed = pane != m_pane || opened != m_settingsOpened;
     m_pane = pane;
     m_settingsOpened = opened;
+    // Asked for a permission it has already: the panel stays up to show
+    // where the setting is, instead of closing at the first look.
+    m_permissions.refresh();
+    m_grantedWhenShown = privacypane::isGranted(pane, m_permissions);
     if (changed)
         Q_EMIT paneChanged();
     if (!m_panel && m_hooks.makePanel)
@@ -79,7 +83,7 @@ void PermissionHelpController::poll()
 {
     m_notifications.post(accountsettings::kPermissionsDidRefreshNotification);
     m_permissions.refresh();
-    if (privacypane::isGranted(m_pane, m_permissions))
+    if (privacypane::isGranted(m_pane, m_permissions) && !m_grantedWhenShown)
         hide();
     else
         place();

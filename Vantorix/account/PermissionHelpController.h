@@ -3,7 +3,8 @@
 // show(pane) opens the settings program and a small panel beside its window
 // that names the setting to turn on. While the panel is up, a poll every half
 // second announces "VantorixPermissionsDidRefresh", closes the panel once the
-// permission is granted and otherwise keeps it placed and shown only while
+// permission is granted (one granted already when shown keeps it: the user
+// asked where that setting is) and otherwise keeps it placed and shown only while
 // the settings program or this application is in front.
 //
 // The panel itself is a HelpPanelHost (a widget in the views target), created
@@ -90,6 +91,7 @@ private:
     Scheduler &m_scheduler;
     PrivacyPane m_pane = PrivacyPane::Accessibility;
     bool m_settingsOpened = true;
+    bool m_grantedWhenShown = false;
     std::unique_ptr<HelpPanelHost> m_panel;
     Scheduler::TimerId m_timer = 0;
 };

@@ -110,7 +110,7 @@ QList<PermissionsSectionModel::Card> PermissionsSectionModel::cards() const
         automationTint = *m_automation ? Tint::Green : Tint::Orange;
     }
     out.append({CardKind::Automation, QStringLiteral("gearshape.2.fill"), QStringLiteral("Automation Access"),
-                QStringLiteral("Required for the typed-keys fallback (XTest) used by clipboard tools"), automation,
+                QStringLiteral("Required to type the text for you where an app does not take a paste"), automation,
                 automationTint});
     return out;
 }

@@ -53,6 +53,20 @@ qint64 AnalyticsPageModel::averageWordsPerDay() const
     return analyticsformat::averageWordsPerDay(m_points);
 }
 
+std::optional<AnalyticsPageModel::StateCard> AnalyticsPageModel::stateCard() const
+{
+    using Kind = StateCard::Kind;
+    if (m_loading && m_points.isEmpty())
+        return StateCard{Kind::Loading, QStringLiteral("Loading analytics"),
+                         QStringLiteral("Fetching your daily words and time saved."), false};
+    if (hasAnyWords())
+        return std::nullopt;
+    if (m_loadError)
+        return StateCard{Kind::Error, QStringLiteral("Couldn\u2019t load analytics"), *m_loadError, true};
+    return StateCard{Kind::Empty, QStringLiteral("No activity yet"),
+                     QStringLiteral("Start dictating and your daily words and time saved will appear here."), false};
+}
+
 bool AnalyticsPageModel::hasAnyWords() const
 {
     return std::any_of(m_points.begin(), m_points.end(), [](const DailyProductivityPoint &p) { return p.words > 0; });

@@ -68,6 +68,15 @@ public:
         QString colorKey; // names differing in case or surrounding spaces share it
     };
 
+    // The card in place of the figures while there are none: loading, the
+    // failure with "Try again", or nothing dictated yet.
+    struct StateCard {
+        enum class Kind { Loading, Error, Empty } kind;
+        QString title;
+        QString message;
+        bool tryAgain = false;
+    };
+
     explicit AnalyticsPageModel(Services services, QObject *parent = nullptr);
 
     void setLocale(const QLocale &locale) { m_locale = locale; }
@@ -87,6 +96,8 @@ public:
     double totalTimeSaved() const;
     qint64 averageWordsPerDay() const;
     bool hasAnyWords() const;
+    // None while the range has words.
+    std::optional<StateCard> stateCard() const;
     qint64 allTimeWords() const;
     // "Last 30 days".
     QString rangeDescription() const;

@@ -270,6 +270,11 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
     };
     up.audioDuration = [](const QString &path) { return adtsAacDuration(path); };
     up.meetingChanged = [p](const QJsonObject &meeting) { p->meetingChanged(meeting); };
+    up.meetingDeleted = [p] {
+        if (p->meetings)
+            startDetached(p->meetings->refreshMeetings(),
+                          QStringLiteral("[CallsWiring] meetings after a discarded recording"));
+    };
     parts->uploads = std::make_unique<MeetingRecordingUploads>(std::move(up));
 
     std::shared_ptr<CallAudio> audio = parts->audio;

@@ -130,7 +130,10 @@ void showNewEmployeeSheet(EmployeeChatStore &store, AvatarImageCache &avatars, c
     auto *sheet = new NewEmployeeSheet(employeeorder::sortedForDisplay(store.employees()), avatars, avatarBase, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EmployeeChatStore> s(&store);
-    QObject::connect(sheet, &NewEmployeeSheet::cancelled, sheet, [sheet] { sheet->close(); });
+    QObject::connect(sheet, &NewEmployeeSheet::cancelled, sheet, [sheet] {
+        verboseLog(QStringLiteral("[ChatViewsWiring] New employee form cancelled"));
+        sheet->dismiss();
+    });
     QObject::connect(sheet, &NewEmployeeSheet::created, sheet, [sheet, s, navigation](const AIEmployee &employee) {
         if (s) {
             QList<AIEmployee> employees = s->employees();
@@ -141,9 +144,9 @@ void showNewEmployeeSheet(EmployeeChatStore &store, AvatarImageCache &avatars, c
             s->markRead(employee.id);
             verboseLog(QStringLiteral("[ChatViewsWiring] New employee %1 added").arg(employee.id));
         }
+        sheet->dismiss();
         if (navigation)
             navigation->open(AppTab::AIEmployee, EmployeeChatRequest{employee.id});
-        sheet->close();
     });
     sheet->open();
 }
@@ -210,7 +213,20 @@ void addChatPage(DesktopPages &pages, PageParts &parts)
                      [model, vm] { model->historyPublished(vm->conversationHistory()); });
     QPointer<ChatPageModel> m(model);
     DesktopPage page;
-    page.make = [m](const PageActions &) -> QWidget * { return m ? new ChatPage(*m) : nullptr; };
+    // The replies wear the employee the store has selected.
+    QPointer<EmployeeChatStore> employees(parts.options.employees);
+    AvatarImageCache *avatars = parts.options.employeeAvatars;
+    page.make = [m, employees, avatars, a](const PageActions &) -> QWidget * {
+        if (!m)
+            return nullptr;
+        ChatPage::Speaker speaker;
+        speaker.selected = [employees]() -> std::optional<AIEmployee> {
+            return employees ? employees->selectedEmployee() : std::nullopt;
+        };
+        speaker.avatars = avatars;
+        speaker.avatarBase = a->api().webOrigin();
+        return new ChatPage(*m, nullptr, std::move(speaker));
+    };
     page.kept = true;
     pages.add(AppTab::Chat, std::move(page));
 }

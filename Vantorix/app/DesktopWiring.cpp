@@ -1,5 +1,9 @@
 #include "app/DesktopWiring.h"
 
+#include "floatingbar/FloatingChatController.h"
+
+#include "chatviews/views/EmployeeRowButton.h"
+
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
@@ -291,6 +295,24 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         deps.addEmployee = [a, s = options.employees, av = options.employeeAvatars, n = options.navigation] {
             showNewEmployeeSheet(*s, *av, a->api().webOrigin(), n, QApplication::activeWindow());
         };
+    // The sidebar's employees as the Chat Hub draws them: avatar and status
+    // dot, role or status, unread badge; the pop-out opens the floating chat.
+    if (options.employeeAvatars) {
+        AvatarImageCache *avatars = options.employeeAvatars;
+        NotificationCenter *center = &a->notifications();
+        const QString avatarBase = a->api().webOrigin();
+        deps.makeEmployeeRow = [avatars, center, avatarBase](const AIEmployee &employee, bool selected,
+                                                             std::function<void()> open, QWidget *parent) -> QWidget * {
+            auto *row = new EmployeeRowButton(employee, selected, *avatars, avatarBase, parent);
+            row->setAccessibleName(employee.name);
+            QObject::connect(row, &EmployeeRowButton::tapped, row, std::move(open));
+            const QString id = employee.id;
+            QObject::connect(row, &EmployeeRowButton::poppedOut, row, [center, id] {
+                center->post(FloatingChatController::kOpenFloatingChat, FloatingChatRequest{id, false});
+            });
+            return row;
+        };
+    }
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
     // The pages, each added by its feature (app/Pages.cpp); the models the

@@ -266,10 +266,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
             panel->setContent(widget);
             if (m_hooks.makeFloatingConversation)
                 widget->setConversation(m_hooks.makeFloatingConversation());
-            ::WindowManager *manager = windowManager.get();
-            QObject::connect(panel.get(), &FloatingChatWindow::modeShown, widget, [widget, manager](bool expanded) {
+            QObject::connect(panel.get(), &FloatingChatWindow::modeShown, widget, [widget](bool expanded) {
                 widget->setMode(expanded ? FloatingChatMode::Expanded : FloatingChatMode::Collapsed, false);
-                widget->setEmployee(manager->employees().selectedEmployeeId());
             });
             return panel;
         };

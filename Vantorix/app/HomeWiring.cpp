@@ -1,5 +1,7 @@
 #include "app/HomeWiring.h"
 
+#include "home/HistoryRequest.h"
+
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 #include "app/InsertionWiring.h"
@@ -135,6 +137,12 @@ void addHistoryPage(DesktopPages &pages, PageParts &parts)
         model->setParent(view);
         model->load();
         return view;
+    };
+    // Opened for one application (a row of the analytics page): the page made
+    // next lists that application's dictations.
+    page.open = [home](const PageRequest &request) {
+        if (const auto *r = request.as<HistoryRequest>(); r && !r->application.isEmpty())
+            home->appFilter() = r->application;
     };
     pages.add(AppTab::History, std::move(page));
 }

@@ -5,7 +5,9 @@
 #include "app/TrayWiring.h"
 #include "app/FeatureContext.h"
 
+#include "agent/core/AgentSettings.h"
 #include "api/APIService.h"
+#include "foundation/FileLog.h"
 #include "insertion/AppSettings.h"
 #include "localmodels/LocalASRService.h"
 #include "localmodels/LocalLLMService.h"
@@ -220,7 +222,8 @@ namespace {
 // which the employee chat asks as well).
 class LocalModels : public Feature {
 public:
-    LocalModels(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation)
+    LocalModels(AppServices &app, TrayDictation &dictation, AppSettings &settings)
+        : m_app(app), m_dictation(dictation), m_settings(settings)
     {
         LocalLLMService *chat = &app.localChatModel();
         m_app.settingsSections().set(SettingsSlot::OnDeviceModel, [chat]() -> QWidget * {
@@ -258,8 +261,21 @@ public:
     QString name() const override { return QStringLiteral("local models"); }
     void start() override
     {
+        chooseAVoiceThatRuns();
         if (DictationShell *shell = m_dictation.shell())
             shell->onDeviceDictation->service().prewarmSelectedEngine();
+    }
+    // Spoken answers' voice, never chosen yet, is one that runs on this
+    // computer, the system voice (the stored default, Kokoro, cannot run on Debian).
+    void chooseAVoiceThatRuns()
+    {
+        if (m_app.defaults().contains(agentsettings::kTTSEngine.name))
+            return;
+        const LocalTTSService::Engine engine = m_app.localVoice().speech().synthesis().firstEngineThatRuns();
+        if (engine == LocalTTSService::Engine::kokoro)
+            return;
+        m_settings.setAgentTTSEngine(LocalTTSService::rawValue(engine));
+        verboseLog(QStringLiteral("[LocalModels] Spoken answers' voice: %1").arg(LocalTTSService::rawValue(engine)));
     }
     bool hasSomethingToStop() const override { return false; }
     Busy busy() const override { return m_app.localVoice().speech().isSpeaking() ? Busy::Busy : Busy::No; }
@@ -267,13 +283,14 @@ public:
 private:
     AppServices &m_app;
     TrayDictation &m_dictation;
+    AppSettings &m_settings;
     std::unique_ptr<VoiceBenchmark> m_benchmark;
 };
 } // namespace
 
 std::unique_ptr<Feature> localModelsFeature(const FeatureContext &context)
 {
-    return std::make_unique<LocalModels>(context.services, context.dictation);
+    return std::make_unique<LocalModels>(context.services, context.dictation, context.settings);
 }
 
 } // namespace wiring

@@ -1,5 +1,16 @@
 #include "app/TimeTrackingWiring.h"
 
+#include "analytics/views/AppBarColor.h"
+#include "desktop/Navigation.h"
+#include "home/HistoryRequest.h"
+
+#include <QImage>
+#include <QUrl>
+
+#include <QIcon>
+
+#include <QFileInfo>
+
 #include "app/HomeWiring.h"
 
 #include "app/AccountWiring.h"
@@ -26,6 +37,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
+#include "platform/UrlOpener.h"
 #include "foundation/VantorixSessionManager.h"
 #include "insertion/AppClassification.h"
 #include "insertion/BrowserPage.h"
@@ -306,18 +318,41 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
     SiteFavicon *favicons = &parts.account.app().siteFavicons();
     SystemControl *system = &parts.account.app().systemControl();
     DesktopPage page;
-    page.make = [k, account, icons, favicons, system](const PageActions &) -> QWidget * {
+    Navigation *navigation = parts.options.navigation;
+    page.make = [k, account, icons, favicons, system, navigation](const PageActions &actions) -> QWidget * {
         if (!k)
             return nullptr;
         if (!*icons)
             *icons = std::make_unique<AppIconLookup>(*system);
         AppIconLookup *lookup = icons->get();
+        // The bars take their application's icon colour (found once per name).
+        auto colors = std::make_shared<appbarcolor::Cache>([lookup](const QString &name) {
+            const std::optional<QString> icon = lookup->icon(name);
+            if (!icon)
+                return QImage();
+            if (QFileInfo(*icon).isAbsolute())
+                return QImage(*icon);
+            return QIcon::fromTheme(*icon).pixmap(48).toImage();
+        });
         return new AnalyticsPage(
             k->model, [k, account]() -> TypingSpeedTestModel * { return k ? k->makeTypingTest(*account) : nullptr; },
             nullptr,
             [lookup, favicons](const std::optional<QString> &name, QWidget *parent) -> QWidget * {
                 return new AppNameIcon(name, 20, *lookup, favicons, parent);
-            });
+            },
+            AnalyticsPage::Actions{
+                [navigation](const QString &application) {
+                    if (navigation)
+                        navigation->open(AppTab::History, HistoryRequest{application});
+                },
+                actions.goHome,
+                [account] {
+                    const QUrl url(apiBaseURL(account->defaults()) + QStringLiteral("/vantorix/dashboard/time"));
+                    const QString scheme = url.scheme();
+                    if (url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
+                        account->opener().open(url);
+                },
+                [colors](const QString &application) { return colors->colorFor(application); }});
     };
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));

@@ -21,6 +21,7 @@
 #include "app/ClipboardStoreWiring.h"
 #include "app/FeatureContext.h"
 #include "floatingbar/NotchIslandController.h"
+#include "platform/ScreenProvider.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
@@ -83,7 +84,7 @@ private:
 // these steps connect them to its view model (again: each connects once).
 class NotchIsland : public PipelineStep {
 public:
-    explicit NotchIsland(TrayDictation &d) : PipelineStep(d, QStringLiteral("notch island")) {}
+    NotchIsland(TrayDictation &d, QString name) : PipelineStep(d, std::move(name)) {}
     void start() override
     {
         if (DictationShell *d = pipeline())
@@ -428,7 +429,15 @@ std::unique_ptr<Feature> projectsHubFeature(const FeatureContext &context,
 
 std::unique_ptr<Feature> notchIslandFeature(const FeatureContext &context)
 {
-    return std::make_unique<NotchIsland>(context.dictation);
+    // Its line in the log says what it does on this desktop: a screen without
+    // a camera notch shows the takes on the floating bar only.
+    bool notched = false;
+    for (const ScreenInfo &screen : context.services.screens().screens())
+        notched = notched || screen.safeAreaTop > 0;
+    return std::make_unique<NotchIsland>(context.dictation,
+                                         notched ? QStringLiteral("notch island")
+                                                 : QStringLiteral("notch island (no screen has a notch: takes show "
+                                                                  "on the floating bar)"));
 }
 
 std::unique_ptr<Feature> screenGlowFeature(const FeatureContext &context)

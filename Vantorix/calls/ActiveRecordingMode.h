@@ -13,6 +13,7 @@
 #include "calls/ActiveRecordingUpload.h"
 
 #include "pipeline/DictationRoles.h"
+#include "pipeline/RecordingMarker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,7 @@ class ContentViewModel;
 class ActiveRecordingMode : public QObject, public RecordingModes {
     Q_OBJECT
 public:
-    static constexpr const char *kMarker = "__RECORDING_MODE_ACTIVATE__:";
+    static constexpr const char *kMarker = recordingmarker::kMarker;
 
     struct Switch {
         QString id;

@@ -1,5 +1,7 @@
 #include "calls/MeetingRecordingService.h"
 
+#include "api/APIService.h"
+#include "api/MeetingsAPIError.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 #include "foundation/FileLog.h"
@@ -24,29 +26,19 @@ QString segment(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-MeetingsRefusal refusalOf(int status, const QByteArray &body)
+const QString kMeetingsBase = QStringLiteral("/vantorix/meetings");
+
+// The service's refusal, read as the meetings family reads every other
+// answer of its own: the detail's message and upgrade link, its fixed texts.
+MeetingsRefusal refusalOf(int status, const QByteArray &body, const QString &path)
 {
+    const QString inFamily = path.startsWith(kMeetingsBase) ? path.mid(kMeetingsBase.size()) : path;
+    const MeetingsAPIError error = APIService::meetingsRefusal(status, body, inFamily);
     MeetingsRefusal r;
-    r.status = status;
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
-    for (const char *key : {"message", "detail", "error"}) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isString() && !v.toString().isEmpty()) {
-            r.message = v.toString();
-            break;
-        }
-    }
-    if (r.message.isEmpty())
-        r.message = QStringLiteral("The server refused the recording (%1).").arg(status);
-    for (const char *key : {"upgrade_url", "upgradeURL"}) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        const QUrl url(v.toString());
-        if (v.isString() && url.isValid()
-            && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
-            r.upgradeURL = url.toString();
-            break;
-        }
-    }
+    r.status = int(error.status());
+    r.message = error.message();
+    if (const std::optional<QUrl> upgrade = error.upgradeURL())
+        r.upgradeURL = upgrade->toString();
     return r;
 }
 
@@ -115,7 +107,7 @@ QCoro::Task<MeetingsAnswer> NetworkMeetingRecordingService::call(QString path, Q
     }
     const int code = status.toInt();
     if (code < 200 || code > 299) {
-        answer.refusal = refusalOf(code, data);
+        answer.refusal = refusalOf(code, data, path);
         co_return answer;
     }
     const QJsonObject o = QJsonDocument::fromJson(data).object();

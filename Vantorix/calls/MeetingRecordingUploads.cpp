@@ -122,8 +122,15 @@ void MeetingRecordingUploads::discard(const QString &id)
     [](QPointer<MeetingRecordingUploads> self, MeetingRecordingService *service, QString id) -> QCoro::Task<> {
         auto task = service->deleteMeeting(id);
         const MeetingsAnswer answer = co_await std::move(task);
-        if (!self || answer.ok)
+        if (!self)
             co_return;
+        if (answer.ok) {
+            // The list still shows the meeting as uploading: it is read again.
+            verboseLog(QStringLiteral("[MeetingUploads] the short recording's meeting was deleted"));
+            if (self->m_p.meetingDeleted)
+                self->m_p.meetingDeleted();
+            co_return;
+        }
         verboseLog(QStringLiteral("[MeetingUploads] the short recording's meeting could not be deleted: %1")
                        .arg(answer.refusal ? answer.refusal->message : answer.error));
     }(self, service, id);

@@ -46,6 +46,8 @@ public:
         std::function<std::optional<double>(const QString &path)> audioDuration;
         // A meeting the service answered with (the meetings list takes it).
         std::function<void(const QJsonObject &meeting)> meetingChanged;
+        // The service deleted a discarded recording's meeting (the meetings list is read again).
+        std::function<void()> meetingDeleted;
     };
 
     explicit MeetingRecordingUploads(Parts parts, QObject *parent = nullptr);

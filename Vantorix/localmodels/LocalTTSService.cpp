@@ -105,6 +105,12 @@ std::optional<QString> LocalTTSService::unavailableReason(Engine engine) const
     return std::nullopt;
 }
 
+LocalTTSService::Engine LocalTTSService::firstEngineThatRuns() const
+{
+    // The desktop's own voice (speech-dispatcher) always runs.
+    return unavailableReason(Engine::kokoro) ? Engine::native : Engine::kokoro;
+}
+
 QString LocalTTSService::ttsRoot() const
 {
     return QDir(m_s.supportFolder).filePath(QStringLiteral("tts"));

@@ -48,6 +48,9 @@ public:
     static QString displayName(Engine engine);
     // Why the engine cannot run on this computer; none when it can.
     std::optional<QString> unavailableReason(Engine engine) const;
+    // The voice spoken answers start with: Kokoro where it runs, else the
+    // system voice (which always runs).
+    Engine firstEngineThatRuns() const;
 
     // The system voice always is; the others when their interpreter and model files are there.
     bool isInstalled(Engine engine) const;

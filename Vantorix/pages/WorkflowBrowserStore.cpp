@@ -203,9 +203,19 @@ void WorkflowBrowserStore::readLines()
         Q_EMIT changed();
 }
 
-void WorkflowBrowserStore::showEditor()
+void WorkflowBrowserStore::embedInto(quint64 hostWindow, const QSize &size)
 {
-    send({{QStringLiteral("do"), QStringLiteral("show")}});
+    send({{QStringLiteral("do"), QStringLiteral("embed")},
+          {QStringLiteral("parent"), QString::number(hostWindow)},
+          {QStringLiteral("width"), size.width()},
+          {QStringLiteral("height"), size.height()}});
+}
+
+void WorkflowBrowserStore::resizeEditor(const QSize &size)
+{
+    send({{QStringLiteral("do"), QStringLiteral("resize")},
+          {QStringLiteral("width"), size.width()},
+          {QStringLiteral("height"), size.height()}});
 }
 
 void WorkflowBrowserStore::loadWorkflows()

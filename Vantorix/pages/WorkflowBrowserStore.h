@@ -4,7 +4,9 @@
 // started at the page's first showing for the origin in use and the account,
 // each pair with a web store of its own whose identifier is kept in the
 // settings. Its window is embedded in the page; its state arrives as JSON
-// lines. Showing the page again for the same account and origin changes
+// lines; it puts its window into the page's host window itself, before it
+// shows it, so the window manager never sees it. Showing the page again for
+// the same account and origin changes
 // nothing, so the editor stays where the user left it. Addresses the editor
 // hands out (other sites, mail links) open with the user's applications.
 // At sign-out the account's stores of both origins are emptied.
@@ -15,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSize>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -59,8 +62,10 @@ public:
     // The editor's process id (0: none running).
     qint64 editorPid() const { return m_process ? m_process->processId() : 0; }
     quint64 windowId() const { return m_windowId; }
-    // The embedded window may be shown now.
-    void showEditor();
+    // The editor draws itself inside the page's host window (an X window of
+    // this program) at that size, and follows the host's size.
+    void embedInto(quint64 hostWindow, const QSize &size);
+    void resizeEditor(const QSize &size);
     bool isLoading() const { return m_loading; }
     bool canGoBack() const { return m_canGoBack; }
     bool canGoForward() const { return m_canGoForward; }

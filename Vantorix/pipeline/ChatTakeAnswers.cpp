@@ -1,5 +1,7 @@
 #include "pipeline/ChatTakeAnswers.h"
 
+#include "pipeline/RecordingMarker.h"
+
 #include "foundation/FileLog.h"
 
 #include <QFile>
@@ -93,7 +95,9 @@ void ChatTakeAnswers::finishTypedChat(const ChatTakeOutcome &outcome)
     for (const FunctionCall &call : outcome.functionCalls)
         verboseLog(QStringLiteral("[ContentViewModel] 🔧 Function call: %1 -> %2")
                        .arg(call.name, call.result.value_or(QString())));
-    m_p.status.setTranscriptionText(outcome.answer);
+    // The recording switch a model wrote stays out of what the user gets.
+    const QString shown = recordingmarker::withoutMarker(outcome.answer);
+    m_p.status.setTranscriptionText(shown);
     m_p.take.functionCalls = outcome.functionCalls;
     m_p.status.setHasFunctionCalls(outcome.hasFunctionCalls);
     m_p.feedback.setStatusLine(outcome.hasFunctionCalls ? QStringLiteral("Chat with functions complete")
@@ -102,7 +106,7 @@ void ChatTakeAnswers::finishTypedChat(const ChatTakeOutcome &outcome)
     if (outcome.recordingCommand)
         command.insert(QStringLiteral("recording_command"), *outcome.recordingCommand);
     m_roles.recordingModes->activateRecordingMode(outcome.answer, command);
-    m_p.session.appendToConversation(QStringLiteral("assistant"), outcome.answer);
+    m_p.session.appendToConversation(QStringLiteral("assistant"), shown);
     showFunctionCallToasts(outcome.functionCalls);
     verboseLog(QStringLiteral("[ContentViewModel] Manual chat completion done, not calling onTranscriptionComplete"));
     m_outcomes.complete(QString());
@@ -163,7 +167,9 @@ void ChatTakeAnswers::answer(const PendingNetworkRequest &request, const ChatTak
     for (const FunctionCall &call : outcome.functionCalls)
         verboseLog(QStringLiteral("[ContentViewModel] 🔧 Function call: %1 -> %2")
                        .arg(call.name, call.result.value_or(QString())));
-    m_p.status.setTranscriptionText(outcome.answer);
+    // The recording switch a model wrote stays out of what is pasted.
+    const QString shown = recordingmarker::withoutMarker(outcome.answer);
+    m_p.status.setTranscriptionText(shown);
     m_p.take.functionCalls = outcome.functionCalls;
     m_p.status.setHasFunctionCalls(outcome.hasFunctionCalls);
     m_p.feedback.setStatusLine(outcome.hasFunctionCalls ? QStringLiteral("Chat with functions complete")
@@ -173,10 +179,10 @@ void ChatTakeAnswers::answer(const PendingNetworkRequest &request, const ChatTak
     if (outcome.recordingCommand)
         command.insert(QStringLiteral("recording_command"), *outcome.recordingCommand);
     m_roles.recordingModes->activateRecordingMode(outcome.answer, command);
-    m_p.session.appendToConversation(QStringLiteral("assistant"), outcome.answer);
+    m_p.session.appendToConversation(QStringLiteral("assistant"), shown);
     showFunctionCallToasts(outcome.functionCalls);
     verboseLog(QStringLiteral("[ContentViewModel] Chat completion ready for paste"));
-    m_outcomes.complete(outcome.answer);
+    m_outcomes.complete(shown);
     m_p.take.isVoiceToChat = false;
     QFile::remove(request.fileURL);
     m_p.pending.untrackUpload(request.id, false);

@@ -1,5 +1,7 @@
 #include "pipeline/SocketAnswers.h"
 
+#include "pipeline/RecordingMarker.h"
+
 #include "pipeline/DictationFeedback.h"
 #include "pipeline/TakeFiles.h"
 
@@ -126,7 +128,9 @@ void SocketAnswers::handleWebSocketChatResponse(const QString &text, const std::
     verboseLog(QStringLiteral("[SocketAnswers] WS chat response: %1 chars").arg(text.size()));
     m_p.telemetry.recordResponseReceived(int(text.size()));
     m_p.pending.finishPendingRequest(true);
-    m_p.status.setTranscriptionText(text);
+    // The recording switch a model wrote stays out of what is pasted.
+    const QString shown = recordingmarker::withoutMarker(text);
+    m_p.status.setTranscriptionText(shown);
     m_p.status.setIsTranscribing(false);
     m_p.feedback.setStatusLine(QStringLiteral("Chat response received"));
     const QVariant calls = data->value(QStringLiteral("function_calls"));
@@ -136,7 +140,7 @@ void SocketAnswers::handleWebSocketChatResponse(const QString &text, const std::
     }
     m_roles.recordingModes->activateRecordingMode(text, *data);
     m_p.take.isVoiceToChat = true;
-    m_outcomes.complete(text);
+    m_outcomes.complete(shown);
     m_p.take.isVoiceToChat = false;
 }
 

@@ -120,6 +120,12 @@ public:
     const QList<VoiceCommandAction> &formActions() const { return m_formActions; }
     bool canSave() const;
     QString formTitle() const;
+    // The page header's words.
+    static QString headerTitle() { return QStringLiteral("Shortcuts"); }
+    static QString headerSubtitle()
+    {
+        return QStringLiteral("Say a phrase at the start of a dictation to run an action");
+    }
     QString saveTitle() const;
 
     void startNewShortcut();

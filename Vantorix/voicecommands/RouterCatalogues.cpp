@@ -163,7 +163,8 @@ std::optional<QString> resolveKey(const KeySources &sources)
 KeySources readKeySources(SecretStore &secrets, const QString &dotEnvFile)
 {
     KeySources sources;
-    const SecretStore::ReadResult stored = secrets.read(kSecretService, kSecretAccount);
+    // The user may have put the key in the keyring since the last look.
+    const SecretStore::ReadResult stored = secrets.readAnew(kSecretService, kSecretAccount);
     if (stored.status == SecretStore::Status::Ok)
         sources.secretStore = QString::fromUtf8(stored.value);
     sources.environment = qEnvironmentVariable(kKeyVariable);

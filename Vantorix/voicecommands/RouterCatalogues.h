@@ -13,6 +13,7 @@
 // in the browser project folder. It is never logged.
 
 #include "platform/SystemControl.h"
+#include "voicecommands/core/TallyformKey.h"
 
 #include <QMap>
 #include <QSet>
@@ -60,8 +61,8 @@ struct KeySources {
 std::optional<QString> resolveKey(const KeySources &sources);
 // Blocking: reads the secret store, the environment and the file.
 KeySources readKeySources(SecretStore &secrets, const QString &dotEnvFile);
-inline const QString kSecretService = QStringLiteral("marrowfen.vantorix.orvel");
-inline const QString kSecretAccount = QStringLiteral("tallyformAPIKey");
-inline const char *const kKeyVariable = "TALLYFORM_API_KEY";
+inline const QString kSecretService = tallyformkey::kSecretService;
+inline const QString kSecretAccount = tallyformkey::kSecretAccount;
+inline const char *const kKeyVariable = tallyformkey::kKeyVariable;
 
 } // namespace routercatalogues

@@ -1,5 +1,7 @@
 #include "voicecommands/VoiceCommandsSetup.h"
 
+#include "voicecommands/core/TallyformKey.h"
+
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "insertion/AppSettings.h"
@@ -47,6 +49,13 @@ QString VoiceCommandsSetup::keyFile() const
     return QDir(folder()).filePath(QStringLiteral(".env"));
 }
 
+std::optional<QString> VoiceCommandsSetup::switchWarning() const
+{
+    if (routingOn() && m_key == KeyState::Missing)
+        return QStringLiteral("Can't work yet: there is no Tallyform key (see below).");
+    return std::nullopt;
+}
+
 QString VoiceCommandsSetup::status() const
 {
     if (!routingOn())
@@ -59,9 +68,12 @@ QString VoiceCommandsSetup::status() const
     case KeyState::Missing:
         break;
     }
-    return QStringLiteral("No Tallyform key found. Add the line %1=your key to %2, or start Vantorix with %1 set "
-                          "in its environment.")
-        .arg(QLatin1String(routercatalogues::kKeyVariable), QDir::toNativeSeparators(keyFile()));
+    return QStringLiteral("No Tallyform key yet, so voice commands can't work. To put the key in this desktop's "
+                          "keyring, run in a terminal:\n%1\nand paste the key when it asks (the command is in the "
+                          "libsecret-tools package), then press Check Again. Or add the line %2=your key to %3, or "
+                          "start Vantorix with %2 set in its environment.")
+        .arg(tallyformkey::keyringCommand(), QLatin1String(tallyformkey::kKeyVariable),
+             QDir::toNativeSeparators(keyFile()));
 }
 
 void VoiceCommandsSetup::recheck()

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class AppSettings;
 class OrvelIntentRouter;
@@ -34,8 +35,11 @@ public:
     KeyState keyState() const { return m_key; }
     // Whether command mode can start now.
     bool ready() const { return routingOn() && m_key == KeyState::Found; }
-    // One line under the controls saying what is missing, in the user's words.
+    // The text under the controls saying what is missing, in the user's words:
+    // the keyring's terminal line first, then the file and the environment.
     QString status() const;
+    // What the switch says while it is on but cannot work (no key).
+    std::optional<QString> switchWarning() const;
 
     // Reads the key's sources again, off the GUI thread (the section asks
     // when it is made, so a launch reads nothing for it).

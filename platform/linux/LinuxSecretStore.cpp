@@ -38,6 +38,28 @@ const SecretSchema *schema()
     return &s;
 }
 
+// Any item of these two attributes, whichever program stored it and under
+// whatever schema (the user's own `secret-tool store service … account …`).
+const SecretSchema *attributesOnly()
+{
+    static const SecretSchema s = {"org.vantorix.GenericPassword",
+                                   SECRET_SCHEMA_DONT_MATCH_NAME,
+                                   {
+                                       {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                   },
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
+    return &s;
+}
+
 // Cancels a GCancellable when the time is up, unless disarmed first.
 class Watchdog {
 public:
@@ -88,7 +110,8 @@ struct Call {
         return m_service;
     }
     // Items of this (service, account), newest state; null with `error` on failure.
-    GList *search(const QString &svc, const QString &account, int flags, bool *failed)
+    GList *search(const QString &svc, const QString &account, int flags, bool *failed,
+                  const SecretSchema *itemSchema = schema())
     {
         *failed = false;
         SecretService *s = service();
@@ -98,9 +121,9 @@ struct Call {
         }
         const QByteArray svcUtf8 = svc.toUtf8();
         const QByteArray accountUtf8 = account.toUtf8();
-        GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(), "account",
+        GHashTable *attributes = secret_attributes_build(itemSchema, "service", svcUtf8.constData(), "account",
                                                          accountUtf8.constData(), nullptr);
-        GList *items = secret_service_search_sync(s, schema(), attributes, SecretSearchFlags(flags), cancellable,
+        GList *items = secret_service_search_sync(s, itemSchema, attributes, SecretSearchFlags(flags), cancellable,
                                                   &error);
         g_hash_table_unref(attributes);
         if (error)
@@ -149,6 +172,10 @@ SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QSt
     Call call(m_timeoutMs);
     bool failed = false;
     GList *items = call.search(service, account, SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS, &failed);
+    // None of ours: an item the user stored with the same attributes by hand.
+    if (!failed && !items)
+        items = call.search(service, account, SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS, &failed,
+                            attributesOnly());
     if (failed) {
         freeItems(items);
         call.log("read");

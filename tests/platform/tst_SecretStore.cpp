@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -208,6 +210,29 @@ private Q_SLOTS:
         REQUIRE_MODE("running")
         LinuxSecretStore store;
         checkContract(store, QStringLiteral("com.vantorix.test.%1").arg(QCoreApplication::applicationPid()));
+    }
+
+    // An item the user stored by hand with the same two attributes (no
+    // schema of ours) is read as the program's own.
+    void anItemStoredWithSecretToolIsRead()
+    {
+        REQUIRE_MODE("running")
+        if (QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty())
+            QSKIP("needs secret-tool (libsecret-tools)");
+        const QString service = QStringLiteral("com.vantorix.test.hand.%1").arg(QCoreApplication::applicationPid());
+        QProcess tool;
+        tool.start(QStringLiteral("secret-tool"),
+                   {QStringLiteral("store"), QStringLiteral("--label=by hand"), QStringLiteral("service"), service,
+                    QStringLiteral("account"), QStringLiteral("tallyformAPIKey")});
+        QVERIFY(tool.waitForStarted(5000));
+        tool.write("typed-by-hand");
+        tool.closeWriteChannel();
+        QVERIFY2(tool.waitForFinished(10000) && tool.exitCode() == 0, tool.readAllStandardError().constData());
+        LinuxSecretStore store;
+        const SecretStore::ReadResult read = store.read(service, QStringLiteral("tallyformAPIKey"));
+        QCOMPARE(read.status, SecretStore::Status::Ok);
+        QCOMPARE(read.value, QByteArray("typed-by-hand"));
+        QCOMPARE(store.read(service, QStringLiteral("another")).status, SecretStore::Status::NotFound);
     }
 
     void noBusIsErrorAndNothingWritten()

@@ -3,6 +3,7 @@
 #include "Holdwell/recentmedia/RecentMediaLogging.h"
 #include "Holdwell/recentmedia/ShelfGeometry.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -229,8 +230,8 @@ void RecentMediaProjectMenu::open()
     m_hub.refresh();
     show();
     raise();
-    if (m_hub.projects().isEmpty())
-        m_name->setFocus();
+    // The grab brings every key to the menu; the field is where they go.
+    m_name->setFocus();
     takeKeys(10);
 }
 
@@ -293,11 +294,42 @@ void RecentMediaProjectMenu::creationFinished(const std::optional<ClipboardProje
 
 void RecentMediaProjectMenu::keyPressEvent(QKeyEvent *event)
 {
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         Q_EMIT closeRequested();
         return;
     }
+    // The keyboard grab delivers the keys to the menu itself: they go on to
+    // the focused widget (the name field), as if it had them directly.
+    QWidget *target = focusWidget();
+    if (target && target != this) {
+        m_forwarding = true;
+        event->setAccepted(false);
+        QCoreApplication::sendEvent(target, event);
+        m_forwarding = false;
+        if (event->isAccepted())
+            return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void RecentMediaProjectMenu::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
+    QWidget *target = focusWidget();
+    if (target && target != this) {
+        m_forwarding = true;
+        QCoreApplication::sendEvent(target, event);
+        m_forwarding = false;
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void RecentMediaProjectMenu::paintEvent(QPaintEvent *)

@@ -4,8 +4,9 @@
 // the list scrolls beyond 220), and a field "New project…" whose Return (or
 // arrow button) makes a project and saves the item to it. A failed creation
 // shows its error in red and keeps the typed name. Escape asks to close.
-// Opening asks the host for the project list; with none, the field takes
-// the keys.
+// Opening asks the host for the project list and grabs the keyboard (the
+// application in front stays active); the grab's keys go on to the focused
+// field, which has them from the start.
 
 #include "Holdwell/store/ClipboardProjectsHub.h"
 #include "Holdwell/store/core/ClipboardItem.h"
@@ -45,6 +46,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void rebuildRows();
@@ -56,6 +58,7 @@ private:
     ClipboardProjectsHub &m_hub;
     bool m_creating = false;
     bool m_grabbed = false;
+    bool m_forwarding = false; // a key handed to the field comes back by propagation
     QProgressBar *m_loading = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_rows = nullptr;

@@ -1,5 +1,7 @@
 #include "analytics/views/AnalyticsPage.h"
 
+#include "foundation/FileLog.h"
+
 #include "analytics/AnalyticsFormat.h"
 #include "analytics/AnalyticsPageModel.h"
 #include "analytics/TimeCardFormat.h"
@@ -10,11 +12,13 @@
 #include "analytics/views/WordsChart.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QHideEvent>
 #include <QSignalBlocker>
@@ -56,13 +60,14 @@ QColor analyticsBarColor(const QString &key)
 } // namespace
 
 AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest,
-                             QWidget *parent, AppIconMaker makeAppIcon)
+                             QWidget *parent, AppIconMaker makeAppIcon, Actions actions)
     : QWidget(parent), m_model(model), m_makeTypingTest(std::move(makeTypingTest)),
-      m_makeAppIcon(std::move(makeAppIcon))
+      m_makeAppIcon(std::move(makeAppIcon)), m_actions(std::move(actions))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -72,6 +77,15 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpee
     column->setContentsMargins(28, 22, 28, 28);
     column->setSpacing(14);
 
+    if (m_actions.goHome) {
+        auto *home = new QPushButton(QStringLiteral("\u2039 Home"), content);
+        home->setObjectName(QStringLiteral("analytics-back-home"));
+        home->setAccessibleName(QStringLiteral("Back to Home"));
+        home->setFlat(true);
+        home->setCursor(Qt::PointingHandCursor);
+        connect(home, &QPushButton::clicked, this, [this] { m_actions.goHome(); });
+        column->addWidget(home, 0, Qt::AlignLeft);
+    }
     auto *header = new QHBoxLayout;
     header->addWidget(analyticsLabel(QStringLiteral("Analytics"), 20, true, content));
     header->addStretch();
@@ -93,6 +107,24 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpee
 
     m_state = analyticsLabel(QString(), 12, false, content);
     column->addWidget(m_state);
+    // Loading, the failure with "Try again", or nothing yet: one card.
+    m_stateCard = analyticsCard(content);
+    m_stateCard->setObjectName(QStringLiteral("analytics-state"));
+    auto *stateColumn = new QVBoxLayout(m_stateCard);
+    stateColumn->setContentsMargins(20, 20, 20, 20);
+    stateColumn->setSpacing(6);
+    m_stateTitle = analyticsLabel(QString(), 14, true, m_stateCard);
+    m_stateTitle->setTextFormat(Qt::PlainText);
+    m_stateMessage = analyticsLabel(QString(), 11, false, m_stateCard);
+    m_stateMessage->setTextFormat(Qt::PlainText);
+    m_tryAgain = new QPushButton(QStringLiteral("\u21BB Try again"), m_stateCard);
+    m_tryAgain->setAccessibleName(QStringLiteral("Try again"));
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_model.loadAnalytics(); });
+    stateColumn->addWidget(m_stateTitle);
+    stateColumn->addWidget(m_stateMessage);
+    stateColumn->addSpacing(8);
+    stateColumn->addWidget(m_tryAgain, 0, Qt::AlignLeft);
+    column->addWidget(m_stateCard);
 
     m_content = new QWidget(content);
     auto *body = new QVBoxLayout(m_content);
@@ -186,6 +218,18 @@ QWidget *AnalyticsPage::makeTimeCard()
         m_modeButtons << button;
         header->addWidget(button, 0, Qt::AlignTop);
     }
+    // What is recorded and who sees it: the settings panel opens and closes.
+    m_gear = new QPushButton(QStringLiteral("\u2699"), card);
+    m_gear->setObjectName(QStringLiteral("time-settings-button"));
+    m_gear->setFlat(true);
+    m_gear->setCheckable(true);
+    m_gear->setToolTip(QStringLiteral("What is recorded and who sees it"));
+    m_gear->setAccessibleName(QStringLiteral("What is recorded and who sees it"));
+    connect(m_gear, &QPushButton::clicked, this, [this](bool open) {
+        m_showSettings = open;
+        refresh();
+    });
+    header->addWidget(m_gear, 0, Qt::AlignTop);
     box->addLayout(header);
     m_requestsBox = new QVBoxLayout;
     box->addLayout(m_requestsBox);
@@ -226,31 +270,41 @@ QWidget *AnalyticsPage::makeTimeCard()
     m_dayView = makeDayView(card);
     box->addWidget(m_dayView);
 
-    m_recording = new QCheckBox(QStringLiteral("Record which apps I use"), card);
+    m_settingsPanel = new QWidget(card);
+    m_settingsPanel->setObjectName(QStringLiteral("time-settings"));
+    auto *panel = new QVBoxLayout(m_settingsPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(12);
+    box->addWidget(m_settingsPanel);
+    QWidget *panelParent = m_settingsPanel;
+    m_recording = new QCheckBox(QStringLiteral("Record which apps I use"), panelParent);
     // The switch follows the service's answer, not the click.
     connect(m_recording, &QCheckBox::clicked, this, [this](bool on) {
         m_model.setRecording(on);
         refresh();
     });
-    box->addWidget(m_recording);
-    m_titles = new QCheckBox(QStringLiteral("Include window titles (only you see them)"), card);
+    panel->addWidget(m_recording);
+    m_titles = new QCheckBox(QStringLiteral("Include window titles (only you see them)"), panelParent);
     connect(m_titles, &QCheckBox::clicked, this, [this](bool on) {
         m_model.setTitles(on);
         refresh();
     });
-    box->addWidget(m_titles);
-    box->addWidget(analyticsLabel(
+    panel->addWidget(m_titles);
+    panel->addWidget(analyticsLabel(
         QStringLiteral("Kept 90 days in detail, then only minutes per app for a year. Paused while the screen is "
                        "locked or you are away. The AI also reads what you dictated that day to name your tasks."),
-        10, false, card));
+        10, false, panelParent));
+    // The workspaces the user manages: their team's time is on the web dashboard.
+    m_adminBox = new QVBoxLayout;
+    panel->addLayout(m_adminBox);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    m_delete = new QPushButton(card);
+    m_delete = new QPushButton(panelParent);
     m_delete->setFlat(true);
     m_delete->setStyleSheet(QStringLiteral("color: #d93025;"));
     connect(m_delete, &QPushButton::clicked, this, [this] { m_model.deleteTapped(); });
     row->addWidget(m_delete);
-    box->addLayout(row);
+    panel->addLayout(row);
     return card;
 }
 
@@ -336,6 +390,9 @@ void AnalyticsPage::refreshTimeCard()
     m_errorRow->setVisible(error || (m_model.timeError().has_value() && settings));
     m_timeError->setText(m_model.timeError().value_or(QString()));
     m_offState->setVisible(off);
+    // The settings panel only while its gear is on.
+    m_settingsPanel->setVisible(m_showSettings && settings);
+    m_gear->setChecked(m_showSettings);
     m_summaryView->setVisible(views && m_model.timeMode() == Mode::Summary);
     m_stats->setVisible(views && m_model.timeMode() == Mode::Stats);
     m_dayView->setVisible(views && m_model.timeMode() == Mode::Day);
@@ -403,9 +460,12 @@ void AnalyticsPage::refreshTypingTest()
 void AnalyticsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The tab opened (a window brought back from the taskbar keeps its test and day).
-    if (!event->spontaneous())
+    // The tab opened (a window brought back from the taskbar keeps its test and day),
+    // at its top.
+    if (!event->spontaneous()) {
+        m_scroll->verticalScrollBar()->setValue(0);
         m_model.shown();
+    }
 }
 
 void AnalyticsPage::hideEvent(QHideEvent *event)
@@ -421,15 +481,15 @@ void AnalyticsPage::refresh()
     const int days[] = {7, 30, 90};
     for (int i = 0; i < m_rangeButtons.size(); ++i)
         m_rangeButtons.at(i)->setChecked(days[i] == m_model.rangeDays());
-    if (m_model.isLoading() && m_model.points().isEmpty())
-        m_state->setText(QStringLiteral("Loading analytics — Fetching your daily words and time saved."));
-    else if (m_model.hasAnyWords())
-        m_state->setText(m_model.rangeDescription());
-    else if (m_model.loadError())
-        m_state->setText(QStringLiteral("Couldn\u2019t load analytics — ") + *m_model.loadError());
-    else
-        m_state->setText(
-            QStringLiteral("No activity yet — Start dictating and your daily words and time saved will appear here."));
+    const std::optional<AnalyticsPageModel::StateCard> card = m_model.stateCard();
+    m_stateCard->setVisible(card.has_value());
+    m_state->setVisible(!card.has_value());
+    m_state->setText(m_model.rangeDescription());
+    if (card) {
+        m_stateTitle->setText(card->title);
+        m_stateMessage->setText(card->message);
+        m_tryAgain->setVisible(card->tryAgain);
+    }
     m_content->setVisible(m_model.hasAnyWords());
     m_words->setText(locale.toString(m_model.totalWords()));
     m_average->setText(locale.toString(m_model.averageWordsPerDay()) + QStringLiteral(" a day"));
@@ -460,7 +520,14 @@ void AnalyticsPage::rebuildApps()
         delete item;
     }
     QWidget *parent = m_appsBox->parentWidget();
-    for (const AnalyticsPageModel::AppRow &row : m_model.shownAppRows()) {
+    const QList<AnalyticsPageModel::AppRow> rows = m_model.shownAppRows();
+    QFont nameFont = parent->font();
+    nameFont.setWeight(QFont::Medium);
+    QStringList names;
+    for (const AnalyticsPageModel::AppRow &row : rows)
+        names << row.name;
+    const int nameWidth = nameColumnWidth(names, nameFont);
+    for (const AnalyticsPageModel::AppRow &row : rows) {
         auto *line = new QWidget(parent);
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 2, 0, 2);
@@ -469,16 +536,31 @@ void AnalyticsPage::rebuildApps()
             // A row without a name ("Unknown app") gives the icon no name.
             if (QWidget *icon = m_makeAppIcon(row.clickable ? std::optional(row.name) : std::nullopt, line))
                 h->addWidget(icon);
-        auto *name = new QPushButton(row.name, line);
+        // A long name is cut at its end within the column.
+        auto *name = new QPushButton(QFontMetrics(nameFont).elidedText(row.name, Qt::ElideRight, nameWidth), line);
+        name->setFont(nameFont);
         name->setFlat(true);
-        name->setEnabled(row.clickable);
-        name->setMinimumWidth(120);
+        name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
+        name->setFixedWidth(nameWidth + 8);
+        name->setAccessibleName(row.name);
+        const bool opens = row.clickable && m_actions.openApp;
+        name->setEnabled(opens);
+        if (opens) {
+            name->setToolTip(QStringLiteral("See what you dictated in ") + row.name);
+            name->setCursor(Qt::PointingHandCursor);
+            const QString application = row.name;
+            connect(name, &QPushButton::clicked, this, [this, application] {
+                verboseLog(QStringLiteral("[AnalyticsPage] History of %1").arg(application));
+                m_actions.openApp(application);
+            });
+        }
         h->addWidget(name);
         auto *bar = new QFrame(line);
         bar->setFixedHeight(5);
         bar->setMinimumWidth(5);
         bar->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 2px;").arg(analyticsBarColor(row.colorKey).name()));
+            QStringLiteral("background: %1; border-radius: 2px;")
+                .arg((m_actions.barColor ? m_actions.barColor(row.name) : analyticsBarColor(row.colorKey)).name()));
         h->addWidget(bar, int(std::max(1.0, row.barFraction * 100)));
         h->addStretch(int(std::max(0.0, (1.0 - row.barFraction) * 100)));
         h->addWidget(analyticsLabel(row.valueText, 10, false, line));
@@ -491,6 +573,15 @@ void AnalyticsPage::rebuildApps()
         connect(button, &QPushButton::clicked, this, [this] { m_model.toggleShowAllApps(); });
         m_appsBox->addWidget(button);
     }
+}
+
+int AnalyticsPage::nameColumnWidth(const QStringList &names, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 56;
+    for (const QString &name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name) + 2);
+    return std::min(widest, 170);
 }
 
 void AnalyticsPage::rebuildRequests()
@@ -510,10 +601,19 @@ void AnalyticsPage::rebuildRequests()
     for (const TimeSettingsResponse::Workspace &request : settings.requests) {
         auto *line = new QWidget(parent);
         auto *h = new QHBoxLayout(line);
-        h->addWidget(analyticsLabel(request.name.value_or(QStringLiteral("Your workspace"))
-                                        + QStringLiteral(" asks to see your time per app"),
-                                    11, true, line),
-                     1);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto *title = analyticsLabel(request.name.value_or(QStringLiteral("Your workspace"))
+                                         + QStringLiteral(" asks to see your time per app"),
+                                     11, true, line);
+        title->setTextFormat(Qt::PlainText);
+        texts->addWidget(title);
+        texts->addWidget(analyticsLabel(
+            QStringLiteral("Its owners and admins would see which apps and sites you used, when and for how long, and "
+                           "the AI's analysis of your tasks. Not window titles, not what you type. You can stop "
+                           "sharing any time."),
+            9, false, line));
+        h->addLayout(texts, 1);
         auto *later = new QPushButton(QStringLiteral("Not now"), line);
         auto *accept = new QPushButton(QStringLiteral("Accept"), line);
         later->setEnabled(!m_model.isSaving());
@@ -538,6 +638,37 @@ void AnalyticsPage::rebuildRequests()
         connect(stop, &QPushButton::clicked, this, [this, id] { m_model.stopSharing(id); });
         h->addWidget(stop);
         m_requestsBox->addWidget(line);
+    }
+    rebuildAdminRows(settings);
+}
+
+void AnalyticsPage::rebuildAdminRows(const TimeSettingsResponse &settings)
+{
+    while (QLayoutItem *item = m_adminBox->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const TimeSettingsResponse::AdminWorkspace &managed : settings.admin_of) {
+        auto *line = new QWidget(m_settingsPanel);
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *text = analyticsLabel(QStringLiteral("You manage ") + managed.name.value_or(QStringLiteral("a workspace"))
+                                        + QStringLiteral(": see your team's time on the web dashboard."),
+                                    10, false, line);
+        text->setTextFormat(Qt::PlainText);
+        h->addWidget(text, 1);
+        auto *open = new QPushButton(QStringLiteral("Open"), line);
+        open->setFlat(true);
+        open->setEnabled(bool(m_actions.openTeamDashboard));
+        connect(open, &QPushButton::clicked, this, [this] {
+            if (m_actions.openTeamDashboard)
+                m_actions.openTeamDashboard();
+        });
+        h->addWidget(open);
+        m_adminBox->addWidget(line);
     }
 }
 

@@ -4,7 +4,11 @@
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/views/AgentTreePanel.h"
 #include "chatviews/views/ChatBubble.h"
+#include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/ChatMessageRules.h"
 #include "chatviews/views/ToolCallCard.h"
+
+#include "foundation/FileLog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -36,7 +40,10 @@ QLabel *chatPageLabel(const QString &text, double points, QFont::Weight weight, 
 
 } // namespace
 
-ChatPage::ChatPage(ChatPageModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+ChatPage::ChatPage(ChatPageModel &model, QWidget *parent) : ChatPage(model, parent, Speaker{}) {}
+
+ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
+    : QWidget(parent), m_model(model), m_speaker(std::move(speaker))
 {
     setObjectName(QStringLiteral("chatPage"));
     auto *outer = new QVBoxLayout(this);
@@ -206,28 +213,12 @@ void ChatPage::refresh()
                 m_listLayout->addWidget(tree);
             }
             for (const AgentToolCall &call : m_model.toolCalls(m.id))
-                m_listLayout->addWidget(new ToolCallCard(call, m_list));
+                m_listLayout->addWidget(toolCard(call, m_list));
         }
-        auto *row = new QWidget(m_list);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(32, 6, 32, 6);
-        auto *text = chatPageLabel(m.content, 11, QFont::Normal, row);
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QColor fill = assistant ? palette().color(QPalette::Base) : kPageAccent;
-        if (!assistant) {
-            QPalette white = text->palette();
-            white.setColor(QPalette::WindowText, Qt::white);
-            text->setPalette(white);
-        }
-        auto *bubble = new ChatBubble(text, fill, row);
-        if (assistant) {
-            line->addWidget(bubble);
-            line->addStretch(1);
-        } else {
-            line->addStretch(1);
-            line->addWidget(bubble);
-        }
+        // Every role but "user" stands on the assistant's side; a reply's markdown is drawn.
+        const std::optional<AIEmployee> selected = m_speaker.selected ? m_speaker.selected() : std::nullopt;
+        auto *row = new ChatMessageRow(m, chatrows::speakerOf(m.role, selected), m_speaker.avatars,
+                                       m_speaker.avatarBase, m_list);
         m_listLayout->addWidget(row);
     }
     if (m_model.isTyping()) {
@@ -240,6 +231,26 @@ void ChatPage::refresh()
     QTimer::singleShot(0, this,
                        [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
     updateComposer();
+}
+
+ToolCallCard *ChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
+{
+    auto *card = new ToolCallCard(call, parent);
+    card->setExpanded(m_openToolCalls.contains(call.id));
+    connect(card, &ToolCallCard::toggled, this, [this](const QString &id, bool open) {
+        if (open)
+            m_openToolCalls.insert(id);
+        else
+            m_openToolCalls.remove(id);
+        verboseLog(QStringLiteral("[ChatPageView] Tool card %1")
+                       .arg(open ? QStringLiteral("opened") : QStringLiteral("closed")));
+    });
+    return card;
+}
+
+QList<ChatMessageRow *> ChatPage::rows() const
+{
+    return m_list->findChildren<ChatMessageRow *>(Qt::FindDirectChildrenOnly);
 }
 
 void ChatPage::updateComposer()

@@ -6,9 +6,18 @@
 // reply is awaited); the send button waits for text and for the reply to
 // begin. Its decisions are ChatPageModel's.
 
-#include <QWidget>
+#include "chat/AIEmployee.h"
 
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AvatarImageCache;
+class ChatMessageRow;
 class ChatPageModel;
+class ToolCallCard;
+struct AgentToolCall;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -20,7 +29,16 @@ class QVBoxLayout;
 class ChatPage : public QWidget {
     Q_OBJECT
 public:
+    // Who answers: the employee store's selected employee wears the replies
+    // (unset: the assistant's mark, without a header).
+    struct Speaker {
+        std::function<std::optional<AIEmployee>()> selected;
+        AvatarImageCache *avatars = nullptr;
+        QString avatarBase;
+    };
     explicit ChatPage(ChatPageModel &model, QWidget *parent = nullptr);
+    ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker);
+    QList<ChatMessageRow *> rows() const;
 
     QPlainTextEdit *composer() const { return m_composer; }
     QToolButton *sendButton() const { return m_send; }
@@ -41,7 +59,11 @@ private:
     void updateComposer();
 
     ChatPageModel &m_model;
+    Speaker m_speaker;
     bool m_refreshQueued = false;
+    // The tool calls whose result the user opened: their cards open again when made anew.
+    QSet<QString> m_openToolCalls;
+    ToolCallCard *toolCard(const AgentToolCall &call, QWidget *parent);
     QComboBox *m_models = nullptr;
     QPushButton *m_agent = nullptr;
     QWidget *m_empty = nullptr;

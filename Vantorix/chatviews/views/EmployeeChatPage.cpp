@@ -1,6 +1,8 @@
 #include "chatviews/views/EmployeeChatPage.h"
 
 #include "chatviews/views/ChatBubble.h"
+#include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/ChatMessageRules.h"
 #include "chatviews/views/CompactMessageBubble.h"
 #include "chatviews/views/EmployeeSwitcherPopover.h"
 #include "chatviews/views/EmployeeSwitcherRow.h"
@@ -471,7 +473,7 @@ QWidget *EmployeeChatPage::compactRow(const ChatMessage &message)
     const bool own = employeechat::isOwnMessage(message.role);
     // An agent reply's tool calls, above its text.
     for (const AgentToolCall &call : own ? QList<AgentToolCall>() : m_model->toolCalls(message.id))
-        stack->addWidget(new ToolCallCard(call, row));
+        stack->addWidget(toolCard(call, row));
     const QColor accent = avatarview::accentOf(employee ? employee->accentHex : QString());
     auto *bubble = new CompactMessageBubble(message, accent, employee, *m_deps.avatars, m_deps.avatarBase, row);
     connect(bubble, &CompactMessageBubble::linkActivated, this, [this](const QString &address) {
@@ -488,6 +490,8 @@ QWidget *EmployeeChatPage::compactRow(const ChatMessage &message)
 
 QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &content, const QUuid &id)
 {
+    if (!content.isEmpty())
+        return chatMessageRow(role, content, id);
     const bool user = role == QLatin1String("user");
     auto *row = new QWidget(m_column);
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -536,7 +540,7 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
             auto *stack = new QVBoxLayout;
             stack->setSpacing(6);
             for (const AgentToolCall &call : calls) {
-                stack->addWidget(new ToolCallCard(call, row));
+                stack->addWidget(toolCard(call, row));
                 verboseLog(QStringLiteral("[EmployeeChatView] Tool card: %1").arg(call.actionLabel()));
             }
             if (content.isEmpty())
@@ -549,6 +553,62 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
     }
     m_bubbles.append(bubble);
     return row;
+}
+
+// A message with its avatar, the reply's header, its markdown and the hover
+// actions; an agent reply's tool calls above it.
+QWidget *EmployeeChatPage::chatMessageRow(const QString &role, const QString &content, const QUuid &id)
+{
+    ChatMessage message(role, content);
+    if (!id.isNull())
+        message = m_model->message(id).value_or(message);
+    const bool own = chatrows::isUsersMessage(role);
+    auto *row = new ChatMessageRow(message, own ? std::nullopt : m_model->employee(), m_deps.avatars, m_deps.avatarBase,
+                                   m_column);
+    connect(row, &ChatMessageRow::linkActivated, this, [this](const QString &address) {
+        const QUrl url(address);
+        if (m_deps.openLink && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            m_deps.openLink(url);
+    });
+    m_bubbles.append(row->bubble());
+    const QList<AgentToolCall> calls = own || id.isNull() ? QList<AgentToolCall>() : m_model->toolCalls(id);
+    if (calls.isEmpty())
+        return row;
+    auto *holder = new QWidget(m_column);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(76, 6, 112, 0);
+    stack->setSpacing(6);
+    for (const AgentToolCall &call : calls) {
+        stack->addWidget(toolCard(call, holder));
+        verboseLog(QStringLiteral("[EmployeeChatView] Tool card: %1").arg(call.actionLabel()));
+    }
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(holder);
+    column->addWidget(row);
+    auto *both = new QWidget(m_column);
+    both->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    both->setLayout(column);
+    holder->setParent(both);
+    row->setParent(both);
+    return both;
+}
+
+ToolCallCard *EmployeeChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
+{
+    auto *card = new ToolCallCard(call, parent);
+    card->setExpanded(m_openToolCalls.contains(call.id));
+    connect(card, &ToolCallCard::toggled, this, [this](const QString &id, bool open) {
+        if (open)
+            m_openToolCalls.insert(id);
+        else
+            m_openToolCalls.remove(id);
+        verboseLog(QStringLiteral("[EmployeeChatView] Tool card %1")
+                       .arg(open ? QStringLiteral("opened") : QStringLiteral("closed")));
+    });
+    return card;
 }
 
 void EmployeeChatPage::updateComposer()

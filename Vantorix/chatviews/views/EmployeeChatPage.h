@@ -16,6 +16,7 @@
 #include "chatviews/views/EmployeeSwitcherPopover.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@ class MarkdownContentView;
 class QComboBox;
 class QLabel;
 class ToolCallCard;
+struct AgentToolCall;
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
@@ -98,6 +100,7 @@ private:
     void refreshThread(const AIEmployee &employee);
     void updateComposer();
     QWidget *messageRow(const QString &role, const QString &content, const QUuid &id = {});
+    QWidget *chatMessageRow(const QString &role, const QString &content, const QUuid &id);
     // The floating chat's row: a compact bubble, an agent reply's tool cards above it.
     QWidget *compactRow(const ChatMessage &message);
     void openSwitcher();
@@ -109,6 +112,9 @@ private:
     EmployeeChatPageModel *m_model = nullptr;
     std::optional<QString> m_employeeId;
     bool m_refreshQueued = false;
+    // The tool calls whose result the user opened: their cards open again when made anew.
+    QSet<QString> m_openToolCalls;
+    ToolCallCard *toolCard(const AgentToolCall &call, QWidget *parent);
     bool m_growthQueued = false;
     QList<QUuid> m_grown;
     bool m_followBottom = false;

@@ -77,6 +77,7 @@ EmployeeRowButton::EmployeeRowButton(const AIEmployee &employee, bool selected, 
     m_popOut = new QToolButton(this);
     m_popOut->setText(QStringLiteral("↗"));
     m_popOut->setToolTip(QStringLiteral("Open desktop sidebar"));
+    m_popOut->setAccessibleName(QStringLiteral("Open desktop sidebar"));
     m_popOut->setAutoRaise(true);
     m_popOut->setFixedSize(24, 24);
     connect(m_popOut, &QToolButton::clicked, this, &EmployeeRowButton::poppedOut);

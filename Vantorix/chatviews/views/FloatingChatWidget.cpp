@@ -119,14 +119,17 @@ void FloatingChatWidget::setConversation(QWidget *conversation)
     if (QLayoutItem *stretch = column->itemAt(column->count() - 2); stretch && stretch->spacerItem())
         column->removeItem(stretch);
     m_input->hide();
+    // The conversation's own chip names the employee and its status, and
+    // follows the selection: the header keeps only its buttons.
+    m_title->hide();
     column->insertWidget(column->indexOf(m_input), conversation, 1);
     verboseLog(QStringLiteral("[FloatingChatWidget] Conversation shown"));
 }
 
-void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeId)
+void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeName)
 {
-    m_title->setText(employeeId && !employeeId->isEmpty() ? QStringLiteral("Chat · %1").arg(*employeeId)
-                                                          : QStringLiteral("Chat"));
+    // A name for the user, never the employee's identifier.
+    m_title->setText(employeeName && !employeeName->isEmpty() ? *employeeName : QStringLiteral("Vantorix"));
 }
 
 #include "moc_FloatingChatWidget.cpp"

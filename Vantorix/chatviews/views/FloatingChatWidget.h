@@ -36,7 +36,8 @@ public:
     FloatingChatMode mode() const { return m_mode; }
     // The mode as the panel shows it; tells the owner only when the user changed it.
     void setMode(FloatingChatMode mode, bool byUser);
-    void setEmployee(const std::optional<QString> &employeeId);
+    // The header's name while no conversation is shown (the conversation names the employee itself).
+    void setEmployee(const std::optional<QString> &employeeName);
 
     QLineEdit *input() const { return m_input; }
     // The conversation shown between the header and the bottom (it replaces the input).

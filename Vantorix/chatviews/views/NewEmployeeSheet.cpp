@@ -33,6 +33,19 @@ QString accentOf(const QString &hex)
     return colour.isValid() ? colour.name() : QColor::fromRgbF(0.14f, 0.45f, 0.95f).name();
 }
 
+// The sample employee an avatar cell shows: the seed's picture on the form's accent.
+AIEmployee seedSample(const newemployee::Option &option, const QString &accentHex)
+{
+    newemployee::FormState sample;
+    sample.name = option.label;
+    sample.selectedSeed = option.value;
+    sample.selectedAccentHex = accentHex;
+    AIEmployee employee = newemployee::previewEmployee(sample);
+    employee.id = QStringLiteral("preview-") + option.value;
+    employee.role.clear();
+    return employee;
+}
+
 } // namespace
 
 NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache &avatars, QString avatarBase,
@@ -65,6 +78,9 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The column is as wide as the form: it scrolls up and down only.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *body = new QWidget(scroll);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 22, 24, 22);
@@ -108,6 +124,9 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
             .arg(kExampleName));
     section(QStringLiteral("SYSTEM PROMPT"), m_prompt);
     m_refersTo = new QComboBox(body);
+    // Long names and roles never widen the form.
+    m_refersTo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_refersTo->setMinimumContentsLength(12);
     m_refersTo->addItem(QStringLiteral("No one (independent)"), QString());
     if (!m_existing.isEmpty())
         m_refersTo->insertSeparator(1);
@@ -139,17 +158,27 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     grid->setSpacing(10);
     int cell = 0;
     for (const newemployee::Option &o : newemployee::avatarSeedOptions()) {
-        auto *button = new QPushButton(o.label, seeds);
+        // A cell: the seed's avatar (48) inside the ring of the selected one (56).
+        auto *button = new QPushButton(seeds);
+        button->setFixedSize(56, 56);
         button->setToolTip(o.label);
+        button->setAccessibleName(o.label);
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setProperty("seed", o.value);
+        auto *avatar = new EmployeeAvatarView(seedSample(o, m_state.selectedAccentHex), 48, false, avatars, avatarBase,
+                                              button);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        avatar->setGeometry(4, 4, 48, 48);
         const QString seed = o.value;
         connect(button, &QPushButton::clicked, this, [this, seed] { chooseSeed(seed); });
-        grid->addWidget(button, cell / 6, cell % 6);
+        grid->addWidget(button, cell / 6, cell % 6, Qt::AlignCenter);
         m_seeds.append(button);
+        m_seedAvatars.append(avatar);
         ++cell;
     }
+    for (int column = 0; column < 6; ++column)
+        grid->setColumnStretch(column, 1);
     section(QStringLiteral("AVATAR"), seeds);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
@@ -200,13 +229,25 @@ void NewEmployeeSheet::chooseSeed(const QString &seed)
 
 void NewEmployeeSheet::create()
 {
+    if (m_dismissed)
+        return;
     if (const std::optional<AIEmployee> employee = newemployee::createEmployee(m_state))
         Q_EMIT created(*employee);
 }
 
 void NewEmployeeSheet::reject()
 {
-    Q_EMIT cancelled();
+    if (!m_dismissed)
+        Q_EMIT cancelled();
+}
+
+void NewEmployeeSheet::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    // The dialog's own ending: hides it even from inside its close event.
+    QDialog::done(QDialog::Rejected);
 }
 
 void NewEmployeeSheet::accept()
@@ -232,8 +273,15 @@ void NewEmployeeSheet::refresh()
             QStringLiteral("QPushButton { background: %1; border-radius: 14px; border: 2px solid %2; }")
                 .arg(accentOf(hex), selected ? QStringLiteral("palette(text)") : QStringLiteral("transparent")));
     }
-    for (QPushButton *seed : m_seeds)
-        seed->setChecked(seed->property("seed").toString() == m_state.selectedSeed);
+    for (qsizetype i = 0; i < m_seeds.size(); ++i) {
+        QPushButton *cell = m_seeds[i];
+        const bool selected = cell->property("seed").toString() == m_state.selectedSeed;
+        cell->setChecked(selected);
+        cell->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border-radius: 28px; "
+                                           "border: 2.5px solid %1; }")
+                                .arg(selected ? accent : QStringLiteral("transparent")));
+        m_seedAvatars[i]->setEmployee(seedSample(newemployee::avatarSeedOptions()[i], m_state.selectedAccentHex));
+    }
     const bool can = newemployee::canCreate(m_state);
     m_create->setEnabled(can);
     m_create->setStyleSheet(can ? QStringLiteral("QPushButton { background: %1; color: white; }").arg(accent)

@@ -3,8 +3,9 @@
 // of the employee, its name, role and system prompt, whom it refers to, its
 // accent colour and avatar. "Create Employee" (and Return) emits created()
 // with the new employee when name and role are given; "Cancel", the close
-// button and Escape emit cancelled(). The form never closes itself: its
-// presenter removes it after either (chatviews/NewEmployeeForm.h decides).
+// button, Escape and the window's close emit cancelled(). The form never
+// closes itself: its presenter removes it with dismiss() after either
+// (chatviews/NewEmployeeForm.h decides); once dismissed it emits nothing more.
 
 #include "chat/AIEmployee.h"
 #include "chatviews/NewEmployeeForm.h"
@@ -38,7 +39,13 @@ public:
     // "Create Employee": created() when the form may create.
     void create();
 
-    void reject() override; // Escape: cancelled() only
+    // The presenter's removal of the form: hides and ends it (and deletes it
+    // when it was made to be deleted on close).
+    void dismiss();
+    bool isDismissed() const { return m_dismissed; }
+    QList<EmployeeAvatarView *> avatarCells() const { return m_seedAvatars; }
+
+    void reject() override; // Escape, ✕, the window's close: cancelled() only
     void accept() override; // Return: create()
 
 Q_SIGNALS:
@@ -62,4 +69,6 @@ private:
     QPushButton *m_cancel = nullptr;
     QList<QPushButton *> m_swatches;
     QList<QPushButton *> m_seeds;
+    QList<EmployeeAvatarView *> m_seedAvatars;
+    bool m_dismissed = false;
 };

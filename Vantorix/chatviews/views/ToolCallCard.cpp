@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +40,8 @@ QLabel *plainLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    // The header button under the label takes the click.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
@@ -51,7 +53,15 @@ ToolCallCard::ToolCallCard(const AgentToolCall &call, QWidget *parent) : QFrame(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *header = new QWidget(this);
+    // The header is one flat button: a click anywhere on it opens or closes the result.
+    auto *header = new QPushButton(this);
+    m_header = header;
+    header->setFlat(true);
+    header->setAutoDefault(false);
+    header->setFocusPolicy(Qt::TabFocus);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    connect(header, &QPushButton::clicked, this, &ToolCallCard::toggle);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(8);
@@ -93,15 +103,16 @@ void ToolCallCard::setToolCall(const AgentToolCall &call)
 
 void ToolCallCard::toggle()
 {
-    m_expanded = !m_expanded;
-    refresh();
+    setExpanded(!m_expanded);
+    Q_EMIT toggled(m_call.id, m_expanded);
 }
 
-void ToolCallCard::mouseReleaseEvent(QMouseEvent *event)
+void ToolCallCard::setExpanded(bool expanded)
 {
-    if (event->button() == Qt::LeftButton && event->position().y() < m_result->y())
-        toggle();
-    QFrame::mouseReleaseEvent(event);
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    refresh();
 }
 
 void ToolCallCard::refresh()
@@ -113,6 +124,12 @@ void ToolCallCard::refresh()
     m_detail->setText(m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, 320));
     m_chevron->setVisible(m_call.result.has_value());
     m_chevron->setText(m_expanded ? QStringLiteral("˄") : QStringLiteral("˅"));
+    const QString name = detail.isEmpty() ? m_call.actionLabel() : m_call.actionLabel() + QLatin1Char(' ') + detail;
+    m_header->setAccessibleName(name);
+    m_header->setAccessibleDescription(m_expanded ? QStringLiteral("Hide the result")
+                                                  : QStringLiteral("Show the result"));
+    // The button's size follows its row of labels.
+    m_header->setMinimumHeight(m_header->layout()->minimumSize().height());
     const bool showResult = m_expanded && m_call.result.has_value();
     if (showResult && m_result->toPlainText() != *m_call.result)
         m_result->setPlainText(*m_call.result);

@@ -1,8 +1,9 @@
 #pragma once
 // One tool call of an agent reply: its status mark, the action's label and
-// its main argument; a click opens its result (at most 180 tall, scrolling).
-// The caller updates the card as the call's status and result change; the
-// card keeps whether it is open.
+// its main argument; a click on its header opens its result (at most 180
+// tall, scrolling). The caller updates the card as the call's status and
+// result change; the card keeps whether it is open, and tells its caller
+// (toggled) so that a card made again for the same call opens as it was.
 
 #include "agent/core/AgentToolCall.h"
 
@@ -10,7 +11,7 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QToolButton;
+class QPushButton;
 
 class ToolCallCard : public QFrame {
     Q_OBJECT
@@ -21,20 +22,23 @@ public:
     const AgentToolCall &toolCall() const { return m_call; }
     bool isExpanded() const { return m_expanded; }
     void toggle();
+    void setExpanded(bool expanded);
+    QPushButton *header() const { return m_header; }
 
     QLabel *title() const { return m_title; }
     QLabel *detail() const { return m_detail; }
     QLabel *chevron() const { return m_chevron; }
     QPlainTextEdit *resultView() const { return m_result; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
+Q_SIGNALS:
+    void toggled(const QString &callId, bool expanded);
 
 private:
     void refresh();
 
     AgentToolCall m_call;
     bool m_expanded = false;
+    QPushButton *m_header = nullptr;
     QLabel *m_mark = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_detail = nullptr;

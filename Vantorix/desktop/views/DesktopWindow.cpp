@@ -67,6 +67,7 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     sd.hotkeys = m_deps.hotkeys;
     sd.chatStore = m_deps.chatStore;
     sd.addEmployee = m_deps.addEmployee;
+    sd.makeEmployeeRow = m_deps.makeEmployeeRow;
     sd.userEmail = [vm] { return vm->userEmail(); };
     sd.staffAddress = m_deps.staffAddress;
     sd.openWebPage = m_deps.openWebPage;

@@ -19,6 +19,8 @@
 #include "desktop/views/DesktopPages.h"
 
 #include <QPointer>
+#include "chat/AIEmployee.h"
+
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -54,6 +56,8 @@ public:
         VoiceHotkeyStore *hotkeys = nullptr;
         EmployeeChatStore *chatStore = nullptr; // the AI employees; none: no employees
         std::function<void()> addEmployee; // the sidebar's "New agent"; none: not available
+        // The sidebar's employee rows as the chat views draw them (SidebarView::Deps).
+        std::function<QWidget *(const AIEmployee &, bool, std::function<void()>, QWidget *)> makeEmployeeRow;
         WindowSurfaces *surfaces = nullptr; // hands background drags to the window manager
         std::function<std::optional<QString>()> accessToken;
         // The shell's work with the service; userEmail and accessToken are

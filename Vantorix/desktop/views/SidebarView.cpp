@@ -282,6 +282,7 @@ void SidebarView::rebuildList()
     clearLayout(layout);
     m_rows.clear();
     m_employeeRows.clear();
+    m_drawnEmployeeRows.clear();
     m_newAgent = nullptr;
     m_moreHeader = nullptr;
     layout->setContentsMargins(12, 4, 12, 4);
@@ -340,7 +341,7 @@ void SidebarView::rebuildList()
         });
         layout->addWidget(add);
         m_newAgent = add;
-        if (m_employeeRows.isEmpty()) {
+        if (m_employeeRows.isEmpty() && m_drawnEmployeeRows.isEmpty()) {
             QLabel *caption = sidebarLabel(QStringLiteral("Add a vantorix to get started."), 9, QFont::Normal, m_list);
             caption->setContentsMargins(14, 0, 14, 0);
             layout->addWidget(caption);
@@ -507,15 +508,25 @@ void SidebarView::addEmployeeRows(QVBoxLayout *layout)
     const std::optional<AIEmployee> current = m_deps.chatStore->selectedEmployee();
     const bool showsEmployee = selected == AppTab::AIEmployee || selected == AppTab::Workflows;
     for (const AIEmployee &employee : employeeorder::sortedForDisplay(m_deps.chatStore->employees())) {
-        auto *row = new SidebarPageRow(employee.name, QString(), m_list);
-        row->setObjectName(QStringLiteral("employee-") + employee.id);
-        row->setSelected(showsEmployee && current && current->id == employee.id);
         const QString id = employee.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id] {
+        const auto open = [this, id] {
             openEmployee(id);
             m_deps.model->select(AppTab::AIEmployee);
             QMetaObject::invokeMethod(this, &SidebarView::rebuildList, Qt::QueuedConnection);
-        });
+        };
+        if (m_deps.makeEmployeeRow) {
+            const bool isSelected = showsEmployee && current && current->id == employee.id;
+            if (QWidget *drawn = m_deps.makeEmployeeRow(employee, isSelected, open, m_list)) {
+                drawn->setObjectName(QStringLiteral("employee-") + employee.id);
+                layout->addWidget(drawn);
+                m_drawnEmployeeRows.append(drawn);
+                continue;
+            }
+        }
+        auto *row = new SidebarPageRow(employee.name, QString(), m_list);
+        row->setObjectName(QStringLiteral("employee-") + employee.id);
+        row->setSelected(showsEmployee && current && current->id == employee.id);
+        connect(row, &QAbstractButton::clicked, this, open);
         layout->addWidget(row);
         m_employeeRows.append(row);
     }

@@ -11,6 +11,8 @@
 #include "hotkeys/VoiceHotkeyShortcut.h"
 
 #include <QPointer>
+#include "chat/AIEmployee.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -44,6 +46,11 @@ public:
         std::function<void()> signOut;
         std::function<void()> addEmployee; // none: "New agent" is not available
         EmployeeChatStore *chatStore = nullptr; // none: no AI employees
+        // An employee's row as the chat views draw it (avatar with its status
+        // dot, role or status, unread badge, pop-out on hover); `open` is its
+        // click. None: a plain row with the name.
+        std::function<QWidget *(const AIEmployee &employee, bool selected, std::function<void()> open, QWidget *parent)>
+            makeEmployeeRow;
     };
 
     static constexpr int kWidth = 260;
@@ -62,6 +69,8 @@ public:
     SidebarPageRow *row(const QString &title) const;
     // The Agents list's rows, in display order, named "employee-<id>".
     QList<SidebarPageRow *> employeeRows() const { return m_employeeRows; }
+    // The rows the chat views made (with makeEmployeeRow).
+    QList<QWidget *> drawnEmployeeRows() const { return m_drawnEmployeeRows; }
     QPushButton *newAgentButton() const { return m_newAgent; }
     QAbstractButton *moreHeader() const { return m_moreHeader; }
     QPushButton *accountButton() const { return m_account; }
@@ -100,6 +109,7 @@ private:
     SidebarQuickRow *m_quickRow = nullptr;
     QList<SidebarPageRow *> m_rows;
     QList<SidebarPageRow *> m_employeeRows;
+    QList<QWidget *> m_drawnEmployeeRows;
     QPushButton *m_newAgent = nullptr;
     QAbstractButton *m_moreHeader = nullptr;
     QPushButton *m_account = nullptr;

@@ -117,6 +117,15 @@ void NewMeetingSheet::refresh()
     rebuildCalendar();
 }
 
+void NewMeetingSheet::fitToContent()
+{
+    if (QLayout *column = layout())
+        column->activate();
+    const int wanted = sizeHint().height();
+    if (height() != wanted)
+        resize(width(), wanted);
+}
+
 void NewMeetingSheet::rebuildCalendar()
 {
     const auto form = m_model.calendarForm();
@@ -130,6 +139,8 @@ void NewMeetingSheet::rebuildCalendar()
         delete item;
     }
     m_calendar->setVisible(form != NewMeetingSheetModel::CalendarForm::Nothing);
+    // The sheet takes the height of what it now holds (the rows arrive after it opened).
+    QTimer::singleShot(0, this, [this] { fitToContent(); });
     if (form == NewMeetingSheetModel::CalendarForm::Connect) {
         auto *line = new QWidget(m_calendar);
         auto *h = new QHBoxLayout(line);

@@ -31,6 +31,7 @@ protected:
 private:
     void refresh();
     void rebuildCalendar();
+    void fitToContent();
 
     const MeetingsViewServices &m_s;
     NewMeetingSheetModel m_model;

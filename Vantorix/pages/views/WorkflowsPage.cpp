@@ -11,7 +11,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
+#include <QEvent>
 
 namespace {
 
@@ -73,8 +73,13 @@ WorkflowsPage::WorkflowsPage(WorkflowBrowserStore &store, std::function<std::opt
     m_area = new QWidget(this);
     m_stack = new QStackedLayout(m_area);
     m_stack->setStackingMode(QStackedLayout::StackAll);
-    m_blank = new QWidget(m_area);
-    m_stack->addWidget(m_blank);
+    // A native window of this program that the editor's window goes into.
+    m_host = new QWidget(m_area);
+    m_host->setObjectName(QStringLiteral("workflow-editor"));
+    m_host->setAttribute(Qt::WA_NativeWindow);
+    m_host->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_host->installEventFilter(this);
+    m_stack->addWidget(m_host);
     m_errorState = new QWidget(m_area);
     m_errorState->setAutoFillBackground(true);
     auto *error = new QVBoxLayout(m_errorState);
@@ -156,26 +161,26 @@ void WorkflowsPage::configure()
 
 void WorkflowsPage::embed(quint64 windowId)
 {
-    if (m_container) {
-        m_stack->removeWidget(m_container);
-        // The foreign window is the editor's: it goes with the editor, not with this page.
-        if (QWindow *window = m_container->findChild<QWindow *>())
-            window->setParent(nullptr);
-        m_container->deleteLater();
-        m_container = nullptr;
-    }
+    m_embedded = false;
     if (windowId == 0 || !m_store)
         return;
-    QWindow *foreign = QWindow::fromWinId(WId(windowId));
-    if (!foreign)
+    // Once the host window exists on screen; until then its showing embeds.
+    if (!m_host->isVisible())
         return;
-    m_container = QWidget::createWindowContainer(foreign, m_area);
-    m_container->setObjectName(QStringLiteral("workflow-editor"));
-    m_stack->insertWidget(0, m_container);
-    m_stack->setCurrentWidget(m_container);
-    m_errorState->raise();
-    m_store->showEditor();
+    m_store->embedInto(quint64(m_host->winId()), m_host->size());
+    m_embedded = true;
     refresh();
+}
+
+bool WorkflowsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && m_store) {
+        if (event->type() == QEvent::Show && !m_embedded && m_store->windowId() != 0)
+            embed(m_store->windowId());
+        else if (event->type() == QEvent::Resize && m_embedded)
+            m_store->resizeEditor(m_host->size());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkflowsPage::refresh()
@@ -188,6 +193,9 @@ void WorkflowsPage::refresh()
     const std::optional<QString> error = m_store->errorMessage();
     m_errorState->setVisible(error.has_value());
     m_message->setText(error.value_or(QString()));
+    // The editor's window lies above every widget of the page: it steps
+    // aside while the error shows.
+    m_host->setVisible(!error.has_value());
     if (error)
         m_errorState->raise();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The workflows page: a toolbar (Back, Forward, "Workflows", the loading
 // indicator, "Reload editor", "Open in browser") above the editor's window,
-// which the editor program draws and this page embeds, with the error state
+// which the editor program draws into this page's host window (it follows
+// the host's size), with the error state
 // ("Couldn’t load workflows", the message, "Try again") laid over it. It
 // configures the window's WorkflowBrowserStore whenever it shows, when the
 // account's e-mail changes and when the server switch flips.
@@ -16,7 +17,6 @@ class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
-class QWindow;
 class WorkflowBrowserStore;
 
 class WorkflowsPage : public QWidget {
@@ -33,11 +33,12 @@ public:
     QWidget *errorState() const { return m_errorState; }
     QLabel *errorMessage() const { return m_message; }
     QPushButton *tryAgainButton() const { return m_tryAgain; }
-    // The embedded editor window's container; none while no editor shows.
-    QWidget *editorContainer() const { return m_container; }
+    // The host window the editor draws into; none while no editor is in it.
+    QWidget *editorContainer() const { return m_embedded ? m_host : nullptr; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -52,8 +53,8 @@ private:
     QToolButton *m_browser;
     QWidget *m_area;
     QStackedLayout *m_stack;
-    QWidget *m_blank;
-    QPointer<QWidget> m_container;
+    QWidget *m_host;
+    bool m_embedded = false;
     QWidget *m_errorState;
     QLabel *m_message;
     QPushButton *m_tryAgain;

@@ -13,6 +13,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -125,6 +126,7 @@ WorkflowEditor::~WorkflowEditor()
     // profile is released while a page still holds it.
     delete m_view;
     delete m_page;
+    delete m_host;
 }
 
 void WorkflowEditor::start()
@@ -136,8 +138,26 @@ void WorkflowEditor::start()
 void WorkflowEditor::command(const QJsonObject &command)
 {
     const QString what = command.value(QStringLiteral("do")).toString();
-    if (what == QLatin1String("show")) {
+    if (what == QLatin1String("embed")) {
+        // Into the program's host window, then shown: as a child window it
+        // is never one the window manager frames.
+        const WId parent = WId(command.value(QStringLiteral("parent")).toString().toULongLong());
+        if (parent == 0)
+            return;
+        QWindow *host = QWindow::fromWinId(parent);
+        if (!host)
+            return;
+        m_view->winId();
+        m_view->windowHandle()->setParent(host);
+        if (m_host)
+            m_host->deleteLater();
+        m_host = host;
+        m_view->setGeometry(0, 0, std::max(1, command.value(QStringLiteral("width")).toInt()),
+                            std::max(1, command.value(QStringLiteral("height")).toInt()));
         m_view->show();
+    } else if (what == QLatin1String("resize")) {
+        m_view->resize(std::max(1, command.value(QStringLiteral("width")).toInt()),
+                       std::max(1, command.value(QStringLiteral("height")).toInt()));
     } else if (what == QLatin1String("back")) {
         m_page->triggerAction(QWebEnginePage::Back);
     } else if (what == QLatin1String("forward")) {

@@ -7,6 +7,8 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -53,4 +55,5 @@ private:
     QWebEngineProfile *m_profile;
     WorkflowEditorPage *m_page;
     QWebEngineView *m_view;
+    QPointer<QWindow> m_host; // the program's window the view lies in
 };

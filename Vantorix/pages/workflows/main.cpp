@@ -37,7 +37,9 @@ int main(int argc, char **argv)
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
             input.setEnabled(false);
-            app.quit();
+            // exit(), not quit(): the program's host window counts as one of
+            // this editor's windows, and closing it is not the editor's to do.
+            QCoreApplication::exit(0);
             return;
         }
         pending.append(buffer, n);

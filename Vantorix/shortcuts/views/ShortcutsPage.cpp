@@ -98,9 +98,11 @@ ShortcutsPage::ShortcutsPage(ShortcutsPageModel &model, Parts parts, QWidget *pa
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     DesktopPageHeader::Fields header;
-    header.title = QStringLiteral("Shortcuts");
-    header.subtitle = QStringLiteral("Say a phrase while dictating to run its action");
-    auto *add = shortcutsButton(QStringLiteral("New shortcut"), false, this);
+    header.title = ShortcutsPageModel::headerTitle();
+    header.subtitle = ShortcutsPageModel::headerSubtitle();
+    // The header's one action, in the primary style.
+    auto *add = shortcutsButton(QStringLiteral("+  New shortcut"), true, this);
+    add->setAccessibleName(QStringLiteral("New shortcut"));
     connect(add, &QPushButton::clicked, this, [this] { m_model.startNewShortcut(); });
     header.trailing = add;
     auto *pageHeader = new DesktopPageHeader(std::move(header), this);

@@ -1,5 +1,7 @@
 #include "voicecommands/core/CommandModeController.h"
 
+#include "voicecommands/core/TallyformKey.h"
+
 #include "foundation/FileLog.h"
 
 namespace {
@@ -30,8 +32,11 @@ void CommandModeController::toast(const QString &message, ToastType type, double
 
 QString CommandModeController::commandModeNeedsSetupMessage()
 {
-    return QString::fromUtf8("Command mode needs voice commands on and a Tallyform key "
-                             "(Settings → Shortcuts → Voice Commands).");
+    // The keyring first: the one way that needs no file and no restart.
+    return QString::fromUtf8("Command mode needs voice commands on and a Tallyform key. To put the key in this "
+                             "desktop's keyring, run in a terminal: %1 — Settings → Shortcuts → Voice Commands "
+                             "lists the other ways.")
+        .arg(tallyformkey::keyringCommand());
 }
 
 void CommandModeController::start()
@@ -41,7 +46,7 @@ void CommandModeController::start()
     if (!ask(m_s.isRoutingAvailable)) {
         verboseLog(
             QStringLiteral("[CommandModeController] Not started: voice commands are off or have no Tallyform key"));
-        toast(commandModeNeedsSetupMessage(), ToastType::Warning, 4);
+        toast(commandModeNeedsSetupMessage(), ToastType::Warning, 10);
         return;
     }
     if (ask(m_s.isAgentEngaged)) {

@@ -25,6 +25,9 @@ QLabel *voiceCommandsNote(const QString &text, QWidget *parent)
     return label;
 }
 
+const QString kSwitchSubtitle = QStringLiteral("When no text field has the focus, a spoken command is carried out "
+                                               "instead of typed.");
+
 } // namespace
 
 VoiceCommandsSection::VoiceCommandsSection(VoiceCommandsSetup &setup, QWidget *parent)
@@ -40,10 +43,7 @@ VoiceCommandsSection::VoiceCommandsSection(VoiceCommandsSetup &setup, QWidget *p
                        "to give one command after another. Tallyform tells what you meant."),
         content));
 
-    m_switch = new SettingsRow(QStringLiteral("Voice commands"),
-                               QStringLiteral("When no text field has the focus, a spoken command is carried out "
-                                              "instead of typed."),
-                               setup.routingOn(), content);
+    m_switch = new SettingsRow(QStringLiteral("Voice commands"), kSwitchSubtitle, setup.routingOn(), content);
     m_switch->setObjectName(QStringLiteral("voice-commands-switch"));
     connect(m_switch, &SettingsRow::toggled, this, [this](bool on) { m_setup.setRoutingOn(on); });
     column->addWidget(m_switch);
@@ -92,6 +92,7 @@ VoiceCommandsSection::VoiceCommandsSection(VoiceCommandsSetup &setup, QWidget *p
 void VoiceCommandsSection::refresh()
 {
     m_switch->setOn(m_setup.routingOn());
+    m_switch->setSubtitle(m_setup.switchWarning().value_or(kSwitchSubtitle));
     const QString folder = QDir::toNativeSeparators(m_setup.folder());
     if (!m_folder->hasFocus() && m_folder->text() != folder)
         m_folder->setText(folder);

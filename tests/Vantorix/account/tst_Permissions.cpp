@@ -90,6 +90,7 @@ private Q_SLOTS:
     void panelFrame();
     void helpPollClosesOnceGranted();
     void secondShowKeepsOnePanelAndTimer();
+    void grantedAlreadyKeepsThePanel();
     void sectionBanner_data();
     void sectionBanner();
     void sectionCardsAndActions();
@@ -156,6 +157,25 @@ void PermissionsTest::helpPollClosesOnceGranted()
     other.show(PrivacyPane::Contacts);
     other.clock.advance(500);
     QVERIFY(other.controller.isPolling());
+}
+
+// "Open Settings" for a permission the user has: the panel that says where
+// the setting is stays up (it closed at the first look before, showing
+// nothing), and the desktop's settings program is asked for that pane.
+void PermissionsTest::grantedAlreadyKeepsThePanel()
+{
+    HelpRig rig;
+    rig.permissions.microphone = Permissions::Status::Authorized;
+    rig.show(PrivacyPane::Microphone);
+    QCOMPARE(rig.settings.openedPanes, QStringList{"Privacy_Microphone"});
+    QVERIFY(rig.panel && rig.panel->shown);
+    rig.clock.advance(2000);
+    QVERIFY(rig.panel->shown);
+    QVERIFY(rig.controller.isPolling());
+    // It still follows the front: away from the settings, it steps aside.
+    rig.settings.front = PrivacySettings::Front::Other;
+    rig.clock.advance(500);
+    QVERIFY(!rig.panel->shown);
 }
 
 void PermissionsTest::secondShowKeepsOnePanelAndTimer()
@@ -233,6 +253,11 @@ void PermissionsTest::sectionCardsAndActions()
     QCOMPARE(cards.at(2).accessibilityLabel(), QString("Enable Accessibility Access"));
     QCOMPARE(cards.at(2).accessibilityIdentifier(), QString("permission-accessibility-access"));
     QCOMPARE(cards.at(3).status, QString("Check in Settings"));
+    // The user's words: no names of X11 extensions.
+    for (const auto &card : cards)
+        QVERIFY2(!card.description.contains(QStringLiteral("XTest"))
+                     && !card.description.contains(QStringLiteral("fallback")),
+                 qPrintable(card.description));
     QCOMPARE(cards.at(3).accessibilityLabel(), QString("Open Automation Access settings"));
     section.openSettings(PermissionsSectionModel::CardKind::Automation);
     section.enable(PermissionsSectionModel::CardKind::Accessibility);

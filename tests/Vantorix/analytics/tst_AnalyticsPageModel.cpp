@@ -101,6 +101,17 @@ private Q_SLOTS:
         QTRY_COMPARE(m.loadError().value_or(QString()), text);
         QVERIFY(m.points().isEmpty());
         QVERIFY(!m.isLoading());
+        // The error card: its title, the failure's words and "Try again", which loads anew.
+        const std::optional<AnalyticsPageModel::StateCard> card = m.stateCard();
+        QVERIFY(card);
+        QCOMPARE(card->kind, AnalyticsPageModel::StateCard::Kind::Error);
+        QCOMPARE(card->title, QStringLiteral("Couldn\u2019t load analytics"));
+        QCOMPARE(card->message, text);
+        QVERIFY(card->tryAgain);
+        rig.client.failStatus.reset();
+        m.loadAnalytics();
+        QTRY_VERIFY(!m.loadError());
+        QVERIFY(!m.stateCard() || !m.stateCard()->tryAgain);
     }
 
     // This computer's counters: exactly the range's days, no applications, no time card.

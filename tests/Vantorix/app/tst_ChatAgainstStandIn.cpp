@@ -91,6 +91,28 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
     }
 
+    // A model's text switch offers the recording, and the answer is typed,
+    // kept in the conversation and shown without the switch.
+    void textSwitchIsNeverTyped()
+    {
+        rig->state().scriptTranscription(QStringLiteral("record the review"));
+        ChatScript script;
+        script.reply = QStringLiteral("I can record it.\n__RECORDING_MODE_ACTIVATE__:rec-3:standard:Review:");
+        rig->state().scriptChat(script);
+        rig->beginTake(1.5);
+        wiring::ProgramRecordingModes &modes = *rig->shell->chat->recordingModes;
+        QString offered;
+        modes.activeRecording().setAskToRecord([&](const QString &title, std::function<void()>) { offered = title; });
+        rig->vm().preferences().setUseWebSocket(false);
+        rig->vm().prepareTake(RecordingMode::ChatCompletion);
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE(rig->pasted(), QStringList{"I can record it."});
+        QCOMPARE(offered, QStringLiteral("Review"));
+        QCOMPARE(rig->vm().conversationHistory().last().content, QStringLiteral("I can record it."));
+        QCOMPARE(rig->vm().transcriptionText(), QStringLiteral("I can record it."));
+        modes.activeRecording().setAskToRecord({});
+    }
+
     void silentSocketRetriesOverHTTP()
     {
         rig->state().scriptTranscription(QStringLiteral("hello"));

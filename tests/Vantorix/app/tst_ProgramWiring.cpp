@@ -4,6 +4,7 @@
 // late, the start cue's setting, the re-delivery of kept takes, the voice
 // shortcuts' phrases in the dictionary, word counts and recognised speech.
 
+#include "support/FeatureRig.h"
 #include "support/StandInDictation.h"
 
 #include "AudioFixtures.h"
@@ -19,6 +20,9 @@
 #include "platform/audio/memory/MemoryAudioInput.h"
 #include "platform/memory/MemoryPermissions.h"
 #include "app/ChatWiring.h"
+#include "app/TrayWiring.h"
+#include "platform/ScreenProvider.h"
+#include "shell/Feature.h"
 #include "app/PipelineRoles.h"
 #include "app/RecordingModesWiring.h"
 
@@ -102,6 +106,19 @@ private Q_SLOTS:
         QTRY_VERIFY(paths.contains(QStringLiteral("/vantorix/models")));
         for (const char *path : {"/vantorix/runtime-config", "/api/vantorix/user/me", "/api/vantorix/projects"})
             QVERIFY2(paths.contains(QLatin1String(path)), qPrintable(paths.join(QLatin1Char(' '))));
+    }
+
+    // The launch's line for the notch island says what it does on a desktop
+    // whose screens have no camera notch (none here has one).
+    void notchIslandsLaunchLineOnAScreenWithoutANotch()
+    {
+        AppServices &app = rig->app();
+        for (const ScreenInfo &screen : app.screens().screens())
+            QCOMPARE(screen.safeAreaTop, 0.0);
+        testsupport::FeatureRig features(app);
+        const std::unique_ptr<Feature> island = wiring::notchIslandFeature(features.context);
+        QCOMPARE(island->name(),
+                 QStringLiteral("notch island (no screen has a notch: takes show on the floating bar)"));
     }
 
     // Every hook of the router and every role of the view model that the

@@ -46,6 +46,7 @@ struct StandInUploadsRig {
     std::unique_ptr<QNetworkAccessManager> network{newNetworkAccessManager()};
     std::unique_ptr<NetworkMeetingRecordingService> service;
     std::unique_ptr<MeetingRecordingUploads> store;
+    int meetingsDeleted = 0; // how often the store said a discarded recording's meeting went
 
     StandInUploadsRig()
     {
@@ -73,6 +74,7 @@ struct StandInUploadsRig {
         parts.service = service.get();
         parts.currentSessionId = [] { return std::nullopt; };
         parts.audioDuration = [](const QString &) { return std::optional<double>(42.0); };
+        parts.meetingDeleted = [this] { ++meetingsDeleted; };
         store = std::make_unique<MeetingRecordingUploads>(std::move(parts));
     }
     devservice::MeetingsData &served()
@@ -256,6 +258,100 @@ private Q_SLOTS:
         QCOMPARE(rig.store->recording(id)->problem,
                  std::optional<QString>(QString::fromLatin1(MeetingRecordingUploads::kNoServer)));
         QVERIFY(QFile::exists(rig.store->audioPath(id)));
+    }
+
+    // The service's refusal of a step reads as every meetings answer does:
+    // the detail's message and its upgrade page, never the bare error word.
+    void refusalsReadAsTheMeetingsFamilyReadsThem_data()
+    {
+        QTest::addColumn<QString>("path"); // %1: the recording's id
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("upgrade");
+        const QByteArray plan =
+            R"({"error":"Payment required","detail":{"message":"Your plan has no recording hours left.",)"
+            R"("upgrade_url":"https:\/\/vantorix.example\/upgrade"}})";
+        QTest::newRow("402 at the meeting")
+            << "/vantorix/meetings/recordings" << 402 << plan << "Your plan has no recording hours left."
+            << "https://vantorix.example/upgrade";
+        QTest::newRow("402 at the target")
+            << "/vantorix/meetings/%1/upload" << 402 << plan << "Your plan has no recording hours left."
+            << "https://vantorix.example/upgrade";
+        QTest::newRow("an error word") << "/vantorix/meetings/%1/upload" << 500 << QByteArray(R"({"error":"Busy"})")
+                                       << "Busy" << QString();
+        QTest::newRow("no body") << "/vantorix/meetings/%1/upload" << 500 << QByteArray()
+                                 << "Something went wrong (500)." << QString();
+        QTest::newRow("no web page to upgrade on")
+            << "/vantorix/meetings/%1/upload" << 402
+            << QByteArray(R"({"detail":{"message":"No hours left.","upgrade_url":"file:\/\/\/etc\/passwd"}})")
+            << "No hours left." << QString();
+        QTest::newRow("a service without meetings")
+            << "/vantorix/meetings/%1/upload" << 502 << QByteArray()
+            << "Meetings aren\u2019t available yet. Try again later." << QString();
+    }
+    void refusalsReadAsTheMeetingsFamilyReadsThem()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, problem);
+        QFETCH(QString, upgrade);
+        StandInUploadsRig rig;
+        QString id;
+        rig.addReady(&id);
+        devservice::FailureRule rule;
+        rule.method = "POST";
+        rule.path = path.arg(id);
+        rule.status = status;
+        rule.body = body;
+        rig.f.state().addFailure(rule);
+        QVERIFY(rig.sendOnce());
+        const auto kept = rig.store->recording(id);
+        QVERIFY(kept);
+        QCOMPARE(kept->problem, std::optional<QString>(problem));
+        QCOMPARE(kept->upgradeURL.value_or(QString()), upgrade);
+        QVERIFY(rig.served().uploads.isEmpty());
+    }
+
+    // A discarded recording that had its meeting: the meeting is deleted at
+    // the service, and only then is the list asked to be read again.
+    void aDiscardedRecordingsMeetingGoesAndTheListIsReadAgain()
+    {
+        StandInUploadsRig rig;
+        QString id;
+        rig.addReady(&id);
+        devservice::FailureRule rule;
+        rule.method = "PUT";
+        rule.path = "/__uploads/meetings/*";
+        rule.status = 503;
+        rig.f.state().addFailure(rule);
+        QVERIFY(rig.sendOnce());
+        QVERIFY(rig.store->recording(id)->hasMeeting);
+        QCOMPARE(rig.meetingsDeleted, 0);
+        rig.store->discard(id);
+        QVERIFY(!rig.store->recording(id));
+        QTRY_COMPARE(rig.meetingsDeleted, 1);
+        const auto deleted = rig.f.state().requestsTo("DELETE", "/vantorix/meetings/" + id);
+        QCOMPARE(deleted.size(), 1);
+        QVERIFY(deleted.first().status / 100 == 2);
+
+        // A delete the service refuses leaves the list as it is.
+        QString second;
+        rig.addReady(&second);
+        rig.f.state().addFailure(rule);
+        rig.clock.advance(30000);
+        QVERIFY(rig.sendOnce());
+        QVERIFY(rig.store->recording(second)->hasMeeting);
+        devservice::FailureRule refuse;
+        refuse.method = "DELETE";
+        refuse.path = "/vantorix/meetings/*";
+        refuse.status = 500;
+        rig.f.state().addFailure(refuse);
+        rig.store->discard(second);
+        QTRY_COMPARE(rig.f.state().requestsTo("DELETE", "/vantorix/meetings/" + second).size(), 1);
+        QTest::qWait(100); // the answer's handling, which must not ask for the list
+        QCOMPARE(rig.meetingsDeleted, 1);
     }
 
     void aTooLargeRecordingWaitsAYear()

@@ -102,6 +102,44 @@ struct LocalSpeechRig {
 class LocalSpeechTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Spoken answers start with a voice that runs here, the system voice,
+    // whatever else is installed; never Kokoro, which cannot run on Debian.
+    void theFirstVoiceIsOneThatRuns_data()
+    {
+        QTest::addColumn<bool>("flite");
+        QTest::addColumn<bool>("python");
+        QTest::addColumn<QString>("voice");
+        QTest::newRow("flite and python") << true << true << "native";
+        QTest::newRow("no flite") << false << true << "native";
+        QTest::newRow("no python") << true << false << "native";
+    }
+    void theFirstVoiceIsOneThatRuns()
+    {
+        QFETCH(bool, flite);
+        QFETCH(bool, python);
+        QFETCH(QString, voice);
+        QTemporaryDir dir;
+        const auto executable = [&dir](const QString &name) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write("#!/bin/sh\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return file.fileName();
+        };
+        ManualClock clock;
+        LocalTTSService::Sources s;
+        s.scheduler = &clock;
+        s.supportFolder = dir.path();
+        s.flite = flite ? executable(QStringLiteral("flite")) : dir.filePath(QStringLiteral("none"));
+        s.systemPython = python ? executable(QStringLiteral("python3")) : dir.filePath(QStringLiteral("none"));
+        const LocalTTSService tts(std::move(s));
+        const LocalTTSService::Engine first = tts.firstEngineThatRuns();
+        QCOMPARE(LocalTTSService::rawValue(first), voice);
+        QVERIFY(!tts.unavailableReason(first));
+        QVERIFY(tts.unavailableReason(LocalTTSService::Engine::kokoro));
+    }
+
     void readings_data()
     {
         QTest::addColumn<QString>("engine");

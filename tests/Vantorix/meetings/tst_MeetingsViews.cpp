@@ -20,6 +20,7 @@
 #include "settings/views/DesktopPalette.h"
 #include "settings/views/SettingsRow.h"
 #include "support/TestRunner.h"
+#include "meetings/views/UpcomingMeetingRow.h"
 #include "transcription/TranscriptionModel.h"
 
 #include <QLabel>
@@ -217,6 +218,41 @@ private Q_SLOTS:
         QCOMPARE(page.work().cardsMade, before.cardsMade + 1);
         // The new card goes in front; the others keep their places among themselves.
         QCOMPARE(page.work().cardsMoved, before.cardsMoved + 1);
+    }
+
+    // The calendar's rows arrive after the sheet opened: it grows to hold
+    // them all, each at its full height.
+    void theSheetGrowsForItsCalendarRows()
+    {
+        ViewRig v;
+        QVERIFY(v.rig.f.started);
+        v.rig.signIn();
+        for (int i = 0; i < 4; ++i)
+            v.rig.served().events << QJsonObject{{"calendar_provider", "google"},
+                                                 {"event_id", QString::number(i)},
+                                                 {"title", QStringLiteral("Weekly planning %1").arg(i)},
+                                                 {"starts_at", "2026-01-05T14:00:00Z"},
+                                                 {"meeting_url", "https://meet.google.com/e" + QString::number(i)},
+                                                 {"platform", "google_meet"},
+                                                 {"platform_name", "Google Meet"},
+                                                 {"attendees", QJsonArray()}};
+        v.rig.served().calendars = QJsonObject{{"google", true}, {"outlook", false}};
+        MeetingsPageModel model(*v.rig.store, v.services.toast);
+        MeetingsPage page(model, v.services);
+        page.show();
+        page.newMeetingButton()->click();
+        QTRY_VERIFY(page.newMeetingSheet());
+        NewMeetingSheet *sheet = page.newMeetingSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        const int before = sheet->height();
+        QTRY_COMPARE(sheet->calendarPart()->findChildren<UpcomingMeetingRow *>().size(), 4);
+        QTRY_VERIFY(sheet->height() > before);
+        for (UpcomingMeetingRow *row : sheet->calendarPart()->findChildren<UpcomingMeetingRow *>()) {
+            QVERIFY2(row->height() >= row->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(row->height()).arg(row->sizeHint().height())));
+            QVERIFY(row->mapTo(sheet, QPoint(0, row->height())).y() <= sheet->height());
+        }
+        sheet->close();
     }
 
     void theSettingsCard()

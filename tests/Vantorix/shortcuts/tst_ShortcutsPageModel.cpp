@@ -114,6 +114,14 @@ struct ShortcutsRig {
 class ShortcutsPageModelTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The header says when a shortcut's phrase counts: at the start of a dictation.
+    void theHeaderSaysWhereThePhraseGoes()
+    {
+        QCOMPARE(ShortcutsPageModel::headerTitle(), QStringLiteral("Shortcuts"));
+        QCOMPARE(ShortcutsPageModel::headerSubtitle(),
+                 QStringLiteral("Say a phrase at the start of a dictation to run an action"));
+    }
+
     void theFirstLoadShowsTheLoadingRowOnly()
     {
         ShortcutsRig rig;

@@ -67,10 +67,10 @@ private Q_SLOTS:
         rig.mode.start();
         rig.agent.deactivate();
         QVERIFY(!rig.mode.isActive());
-        QCOMPARE(rig.calls,
-                 (QStringList{QString::fromUtf8("toast Command mode needs voice commands on and a Tallyform key "
-                                                "(Settings → Shortcuts → Voice Commands). (4 s)"),
-                              "toast Close the agent first, then start command mode. (3 s)"}));
+        QCOMPARE(
+            rig.calls,
+            (QStringList{QStringLiteral("toast %1 (10 s)").arg(CommandModeController::commandModeNeedsSetupMessage()),
+                         "toast Close the agent first, then start command mode. (3 s)"}));
         QVERIFY(!rig.agent.isActive());
     }
 };

@@ -156,10 +156,10 @@ private Q_SLOTS:
         AppDelegate &delegate = app.tray->delegate();
         ContentViewModel *vm = delegate.viewModel();
         delegate.statusMenuActions().toggleCommandMode();
-        QTRY_COMPARE(
-            vm->toastMessage(),
-            QString::fromUtf8(
-                "Command mode needs voice commands on and a Tallyform key (Settings → Shortcuts → Voice Commands)."));
+        // It names the keyring's terminal line first.
+        QTRY_VERIFY(vm->toastMessage().startsWith(
+            QStringLiteral("Command mode needs voice commands on and a Tallyform key. To put the key in this "
+                           "desktop's keyring, run in a terminal: secret-tool store")));
         QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
 
         // The service's desktop alerts reach the desktop's notifications

@@ -99,7 +99,8 @@ private Q_SLOTS:
         QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Main);
         window.select(AppTab::AIEmployee);
         const AIEmployee employee = store.employees().at(1);
-        SidebarPageRow *row = window.sidebar()->findChild<SidebarPageRow *>("employee-" + employee.id);
+        // The sidebar's employee row, as the chat views draw it.
+        QWidget *row = window.sidebar()->findChild<QWidget *>("employee-" + employee.id);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         EmployeeChatPage *page = nullptr;
@@ -259,7 +260,7 @@ private Q_SLOTS:
         DesktopWindow &window = d.accountWindows->desktopWindow();
         QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Main);
         window.select(AppTab::AIEmployee);
-        SidebarPageRow *row = window.sidebar()->findChild<SidebarPageRow *>("employee-" + id);
+        QWidget *row = window.sidebar()->findChild<QWidget *>("employee-" + id);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         EmployeeChatPage *page = nullptr;

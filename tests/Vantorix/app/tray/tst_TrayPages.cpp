@@ -248,10 +248,11 @@ private Q_SLOTS:
         Q_EMIT folder->editingFinished();
         QCOMPARE(settings.orvelProjectPath(), project.path());
         const QString envFile = QDir(project.path()).filePath(QStringLiteral(".env"));
-        QTRY_COMPARE(status->text(),
-                     QStringLiteral("No Tallyform key found. Add the line TALLYFORM_API_KEY=your key to %1, or start "
-                                    "Vantorix with TALLYFORM_API_KEY set in its environment.")
-                         .arg(envFile));
+        // The keyring's line first, then the key file in the chosen folder and the environment.
+        QTRY_VERIFY(status->text().startsWith(QStringLiteral("No Tallyform key yet, so voice commands can't work.")));
+        QVERIFY(status->text().contains(QStringLiteral("Or add the line TALLYFORM_API_KEY=your key to %1, or start "
+                                                       "Vantorix with TALLYFORM_API_KEY set in its environment.")
+                                            .arg(envFile)));
         delegate.statusMenuActions().toggleCommandMode();
         QTRY_COMPARE(vm->toastMessage(), CommandModeController::commandModeNeedsSetupMessage());
         QVERIFY(vm->toastMessage().contains(QString::fromUtf8("Settings → Shortcuts → Voice Commands")));

@@ -7,6 +7,10 @@
 #include "chatviews/views/ChatPage.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "chatviews/views/NewEmployeeSheet.h"
+#include "chatviews/views/ToolCallCard.h"
+#include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/views/MarkdownContentView.h"
+#include "chatviews/ChatMessageRules.h"
 
 #include "agent/core/AgentTurnRunner.h"
 #include "chat/AvatarImageCache.h"
@@ -20,10 +24,15 @@
 #include "support/TestRunner.h"
 
 #include <QComboBox>
+#include <QJsonObject>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QApplication>
 #include <QTest>
@@ -33,10 +42,12 @@ namespace {
 
 struct CountingAgentRuns : AgentTurnRunner {
     QStringList prompts;
+    AgentTurnHandlers last;
     void run(const QString &prompt, const QList<ChatMessage> &, const QString &, const QString &,
-             AgentTurnHandlers) override
+             AgentTurnHandlers handlers) override
     {
         prompts << prompt;
+        last = std::move(handlers);
     }
 };
 
@@ -181,6 +192,162 @@ private Q_SLOTS:
         sheet.createButton()->click();
         QCOMPARE(created.size(), 1);
         QCOMPARE(created.first().name, QStringLiteral("Maya"));
+        // Dismissed by its presenter, the form is hidden and takes no further Create or Cancel.
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.dismiss();
+        QVERIFY(!sheet.isVisible());
+        sheet.createButton()->click();
+        sheet.reject();
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(cancelled.size(), 1);
+    }
+
+    // The window's own close (its title bar) and Escape ask the presenter;
+    // dismissing from there ends the dialog instead of leaving it open.
+    void newEmployeeFormClosesThroughItsPresenter()
+    {
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        NewEmployeeSheet sheet({}, avatars, QString());
+        connect(&sheet, &NewEmployeeSheet::cancelled, &sheet, [&sheet] { sheet.dismiss(); });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.close());
+        QVERIFY(!sheet.isVisible());
+        QVERIFY(sheet.isDismissed());
+    }
+
+    // The form's column fits its width: no horizontal scrolling, every field
+    // and the six avatar cells of a row inside the form, even with a long
+    // name in "Refers to".
+    void newEmployeeFormFitsItsWidth()
+    {
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        AIEmployee longNamed = AIEmployee::defaultRoster().first();
+        longNamed.name = QString(60, QLatin1Char('W'));
+        longNamed.role = QString(60, QLatin1Char('M'));
+        NewEmployeeSheet sheet({longNamed}, avatars, QString());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto *scroll = sheet.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY2(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width(),
+                 qPrintable(QString::number(scroll->widget()->minimumSizeHint().width())));
+        QCOMPARE(sheet.avatarCells().size(), 12);
+        for (QWidget *field : QList<QWidget *>{sheet.nameField(), sheet.roleField(), sheet.refersTo()}) {
+            const QRect inForm(field->mapTo(&sheet, QPoint(0, 0)), field->size());
+            QVERIFY2(sheet.rect().contains(inForm), qPrintable(field->objectName()));
+        }
+        const QWidget *lastCell = sheet.avatarCells().at(5)->parentWidget();
+        QVERIFY(lastCell->mapTo(&sheet, QPoint(lastCell->width(), 0)).x() <= sheet.width());
+    }
+
+    // A tool card opens with a click on its header and stays open when the
+    // chat page makes its rows again (the reply grew).
+    void toolCardOpensAndStaysOpen()
+    {
+        CountingAgentRuns agent;
+        ManualClock clock;
+        EmployeeChatStore store{QString(), clock, clock};
+        EmployeeTextChat::Sources c;
+        c.chat.isSignedIn = [] { return true; };
+        c.agent = &agent;
+        EmployeeTextChat chat(store, std::move(c));
+        ChatPageModel::Sources s;
+        s.chat = &chat;
+        ChatPageModel model(std::move(s));
+        ChatPage page(model);
+        page.resize(700, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.chips().first()->click();
+        QVERIFY(agent.last.onToolStart);
+        AgentToolCall call;
+        call.id = QStringLiteral("tool-1");
+        call.name = QStringLiteral("read_file");
+        call.input = QJsonObject{{QStringLiteral("path"), QStringLiteral("/tmp/notes.txt")}};
+        call.status = AgentToolCall::Status::Executing;
+        agent.last.onToolStart(call);
+        agent.last.onToolStatus(call.id, AgentToolCall::Status::Completed, QStringLiteral("three notes"));
+        ToolCallCard *card = nullptr;
+        QTRY_VERIFY((card = page.findChild<ToolCallCard *>()) && card->toolCall().result.has_value());
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY(!card->resultView()->isVisible());
+        QTest::mouseClick(card->header(), Qt::LeftButton, {}, card->header()->rect().center());
+        QVERIFY(card->isExpanded());
+        QVERIFY(card->resultView()->isVisible());
+        QCOMPARE(card->resultView()->toPlainText(), QStringLiteral("three notes"));
+        // A click on the title label lands on the header too: it closes again, then opens.
+        QTest::mouseClick(card->title(), Qt::LeftButton, {}, card->title()->rect().center());
+        QVERIFY(!card->isExpanded());
+        QTest::mouseClick(card->header(), Qt::LeftButton, {}, card->header()->rect().center());
+        const QPointer<ToolCallCard> before(card);
+        agent.last.onDelta(QStringLiteral("Three notes found."));
+        QTRY_VERIFY(!before);
+        card = page.findChild<ToolCallCard *>();
+        QVERIFY(card);
+        QVERIFY(card->isExpanded());
+        QTRY_VERIFY(card->resultView()->isVisible());
+    }
+
+    // The side, the speaker and the header of a row by its role: only
+    // "user" is the user's; only "assistant" wears the selected employee.
+    void messageRowsByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("users");
+        QTest::addColumn<bool>("speaks");
+        QTest::newRow("user") << "user" << true << false;
+        QTest::newRow("assistant") << "assistant" << false << true;
+        QTest::newRow("system") << "system" << false << false;
+        QTest::newRow("User (another case)") << "User" << false << false;
+    }
+    void messageRowsByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, users);
+        QFETCH(bool, speaks);
+        const AIEmployee sofia = AIEmployee::defaultRoster().first();
+        QCOMPARE(chatrows::isUsersMessage(role), users);
+        const std::optional<AIEmployee> speaker = chatrows::speakerOf(role, sofia);
+        QCOMPARE(speaker.has_value(), speaks);
+        QCOMPARE(chatrows::senderHeader(role, speaker).has_value(), speaks);
+
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        ChatMessage message(role, QStringLiteral("Tree **done**."));
+        message.timestamp = QDateTime(QDate(2026, 3, 4), QTime(14, 5));
+        QWidget host;
+        host.resize(700, 200);
+        auto *row = new ChatMessageRow(message, speaker, &avatars, QString(), &host);
+        row->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        row->resize(700, row->sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(row->isUsers(), users);
+        // A reply's markdown is drawn, never shown as its marks.
+        QCOMPARE(row->markdown() != nullptr, !users);
+        const QList<QLabel *> labels = row->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            QVERIFY2(users || !label->text().contains(QStringLiteral("**")), qPrintable(label->text()));
+        // The user's bubble on the right half, everyone else's on the left.
+        const int middle = row->bubble()->mapTo(row, row->bubble()->rect().center()).x();
+        QVERIFY2(users ? middle > row->width() / 2 : middle < row->width() / 2, qPrintable(QString::number(middle)));
+        QCOMPARE(row->senderName() != nullptr, speaks);
+        if (speaks)
+            QCOMPARE(row->senderName()->text(), sofia.name);
+        // Copy and the time only while the pointer is over the row.
+        QEvent away(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &away);
+        QVERIFY(!row->hoverActions()->isVisible());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY(row->hoverActions()->isVisible());
+        QVERIFY(row->copyButton()->isVisible());
+        QVERIFY2(row->timeLabel()->text().contains(QStringLiteral("14:05")), qPrintable(row->timeLabel()->text()));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QVERIFY(!row->hoverActions()->isVisible());
     }
 
     void chatPageChipsAndSendButton()

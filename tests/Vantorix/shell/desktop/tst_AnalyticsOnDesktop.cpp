@@ -93,6 +93,9 @@ private Q_SLOTS:
 
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Stats")));
         QVERIFY(analyticsShownWith(window, QStringLiteral("Minutes")));
+        // Its list of applications ends the page (the settings panel is closed): the wheel shows it.
+        for (int i = 0; i < 15; ++i)
+            desktop::click(area.center(), 5);
         QVERIFY(analyticsShownWith(window, QStringLiteral("Ledger")));
         app.stop();
     }

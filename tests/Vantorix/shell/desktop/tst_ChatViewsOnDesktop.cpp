@@ -10,6 +10,7 @@
 #include "DesktopSession.h"
 
 #include "chat/AIEmployee.h"
+#include "desktop/EmployeeOrder.h"
 #include "devservice/DevService.h"
 #include "devservice/agent/AgentStandIn.h"
 #include "settings/core/SettingsPagesSettings.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -154,6 +156,17 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Hello from the agent")), 10000);
             QVERIFY(keptThreads().contains(QStringLiteral("\"hello\"")));
 
+            // The tool's card opens to its result with a click on its header.
+            QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("three notes")));
+            const std::optional<QRect> card = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Reading file /tmp/notes.txt"));
+            QVERIFY(card);
+            desktop::click(card->center());
+            QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeChatView] Tool card opened"), 5000),
+                     qPrintable(app.log()));
+            QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("three notes"), 5000),
+                     "the opened card shows no result");
+
             // The search field: one teammate of the roster.
             const std::optional<QRect> search = desktop::controlNamed(accessibility, app.pid(),
                                                                       QStringLiteral("Search teammates"));
@@ -280,6 +293,9 @@ private Q_SLOTS:
             },
             5000));
         const QString sidebar = sidebars.first();
+        // Its header names no employee by identifier ("Chat · default-…").
+        for (const AIEmployee &e : AIEmployee::defaultRoster())
+            QVERIFY2(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Chat · ") + e.id), qPrintable(e.id));
 
         // A message typed into the floating chat: the agent answers it.
         const std::optional<QRect> composer = desktop::controlNamed(accessibility, app.pid(),
@@ -354,6 +370,59 @@ private Q_SLOTS:
         app.stop();
     }
 
+    // The sidebar's Agents list draws each employee as the Chat Hub does: its
+    // role under its name, and on hover the pop-out that opens the floating chat.
+    void sidebarEmployeeRowsShowRoleAndPopOut()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
+        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
+        desktop::click(frame.topLeft() + QPoint(61, 117));
+        QTest::qWait(300);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        // The last of the list: a name that only the sidebar shows.
+        const AIEmployee first = employeeorder::sortedForDisplay(AIEmployee::defaultRoster()).last();
+        const std::optional<QRect> row = desktop::controlNamed(accessibility, app.pid(), first.name);
+        QVERIFY2(row, qPrintable(first.name));
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), first.role, 5000), qPrintable(first.role));
+        // Onto the row from outside it, so that the row sees the pointer enter
+        // (again, while the list is still being made anew for the selection).
+        const QList<QPoint> path{QPoint(row->right() + 60, row->center().y()), row->center(),
+                                 row->center() + QPoint(3, 0)};
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (const QPoint &at : path)
+                    desktop::run(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+                return desktop::textShown(accessibility, app.pid(), QStringLiteral("Open desktop sidebar"));
+            },
+            8000);
+        chatSnapshot(desktop::screenshot(), QStringLiteral("sidebar-employee-rows"));
+        QVERIFY2(shown,
+                 qPrintable(QStringLiteral("hovering the row at %1,%2 showed no pop-out")
+                                .arg(row->center().x())
+                                .arg(row->center().y())));
+        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(),
+                                                                  QStringLiteral("Open desktop sidebar"));
+        QVERIFY2(popOut, "hovering the row showed no pop-out");
+        desktop::click(popOut->center());
+        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
+                 qPrintable(app.log()));
+        app.stop();
+    }
+
     // "New agent" in the sidebar's Agents opens the form; a name, a role and
     // Return add the employee, whose row the sidebar then lists.
     void newAgentFormAddsAnEmployee()
@@ -395,10 +464,58 @@ private Q_SLOTS:
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(app.waitForLog(QStringLiteral("[ChatViewsWiring] New employee "), 5000), qPrintable(app.log()));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        // The form is gone with its values: a second Return stores nothing.
+        QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(kNewEmployee).isEmpty(); }, 5000),
+                 "the form stayed open after Create Employee");
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(300);
+        QCOMPARE(app.log().count(kAdded), 1);
+
+        // Escape, the form's ✕ and its Cancel each close it and add no one.
+        const QStringList closers{QStringLiteral("Escape"), QStringLiteral("✕"), QStringLiteral("Cancel")};
+        for (const QString &closer : closers) {
+            const QString sheetAgain = openNewEmployeeForm(accessibility, app);
+            QVERIFY2(!sheetAgain.isEmpty(), qPrintable(closer));
+            if (closer == QLatin1String("Escape")) {
+                desktop::run(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), sheetAgain});
+                desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            } else {
+                const std::optional<QRect> button = desktop::controlNamed(accessibility, app.pid(), closer);
+                QVERIFY2(button, qPrintable(closer));
+                desktop::click(button->center());
+            }
+            QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(kNewEmployee).isEmpty(); }, 5000),
+                     qPrintable(closer + QStringLiteral(" left the form open")));
+        }
+        QCOMPARE(app.log().count(QStringLiteral("[ChatViewsWiring] New employee form cancelled")), 3);
+        QCOMPARE(app.log().count(kAdded), 1);
         app.stop();
         QFile employees(Paths::applicationSupport() + QStringLiteral("/employees.json"));
         QVERIFY(employees.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(employees.readAll()).contains(QStringLiteral("Quentin")));
+        QCOMPARE(QString::fromUtf8(employees.readAll()).count(QStringLiteral("\"Quentin\"")), 1);
+    }
+
+private:
+    static inline const QString kNewEmployee = QStringLiteral("New AI Employee");
+    static inline const QRegularExpression kAdded{QStringLiteral("\\[ChatViewsWiring\\] New employee \\S+ added")};
+
+    // "New agent" in the sidebar; the form's window, or none after 5 s.
+    static QString openNewEmployeeForm(LinuxAccessibility &accessibility, desktop::App &app)
+    {
+        const std::optional<QRect> add = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("New agent"));
+        if (!add)
+            return {};
+        desktop::click(add->center());
+        QString window;
+        QTest::qWaitFor(
+            [&window] {
+                const QStringList shown = desktop::visibleWindowsNamed(kNewEmployee);
+                window = shown.isEmpty() ? QString() : shown.first();
+                return !window.isEmpty();
+            },
+            5000);
+        return window;
     }
 };
 

@@ -207,7 +207,7 @@ private Q_SLOTS:
         // with both processes.
         endWithItsChildren(holder);
         // The next ownership tick takes over.
-        QVERIFY2(app.waitForLog(QStringLiteral("[RecentMediaWindowController] presenting the shelf")),
+        QVERIFY2(app.waitForLog(QStringLiteral("[RecentMediaWindowController] holds the shelf")),
                  qPrintable(app.log()));
         QElapsedTimer shown;
         shown.start();
@@ -246,6 +246,50 @@ private Q_SLOTS:
                  qPrintable(app.log()));
         QCOMPARE(standIn->assets.first().projectId, QStringLiteral("p-moodboard"));
         QVERIFY(QImage::fromData(standIn->assets.first().file).size() == QSize(200, 100));
+        app.stop();
+    }
+
+    // "New project…" takes the keys while the application in front stays
+    // active: a name typed there and Return make the project, and the
+    // picture goes into it.
+    void aTileSavesToANewProjectTypedInTheMenu()
+    {
+        VANTORIX_SKIP_UNLESS(kShelfNeeds);
+        configureShelfRun();
+        desktop::App app;
+        auto *standIn = devservice::ClipboardStandIn::of(app.service());
+        QVERIFY(app.service().start());
+        QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
+        standIn->projects[app.userId()] = {
+            QJsonObject{{"id", "p-moodboard"}, {"name", "Moodboard"}, {"color", "#3366FF"}, {"asset_count", 2}}};
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: clipboard monitor")), qPrintable(app.log()));
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("copy image 160 120"), QByteArray("ok"));
+        const QString shelf = shelfWindow(testsupport::kSettleMs);
+        QVERIFY2(!shelf.isEmpty(), qPrintable(app.log()));
+        desktop::click(desktop::windowGeometry(shelf).center());
+        QVERIFY2(QTest::qWaitFor([] { return !desktop::visibleWindowsNamed(QStringLiteral("^Save to$")).isEmpty(); },
+                                 testsupport::kSettleMs),
+                 qPrintable(app.log()));
+        // The list has come (its row shows) before the keys are typed.
+        LinuxAccessibility accessibility;
+        QVERIFY2(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Moodboard")), qPrintable(app.log()));
+        desktop::run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Travel")});
+        // The arrow button shows once the field holds a name.
+        QVERIFY2(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Create project")),
+                 "the typed name did not reach the field");
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(QTest::qWaitFor([&] { return !standIn->assets.isEmpty(); }, testsupport::kSettleMs),
+                 qPrintable(app.log()));
+        const QList<QJsonObject> projects = standIn->projects.value(app.userId());
+        QCOMPARE(projects.size(), 2);
+        QCOMPARE(projects.first().value(QStringLiteral("name")).toString(), QStringLiteral("Travel"));
+        QCOMPARE(standIn->assets.first().projectId, projects.first().value(QStringLiteral("id")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("^Save to$")).isEmpty(),
+                                 testsupport::kSettleMs);
         app.stop();
     }
 };

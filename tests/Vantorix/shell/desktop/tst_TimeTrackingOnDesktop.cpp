@@ -251,6 +251,12 @@ private Q_SLOTS:
         for (int i = 0; i < 15; ++i)
             desktop::click(area.center(), 5);
 
+        // The card's gear opens its settings panel.
+        QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Record which apps I use")));
+        const std::optional<QRect> gear = desktop::controlNamed(accessibility, app.pid(),
+                                                                QStringLiteral("What is recorded and who sees it"));
+        QVERIFY(gear);
+        desktop::click(gear->center());
         const std::optional<QRect> recording = desktop::controlNamed(accessibility, app.pid(),
                                                                      QStringLiteral("Record which apps I use"));
         QVERIFY(recording);

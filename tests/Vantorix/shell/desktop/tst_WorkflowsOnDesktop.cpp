@@ -9,6 +9,7 @@
 #include "support/TestRunner.h"
 
 #include "desktop/DesktopSettings.h"
+#include "pages/WorkflowBrowserPolicy.h"
 #include "pages/WorkflowBrowserStore.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -39,6 +40,31 @@ QStringList storeFolders()
     return found;
 }
 
+// The editor program the running program started (its child), or 0.
+qint64 editorOf(qint64 pid)
+{
+    const QString out = desktop::run(
+        QStringLiteral("pgrep"),
+        {QStringLiteral("-P"), QString::number(pid), QStringLiteral("-f"), QStringLiteral("vantorix-workflow-editor")});
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toLongLong();
+}
+
+// The editor's shown window that draws the page (not a tiny helper window).
+QString editorWindow(qint64 editor)
+{
+    for (const QString &window : desktop::visibleWindowsOf(editor))
+        if (desktop::windowGeometry(window).width() > 200)
+            return window;
+    return {};
+}
+
+// Whether the window manager manages (frames) the window.
+bool managedByTheWindowManager(const QString &window)
+{
+    return !desktop::run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                .contains(QStringLiteral("not found"));
+}
+
 } // namespace
 
 class WorkflowsOnDesktop : public QObject {
@@ -48,6 +74,84 @@ private Q_SLOTS:
     {
         if (!desktop::haveDesktop())
             QSKIP("needs a private desktop (scripts/with-desktop) and xdotool");
+    }
+
+    // The editor is drawn inside the page, under its toolbar and right of the
+    // sidebar, never as a window of its own; also after "Reload editor".
+    void theEditorIsPartOfThePage()
+    {
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
+        qputenv("VANTORIX_WORKFLOW_EDITOR_NO_SANDBOX", "1");
+        desktop::App app;
+        // The page's web origin answers.
+        QVERIFY(app.service().start());
+        QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
+        QVERIFY(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")));
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Workspace")));
+        QTest::qWait(400);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("All workflows")));
+        QVERIFY2(app.waitForLog(QStringLiteral("[WorkflowBrowserStore] starting the editor"), 10000),
+                 qPrintable(app.log()));
+        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
+        const std::optional<QRect> reload = desktop::controlNamed(accessibility, app.pid(),
+                                                                  QStringLiteral("Reload editor"));
+        QVERIFY(reload);
+        for (int round = 0; round < 2; ++round) {
+            qint64 editor = 0;
+            QString window;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             editor = editorOf(app.pid());
+                             window = editor ? editorWindow(editor) : QString();
+                             return !window.isEmpty();
+                         },
+                         30000),
+                     "the editor showed no window");
+            // Placed by the page: settled under the toolbar, inside the window.
+            QRect placed;
+            const bool inPage = QTest::qWaitFor(
+                [&] {
+                    placed = desktop::windowGeometry(window);
+                    return frame.contains(placed) && placed.top() >= reload->bottom();
+                },
+                10000);
+            QVERIFY2(inPage,
+                     qPrintable(QStringLiteral("the editor's window at %1,%2 %3x%4, the program's at %5,%6 %7x%8")
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height())));
+            QVERIFY2(!managedByTheWindowManager(window), "the editor's window has a frame of its own");
+            // The workflows page is drawn there, filling the page's width.
+            QString drawn;
+            const bool shows = QTest::qWaitFor(
+                [&] {
+                    drawn = desktop::joined(desktop::linesShownIn(window));
+                    return drawn.contains(QStringLiteral("Write to the team"));
+                },
+                20000);
+            const QImage shot = desktop::screenshot();
+            if (const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS"); !dir.isEmpty())
+                shot.save(dir + QStringLiteral("/workflows-editor-%1.png").arg(round));
+            QVERIFY2(shows, qPrintable(drawn));
+            QVERIFY2(placed.right() >= frame.right() - 2, qPrintable(QString::number(placed.right())));
+            if (round == 0)
+                desktop::click(reload->center()); // "Reload editor": the editor stays where it is
+        }
+        app.stop();
     }
 
     void loggingOutEmptiesTheEditorsWebStore()
