@@ -31,6 +31,7 @@ QLabel *messageRowLabel(const QString &text, double points, QFont::Weight weight
 QLabel *markAvatar(bool users, QWidget *parent)
 {
     auto *mark = new QLabel(users ? QStringLiteral("\u263A") : QStringLiteral("\u2726"), parent);
+    mark->setTextFormat(Qt::PlainText);
     mark->setFixedSize(32, 32);
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(users ? QStringLiteral("QLabel { border-radius: 16px; background: rgba(128,128,128,90); }")
