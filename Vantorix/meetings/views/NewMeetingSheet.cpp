@@ -36,9 +36,6 @@ NewMeetingSheet::NewMeetingSheet(const MeetingsViewServices &services, const QSt
     setWindowTitle(QStringLiteral("New meeting"));
     setFixedWidth(460);
     auto *column = new QVBoxLayout(this);
-    // The sheet grows with what it shows: its calendar rows are made again
-    // while it shows (at its first showing among them).
-    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 

@@ -247,6 +247,14 @@ private Q_SLOTS:
         const int before = sheet->height();
         QTRY_COMPARE(sheet->calendarPart()->findChildren<UpcomingMeetingRow *>().size(), 4);
         QTRY_VERIFY(sheet->height() > before);
+        // Each row at its full height once the sheet has grown to what it holds.
+        const auto rowsWhole = [sheet] {
+            for (UpcomingMeetingRow *row : sheet->calendarPart()->findChildren<UpcomingMeetingRow *>())
+                if (row->height() < row->sizeHint().height())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(rowsWhole());
         for (UpcomingMeetingRow *row : sheet->calendarPart()->findChildren<UpcomingMeetingRow *>()) {
             QVERIFY2(row->height() >= row->sizeHint().height(),
                      qPrintable(QStringLiteral("%1 < %2").arg(row->height()).arg(row->sizeHint().height())));
