@@ -113,7 +113,7 @@ struct ReaderDesk {
     void start(ScreenNarrator &narrator, std::function<bool()> localVoice = {})
     {
         m_narrator = &narrator;
-    desktop.applications().launch({10, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
+        desktop.applications().launch({10, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
         desktop.applications().launch({20, QStringLiteral("Editor"), QStringLiteral("editor")});
         ScreenReaderCenter::Roles roles;
         roles.settings = &settings;

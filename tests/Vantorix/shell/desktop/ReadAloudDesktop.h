@@ -80,14 +80,12 @@ inline bool startTkText(testsupport::FieldHelperProcess &tk, const QStringList &
                            QStringList{qEnvironmentVariable("VANTORIX_SOURCE_DIR")
                                        + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}
                                + extra)
-        && QTest::qWaitFor([] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                           20000);
+        && QTest::qWaitFor([] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); }, 20000);
 }
 
 // Where the accessibility service puts each of the passage's words (one
 // space apart) in the element; an empty box for a word it does not place.
-inline QList<QRectF> wordBoxes(LinuxAccessibility &accessibility, const ElementRef &element,
-                               const QString &passage)
+inline QList<QRectF> wordBoxes(LinuxAccessibility &accessibility, const ElementRef &element, const QString &passage)
 {
     QList<QRectF> boxes;
     qint64 at = 0;
@@ -107,7 +105,10 @@ inline bool openReadAloudPane(desktop::App &app, LinuxAccessibility &accessibili
         return false;
     std::optional<QRect> pane;
     if (!QTest::qWaitFor(
-            [&] { return (pane = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read aloud"))).has_value(); },
+            [&] {
+                return (pane = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read aloud")))
+                    .has_value();
+            },
             10000))
         return false;
     desktop::click(pane->center());

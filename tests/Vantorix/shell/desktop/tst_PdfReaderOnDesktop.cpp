@@ -139,6 +139,22 @@ bool openTheReaderPage(desktop::App &app, LinuxAccessibility &accessibility)
         && clickControl(app, accessibility, QStringLiteral("Reader"));
 }
 
+// The file dialog "Import PDF", once it shows, given the file: its file name
+// field has the focus; the path typed, Return.
+bool giveTheImportDialog(const QString &pdf)
+{
+    QStringList dialogs;
+    if (!QTest::qWaitFor(
+            [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); }, 10000))
+        return false;
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
+    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
+}
+
 } // namespace
 
 class PdfReaderOnDesktop : public QObject {
@@ -163,17 +179,7 @@ private Q_SLOTS:
 
         // The file dialog: its file name field has the focus; the path typed, Return.
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Import PDF")));
-        QStringList dialogs;
-        QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
-                10000),
-            qPrintable(desktop::describeActiveWindow()));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(giveTheImportDialog(pdf), qPrintable(desktop::describeActiveWindow()));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$")).isEmpty(), 10000);
 
         // The file's name, and its text in the pane beside the document.
@@ -259,17 +265,7 @@ private Q_SLOTS:
         QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Import a PDF")));
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Choose PDF")));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Choose PDF")));
-        QStringList dialogs;
-        QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
-                10000),
-            qPrintable(desktop::describeActiveWindow()));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(giveTheImportDialog(pdf), qPrintable(desktop::describeActiveWindow()));
         QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("2 pages · %1 words").arg(words.size())));
         std::optional<QRect> pane;
         QString shownText;
