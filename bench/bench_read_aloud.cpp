@@ -14,6 +14,8 @@
 
 #include "Lectorine/engine/AzureEndpoints.h"
 #include "Lectorine/engine/AzureProtocol.h"
+#include "ReadAloudBench.h"
+
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/AzureSynthesizer.h"
 #include "Lectorine/engine/ReaderSettings.h"
@@ -47,48 +49,11 @@
 
 namespace {
 
+using namespace readaloudbench;
+
 const QString kSentence = QStringLiteral(
     "The reader speaks this sentence with the cloud voice as soon as the key is pressed.");
 const QString kRegion = QStringLiteral("westus2");
-
-qint64 g_firstSampleNs = 0;
-QElapsedTimer g_clock;
-
-// The desktop's player, stamped when its first sample is handed to the sink.
-class StampedPlayer : public ClipPlayer {
-public:
-    bool open(const QByteArray &encoded) override { return m_player.open(encoded); }
-    void play() override
-    {
-        if (!g_firstSampleNs)
-            g_firstSampleNs = g_clock.nsecsElapsed();
-        m_player.play();
-    }
-    void pause() override { m_player.pause(); }
-    void stop() override { m_player.stop(); }
-    void setRate(double rate) override { m_player.setRate(rate); }
-    void setVolume(float volume) override { m_player.setVolume(volume); }
-    bool isPlaying() const override { return m_player.isPlaying(); }
-    double currentTime() const override { return m_player.currentTime(); }
-    double duration() const override { return m_player.duration(); }
-
-private:
-    LinuxClipPlayer m_player;
-};
-
-class NoSibling : public SpeechLink {
-public:
-    bool send(const QVariantMap &) override { return false; }
-};
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // The bare client: the same URL, headers and three messages, until "turn.end".
 qint64 bareClientNs(const AzureEndpoints &endpoints, const QString &key)
@@ -120,96 +85,25 @@ qint64 bareClientNs(const AzureEndpoints &endpoints, const QString &key)
 }
 
 struct Reader {
-    ManualClock clock; // the desktop's and the key's own clock
-    QtScheduler timers; // the reader's timers run on real time
-    UserDefaults defaults;
-    MemorySecretStore keyring;
-    CachingSecretStore secrets{keyring};
-    AzureKeyStore cloudKey{secrets};
-    ScreenReaderSettings settings{defaults};
-    SimulatedDesktop desktop{&clock};
-    MemoryAccessibility accessibility{desktop};
-    MemoryHotkeyGrabber keys{clock};
-    MemoryLanguageGuess language;
-    MemoryReaderBus siblingBus;
-    MemoryDistributedNotifications notices;
-    NoSibling sibling;
+    ReaderDesk desk;
     std::unique_ptr<AzureSynthesizer> cloud;
     std::unique_ptr<ScreenNarrator> narrator;
-    ScreenSelectionReader selection{accessibility, [](qint64) { return std::optional<QString>(); }};
-    std::unique_ptr<ScreenReaderCenter> center;
 
     Reader(const AzureEndpoints &endpoints, const QString &key)
     {
-        settings::write(defaults, readersettings::kEnabled, true);
-        settings::write(defaults, readersettings::kAzureRegion, kRegion);
-        AzureKeyStore(keyring).saveKey(key);
-        AzureKeyStore *saved = &cloudKey;
-        cloud = std::make_unique<AzureSynthesizer>([saved] { return saved->readKey(); }, defaults, endpoints, timers);
-        narrator = std::make_unique<ScreenNarrator>(ScreenNarrator::Roles{
-            &sibling, cloud.get(), [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); },
-            &timers});
-        desktop.applications().launch({10, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
-        desktop.applications().launch({20, QStringLiteral("Editor"), QStringLiteral("editor")});
-        ScreenReaderCenter::Roles roles;
-        roles.settings = &settings;
-        roles.narrator = narrator.get();
-        roles.language = &language;
-        roles.frontmost = &desktop.applications();
-        roles.selection = &selection;
-        roles.hotkeys = &keys;
-        roles.scheduler = &timers;
-        roles.trusted = [] { return true; };
-        roles.hasCloudKey = [saved]() -> QCoro::Task<bool> {
-            QCoro::Task<std::optional<QString>> reading = saved->readKey();
-            co_return (co_await reading).has_value();
-        };
-        roles.browserInstalled = [] { return false; };
-        roles.siblingRoute = [] { return false; };
-        roles.sibling = &siblingBus;
-        roles.notifications = &notices;
-        roles.ownPid = 10;
-        center = std::make_unique<ScreenReaderCenter>(roles);
-        ScreenReaderHost host;
-        host.name = QStringLiteral("Vantorix");
-        host.willRead = [] {};
-        host.openSettings = [] {};
-        host.ownSelection = [] { return std::optional<QString>(); };
-        center->start(host);
+        settings::write(desk.defaults, readersettings::kAzureRegion, kRegion);
+        AzureKeyStore(desk.keyring).saveKey(key);
+        AzureKeyStore *saved = &desk.cloudKey;
+        cloud = std::make_unique<AzureSynthesizer>([saved] { return saved->readKey(); }, desk.defaults, endpoints,
+                                                   desk.timers);
+        narrator = std::make_unique<ScreenNarrator>(
+            ScreenNarrator::Roles{&desk.sibling, cloud.get(), ReaderDesk::stampedPlayers(), &desk.timers});
+        desk.start(*narrator);
     }
+    ~Reader() { desk.center.reset(); }
 
-    // The sentence selected in the editor's field (a reading releases the
-    // selection it read, so each round selects it again).
-    void select()
-    {
-        SimulatedDesktop::Field f;
-        f.pid = 20;
-        f.value = kSentence;
-        f.selection = TextRange{0, kSentence.size()};
-        desktop.focusField(desktop.addField(f));
-    }
-
-    // Key press to the first sample; the reading is stopped afterwards.
-    qint64 keyToFirstSampleNs()
-    {
-        select();
-        g_firstSampleNs = 0;
-        const qint64 start = g_clock.nsecsElapsed();
-        keys.pressHotKey(0x72, keymods::super | keymods::alt);
-        if (!waitUntil([] { return g_firstSampleNs != 0; }))
-            return -1;
-        const qint64 took = g_firstSampleNs - start;
-        center->close();
-        waitUntil([this] { return !narrator->isReading(); }, 2000);
-        return took;
-    }
+    qint64 keyToFirstSampleNs() { return desk.keyToFirstSampleNs(kSentence); }
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 } // namespace
 

@@ -12,6 +12,8 @@
 //
 // Run: build/bench/bench_read_aloud_local [rounds]
 
+#include "ReadAloudBench.h"
+
 #include "Lectorine/engine/AzureSpeech.h"
 #include "Lectorine/engine/ReaderSettings.h"
 #include "Lectorine/engine/ScreenNarrator.h"
@@ -49,47 +51,10 @@
 
 namespace {
 
+using namespace readaloudbench;
+
 const QString kSentence = QStringLiteral(
     "The reader speaks this sentence with the local voice as soon as the key is pressed.");
-
-qint64 g_firstSampleNs = 0;
-QElapsedTimer g_clock;
-
-// The desktop's player, stamped when its first sample is handed to the sink.
-class StampedPlayer : public ClipPlayer {
-public:
-    bool open(const QByteArray &encoded) override { return m_player.open(encoded); }
-    void play() override
-    {
-        if (!g_firstSampleNs)
-            g_firstSampleNs = g_clock.nsecsElapsed();
-        m_player.play();
-    }
-    void pause() override { m_player.pause(); }
-    void stop() override { m_player.stop(); }
-    void setRate(double rate) override { m_player.setRate(rate); }
-    void setVolume(float volume) override { m_player.setVolume(volume); }
-    bool isPlaying() const override { return m_player.isPlaying(); }
-    double currentTime() const override { return m_player.currentTime(); }
-    double duration() const override { return m_player.duration(); }
-
-private:
-    LinuxClipPlayer m_player;
-};
-
-class NoSibling : public SpeechLink {
-public:
-    bool send(const QVariantMap &) override { return false; }
-};
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // flite alone: the program speaks the text into a file, which the same
 // player opens and starts.
@@ -118,99 +83,27 @@ qint64 fliteAloneNs(const QString &flite, const QString &folder)
 }
 
 struct Reader {
-    ManualClock clock; // the desktop's and the key's own clock
-    QtScheduler timers; // the reader's timers run on real time
-    UserDefaults defaults;
-    MemorySecretStore keyring;
-    CachingSecretStore secrets{keyring};
-    AzureKeyStore cloudKey{secrets};
-    ScreenReaderSettings settings{defaults};
-    SimulatedDesktop desktop{&clock};
-    MemoryAccessibility accessibility{desktop};
-    MemoryHotkeyGrabber keys{clock};
-    MemoryLanguageGuess language;
-    MemoryReaderBus siblingBus;
-    MemoryDistributedNotifications notices;
-    NoSibling sibling;
+    ReaderDesk desk;
     QTemporaryDir data;
     std::unique_ptr<LocalTTSService> tts;
     std::unique_ptr<LocalReaderVoice> local;
     std::unique_ptr<ScreenNarrator> narrator;
-    ScreenSelectionReader selection{accessibility, [](qint64) { return std::optional<QString>(); }};
-    std::unique_ptr<ScreenReaderCenter> center;
 
     Reader()
     {
-        settings::write(defaults, readersettings::kEnabled, true);
         tts = std::make_unique<LocalTTSService>(LocalTTSService::Sources{
-            &timers, [] { return std::make_unique<QtDaemonProcess>(); }, QDir(data.path()).filePath("Vantorix")});
+            &desk.timers, [] { return std::make_unique<QtDaemonProcess>(); }, QDir(data.path()).filePath("Vantorix")});
         local = std::make_unique<LocalReaderVoice>(*tts, [] { return QString(); });
-        ScreenNarrator::Roles n{&sibling, nullptr,
-                                [] { return std::unique_ptr<ClipPlayer>(std::make_unique<StampedPlayer>()); }, &timers};
+        ScreenNarrator::Roles n{&desk.sibling, nullptr, ReaderDesk::stampedPlayers(), &desk.timers};
         n.local = local.get();
         narrator = std::make_unique<ScreenNarrator>(n);
-        desktop.applications().launch({10, QStringLiteral("Vantorix"), QStringLiteral("vantorix")});
-        desktop.applications().launch({20, QStringLiteral("Editor"), QStringLiteral("editor")});
-        ScreenReaderCenter::Roles roles;
-        roles.settings = &settings;
-        roles.narrator = narrator.get();
-        roles.language = &language;
-        roles.frontmost = &desktop.applications();
-        roles.selection = &selection;
-        roles.hotkeys = &keys;
-        roles.scheduler = &timers;
-        roles.trusted = [] { return true; };
-        AzureKeyStore *saved = &cloudKey;
-        roles.hasCloudKey = [saved]() -> QCoro::Task<bool> {
-            QCoro::Task<std::optional<QString>> reading = saved->readKey();
-            co_return (co_await reading).has_value();
-        };
-        roles.browserInstalled = [] { return false; };
-        roles.siblingRoute = [] { return false; };
         LocalReaderVoice *voice = local.get();
-        roles.localVoice = [voice] { return voice->isAvailable(); };
-        roles.sibling = &siblingBus;
-        roles.notifications = &notices;
-        roles.ownPid = 10;
-        center = std::make_unique<ScreenReaderCenter>(roles);
-        ScreenReaderHost host;
-        host.name = QStringLiteral("Vantorix");
-        host.willRead = [] {};
-        host.openSettings = [] {};
-        host.ownSelection = [] { return std::optional<QString>(); };
-        center->start(host);
+        desk.start(*narrator, [voice] { return voice->isAvailable(); });
     }
+    ~Reader() { desk.center.reset(); }
 
-    void select()
-    {
-        SimulatedDesktop::Field f;
-        f.pid = 20;
-        f.value = kSentence;
-        f.selection = TextRange{0, kSentence.size()};
-        desktop.focusField(desktop.addField(f));
-    }
-
-    // Key press to the first sample; the reading is stopped afterwards.
-    qint64 keyToFirstSampleNs()
-    {
-        select();
-        g_firstSampleNs = 0;
-        const qint64 start = g_clock.nsecsElapsed();
-        keys.pressHotKey(0x72, keymods::super | keymods::alt);
-        if (!waitUntil([] { return g_firstSampleNs != 0; }))
-            return -1;
-        const qint64 took = g_firstSampleNs - start;
-        center->close();
-        waitUntil([this] { return !narrator->isReading(); }, 2000);
-        return took;
-    }
+    qint64 keyToFirstSampleNs() { return desk.keyToFirstSampleNs(kSentence); }
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 } // namespace
 

@@ -23,7 +23,7 @@ KokoroDaemon::KokoroDaemon(const QString &python, const QString &script, const Q
     : LocalDaemon(kokoroLaunch(python, script, model, voices), scheduler, std::move(processes), parent)
 {}
 
-QCoro::Task<std::optional<QString>> KokoroDaemon::synth(QString text, QString voice, QString outPath)
+QCoro::Task<std::optional<QJsonObject>> KokoroDaemon::requestSpeech(QString text, QString voice, QString outPath)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -32,20 +32,20 @@ QCoro::Task<std::optional<QString>> KokoroDaemon::synth(QString text, QString vo
     fields.insert(QStringLiteral("text"), trimmed);
     fields.insert(QStringLiteral("voice"), voice);
     fields.insert(QStringLiteral("out"), outPath);
-    const std::optional<QJsonObject> reply = co_await request(std::move(fields));
+    co_return co_await request(std::move(fields));
+}
+
+QCoro::Task<std::optional<QString>> KokoroDaemon::synth(QString text, QString voice, QString outPath)
+{
+    const std::optional<QJsonObject> reply = co_await requestSpeech(std::move(text), std::move(voice),
+                                                                    std::move(outPath));
     co_return fileOfReply(reply);
 }
 
 QCoro::Task<std::optional<TimedSpeech>> KokoroDaemon::synthTimed(QString text, QString voice, QString outPath)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        co_return std::nullopt;
-    QJsonObject fields;
-    fields.insert(QStringLiteral("text"), trimmed);
-    fields.insert(QStringLiteral("voice"), voice);
-    fields.insert(QStringLiteral("out"), outPath);
-    const std::optional<QJsonObject> reply = co_await request(std::move(fields));
+    const std::optional<QJsonObject> reply = co_await requestSpeech(std::move(text), std::move(voice),
+                                                                    std::move(outPath));
     const std::optional<QString> file = fileOfReply(reply);
     if (!file)
         co_return std::nullopt;

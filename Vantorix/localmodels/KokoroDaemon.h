@@ -27,4 +27,9 @@ public:
     // The file a reply names: "ok" true with "out" a text; else none.
     static std::optional<QString> fileOfReply(const std::optional<QJsonObject> &reply);
     static QList<SpokenWord> wordsOfReply(const QJsonObject &reply);
+
+private:
+    // The daemon's reply to speaking the text into the file; none for a
+    // blank text (nothing is sent) or as request() gives none.
+    QCoro::Task<std::optional<QJsonObject>> requestSpeech(QString text, QString voice, QString outPath);
 };

@@ -193,28 +193,30 @@ QCoro::Task<bool> LocalTTSService::warmUpFlite()
     co_return co_await fliteDaemon().start();
 }
 
-QCoro::Task<std::optional<QString>> LocalTTSService::synthesizeFlite(QString text)
+QCoro::Task<QString> LocalTTSService::fliteOutputFor(QString text)
 {
     if (text.trimmed().isEmpty() || !isInstalled(Engine::flite))
-        co_return std::nullopt;
+        co_return QString();
     QPointer<LocalTTSService> self(this);
     if (!co_await warmUpFlite() || !self)
-        co_return std::nullopt;
-    const QString out = nextOutputFile(QStringLiteral("vx_flite_"));
-    if (out.isEmpty())
+        co_return QString();
+    co_return nextOutputFile(QStringLiteral("vx_flite_"));
+}
+
+QCoro::Task<std::optional<QString>> LocalTTSService::synthesizeFlite(QString text)
+{
+    QPointer<LocalTTSService> self(this);
+    const QString out = co_await fliteOutputFor(text);
+    if (out.isEmpty() || !self)
         co_return std::nullopt;
     co_return co_await fliteDaemon().synth(text, QLatin1String(kFliteVoice), out);
 }
 
 QCoro::Task<std::optional<TimedSpeech>> LocalTTSService::synthesizeFliteTimed(QString text)
 {
-    if (text.trimmed().isEmpty() || !isInstalled(Engine::flite))
-        co_return std::nullopt;
     QPointer<LocalTTSService> self(this);
-    if (!co_await warmUpFlite() || !self)
-        co_return std::nullopt;
-    const QString out = nextOutputFile(QStringLiteral("vx_flite_"));
-    if (out.isEmpty())
+    const QString out = co_await fliteOutputFor(text);
+    if (out.isEmpty() || !self)
         co_return std::nullopt;
     co_return co_await fliteDaemon().synthTimed(text, QLatin1String(kFliteVoice), out);
 }

@@ -95,6 +95,9 @@ private:
     KokoroDaemon &fliteDaemon();
     QString outputFolder();
     QString nextOutputFile(const QString &prefix);
+    // The flite daemon warmed up and a new file for the text's speech; empty
+    // when the text has nothing to say, flite is missing or will not start.
+    QCoro::Task<QString> fliteOutputFor(QString text);
 
     Sources m_s;
     std::unique_ptr<KokoroDaemon> m_kokoro;

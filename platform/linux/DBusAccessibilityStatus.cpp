@@ -1,10 +1,8 @@
 #include "platform/linux/DBusAccessibilityStatus.h"
 
+#include "platform/linux/DBusBooleanProperty.h"
+
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 
 namespace {
 const QString kService = QStringLiteral("org.a11y.Bus");
@@ -25,19 +23,9 @@ DBusAccessibilityStatus::DBusAccessibilityStatus(QObject *parent) : QObject(pare
 
 void DBusAccessibilityStatus::refresh()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!QDBusConnection::sessionBus().isConnected())
         return;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kInterface << kProperty;
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(get, 2000), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *w;
-        std::optional<bool> enabled;
-        if (!reply.isError() && reply.value().variant().typeId() == QMetaType::Bool)
-            enabled = reply.value().variant().toBool();
+    dbusproperty::readBoolean(kService, kPath, kInterface, kProperty, this, [this](std::optional<bool> enabled) {
         if (enabled != m_enabled) {
             m_enabled = enabled;
             Q_EMIT changed();

@@ -1,12 +1,13 @@
 #include "platform/linux/DBusReaderBus.h"
 
+#include "platform/linux/DBusBooleanProperty.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 
 DBusReaderBus::DBusReaderBus(QObject *parent) : ReaderBus(parent)
 {
@@ -51,23 +52,15 @@ void DBusReaderBus::refresh()
 
 void DBusReaderBus::readEnabled()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(kSiblingName), QString::fromLatin1(kPath),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QString::fromLatin1(kInterface) << QString::fromLatin1(kEnabledProperty);
-    auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, 2000), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *w;
-        std::optional<bool> enabled;
-        // Only a Boolean answers; anything else counts as no answer (on).
-        if (!reply.isError() && reply.value().variant().typeId() == QMetaType::Bool)
-            enabled = reply.value().variant().toBool();
-        if (enabled != m_enabled) {
-            m_enabled = enabled;
-            Q_EMIT siblingChanged();
-        }
-    });
+    // Only a Boolean answers; anything else counts as no answer (on).
+    dbusproperty::readBoolean(QString::fromLatin1(kSiblingName), QString::fromLatin1(kPath),
+                              QString::fromLatin1(kInterface), QString::fromLatin1(kEnabledProperty), this,
+                              [this](std::optional<bool> enabled) {
+                                  if (enabled != m_enabled) {
+                                      m_enabled = enabled;
+                                      Q_EMIT siblingChanged();
+                                  }
+                              });
 }
 
 #include "moc_DBusReaderBus.cpp"

@@ -11,6 +11,24 @@
 #include <QHash>
 #include <QTest>
 
+namespace {
+
+// The text handed to the controller for the destination it found, as a
+// take's insertion; its result lands in the rig's results.
+void insertAt(DesktopRig &rig, const DictationPasteController::Destination &d, const QString &text)
+{
+    DictationPasteController::PendingInsertion request{text, d.target ? std::optional(*d.target) : std::nullopt, false,
+                                                       [&rig](const QString &m, const std::optional<QString> &app) {
+                                                           rig.results << DesktopRig::Result{m, app};
+                                                       },
+                                                       d.focusedState};
+    request.frontWithoutAccessibility = d.frontWithoutAccessibility;
+    rig.controller.enqueue(std::move(request));
+    rig.advance();
+}
+
+} // namespace
+
 class KeyboardOnlyInsertionTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -74,15 +92,7 @@ private Q_SLOTS:
         QCOMPARE(rig.controller.isTextInputFocused(), takesText);
         const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
         QCOMPARE(bool(d.target), !takesText);
-        DictationPasteController::PendingInsertion request{QStringLiteral("meet them"),
-                                                           d.target ? std::optional(*d.target) : std::nullopt, false,
-                                                           [&rig](const QString &m, const std::optional<QString> &app) {
-                                                               rig.results << DesktopRig::Result{m, app};
-                                                           },
-                                                           d.focusedState};
-        request.frontWithoutAccessibility = d.frontWithoutAccessibility;
-        rig.controller.enqueue(std::move(request));
-        rig.advance();
+        insertAt(rig, d, QStringLiteral("meet them"));
         QCOMPARE(rig.results.size(), 1);
         // The window in front stays in front either way.
         QCOMPARE(rig.desktop.applications().frontmost()->pid, kPlain);
@@ -146,15 +156,7 @@ private Q_SLOTS:
         }
         const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
         QCOMPARE(bool(d.target), fieldFocusedSince);
-        DictationPasteController::PendingInsertion request{QStringLiteral("Meet them"),
-                                                           d.target ? std::optional(*d.target) : std::nullopt, false,
-                                                           [&rig](const QString &m, const std::optional<QString> &app) {
-                                                               rig.results << DesktopRig::Result{m, app};
-                                                           },
-                                                           d.focusedState};
-        request.frontWithoutAccessibility = d.frontWithoutAccessibility;
-        rig.controller.enqueue(std::move(request));
-        rig.advance();
+        insertAt(rig, d, QStringLiteral("Meet them"));
         QCOMPARE(rig.results.size(), 1);
         if (fieldFocusedSince) {
             QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));

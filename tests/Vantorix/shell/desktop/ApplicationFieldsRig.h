@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DesktopSession.h"
+#include "SpokenTakes.h"
 
 #include "support/TestRunner.h"
 
@@ -111,36 +112,11 @@ inline Pick focusedOfRole(const QString &role)
 // do not matter: the stand-in answers with the row's text).
 inline QStringList speakTakes(const QTemporaryDir &dir)
 {
-    QStringList files;
-    for (int i = 0; i < kTakes.size(); ++i) {
-        const QString voice = dir.filePath(QStringLiteral("voice-%1.wav").arg(i));
-        const QString sample = dir.filePath(QStringLiteral("take-%1.wav").arg(i));
-        if (!desktop::runToEnd(QStringLiteral("flite"), {"-voice", "kal16", "-t", "a short note for you", "-o", voice},
-                               kStepMs, kStepMs)
-            || !desktop::runToEnd(QStringLiteral("sox"),
-                                  {"-R", voice, "-r", "48000", "-c", "1", "-b", "16", sample, "pad", "0.3", "0.8"},
-                                  kStepMs, kStepMs))
-            return {};
-        files << sample;
-    }
-    return files;
+    return desktop::speakSentences(dir, QStringList(kTakes.size(), QStringLiteral("a short note for you")));
 }
 
 // One take: the dictation key held while the sentence plays, then released.
-inline bool dictateOnce(desktop::App &app, xtest::Keyboard &keys, const QString &sample)
-{
-    const QString started = QStringLiteral("[TakeLifecycle] start app=");
-    const QString listening = QStringLiteral("tap callback #1:");
-    const qsizetype starts = app.log().count(started);
-    const qsizetype taps = app.log().count(listening);
-    keys.press(XK_Control_R);
-    const auto release = qScopeGuard([&keys] { keys.release(XK_Control_R); });
-    if (!QTest::qWaitFor([&] { return app.log().count(started) > starts; }, kStepMs))
-        return false;
-    if (!QTest::qWaitFor([&] { return app.log().count(listening) > taps; }, kStepMs))
-        return false;
-    return desktop::runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}, kStepMs, kStepMs);
-}
+using desktop::dictateOnce;
 
 // Chromium keeps a no-break space where a space was typed last into rich
 // text; it is a space to the reader.

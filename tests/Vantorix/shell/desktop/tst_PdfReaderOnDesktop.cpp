@@ -114,6 +114,47 @@ bool pdfReaderDesktopReady()
         && !qEnvironmentVariableIsEmpty("VANTORIX_PDF_FIXTURE");
 }
 
+// What the tests need and this desktop lacks, as the skip says it; nullptr
+// when all is there.
+const char *lacking()
+{
+    if (!pdfReaderDesktopReady())
+        return "needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)";
+    if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+        return "needs flite, the local voice (sudo apt install flite)";
+    return nullptr;
+}
+
+// The program started with the reader's page switched on (in the settings
+// file it reads), its desktop window opened from the tray and the page
+// chosen: the page's switch puts it under the sidebar's "More".
+bool openTheReaderPage(desktop::App &app, LinuxAccessibility &accessibility)
+{
+    const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+    settings::write(*written, desktopsettings::kShowReader, true);
+    return written->synchronize() && app.start()
+        && app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000)
+        && desktop::openDesktopWindowFromTheTray(app) && accessibility.waitForProbe(10000)
+        && clickControl(app, accessibility, QStringLiteral("More"))
+        && clickControl(app, accessibility, QStringLiteral("Reader"));
+}
+
+// The file dialog "Import PDF", once it shows, given the file: its file name
+// field has the focus; the path typed, Return.
+bool giveTheImportDialog(const QString &pdf)
+{
+    QStringList dialogs;
+    if (!QTest::qWaitFor(
+            [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); }, 10000))
+        return false;
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
+    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
+}
+
 } // namespace
 
 class PdfReaderOnDesktop : public QObject {
@@ -121,47 +162,24 @@ class PdfReaderOnDesktop : public QObject {
 private Q_SLOTS:
     void aPdfIsReadAloudUntilStopped()
     {
-        if (!pdfReaderDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (const char *missing = lacking())
+            QSKIP(missing);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("two pages.pdf"));
         QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"), QStringList{pdf} + kPdfPages), 0);
         const QStringList words = wordsOf(kPdfPages.join(QLatin1Char(' ')));
 
-        // The settings file the program reads.
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, desktopsettings::kShowReader, true);
-        QVERIFY(written->synchronize());
         desktop::App app;
-        QVERIFY(app.start());
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
-                 qPrintable(app.log().right(3000)));
-        QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log().right(3000)));
         LinuxAccessibility accessibility;
-        QVERIFY(accessibility.waitForProbe(10000));
-        // The page's switch puts it under the sidebar's "More".
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("More")));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Reader")));
+        QVERIFY2(openTheReaderPage(app, accessibility), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Reader"), 10000),
                  qPrintable(app.log().right(3000)));
         QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("No PDF selected")));
 
         // The file dialog: its file name field has the focus; the path typed, Return.
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Import PDF")));
-        QStringList dialogs;
-        QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
-                10000),
-            qPrintable(desktop::describeActiveWindow()));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(giveTheImportDialog(pdf), qPrintable(desktop::describeActiveWindow()));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$")).isEmpty(), 10000);
 
         // The file's name, and its text in the pane beside the document.
@@ -233,42 +251,21 @@ private Q_SLOTS:
     // never warns of a position out of range.
     void theMarkReachesTheLastWord()
     {
-        if (!pdfReaderDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (const char *missing = lacking())
+            QSKIP(missing);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("two pages.pdf"));
         QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"), QStringList{pdf} + kPdfPages), 0);
         const QStringList words = wordsOf(kPdfPages.join(QLatin1Char(' ')));
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, desktopsettings::kShowReader, true);
-        QVERIFY(written->synchronize());
         desktop::App app;
-        QVERIFY(app.start());
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
-                 qPrintable(app.log().right(3000)));
-        QVERIFY2(desktop::openDesktopWindowFromTheTray(app), qPrintable(app.log().right(3000)));
         LinuxAccessibility accessibility;
-        QVERIFY(accessibility.waitForProbe(10000));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("More")));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Reader")));
+        QVERIFY2(openTheReaderPage(app, accessibility), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
         // The empty state first.
         QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Import a PDF")));
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Choose PDF")));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Choose PDF")));
-        QStringList dialogs;
-        QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return !(dialogs = desktop::visibleWindowsNamed(QStringLiteral("^Import PDF$"))).isEmpty(); },
-                10000),
-            qPrintable(desktop::describeActiveWindow()));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), pdf});
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(giveTheImportDialog(pdf), qPrintable(desktop::describeActiveWindow()));
         QVERIFY(desktop::waitForText(accessibility, app.pid(), QStringLiteral("2 pages · %1 words").arg(words.size())));
         std::optional<QRect> pane;
         QString shownText;

@@ -8,6 +8,7 @@
 // again stops it.
 
 #include "DesktopSession.h"
+#include "ReadAloudDesktop.h"
 #include "SinkMonitor.h"
 
 #include "support/FieldHelperProcess.h"
@@ -48,46 +49,27 @@ bool localVoiceDesktopReady()
         && !QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty();
 }
 
-void pressReaderKey(xtest::Keyboard &keys)
+enum Need { kFlite = 1, kTk = 2, kChromium = 4 };
+
+// What a test needs beyond the desktop with its sound sink and this
+// desktop lacks, as the skip says it; nullptr when all is there.
+const char *lacking(int needs)
 {
-    keys.press(XK_Super_L);
-    keys.press(XK_Alt_L);
-    keys.tap(XK_r);
-    keys.release(XK_Alt_L);
-    keys.release(XK_Super_L);
+    if (!localVoiceDesktopReady())
+        return "needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)";
+    if ((needs & kChromium) && !QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+        return "needs Debian's chromium (scripts/setup)";
+    if ((needs & kFlite) && QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+        return "needs flite, the local voice (sudo apt install flite)";
+    if ((needs & kTk) && !readaloud::haveTk())
+        return "needs Python's Tk module (python3-tk)";
+    return nullptr;
 }
 
 // The program with the reader on, no cloud key and no speech browser.
 bool startWithoutMicrosoftVoices(desktop::App &app)
 {
-    const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-    written->setBool(readersettings::kEnabled.name, true);
-    if (!written->synchronize())
-        return false;
-    AzureKeyStore(desktop::programKeyring()).removeKey();
-    return app.start()
-        && app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000);
-}
-
-// The marks the program logged, by word: "mark on word N at x,y wxh".
-QMap<int, QRectF> loggedMarks(const QString &log)
-{
-    static const QRegularExpression line(
-        QStringLiteral(R"(mark on word (\d+) at (-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+))"));
-    QMap<int, QRectF> marks;
-    for (auto it = line.globalMatch(log); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        marks.insert(m.captured(1).toInt(),
-                     QRectF(m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
-                            m.captured(5).toDouble()));
-    }
-    return marks;
-}
-
-bool near(const QRectF &a, const QRectF &b, double slack)
-{
-    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack
-        && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
+    return readaloud::startWithReaderOn(app, QString());
 }
 
 // Pixels of the accent's blue in the area of a screenshot.
@@ -113,26 +95,15 @@ private Q_SLOTS:
     // the key again.
     void aTkSelectionIsReadByTheLocalVoice()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
-            != 0)
-            QSKIP("needs Python's Tk module (python3-tk)");
+        if (const char *missing = lacking(kFlite | kTk))
+            QSKIP(missing);
         QTemporaryDir dir;
         desktop::App app;
         QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
         const auto stop = qScopeGuard([&app] { app.stop(); });
 
         testsupport::FieldHelperProcess tk;
-        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"),
-                                {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
-                                 + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}));
-        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                                 20000),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(readaloud::startTkText(tk), qPrintable(desktop::describeActiveWindow()));
         QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
 
         desktop::SinkMonitor sink;
@@ -142,7 +113,7 @@ private Q_SLOTS:
 
         xtest::Keyboard keys;
         const qsizetype pressed = sink.position();
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reading 33 words with the local voice"), 20000),
                  qPrintable(app.log().right(3000)));
         QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
@@ -151,7 +122,7 @@ private Q_SLOTS:
                  qPrintable(app.log().right(3000)));
         QVERIFY(!app.log().contains(QStringLiteral("Microsoft's voices need")));
 
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         const qsizetype stopped = sink.position();
         QVERIFY(sink.waitFor(stopped + 3 * desktop::SinkMonitor::kRate, 10000));
@@ -165,10 +136,8 @@ private Q_SLOTS:
     // on screen in the accent's blue, and moves to later words.
     void theLocalVoiceMarksTheSpokenWord()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (const char *missing = lacking(kFlite))
+            QSKIP(missing);
         QTemporaryDir dir;
         desktop::App app;
         QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
@@ -177,36 +146,25 @@ private Q_SLOTS:
         QVERIFY(accessibility.waitForProbe(10000));
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kPassage));
         const std::optional<FocusedElement> field = QCoro::waitFor(accessibility.focusedElement(helper.pid(), 2000));
         QVERIFY(field && field->element);
-        QList<QRectF> boxes;
-        qint64 at = 0;
-        for (const QString &word : kPassage.split(QLatin1Char(' '))) {
-            const std::optional<QRectF> box = QCoro::waitFor(
-                accessibility.textBounds(field->element, TextRange{at, word.size()}));
-            boxes.append(box.value_or(QRectF()));
-            at += word.size() + 1;
-        }
+        const QList<QRectF> boxes = readaloud::wordBoxes(accessibility, field->element, kPassage);
 
         desktop::SinkMonitor sink;
         QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
         xtest::Keyboard keys;
         const qsizetype pressed = sink.position();
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("with the local voice"), 20000), qPrintable(app.log().right(3000)));
         QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 1 at"), 15000),
                  qPrintable(app.log().right(3000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 4 at"), 15000),
                  qPrintable(app.log().right(3000)));
-        const QMap<int, QRectF> marks = loggedMarks(app.log());
-        QVERIFY2(near(marks.value(1), boxes.at(1), 2), qPrintable(app.log().right(3000)));
-        QVERIFY2(near(marks.value(4), boxes.at(4), 2), qPrintable(app.log().right(3000)));
+        const QMap<int, QRectF> marks = readaloud::loggedMarks(app.log());
+        QVERIFY2(readaloud::near(marks.value(1), boxes.at(1), 2), qPrintable(app.log().right(3000)));
+        QVERIFY2(readaloud::near(marks.value(4), boxes.at(4), 2), qPrintable(app.log().right(3000)));
 
         // On screen: the mark's window, drawn in blue, over two words in turn.
         QList<QRect> places;
@@ -232,7 +190,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the mark showed at %1 places").arg(places.size())));
         QVERIFY(places.at(1).left() > places.at(0).left() || places.at(1).top() > places.at(0).top());
 
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
     }
@@ -249,10 +207,8 @@ private Q_SLOTS:
     void aGtkTextViewIsReadAndMarked()
     {
         QFETCH(bool, editable);
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (const char *missing = lacking(kFlite))
+            QSKIP(missing);
         QTemporaryDir dir;
         desktop::App app;
         QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
@@ -271,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(sink.start(dir.filePath(QStringLiteral("heard.raw"))));
         const qsizetype pressed = sink.position();
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("with the local voice"), 20000), qPrintable(app.log().right(3000)));
         QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 2 at"), 15000),
@@ -283,7 +239,7 @@ private Q_SLOTS:
             [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Word highlight"))).isEmpty(); }, 5000));
         const QRect window = desktop::windowGeometry(shown.first());
         QVERIFY(bluePixels(desktop::screenshot(), window) >= 20);
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
@@ -294,12 +250,8 @@ private Q_SLOTS:
     // and marks them where chromium shows them.
     void aMouseSelectionInChromiumIsRead()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
-            QSKIP("needs Debian's chromium (scripts/setup)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (const char *missing = lacking(kChromium | kFlite))
+            QSKIP(missing);
         QTemporaryDir folder;
         QFile page(folder.filePath(QStringLiteral("page.html")));
         QVERIFY(page.open(QIODevice::WriteOnly));
@@ -317,25 +269,8 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         QVERIFY(accessibility.waitForProbe(10000));
 
-        QTemporaryDir profile;
-        QProcess browser;
-        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
-        browser.setProcessEnvironment(environment);
-        browser.start(QStringLiteral("chromium"),
-                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
-                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
-                       "--force-renderer-accessibility", "--new-window",
-                       QUrl::fromLocalFile(page.fileName()).toString()});
-        auto closeBrowser = qScopeGuard([&] {
-            browser.terminate();
-            if (!browser.waitForFinished(10000)) {
-                browser.kill();
-                browser.waitForFinished(3000);
-            }
-        });
-        QVERIFY(browser.waitForStarted(10000));
+        readaloud::Chromium browser;
+        QVERIFY(browser.start(page.fileName()));
         QList<QRect> where;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -346,10 +281,7 @@ private Q_SLOTS:
                      60000),
                  qPrintable(desktop::describeActiveWindow()));
         const QPoint at = where.first().topLeft() + QPoint(40, 12);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
-                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        readaloud::tripleClick(at);
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud offered at"), 10000),
                  qPrintable(app.log().right(3000)));
 
@@ -357,17 +289,17 @@ private Q_SLOTS:
         QVERIFY(sink.start(folder.filePath(QStringLiteral("heard.raw"))));
         const qsizetype pressed = sink.position();
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reading 33 words with the local voice"), 20000),
                  qPrintable(app.log().right(3000)));
         QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 2 at"), 15000),
                  qPrintable(app.log().right(3000)));
         // Within the paragraph's frame.
-        const QMap<int, QRectF> marks = loggedMarks(app.log());
+        const QMap<int, QRectF> marks = readaloud::loggedMarks(app.log());
         QVERIFY2(QRectF(where.first()).adjusted(-2, -2, 2, 2).contains(marks.value(2)),
                  qPrintable(app.log().right(3000)));
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
@@ -375,23 +307,14 @@ private Q_SLOTS:
     // in front, where nothing is selected, the key reads nothing of it.
     void anotherWindowsPrimaryIsNotRead()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
-            != 0)
-            QSKIP("needs Python's Tk module (python3-tk)");
+        if (const char *missing = lacking(kTk))
+            QSKIP(missing);
         desktop::App app;
         QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
         const auto stop = qScopeGuard([&app] { app.stop(); });
 
         testsupport::FieldHelperProcess tk;
-        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"),
-                                {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
-                                 + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}));
-        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                                 20000),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(readaloud::startTkText(tk), qPrintable(desktop::describeActiveWindow()));
         QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(
             desktop::run(QStringLiteral("xclip"),
@@ -399,17 +322,13 @@ private Q_SLOTS:
             kPassage, 5000);
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(QStringLiteral("nothing selected here"))),
-                 QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, QStringLiteral("nothing selected here"), false));
         QVERIFY2(QTest::qWaitFor(
                      [&] { return desktop::describeActiveWindow().contains(QLatin1String("Field helper")); }, 10000),
                  qPrintable(desktop::describeActiveWindow()));
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(
             app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Select some text, then try again."), 20000),
             qPrintable(app.log().right(3000)));
@@ -422,12 +341,8 @@ private Q_SLOTS:
     // article through the local voice.
     void theArticleOfferReadsTheArticle()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
-        if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
-            QSKIP("needs Debian's chromium (scripts/setup)");
-        if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
-            QSKIP("needs flite, the local voice (sudo apt install flite)");
+        if (const char *missing = lacking(kChromium | kFlite))
+            QSKIP(missing);
         QTemporaryDir folder;
         QFile page(folder.filePath(QStringLiteral("article.html")));
         QVERIFY(page.open(QIODevice::WriteOnly));
@@ -444,25 +359,9 @@ private Q_SLOTS:
         desktop::App app;
         QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
         const auto stop = qScopeGuard([&app] { app.stop(); });
-        QTemporaryDir profile;
-        QProcess browser;
-        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
-        browser.setProcessEnvironment(environment);
-        browser.start(QStringLiteral("chromium"),
-                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
-                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
-                       "--force-renderer-accessibility", "--new-window", "--window-position=0,0",
-                       "--window-size=1000,700", QUrl::fromLocalFile(page.fileName()).toString()});
-        auto closeBrowser = qScopeGuard([&] {
-            browser.terminate();
-            if (!browser.waitForFinished(10000)) {
-                browser.kill();
-                browser.waitForFinished(3000);
-            }
-        });
-        QVERIFY(browser.waitForStarted(10000));
+        readaloud::Chromium browser;
+        QVERIFY(browser.start(page.fileName(),
+                              {QStringLiteral("--window-position=0,0"), QStringLiteral("--window-size=1000,700")}));
         QVERIFY2(app.waitForLog(QStringLiteral("[ArticleReadButtonPanel] offer shown"), 60000),
                  qPrintable(app.log().right(3000)));
         QStringList offers;
@@ -475,15 +374,8 @@ private Q_SLOTS:
         const QRect window = desktop::windowGeometry(windows.first());
         // In the page's bottom-right corner (the page reaches the window's
         // right and bottom edges, less a scroll bar).
-        const QString where = QStringLiteral("offer %1,%2 %3x%4 in window %5,%6 %7x%8")
-                                  .arg(offer.x())
-                                  .arg(offer.y())
-                                  .arg(offer.width())
-                                  .arg(offer.height())
-                                  .arg(window.x())
-                                  .arg(window.y())
-                                  .arg(window.width())
-                                  .arg(window.height());
+        const QString where =
+            QStringLiteral("offer %1 in window %2").arg(readaloud::describe(offer), readaloud::describe(window));
         QVERIFY2(std::abs(offer.right() - window.right()) <= 40, qPrintable(where));
         QVERIFY2(std::abs(offer.bottom() - window.bottom()) <= 40, qPrintable(where));
         // Its label is drawn: white letters on the accent's blue.
@@ -500,7 +392,7 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("with the local voice"), 20000), qPrintable(app.log().right(3000)));
         QVERIFY2(sink.waitForSpeech(pressed, 20000), qPrintable(app.log().right(3000)));
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
@@ -510,8 +402,8 @@ private Q_SLOTS:
     // that request turns the desktop's accessibility on again.
     void theDesktopsAccessibilitySwitchIsHonoured()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (const char *missing = lacking(0))
+            QSKIP(missing);
         const auto setSwitch = [](bool on) {
             QDBusMessage set = QDBusMessage::createMethodCall(
                 QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -531,17 +423,7 @@ private Q_SLOTS:
         const auto stop = qScopeGuard([&app] { app.stop(); });
         LinuxAccessibility accessibility;
         QVERIFY(accessibility.waitForProbe(10000));
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
-                 qPrintable(app.log().right(3000)));
-        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log().right(3000)));
-        std::optional<QRect> pane;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return (pane = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read aloud")))
-                    .has_value();
-            },
-            10000));
-        desktop::click(pane->center());
+        QVERIFY2(readaloud::openReadAloudPane(app, accessibility), qPrintable(app.log().right(3000)));
         QVERIFY2(desktop::waitForText(accessibility, app.pid(),
                                       QStringLiteral("Needs Accessibility permission to read the selection.")),
                  qPrintable(app.log().right(3000)));
@@ -552,13 +434,9 @@ private Q_SLOTS:
                  qPrintable(app.log().right(3000)));
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kPassage));
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] notice: Allow Vantorix in Settings › "
                                                "Accessibility, then try again."),
                                 10000),
@@ -573,8 +451,8 @@ private Q_SLOTS:
     // program's floating bar there.
     void theBarAtTheBottomKeepsClearOfTheFloatingBar()
     {
-        if (!localVoiceDesktopReady())
-            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink, parec)");
+        if (const char *missing = lacking(0))
+            QSKIP(missing);
         const std::unique_ptr<UserDefaults> written = desktop::programSettings();
         settings::write(*written, readersettings::kBarAtTop, false);
         QVERIFY(written->synchronize());
@@ -593,13 +471,9 @@ private Q_SLOTS:
             [&] { return !(floating = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix bar$"))).isEmpty(); },
             10000));
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kPassage));
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar shown"), 20000),
                  qPrintable(app.log().right(3000)));
         QStringList bars;
@@ -607,19 +481,12 @@ private Q_SLOTS:
             [&] { return !(bars = desktop::visibleWindowsNamed(QStringLiteral("^Read aloud$"))).isEmpty(); }, 10000));
         const QRect bar = desktop::windowGeometry(bars.first());
         const QRect below = desktop::windowGeometry(floating.first());
-        const QString where = QStringLiteral("reader bar %1,%2 %3x%4, floating bar %5,%6 %7x%8")
-                                  .arg(bar.x())
-                                  .arg(bar.y())
-                                  .arg(bar.width())
-                                  .arg(bar.height())
-                                  .arg(below.x())
-                                  .arg(below.y())
-                                  .arg(below.width())
-                                  .arg(below.height());
+        const QString where =
+            QStringLiteral("reader bar %1, floating bar %2").arg(readaloud::describe(bar), readaloud::describe(below));
         QVERIFY2(!bar.intersects(below), qPrintable(where));
         QVERIFY2(bar.bottom() < below.top(), qPrintable(where));
         QVERIFY2(bar.top() > 400, qPrintable(where)); // still at the bottom of the screen
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 };

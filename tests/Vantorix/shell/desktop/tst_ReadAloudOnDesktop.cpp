@@ -7,6 +7,7 @@
 // the source field, where the accessibility service says the word is.
 
 #include "DesktopSession.h"
+#include "ReadAloudDesktop.h"
 
 #include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
@@ -50,34 +51,10 @@ bool readAloudDesktopReady()
     return desktop::haveDesktop() && qEnvironmentVariable("VANTORIX_DESKTOP_MIC") == QLatin1String("1");
 }
 
-void pressReaderKey(xtest::Keyboard &keys)
-{
-    keys.press(XK_Super_L);
-    keys.press(XK_Alt_L);
-    keys.tap(XK_r);
-    keys.release(XK_Alt_L);
-    keys.release(XK_Super_L);
-}
-
 // Thirty words, one space apart.
 const QString kPassage = QStringLiteral(
     "The reader marks every word it speaks where the words stand in the field anyone "
     "can follow along while the voice keeps going from the first word to the last");
-
-// The marks the program logged, by word: "mark on word N at x,y wxh".
-QMap<int, QRectF> loggedMarks(const QString &log)
-{
-    static const QRegularExpression line(
-        QStringLiteral(R"(mark on word (\d+) at (-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+))"));
-    QMap<int, QRectF> marks;
-    for (auto it = line.globalMatch(log); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        marks.insert(m.captured(1).toInt(),
-                     QRectF(m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
-                            m.captured(5).toDouble()));
-    }
-    return marks;
-}
 
 // Debian's chromium with two of the vendor's voices in its page (chromium_with_voices.py).
 QString speechBrowserWithVoices()
@@ -124,12 +101,6 @@ bool readerHistoryHolds(const QString &text)
         && QString::fromUtf8(peer.readAllStandardOutput()).trimmed() == QLatin1String("1");
 }
 
-bool near(const QRectF &a, const QRectF &b, double slack)
-{
-    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack
-        && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
-}
-
 } // namespace
 
 class ReadAloudOnDesktop : public QObject {
@@ -144,24 +115,16 @@ private Q_SLOTS:
         desktop::App app;
         // The reader switched on, with a key for the cloud voice in this run's
         // settings file and keyring.
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        written->setBool(readersettings::kEnabled.name, true);
-        QVERIFY(written->synchronize());
-        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
-        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+        QVERIFY2(readaloud::startWithReaderOn(app, speech.validKeys.first(),
+                                              {QStringLiteral("--local-speech"), speech.origin()}),
                  qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kSentence)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kSentence));
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         // A synthesis is recorded at the connection, its text when the SSML arrives.
         QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         const devservice::SpeechStandIn::Synthesis &asked = speech.syntheses.first();
@@ -174,7 +137,7 @@ private Q_SLOTS:
         // The words follow the stand-in's boundaries (300 ms each).
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] word 3")), qPrintable(app.log().right(3000)));
 
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud")).isEmpty(), 10000);
         QVERIFY(!app.log().contains(QStringLiteral("screen reader: not available")));
@@ -201,17 +164,7 @@ private Q_SLOTS:
         const auto stop = qScopeGuard([&app] { app.stop(); });
         LinuxAccessibility accessibility;
         QVERIFY(accessibility.waitForProbe(10000));
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000),
-                 qPrintable(app.log().right(3000)));
-        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log().right(3000)));
-        std::optional<QRect> pane;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return (pane = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Read aloud")))
-                    .has_value();
-            },
-            10000));
-        desktop::click(pane->center());
+        QVERIFY2(readaloud::openReadAloudPane(app, accessibility), qPrintable(app.log().right(3000)));
         std::optional<QRect> on;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -225,14 +178,10 @@ private Q_SLOTS:
                  qPrintable(app.log().right(3000)));
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kPassage));
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         // A synthesis is recorded at the connection, its text when the SSML arrives.
         QTRY_VERIFY_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(), 20000);
         QVERIFY(kPassage.startsWith(speech.syntheses.first().text));
@@ -243,23 +192,16 @@ private Q_SLOTS:
         // Where the accessibility service puts the words of the field now.
         const std::optional<FocusedElement> field = QCoro::waitFor(accessibility.focusedElement(helper.pid(), 2000));
         QVERIFY(field && field->element);
-        QList<QRectF> boxes;
-        qint64 at = 0;
-        for (const QString &word : kPassage.split(QLatin1Char(' '))) {
-            const std::optional<QRectF> box = QCoro::waitFor(
-                accessibility.textBounds(field->element, TextRange{at, word.size()}));
-            boxes.append(box.value_or(QRectF()));
-            at += word.size() + 1;
-        }
+        const QList<QRectF> boxes = readaloud::wordBoxes(accessibility, field->element, kPassage);
         QVERIFY(!boxes.first().isEmpty());
 
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 0 at"), 10000),
                  qPrintable(app.log().right(3000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word 3 at"), 10000),
                  qPrintable(app.log().right(3000)));
-        const QMap<int, QRectF> marks = loggedMarks(app.log());
-        QVERIFY2(near(marks.value(0), boxes.at(0), 2), qPrintable(app.log().right(3000)));
-        QVERIFY(near(marks.value(3), boxes.at(3), 2));
+        const QMap<int, QRectF> marks = readaloud::loggedMarks(app.log());
+        QVERIFY2(readaloud::near(marks.value(0), boxes.at(0), 2), qPrintable(app.log().right(3000)));
+        QVERIFY(readaloud::near(marks.value(3), boxes.at(3), 2));
 
         // The mark's window itself comes to rest over words of the passage,
         // 3 px wider on each side and 1.5 px higher at the top and the
@@ -275,21 +217,17 @@ private Q_SLOTS:
                 window = desktop::windowGeometry(shown.first());
                 const QRectF inside = QRectF(window).adjusted(3, 1.5, -3, -1.5);
                 for (int w = 0; w < boxes.size(); ++w)
-                    if (near(inside, boxes.at(w), 2))
+                    if (readaloud::near(inside, boxes.at(w), 2))
                         covered.insert(w);
                 return covered.size() >= 2;
             },
             8000);
         QVERIFY2(covered.size() >= 2,
-                 qPrintable(QStringLiteral("the mark's window (last at %1,%2 %3x%4) rested on %5 "
-                                           "words")
-                                .arg(window.x())
-                                .arg(window.y())
-                                .arg(window.width())
-                                .arg(window.height())
+                 qPrintable(QStringLiteral("the mark's window (last at %1) rested on %2 words")
+                                .arg(readaloud::describe(window))
                                 .arg(covered.size())));
 
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud")).isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Word highlight")).isEmpty(), 10000);
@@ -305,22 +243,15 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        written->setBool(readersettings::kEnabled.name, true);
-        QVERIFY(written->synchronize());
-        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
-        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+        QVERIFY2(readaloud::startWithReaderOn(app, speech.validKeys.first(),
+                                              {QStringLiteral("--local-speech"), speech.origin()}),
                  qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
         LinuxAccessibility accessibility;
         QVERIFY(accessibility.waitForProbe(10000));
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kPassage, false));
         const std::optional<FocusedElement> field = QCoro::waitFor(accessibility.focusedElement(helper.pid(), 2000));
         QVERIFY(field && field->element);
         const std::optional<QRectF> frame = QCoro::waitFor(accessibility.visibleArea(field->element));
@@ -332,10 +263,7 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QVERIFY(!app.log().contains(QStringLiteral("[ScreenReaderCenter] Read aloud offered")));
 
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
-                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        readaloud::tripleClick(at);
         QVERIFY2(app.waitForLog(
                      QStringLiteral("[ScreenReaderCenter] Read aloud offered at %1,%2").arg(at.x()).arg(at.y()), 10000),
                  qPrintable(app.log().right(3000)));
@@ -346,11 +274,8 @@ private Q_SLOTS:
         const QRect button = desktop::windowGeometry(shown.first());
         // Beside the pointer: centred over it, its bottom just above it.
         QVERIFY2(std::abs(button.center().x() - at.x()) <= 2 || button.left() == 0,
-                 qPrintable(QStringLiteral("button at %1,%2 %3x%4, pointer %5,%6")
-                                .arg(button.x())
-                                .arg(button.y())
-                                .arg(button.width())
-                                .arg(button.height())
+                 qPrintable(QStringLiteral("button at %1, pointer %2,%3")
+                                .arg(readaloud::describe(button))
                                 .arg(at.x())
                                 .arg(at.y())));
         QVERIFY(button.bottom() < at.y() || button.top() > at.y());
@@ -364,10 +289,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
         const QString offered = QStringLiteral("[ScreenReaderCenter] Read aloud offered at");
         QCOMPARE(app.log().count(offered), 1);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
-                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        readaloud::tripleClick(at);
         QTRY_VERIFY2_WITH_TIMEOUT(app.log().count(offered) == 2, qPrintable(app.log().right(3000)), 10000);
         QVERIFY(QTest::qWaitFor(
             [&] { return !(shown = desktop::visibleWindowsNamed(QStringLiteral("Read aloud button"))).isEmpty(); },
@@ -380,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] Read aloud withdrawn")));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Read aloud button")).isEmpty(), 5000);
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
@@ -394,14 +316,10 @@ private Q_SLOTS:
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        written->setBool(readersettings::kEnabled.name, true);
-        QVERIFY(written->synchronize());
-        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
-        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+        QVERIFY2(readaloud::startWithReaderOn(app, speech.validKeys.first(),
+                                              {QStringLiteral("--local-speech"), speech.origin()}),
                  qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
         LinuxAccessibility accessibility;
         QVERIFY(accessibility.waitForProbe(10000));
 
@@ -423,7 +341,7 @@ private Q_SLOTS:
                      {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("wheel steps"), 20000), qPrintable(app.log().right(3000)));
         static const QRegularExpression stepsLine(QStringLiteral(R"(with (\d+) wheel steps)"));
         const int steps = stepsLine.match(app.log()).captured(1).toInt();
@@ -437,7 +355,7 @@ private Q_SLOTS:
             desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")})
                 .section(QLatin1Char('\n'), 0, 1),
             QStringLiteral("X=%1\nY=%2").arg(pointer.x()).arg(pointer.y()));
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
@@ -449,9 +367,7 @@ private Q_SLOTS:
     {
         if (!readAloudDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
-            != 0)
+        if (!readaloud::haveTk())
             QSKIP("needs Python's Tk module (python3-tk)");
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
             QSKIP("needs xclip");
@@ -489,17 +405,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return readerHistoryHolds(own); }, testsupport::kSettleMs));
 
         testsupport::FieldHelperProcess tk;
-        QVERIFY(tk.startProgram(
-            QStringLiteral("/usr/bin/python3"),
-            {qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py"),
-             QStringLiteral("--keep-selection")}));
-        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                                 20000),
+        QVERIFY2(readaloud::startTkText(tk, {QStringLiteral("--keep-selection")}),
                  qPrintable(desktop::describeActiveWindow()));
         QCOMPARE(tk.command("select " + QUrl::toPercentEncoding(kSentence)), QByteArray("ok"));
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QTRY_VERIFY2_WITH_TIMEOUT(!speech.syntheses.isEmpty() && !speech.syntheses.first().text.isEmpty(),
                                   qPrintable(app.log().right(3000)), 20000);
         QCOMPARE(speech.syntheses.first().text, kSentence);
@@ -510,7 +421,7 @@ private Q_SLOTS:
             own, 5000);
         QVERIFY(!readerHistoryHolds(kSentence));
         QVERIFY(!app.log().contains(QStringLiteral("[SelectionCopy]")));
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
@@ -527,24 +438,16 @@ private Q_SLOTS:
         if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
             QSKIP("needs Debian's chromium (scripts/setup)");
         desktop::App app;
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        written->setBool(readersettings::kEnabled.name, true);
-        QVERIFY(written->synchronize());
-        AzureKeyStore(desktop::programKeyring()).removeKey();
-        QVERIFY(app.start({QStringLiteral("--speech-browser"), speechBrowserWithVoices()}));
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+        QVERIFY2(readaloud::startWithReaderOn(app, QString(),
+                                              {QStringLiteral("--speech-browser"), speechBrowserWithVoices()}),
                  qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kPassage)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kPassage));
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("[EdgeBrowser] speech browser ready"), 30000),
                  qPrintable(app.log().right(3000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar shown")), qPrintable(app.log().right(3000)));
@@ -579,22 +482,15 @@ private Q_SLOTS:
         if (!readAloudDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a sound sink)");
         desktop::App app;
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        written->setBool(readersettings::kEnabled.name, true);
-        QVERIFY(written->synchronize());
-        AzureKeyStore(desktop::programKeyring()).removeKey();
-        QVERIFY(app.start({QStringLiteral("--speech-browser"), QStringLiteral("/nonexistent/speech-browser")}));
+        QVERIFY2(
+            readaloud::startWithReaderOn(
+                app, QString(), {QStringLiteral("--speech-browser"), QStringLiteral("/nonexistent/speech-browser")}),
+            qPrintable(app.log().right(3000)));
         const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
-                 qPrintable(app.log().right(3000)));
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.start());
-        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(kSentence)), QByteArray("ok"));
-        QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
-        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QVERIFY(readaloud::showLineInHelper(helper, kSentence));
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         // Neither Microsoft voice can read: the local voice does (flite,
         // which scripts/setup installs), and no other browser is started.
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reading 7 words with the local voice"), 20000),
@@ -650,48 +546,26 @@ function move() {
         devservice::SpeechStandIn speech;
         QVERIFY(speech.start());
         desktop::App app;
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        written->setBool(readersettings::kEnabled.name, true);
-        QVERIFY(written->synchronize());
-        AzureKeyStore(desktop::programKeyring()).saveKey(speech.validKeys.first());
-        QVERIFY(app.start({QStringLiteral("--local-speech"), speech.origin()}));
-        const auto stop = qScopeGuard([&app] { app.stop(); });
-        QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] reader on, key Super+Alt+R (status 0)"), 30000),
+        QVERIFY2(readaloud::startWithReaderOn(app, speech.validKeys.first(),
+                                              {QStringLiteral("--local-speech"), speech.origin()}),
                  qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
         LinuxAccessibility accessibility;
         QVERIFY(accessibility.waitForProbe(10000));
 
-        QTemporaryDir profile;
-        QProcess browser;
-        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Its tree on the accessibility bus, as with a screen reader running.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
-        browser.setProcessEnvironment(environment);
-        browser.start(QStringLiteral("chromium"),
-                      {"--no-sandbox", "--user-data-dir=" + profile.path(), "--no-first-run",
-                       "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
-                       "--force-renderer-accessibility", "--new-window",
-                       QUrl::fromLocalFile(page.fileName()).toString()});
-        auto closeBrowser = qScopeGuard([&] {
-            browser.terminate();
-            if (!browser.waitForFinished(10000)) {
-                browser.kill();
-                browser.waitForFinished(3000);
-            }
-        });
-        QVERIFY(browser.waitForStarted(10000));
+        readaloud::Chromium browser;
+        QVERIFY(browser.start(page.fileName()));
         QVERIFY2(desktop::waitForText(accessibility, browser.processId(), kPassage, 60000),
                  qPrintable(desktop::describeActiveWindow()));
 
         xtest::Keyboard keys;
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] mark on word"), 20000),
                  qPrintable(app.log().right(3000)));
         const qsizetype before = app.log().size();
         QVERIFY2(app.waitForLog(QStringLiteral("[PassageSearch] Found the passage again at character"), 20000),
                  qPrintable(app.log().right(3000)));
-        const QMap<int, QRectF> first = loggedMarks(app.log().left(before));
+        const QMap<int, QRectF> first = readaloud::loggedMarks(app.log().left(before));
         QVERIFY(!first.isEmpty());
         // After the search the mark is on the words where they stand now:
         // below the new paragraph.
@@ -699,7 +573,7 @@ function move() {
         QMap<int, QRectF> later;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         later = loggedMarks(app.log().mid(found));
+                         later = readaloud::loggedMarks(app.log().mid(found));
                          return !later.isEmpty();
                      },
                      10000),
@@ -707,7 +581,7 @@ function move() {
         QVERIFY2(later.first().top() > first.first().top() + 10,
                  qPrintable(
                      QStringLiteral("mark at %1 before, %2 after").arg(first.first().top()).arg(later.first().top())));
-        pressReaderKey(keys);
+        readaloud::pressReaderKey(keys);
         QVERIFY(app.waitForLog(QStringLiteral("[ScreenReaderCenter] bar hidden")));
     }
 
