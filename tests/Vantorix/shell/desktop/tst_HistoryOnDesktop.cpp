@@ -97,6 +97,17 @@ bool clickLine(const QString &text)
     return false;
 }
 
+// Clicks the row that shows `line`, then its control `name`. The page may still
+// be laying its rows out when the line is read, so a click that opened no row
+// is made again, at most three times.
+bool clickRowControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &line, const QString &name)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (clickLine(line) && clickControl(app, accessibility, name))
+            return true;
+    return false;
+}
+
 QJsonObject dictation(const QString &id, const QString &text, int minutesAgo)
 {
     return QJsonObject{
@@ -148,15 +159,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsText(accessibility, app.pid(), kFileAudio), 10000);
 
         // A recording whose address is a file: nothing is opened or fetched.
-        QVERIFY(clickLine(QStringLiteral("lives in a file")));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Play")));
+        QVERIFY(clickRowControl(app, accessibility, QStringLiteral("lives in a file"), QStringLiteral("Play")));
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("No audio kept")));
         QVERIFY(state.requestsTo("GET", "/media/h-file").isEmpty());
 
         // The kept recording: the stand-in serves it, the row reads "Stop"
         // while it plays and "Play" again at its end.
-        QVERIFY(clickLine(QStringLiteral("meeting notes")));
-        QVERIFY(clickControl(app, accessibility, QStringLiteral("Play")));
+        QVERIFY(clickRowControl(app, accessibility, QStringLiteral("meeting notes"), QStringLiteral("Play")));
         QTRY_VERIFY_WITH_TIMEOUT(!state.requestsTo("GET", "/media/h-kept").isEmpty(), 10000);
         QVERIFY2(app.waitForLog(QStringLiteral("[TranscriptionPlayback] The recording played to its end"), 15000),
                  qPrintable(app.log()));
