@@ -18,23 +18,30 @@ Q_LOGGING_CATEGORY(lcSecrets, "vantorix.platform.secrets")
 
 namespace {
 
+// The items of the program's two attributes, "service" and "account"; with
+// SECRET_SCHEMA_DONT_MATCH_NAME, whatever schema their program stored them under.
+SecretSchema twoAttributes(SecretSchemaFlags flags)
+{
+    return {"org.vantorix.GenericPassword",
+            flags,
+            {
+                {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            },
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
+}
+
 const SecretSchema *schema()
 {
-    static const SecretSchema s = {"org.vantorix.GenericPassword",
-                                   SECRET_SCHEMA_NONE,
-                                   {
-                                       {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                   },
-                                   0,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr};
+    static const SecretSchema s = twoAttributes(SECRET_SCHEMA_NONE);
     return &s;
 }
 
@@ -42,21 +49,7 @@ const SecretSchema *schema()
 // whatever schema (the user's own `secret-tool store service … account …`).
 const SecretSchema *attributesOnly()
 {
-    static const SecretSchema s = {"org.vantorix.GenericPassword",
-                                   SECRET_SCHEMA_DONT_MATCH_NAME,
-                                   {
-                                       {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                   },
-                                   0,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr};
+    static const SecretSchema s = twoAttributes(SECRET_SCHEMA_DONT_MATCH_NAME);
     return &s;
 }
 
