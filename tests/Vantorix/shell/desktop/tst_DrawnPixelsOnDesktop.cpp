@@ -145,8 +145,9 @@ class DrawnPixelsOnDesktop : public QObject {
     // kept).
     QString strayShown(const QString &surface, bool thenComposited = true)
     {
-        QTest::qWait(800); // shown, its entrance eased in
-        const QImage composited = desktop::screenshot();
+        // Shown, its entrance eased in and the compositing manager's picture
+        // of it painted: the screen no longer changes.
+        const QImage composited = screencompare::settledShot();
         stopCompositor();
         const QImage plain = plainShotOnceShaped(composited);
         if (thenComposited && !startCompositor())
@@ -178,11 +179,12 @@ class DrawnPixelsOnDesktop : public QObject {
     // first, then composited.
     QString strayShownWithoutCompositor(const QString &surface)
     {
-        QTest::qWait(800);
-        const QImage plain = desktop::screenshot();
+        const QImage plain = screencompare::settledShot();
         if (!startCompositor())
             return QStringLiteral("xcompmgr did not start");
-        const QImage composited = desktop::screenshot();
+        // Under load the compositing manager paints the windows it has just
+        // redirected a while after it owns the screen.
+        const QImage composited = screencompare::settledShot();
         if (plain.isNull() || composited.isNull())
             return QStringLiteral("no screenshot");
         return compare(surface, plain, composited);
