@@ -284,11 +284,14 @@ private Q_SLOTS:
         before = desktop::visibleWindowsOf(app.pid());
         QString shown;
         QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
-        QVERIFY2(!newWindowOf(app, before).isEmpty(), "no toast");
+        const QString toast = newWindowOf(app, before);
+        QVERIFY2(!toast.isEmpty(), "no toast");
         VERIFY_DRAWN(QStringLiteral("a toast"));
 
-        // At rest again; then the popover opened without a compositing manager.
-        QTest::qWait(5000);
+        // At rest again once the toast has gone (it shows for 10 s, which
+        // under load is not yet over when the popover opens); then the
+        // popover opened without a compositing manager.
+        QTRY_VERIFY2_WITH_TIMEOUT(!desktop::isViewable(toast), "the toast stayed", kStepMs);
         VERIFY_DRAWN(QStringLiteral("the bar at rest again"), false);
         desktop::click(desktop::trayIcon().center());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), kStepMs);
