@@ -3,6 +3,7 @@
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/ChatMessageRow.h"
 #include "chatviews/ChatMessageRules.h"
+#include "chatviews/FloatingChatRules.h"
 #include "chatviews/views/CompactMessageBubble.h"
 #include "chatviews/views/EmployeeSwitcherPopover.h"
 #include "chatviews/views/EmployeeSwitcherRow.h"
@@ -81,11 +82,13 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     // Header.
     auto *header = new QWidget(this);
     auto *headerLayout = new QHBoxLayout(header);
+    m_headerLayout = headerLayout;
     headerLayout->setContentsMargins(32, 18, 32, 14);
     headerLayout->setSpacing(14);
     const std::optional<AIEmployee> first = m_model->employee();
-    m_avatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), 40, true, *m_deps.avatars, m_deps.avatarBase,
-                                      header);
+    // The floating chat's chip wears a small avatar without its status dot.
+    m_avatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), m_deps.floating ? 26 : 40, !m_deps.floating,
+                                      *m_deps.avatars, m_deps.avatarBase, header);
     headerLayout->addWidget(m_avatar);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -255,8 +258,19 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
         m_switch->setFont(chipFont);
         titles->insertWidget(0, m_switch);
         connect(m_switch, &QToolButton::clicked, this, &EmployeeChatPage::openSwitcher);
-        headerLayout->setContentsMargins(12, 8, 12, 8);
-        composerLayout->setContentsMargins(12, 8, 12, 8);
+        titles->setSpacing(1);
+        headerLayout->setContentsMargins(14, 12, 14, 12);
+        headerLayout->setSpacing(8);
+        composerLayout->setContentsMargins(12, 10, 12, 10);
+        composerLayout->setSpacing(8);
+        // Narrow: the name is cut rather than widening the sidebar.
+        m_switch->setMinimumWidth(48);
+        m_status->setMinimumWidth(48);
+        m_composer->setMinimumWidth(80);
+        QPalette secondary = m_status->palette();
+        secondary.setColor(QPalette::WindowText,
+                           employeechat::textColoursOn(palette().color(QPalette::Window)).secondary);
+        m_status->setPalette(secondary);
     }
     connect(m_model, &EmployeeChatPageModel::changed, this, &EmployeeChatPage::scheduleRefresh);
     connect(m_model, &EmployeeChatPageModel::replyGrew, this, &EmployeeChatPage::replyGrew);
@@ -394,10 +408,19 @@ void EmployeeChatPage::refresh()
     m_name->setText(employee->name);
     if (m_switch)
         m_switch->setText(employee->name + QStringLiteral("  ▾"));
-    QString status = employee->role.toHtmlEscaped();
-    if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
-        status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
-                      .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+    QString status;
+    if (m_deps.floating) {
+        // The floating chat's status line: "Available" while the employee is idle.
+        const floatingchat::Status shown = floatingchat::status(employee);
+        status = shown.colour ? QStringLiteral("<span style=\"color: %1\">%2</span>")
+                                    .arg(shown.colour->name(), shown.label.toHtmlEscaped())
+                              : shown.label.toHtmlEscaped();
+    } else {
+        status = employee->role.toHtmlEscaped();
+        if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
+            status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
+                          .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+    }
     m_status->setText(status);
     refreshEmptyState(*employee);
     m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
@@ -488,6 +511,13 @@ void EmployeeChatPage::refreshModels()
     }
     m_models->setCurrentIndex(m_models->findData(selected));
     m_models->setVisible(!models.isEmpty() && !m_deps.floating);
+}
+
+void EmployeeChatPage::addHeaderWidget(QWidget *widget)
+{
+    widget->setParent(m_headerLayout->parentWidget());
+    m_headerLayout->addWidget(widget, 0, Qt::AlignVCenter);
+    widget->show();
 }
 
 void EmployeeChatPage::refreshEmptyState(const AIEmployee &employee)

@@ -30,6 +30,7 @@ class EmployeeChatStore;
 class EmployeeTextChat;
 class MarkdownContentView;
 class QComboBox;
+class QHBoxLayout;
 class QGridLayout;
 class QLabel;
 class ToolCallCard;
@@ -67,6 +68,13 @@ public:
     };
 
     explicit EmployeeChatPage(Deps deps, QWidget *parent = nullptr);
+
+    EmployeeChatStore *store() const { return m_deps.store; }
+    AvatarImageCache *avatars() const { return m_deps.avatars; }
+    const QString &avatarBase() const { return m_deps.avatarBase; }
+    // A control at the header's trailing end (the floating chat's collapse and close).
+    void addHeaderWidget(QWidget *widget);
+    EmployeeAvatarView *headerAvatar() const { return m_avatar; }
 
     // The employee shown; none without employees.
     std::optional<QString> employeeId() const { return m_employeeId; }
@@ -143,6 +151,7 @@ private:
     QStringList m_toolSignatures;
 
     EmployeeAvatarView *m_avatar = nullptr;
+    QHBoxLayout *m_headerLayout = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_status = nullptr;
     QScrollArea *m_scroll = nullptr;
