@@ -708,7 +708,7 @@ QWidget *EmployeeChatPage::chatMessageRow(const QString &role, const QString &co
     column->addWidget(holder);
     column->addWidget(row);
     auto *both = new QWidget(m_column);
-    both->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    both->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     both->setLayout(column);
     holder->setParent(both);
     row->setParent(both);

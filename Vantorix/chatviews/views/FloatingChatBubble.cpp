@@ -79,7 +79,8 @@ void FloatingChatBubble::place()
     const QRect circle((width() - kAvatar) / 2, (height() - kAvatar) / 2, kAvatar, kAvatar);
     if (m_avatar) {
         const QSize hint = m_avatar->sizeHint();
-        m_avatar->setGeometry(QRect(QPoint(0, 0), hint).translated(circle.center() - QRect(QPoint(0, 0), hint).center()));
+        m_avatar->setGeometry(
+            QRect(QPoint(0, 0), hint).translated(circle.center() - QRect(QPoint(0, 0), hint).center()));
     }
     // The badge's upper right corner 4 right of and 4 above the circle's.
     const QSize badge = m_badge->sizeHint().expandedTo(QSize(16, 16));

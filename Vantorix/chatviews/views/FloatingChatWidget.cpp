@@ -80,7 +80,13 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
         QMenu *menu = makeBubbleMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_bubble->mapToGlobal(at));
-        verboseLog(QStringLiteral("[FloatingChatWidget] Bubble menu shown"));
+        QStringList items;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                items << (action->menu()
+                              ? QStringLiteral("%1 (%2)").arg(action->text()).arg(action->menu()->actions().size())
+                              : action->text());
+        verboseLog(QStringLiteral("[FloatingChatWidget] Bubble menu shown: %1").arg(items.join(QStringLiteral(", "))));
     });
     m_stack->addWidget(m_bubble);
 
@@ -149,7 +155,11 @@ void FloatingChatWidget::refreshBubble()
 {
     const std::optional<AIEmployee> employee = m_store ? m_store->selectedEmployee() : std::nullopt;
     m_bubbleView->setEmployee(employee);
-    m_bubble->setAccessibleName(employee ? employee->name : QStringLiteral("Vantorix"));
+    // A screen reader hears the badge too.
+    QString name = employee ? employee->name : QStringLiteral("Vantorix");
+    if (const std::optional<QString> badge = employee ? floatingchat::badgeText(employee->unreadCount) : std::nullopt)
+        name += QStringLiteral(", %1 unread").arg(*badge);
+    m_bubble->setAccessibleName(name);
 }
 
 QMenu *FloatingChatWidget::makeBubbleMenu(QWidget *parent)

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -412,6 +413,44 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(row, &leave);
         QVERIFY(!row->hoverActions()->isVisible());
+    }
+
+    // A long message wraps inside its bubble, which grows to hold every line:
+    // nothing of it is cut when the row is narrower than its text.
+    void longMessageWrapsWholeInItsBubble_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("user") << "user";
+        QTest::newRow("assistant") << "assistant";
+    }
+    void longMessageWrapsWholeInItsBubble()
+    {
+        QFETCH(QString, role);
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        const ChatMessage message(role,
+                                  QStringLiteral("Could you look over the launch checklist and tell me which "
+                                                 "steps still have no owner before Friday?"));
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *row = new ChatMessageRow(message, AIEmployee::defaultRoster().first(), &avatars, QString(), &host);
+        column->addWidget(row);
+        column->addStretch(1);
+        host.resize(520, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+        QWidget *content = row->bubble()->content();
+        // Narrower than the text: it wraps.
+        QVERIFY2(content->width() < content->fontMetrics().horizontalAdvance(message.content),
+                 qPrintable(QString::number(content->width())));
+        const int needed = content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                        : content->sizeHint().height();
+        QVERIFY2(content->height() >= needed,
+                 qPrintable(QStringLiteral("%1 high, %2 needed").arg(content->height()).arg(needed)));
+        QVERIFY(content->height() > 2 * content->fontMetrics().height());
+        const QRect inRow(content->mapTo(row, QPoint(0, 0)), content->size());
+        QVERIFY(row->rect().contains(inRow));
+        QVERIFY(row->bubble()->geometry().contains(content->geometry().translated(row->bubble()->pos())));
     }
 
     void chatPageChipsAndSendButton()

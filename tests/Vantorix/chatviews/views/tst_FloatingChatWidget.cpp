@@ -164,13 +164,13 @@ private Q_SLOTS:
         if (!badge.isEmpty()) {
             // At the avatar's upper right, inside the 72-point panel.
             const QRect b = bubble->badge()->geometry();
-            QVERIFY2(b.right() < 72 && b.top() >= 0 && b.left() > 72 / 2, qPrintable(QStringLiteral("%1,%2 %3×%4")
-                                                                               .arg(b.x())
-                                                                               .arg(b.y())
-                                                                               .arg(b.width())
-                                                                               .arg(b.height())));
+            QVERIFY2(b.right() < 72 && b.top() >= 0 && b.left() > 72 / 2,
+                     qPrintable(QStringLiteral("%1,%2 %3×%4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
         }
         QCOMPARE(rig.widget->bubble()->toolTip(), QStringLiteral("Drag to move · Double-click to open sidebar"));
+        const QString name = rig.store.employees().first().name;
+        QCOMPARE(rig.widget->bubble()->accessibleName(),
+                 badge.isEmpty() ? name : name + QStringLiteral(", %1 unread").arg(badge));
         QDir().mkpath("chat-renders");
         rig.widget->grab().save(QDir::currentPath() + "/chat-renders/floating-bubble-" + QString::number(unread)
                                 + ".png");
@@ -220,8 +220,9 @@ private Q_SLOTS:
     {
         WidgetRig rig;
         const QString id = rig.store.employees().first().id;
-        rig.store.setMessages({ChatMessage("user", "Could you look over the launch checklist and tell me which "
-                                                   "steps still have no owner?"),
+        rig.store.setMessages({ChatMessage("user",
+                                           "Could you look over the launch checklist and tell me which "
+                                           "steps still have no owner?"),
                                ChatMessage("assistant", "Two steps: the **release notes** and the press kit.")},
                               id);
         const int width = int(DesktopSidebarController::sidebarWidth(QRectF(0, 0, 800, 600)));
