@@ -392,6 +392,11 @@ void EmployeeChatPage::refresh()
     const std::optional<AIEmployee> employee = m_model->employee();
     if (!employee) {
         m_employeeId.reset();
+        if (m_switch) {
+            // No employee at all: the floating chat's chip still names the program.
+            m_switch->setText(QStringLiteral("Vantorix  ▾"));
+            m_status->setText(floatingchat::status(std::nullopt).label);
+        }
         setEnabled(false);
         return;
     }

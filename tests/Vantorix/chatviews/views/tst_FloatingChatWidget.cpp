@@ -176,6 +176,25 @@ private Q_SLOTS:
                                 + ".png");
     }
 
+    // With no employee in the store: the chip names the program as
+    // "Available", the bubble is a plain circle, the menu's switcher empty.
+    void withoutEmployees()
+    {
+        WidgetRig rig;
+        rig.store.setEmployees({});
+        rig.widget->resize(380, 640);
+        rig.widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.widget.get()));
+        QTRY_VERIFY(rig.page->switcherChip()->text().startsWith(QStringLiteral("Vantorix")));
+        QCOMPARE(rig.page->statusLine()->text(), QStringLiteral("Available"));
+        rig.widget->setMode(FloatingChatMode::Collapsed, false);
+        QVERIFY(!rig.widget->bubbleView()->employee());
+        QVERIFY(!rig.widget->bubbleView()->badge()->isVisible());
+        QVERIFY(!rig.widget->bubbleView()->avatar() || !rig.widget->bubbleView()->avatar()->isVisible());
+        std::unique_ptr<QMenu> menu(rig.widget->makeBubbleMenu(nullptr));
+        QVERIFY(!menu->actions().at(3)->menu()->isEnabled());
+    }
+
     // The bubble's menu, in the order of its items; each one runs its action,
     // the employee submenu selecting and marking read.
     void bubbleMenu()
