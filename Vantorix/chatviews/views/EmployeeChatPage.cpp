@@ -250,6 +250,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
         m_switch = new QToolButton(header);
         m_switch->setObjectName(QStringLiteral("employeeSwitcherChip"));
         m_switch->setAccessibleName(QStringLiteral("Switch employee"));
+        m_switch->setToolTip(QStringLiteral("Switch employee"));
         m_switch->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_switch->setAutoRaise(true);
         QFont chipFont = m_switch->font();

@@ -314,8 +314,8 @@ private Q_SLOTS:
                  "the floating chat stayed after Open in main window");
         QVERIFY2(QTest::qWaitFor([&] { return desktop::windowGeometry(main) == before; }, 5000),
                  qPrintable(rectText(desktop::windowGeometry(main)) + QStringLiteral(" after ") + rectText(before)));
-        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Start a conversation with ") + last.name,
-                                      5000),
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(),
+                                      QStringLiteral("Start a conversation with ") + last.name, 5000),
                  "the desktop window does not show the chosen employee");
         app.stop();
     }
