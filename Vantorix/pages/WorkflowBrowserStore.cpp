@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QCoroProcess>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,11 +16,15 @@
 #include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
 
 const QString kEditorStopped = QStringLiteral("The workflow editor stopped responding. Reload to continue.");
+// How long an editor told to end may take to write its web store out (its
+// cookies among it) before it is killed; on a busy machine that takes seconds.
+constexpr int kEndBoundMs = 10000;
 
 // Chromium refuses to run as root with its sandbox on; as root the editor
 // runs only when the sandbox was switched off on purpose.
@@ -95,6 +100,20 @@ void WorkflowBrowserStore::startEditor()
         Q_EMIT changed();
         return;
     }
+    // The same store's last editor still writes it out: this one starts when
+    // it has gone, so it reads what that one kept (within the kill's bound).
+    if (const QPointer<QProcess> ending = m_ending.value(m_storage);
+        ending && ending->state() != QProcess::NotRunning) {
+        connect(
+            ending, &QProcess::finished, this,
+            [this, storage = m_storage] {
+                if (!m_process && m_account && m_storage == storage)
+                    startEditor();
+            },
+            Qt::SingleShotConnection);
+        Q_EMIT changed();
+        return;
+    }
     Paths::makePrivateFolder(m_sources.dataRoot);
     Paths::makePrivateFolder(m_sources.cacheRoot);
     auto *process = new QProcess(this);
@@ -116,6 +135,7 @@ void WorkflowBrowserStore::startEditor()
             process->deleteLater();
         }
     });
+    process->setProperty("storage", m_storage);
     m_process = process;
     m_pending.clear();
     verboseLog(
@@ -148,8 +168,14 @@ void WorkflowBrowserStore::stopEditor()
     // kill follows one that does not go.
     process->closeWriteChannel();
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    const QString storage = process->property("storage").toString();
+    m_ending.insert(storage, process);
+    connect(process, &QProcess::finished, this, [this, storage, process] {
+        if (m_ending.value(storage) == process)
+            m_ending.remove(storage);
+    });
     QPointer<QProcess> p(process);
-    QTimer::singleShot(3000, process, [p] {
+    QTimer::singleShot(kEndBoundMs, process, [p] {
         if (p && p->state() != QProcess::NotRunning)
             p->kill();
     });
@@ -274,10 +300,19 @@ void WorkflowBrowserStore::clickAt(const QPointF &point)
 QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> email)
 {
     QPointer<WorkflowBrowserStore> self(this);
+    QElapsedTimer clearing;
+    clearing.start();
     const QString account = workflowpolicy::accountPart(email);
     QStringList folders;
     for (const QUrl &origin : m_sources.origins())
         folders << storeFolders(origin, account);
+    // An editor of these stores told to end before still writes them out.
+    QList<QPointer<QProcess>> ending;
+    for (auto it = m_ending.cbegin(); it != m_ending.cend(); ++it)
+        if (it.value() && std::any_of(folders.cbegin(), folders.cend(), [&](const QString &folder) {
+                return QFileInfo(folder).fileName() == it.key();
+            }))
+            ending << it.value();
     // The editor holds its store's files open: it ends first, within the bound.
     QPointer<QProcess> process = m_process.data();
     m_process = nullptr;
@@ -298,6 +333,16 @@ QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> 
             process->kill();
         if (process)
             process->deleteLater();
+    }
+    // Within the same bound: what has not gone by then is killed, its store
+    // is emptied anyway.
+    for (const QPointer<QProcess> &other : ending) {
+        if (!other || other->state() == QProcess::NotRunning)
+            continue;
+        const qint64 left = std::max<qint64>(0, kClearBoundMs - 1000 - clearing.elapsed());
+        const bool ended = co_await qCoro(other.data()).waitForFinished(std::chrono::milliseconds(left));
+        if (other && !ended)
+            other->kill();
     }
     if (folders.isEmpty())
         co_return;

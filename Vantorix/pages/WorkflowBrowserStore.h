@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QProcess>
 #include <QSize>
 #include <QUrl>
@@ -95,6 +96,9 @@ private:
     UserDefaults &m_defaults;
     Sources m_sources;
     QPointer<QProcess> m_process;
+    // Editors told to end that are still writing their web store out, by
+    // the store's name: a new editor of the same store starts after them.
+    QHash<QString, QPointer<QProcess>> m_ending;
     QByteArray m_pending;
     std::optional<QString> m_account;
     std::optional<QUrl> m_origin;
