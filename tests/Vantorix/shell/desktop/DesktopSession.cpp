@@ -526,13 +526,15 @@ static bool failedStep(const char *what)
 
 bool openDesktopWindowFromTheTray(App &app)
 {
-    const QRect icon = waitForTrayIcon();
+    QRect icon = waitForTrayIcon();
     if (icon.isEmpty())
         return failedStep("the tray icon never docked");
     // The tray docks the icon a moment after the launch says it is ready: a
-    // click before that lands on the empty tray.
+    // click before that lands on the empty tray. Its place is read again
+    // each time: the tray lays its icons out anew as one docks.
     if (!QTest::qWaitFor(
             [&] {
+                icon = trayIcon();
                 const QStringList ours = visibleWindowsOf(app.pid());
                 return std::any_of(ours.begin(), ours.end(),
                                    [&](const QString &id) { return icon.contains(windowGeometry(id).center()); });
