@@ -315,6 +315,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     const bool terminal = isTerminalElement(st);
     m_textInputFocused = st.exists && (st.secure || isTextInput(st) || terminal);
     if (terminal) {
+        noteTerminalScreen(*front, f.element);
         if (following)
             followTyping(*front);
         rememberKeyboardWindow(*front);
@@ -407,6 +408,7 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                     if (m_windowTyping)
                         forgetWindowTyping(QStringLiteral("a readable field in front"));
                 } else if (isTerminalElement(st)) {
+                    noteTerminalScreen(*front, f.element);
                     followTyping(*front);
                     typedText = true;
                 }
@@ -595,6 +597,7 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
             focusedState = co_await m_s.accessibility.state(focusedNow->element, ElementState::Detail::Text, 1000);
         // A terminal in front takes the text by the keyboard.
         if (focusedNow && isTerminalElement(focusedState)) {
+            noteTerminalScreen(focusedNow->app, focusedNow->element);
             frontOffTheBus = focusedNow->app;
             focusedNow.reset();
         }

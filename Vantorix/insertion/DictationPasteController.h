@@ -204,6 +204,13 @@ private:
     // Brings the remembered keyboard window to the front and types there;
     // false when it is not running (nothing done).
     QCoro::Task<bool> insertIntoKeyboardWindow(std::shared_ptr<Running> r);
+    // A terminal whose screen is on the accessibility bus (VTE's): the take
+    // goes in by its paste key and is read back on the screen. False when
+    // the screen cannot be read (nothing sent: the keys are typed instead).
+    QCoro::Task<bool> pasteIntoTerminalScreen(std::shared_ptr<Running> r, RunningApplication front);
+    // The window in front shows a terminal's screen: it is kept to read
+    // back what is pasted there.
+    void noteTerminalScreen(const RunningApplication &front, ElementRef screen);
     void forgetWindowTyping(const QString &why);
     // Keeps the typing followed now when it is the remembered keyboard window's.
     void keepKeyboardWindowTyping();
@@ -243,6 +250,14 @@ private:
     int m_unsettledReadings = 0;
     std::optional<WindowTyping> m_windowTyping;
     std::optional<RunningApplication> m_lastKeyboardWindow;
+    // The terminal screen seen last (a window's focused element of the
+    // terminal role).
+    struct TerminalScreen {
+        qint64 pid = 0;
+        quint64 window = 0;
+        ElementRef element;
+    };
+    std::optional<TerminalScreen> m_terminalScreen;
     // That window's typing while another window is in front: what was typed
     // there still stands before its caret when the text goes there.
     std::optional<WindowTyping> m_keyboardWindowTyping;

@@ -206,6 +206,13 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     }
     noteFront(now);
     r->keyboardOnlyApp = front->name;
+    // A terminal whose screen can be read takes the text by its paste key,
+    // and what lands is read back there.
+    if (m_terminalScreen && m_terminalScreen->pid == now->pid && m_terminalScreen->window == now->window) {
+        const bool pasted = co_await pasteIntoTerminalScreen(r, *now);
+        if (!self || pasted)
+            co_return;
+    }
     // Nothing before the caret can be read here: what was typed into this
     // window since it came to the front (this program's text, the kinds of
     // the user's keys) stands for it.

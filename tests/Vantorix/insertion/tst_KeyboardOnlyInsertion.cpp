@@ -96,7 +96,14 @@ private Q_SLOTS:
         QCOMPARE(rig.results.size(), 1);
         // The window in front stays in front either way.
         QCOMPARE(rig.desktop.applications().frontmost()->pid, kPlain);
-        if (takesText) {
+        if (takesText && terminalRole) {
+            // A terminal's screen is read back: the take is pasted there.
+            QCOMPARE(rig.results[0].method, QStringLiteral("terminal_paste"));
+            QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("ctrl+shift+v@200")});
+            QCOMPARE(rig.value(notes), QString());
+            QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
+            QVERIFY(!rig.controller.lastTarget());
+        } else if (takesText) {
             QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
             QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("type:meet them@200")});
             QCOMPARE(rig.value(notes), QString());
@@ -168,6 +175,92 @@ private Q_SLOTS:
             QCOMPARE(rig.value(terminal), QStringLiteral(" Meet them"));
             QCOMPARE(rig.value(notes), QString());
         }
+    }
+
+    // A terminal whose screen is on the accessibility bus takes the take by
+    // its paste key, confirmed when the screen shows it before the cursor
+    // (white space aside: a terminal breaks long lines); a paste not seen
+    // there is never typed after it (the program may take what it gets
+    // without showing it), and a screen that cannot be read gets typed keys.
+    // The text before the cursor spaces each take. Each case: a second take
+    // follows.
+    void terminalScreenTakesAReadBackPaste_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("atTheEnd");
+        const QString take = QStringLiteral("Café crème, Привет.");
+        QTest::newRow("shown at once") << "apply"
+                                       << "terminal_paste" << QStringList{"ctrl+shift+v@200"} << "$ " + take
+                                       << "$ " + take + " Again.";
+        QTest::newRow("shown broken over two lines")
+            << "wrap"
+            << "terminal_paste" << QStringList{"ctrl+shift+v@200"} << "$ Café crè\nme, Привет."
+            << "$ Café crè\nme, Привет. Again.";
+        QTest::newRow("shown after a while")
+            << "slow"
+            << "terminal_paste" << QStringList{"ctrl+shift+v@200"} << "$ " + take << "$ " + take + " Again.";
+        QTest::newRow("shown only after the read-back")
+            << "late"
+            << "terminal_paste_unverified" << QStringList{"ctrl+shift+v@200"} << "$ " + take << "$ " + take + " Again.";
+        QTest::newRow("never shown") << "ignore"
+                                     << "terminal_paste_unverified" << QStringList{"ctrl+shift+v@200"} << "$ "
+                                     << "$ ";
+        QTest::newRow("screen unreadable")
+            << "unreadable"
+            << "typed_keys" << QStringList{"type:" + take + "@200"} << "$ " + take << "$ " + take + " Again.";
+    }
+    void terminalScreenTakesAReadBackPaste()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, method);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, atTheEnd);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        constexpr qint64 kTerminal = 200;
+        rig.launch(kTerminal, QStringLiteral("Terminal"), QStringLiteral("vteapp"));
+        SimulatedDesktop::Field f;
+        f.pid = kTerminal;
+        f.role = QStringLiteral("terminal");
+        f.textRole = false;
+        f.selectionWritable = false;
+        f.value = QStringLiteral("$ ");
+        f.selection = {2, 0};
+        f.readable = screen != QLatin1String("unreadable");
+        if (screen == QLatin1String("wrap"))
+            f.rewrite = [](const QString &t) { return t.size() > 8 ? t.left(8) + QLatin1Char('\n') + t.mid(8) : t; };
+        if (screen == QLatin1String("slow") || screen == QLatin1String("late")) {
+            f.pastes = SimulatedDesktop::Behaviour::Delay;
+            f.delayMs = screen == QLatin1String("slow") ? 300 : 3000;
+        }
+        if (screen == QLatin1String("ignore"))
+            f.pastes = SimulatedDesktop::Behaviour::Ignore;
+        const int terminal = rig.focusedField(f);
+        rig.remember();
+        QVERIFY(rig.controller.isTextInputFocused());
+
+        const DictationPasteController::Destination first = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, first, QStringLiteral("Café crème, Привет."));
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.desktop.keys, keys);
+        QCOMPARE(rig.value(terminal), shown);
+        // The take stays on the clipboard whatever the outcome.
+        QCOMPARE(rig.desktop.clipboardText(), std::optional<QString>(QStringLiteral("Café crème, Привет.")));
+        rig.advance();
+
+        rig.desktop.keys.clear();
+        const DictationPasteController::Destination second = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, second, QStringLiteral("Again."));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.value(terminal), atTheEnd);
+        // Never typed after a paste: the keys are the paste key alone, or typed keys alone.
+        QCOMPARE(rig.desktop.keys.size(), 1);
     }
 
     // The user's own typing in a window whose text cannot be read spaces the
