@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -160,7 +161,8 @@ struct TerminalSink {
     bool start(const QString &terminal)
     {
         const QString path = dir.filePath(QStringLiteral("sink"));
-        const QString sink = QStringLiteral("python3 %1 %2").arg(QStringLiteral(VANTORIX_XTERM_SINK), path);
+        // A terminal whose screen is read back shows what arrives, as a shell does.
+        const QString sink = QStringLiteral("python3 %1 %2 echo").arg(QStringLiteral(VANTORIX_XTERM_SINK), path);
         if (terminal == QLatin1String("lxterminal"))
             p.start(terminal, {QStringLiteral("--no-remote"), QStringLiteral("--command=") + sink});
         else
@@ -339,8 +341,12 @@ struct Bench {
         QList<double> ours, bare;
         int missed = 0;
         QString lastMethod;
+        QMap<QString, int> methods;
         const QMetaObject::Connection finished = QObject::connect(
-            &controller, &DictationPasteController::insertionFinished, [&](const QString &m) { lastMethod = m; });
+            &controller, &DictationPasteController::insertionFinished, [&](const QString &m) {
+                lastMethod = m;
+                methods[m] += 1;
+            });
         for (int i = 0; i < n; ++i) {
             const double b = untilInField(h, text, [&] {
                 if (bareTyping) {
@@ -374,6 +380,10 @@ struct Bench {
                     qPrintable(name), median(ours), quantile(ours, 0.25), quantile(ours, 0.75), median(bare),
                     quantile(bare, 0.25), quantile(bare, 0.75), median(ours) / median(bare), qint64(ours.size()),
                     missed);
+        QStringList told;
+        for (auto it = methods.cbegin(); it != methods.cend(); ++it)
+            told << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+        std::printf("  paths taken: %s\n", qPrintable(told.join(QStringLiteral(", "))));
     }
 
     static void report(const QString &method, const QList<double> &v)
@@ -435,11 +445,8 @@ struct Bench {
             const bool xterm = terminal == QLatin1String("xterm");
             releaseToText(sink,
                           xterm ? QStringLiteral("xterm, off the bus, keyboard path (bare: XTest typing)")
-                                : QStringLiteral("lxterminal, VTE on the bus, keyboard path"),
+                                : QStringLiteral("lxterminal, VTE on the bus, paste read back"),
                           rounds, KeySender::Key::TerminalPaste, xterm);
-            if (!xterm)
-                releaseToText(sink, QStringLiteral("lxterminal, VTE on the bus, keyboard path (bare: XTest typing)"),
-                              rounds, KeySender::Key::TerminalPaste, true);
         }
         {
             Helper browser;

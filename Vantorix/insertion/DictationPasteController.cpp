@@ -408,7 +408,7 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                     if (m_windowTyping)
                         forgetWindowTyping(QStringLiteral("a readable field in front"));
                 } else if (isTerminalElement(st)) {
-                    noteTerminalScreen(*front, f.element);
+                    noteTerminalScreen(*front, f.element, &st);
                     followTyping(*front);
                     typedText = true;
                 }

@@ -210,7 +210,8 @@ private:
     QCoro::Task<bool> pasteIntoTerminalScreen(std::shared_ptr<Running> r, RunningApplication front);
     // The window in front shows a terminal's screen: it is kept to read
     // back what is pasted there.
-    void noteTerminalScreen(const RunningApplication &front, ElementRef screen);
+    // `reading`: its state as just read with it (none: not read).
+    void noteTerminalScreen(const RunningApplication &front, ElementRef screen, const ElementState *reading = nullptr);
     void forgetWindowTyping(const QString &why);
     // Keeps the typing followed now when it is the remembered keyboard window's.
     void keepKeyboardWindowTyping();
@@ -256,6 +257,10 @@ private:
         qint64 pid = 0;
         quint64 window = 0;
         ElementRef element;
+        // Its text and cursor as read with the destination, and when
+        // (monotonic ms); used by the paste that follows at once.
+        std::optional<ElementState> reading;
+        qint64 readAtMs = 0;
     };
     std::optional<TerminalScreen> m_terminalScreen;
     // That window's typing while another window is in front: what was typed

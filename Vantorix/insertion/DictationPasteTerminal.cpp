@@ -18,6 +18,9 @@ namespace {
 // How long the screen is read back after the paste key.
 constexpr qint64 kReadBackMs = 1500;
 constexpr qint64 kReadBackStepMs = 5;
+// How old the destination's reading of the screen may be to stand for the
+// screen before the paste.
+constexpr qint64 kFreshReadingMs = 250;
 // What is read of the screen before the cursor to space the take.
 constexpr qsizetype kScreenContext = 200;
 
@@ -49,11 +52,16 @@ std::optional<QString> beforeCursor(const ElementState &st)
 
 } // namespace
 
-void DictationPasteController::noteTerminalScreen(const RunningApplication &front, ElementRef screen)
+void DictationPasteController::noteTerminalScreen(const RunningApplication &front, ElementRef screen,
+                                                  const ElementState *reading)
 {
     if (!screen)
         return;
-    m_terminalScreen = TerminalScreen{front.pid, front.window, std::move(screen)};
+    m_terminalScreen = TerminalScreen{front.pid, front.window, std::move(screen), std::nullopt, 0};
+    if (reading) {
+        m_terminalScreen->reading = *reading;
+        m_terminalScreen->readAtMs = m_s.clock.monotonicMs();
+    }
 }
 
 QCoro::Task<bool> DictationPasteController::pasteIntoTerminalScreen(std::shared_ptr<Running> r,
@@ -63,9 +71,17 @@ QCoro::Task<bool> DictationPasteController::pasteIntoTerminalScreen(std::shared_
     const ElementRef screen = m_terminalScreen->element;
     if (squeezed(r->text).isEmpty() || r->concealed)
         co_return false;
-    const ElementState before = co_await m_s.accessibility.state(screen, ElementState::Detail::Text, 1000);
-    if (!self)
-        co_return true;
+    // The destination's reading of the screen, taken just before, stands for
+    // the screen before the paste; an older one is read again.
+    ElementState before;
+    if (m_terminalScreen->reading && m_s.clock.monotonicMs() - m_terminalScreen->readAtMs <= kFreshReadingMs) {
+        before = *m_terminalScreen->reading;
+    } else {
+        before = co_await m_s.accessibility.state(screen, ElementState::Detail::Text, 1000);
+        if (!self)
+            co_return true;
+    }
+    m_terminalScreen->reading.reset();
     const std::optional<QString> shownBefore = beforeCursor(before);
     if (!isTerminalElement(before) || !shownBefore) {
         verboseLog(QStringLiteral("[DictationPasteController] %1: the terminal's screen cannot be read; typing")
