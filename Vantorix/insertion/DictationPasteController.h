@@ -193,7 +193,9 @@ private:
     bool pressKeyFor(const Target &target, KeySender::Key key);
     // Types the text into the window in front, each key while that window is
     // still in front and no take records; how much of it was typed.
-    qsizetype typeInto(const RunningApplication &front, const QString &text);
+    // `frontJustRead`: `front` was read in front with nothing waited for
+    // since (the first burst's check of the window is that reading).
+    qsizetype typeInto(const RunningApplication &front, const QString &text, bool frontJustRead = false);
     // The window in front has no text to read (off the bus, a terminal, no
     // focused element): its typing is followed from now on, while it stays
     // in front.
