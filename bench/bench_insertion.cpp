@@ -42,6 +42,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <unistd.h>
+
 namespace {
 
 double cpuMs()
@@ -251,6 +253,113 @@ struct TerminalSink {
     }
 };
 
+// A window that tells nothing itself (GNOME Text Editor, a GTK 4 text view;
+// Chromium's rich-text field): its focused text is read over the
+// accessibility bus in a loop until it holds the text, for both paths alike
+// (each reading asks the window, so both are stretched the same way).
+struct AccessibleWindow {
+    QProcess p;
+    QTemporaryDir dir;
+    LinuxAccessibility &accessibility;
+    XTestKeySender &keys;
+    qint64 pid = 0;
+    ElementRef element;
+    QString lastSeen;
+    AccessibleWindow(LinuxAccessibility &a, XTestKeySender &k) : accessibility(a), keys(k) {}
+
+    bool start(const QString &program, const QStringList &arguments)
+    {
+        // Chromium joins the accessibility bus only where the desktop says it
+        // is on, as a desktop with a screen reader does.
+        QProcess::execute(QStringLiteral("dbus-send"),
+                          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                           QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                           QStringLiteral("variant:boolean:true")});
+        p.start(program, arguments);
+        if (!p.waitForStarted(5000))
+            return false;
+        pid = p.processId();
+        QElapsedTimer t;
+        t.start();
+        QString window;
+        while (window.isEmpty() && t.elapsed() < 30000) {
+            window = TerminalSink::run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)})
+                         .split(QLatin1Char('\n'))
+                         .value(0);
+            if (window.isEmpty())
+                TerminalSink::wait(100);
+        }
+        if (window.isEmpty())
+            return false;
+        // No window manager on this desktop: the window is given the keyboard
+        // focus, as a click would.
+        TerminalSink::run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        while (t.elapsed() < 30000) {
+            const FocusedReading r = QCoro::waitFor(accessibility.readFocused(pid, {}, 1000));
+            // A rich-text field of a page has text but no editable text
+            // interface; the page itself is no field.
+            if (r.focused && r.focused->element && r.state.value && !r.state.role.startsWith(QLatin1String("document"))
+                && r.state.role != QLatin1String("frame")) {
+                element = r.focused->element;
+                return true;
+            }
+            lastSeen = QStringLiteral("exposed %1, focused %2, role \"%3\"")
+                           .arg(r.exposed)
+                           .arg(bool(r.focused))
+                           .arg(r.state.role);
+            TerminalSink::wait(100);
+        }
+        std::printf("  %s: %s\n", qPrintable(program), qPrintable(lastSeen));
+        return false;
+    }
+    std::optional<QString> text()
+    {
+        const ElementState st = QCoro::waitFor(accessibility.state(element, ElementState::Detail::Text, 1000));
+        if (!st.value)
+            return std::nullopt;
+        // A text view ends its text with its last line's break.
+        QString v = *st.value;
+        while (v.endsWith(QLatin1Char('\n')))
+            v.chop(1);
+        return v;
+    }
+    void clear()
+    {
+        keys.pressCombination({QStringLiteral("Ctrl"), QStringLiteral("a")});
+        keys.pressCombination({QStringLiteral("BackSpace")});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            const std::optional<QString> v = text();
+            if (v && v->isEmpty())
+                return;
+            TerminalSink::wait(5);
+        }
+    }
+    qint64 changedTo(const QString &wanted, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            const std::optional<QString> v = text();
+            if (v)
+                lastSeen = *v;
+            if (v && *v == wanted)
+                return monotonicNs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        return 0;
+    }
+    ~AccessibleWindow()
+    {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+};
+
 double quantile(QList<double> v, double q)
 {
     std::sort(v.begin(), v.end());
@@ -447,6 +556,41 @@ struct Bench {
                           xterm ? QStringLiteral("xterm, off the bus, keyboard path (bare: XTest typing)")
                                 : QStringLiteral("lxterminal, VTE on the bus, paste read back"),
                           rounds, KeySender::Key::TerminalPaste, xterm);
+        }
+        {
+            // GTK 4: GNOME Text Editor's text view.
+            AccessibleWindow editor{accessibility, keys};
+            if (editor.start(QStringLiteral("gnome-text-editor"), {QStringLiteral("--standalone")}))
+                releaseToText(editor, QStringLiteral("GNOME Text Editor, GTK 4 text view"), rounds);
+            else
+                std::printf("release to text (GNOME Text Editor): no text view found\n");
+        }
+        {
+            // Chromium's rich-text field: a contenteditable element.
+            AccessibleWindow browser{accessibility, keys};
+            const QString page = browser.dir.filePath(QStringLiteral("page.html"));
+            QFile f(page);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write("<!doctype html><html><body><div id=\"note\" contenteditable=\"true\" "
+                        "style=\"width:600px;height:200px;border:1px solid\"></div>"
+                        "<script>document.getElementById('note').focus();</script></body></html>");
+                f.close();
+            }
+            QStringList args{QStringLiteral("--user-data-dir=") + browser.dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--no-first-run"),
+                             QStringLiteral("--no-default-browser-check"),
+                             QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--password-store=basic"),
+                             QStringLiteral("--disable-dev-shm-usage"),
+                             QStringLiteral("--force-renderer-accessibility")};
+            // Chromium refuses to run as root inside its sandbox.
+            if (geteuid() == 0)
+                args << QStringLiteral("--no-sandbox");
+            args << QUrl::fromLocalFile(page).toString();
+            if (browser.start(QStringLiteral("chromium"), args))
+                releaseToText(browser, QStringLiteral("Chromium, rich-text field (contenteditable)"), rounds);
+            else
+                std::printf("release to text (Chromium rich-text field): no focused field found\n");
         }
         {
             Helper browser;
