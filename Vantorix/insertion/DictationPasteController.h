@@ -125,6 +125,9 @@ public:
     static bool isTextInput(const ElementState &state);
     // A terminal's screen (VTE's): not a field, but it takes typed keys.
     static bool isTerminalElement(const ElementState &state);
+    // An editor or terminal known by its class whose focused element is
+    // something else than a text field (a panel): it takes typed keys.
+    static bool takesTypedTextByClass(const RunningApplication &front, const ElementState &state);
 
     // The last focus reading of another application (at most one tick old),
     // or a text input of this program focused now.

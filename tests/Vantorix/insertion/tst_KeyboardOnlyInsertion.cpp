@@ -34,7 +34,8 @@ class KeyboardOnlyInsertionTest : public QObject {
 private Q_SLOTS:
     // A window in front whose text cannot be read takes the text, in place
     // of the field remembered in another application, when it is a terminal
-    // (by its class or its element's role), an editor known by its class, or
+    // (by its class or its element's role), an editor known by its class
+    // (whatever element it shows focused but a text field), or
     // when the user typed into it since it came to the front; otherwise the
     // remembered field gets the text and the window in front stays as it is.
     void typedTextWindowReplacesTheRememberedField_data()
@@ -44,13 +45,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("terminalRole");
         QTest::addColumn<bool>("userTypes");
         QTest::addColumn<bool>("takesText");
-        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << false << false << true;
-        QTest::newRow("window off the bus, typed into") << "wish" << false << false << true << true;
-        QTest::newRow("window off the bus, nothing typed") << "wish" << false << false << false << false;
-        QTest::newRow("no focused element, typed into") << "wish" << true << false << true << true;
-        QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false;
-        QTest::newRow("an editor by its class") << "emacs" << true << false << false << true;
-        QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true;
+        QTest::addColumn<bool>("focusedPanel");
+        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << false << false << true << false;
+        QTest::newRow("window off the bus, typed into") << "wish" << false << false << true << true << false;
+        QTest::newRow("window off the bus, nothing typed") << "wish" << false << false << false << false << false;
+        QTest::newRow("no focused element, typed into") << "wish" << true << false << true << true << false;
+        QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false << false;
+        QTest::newRow("an editor by its class") << "emacs" << true << false << false << true << false;
+        QTest::newRow("an editor by its class, a panel focused") << "emacs" << true << false << true << true << true;
+        QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true << false;
     }
     void typedTextWindowReplacesTheRememberedField()
     {
@@ -59,6 +62,7 @@ private Q_SLOTS:
         QFETCH(bool, terminalRole);
         QFETCH(bool, userTypes);
         QFETCH(bool, takesText);
+        QFETCH(bool, focusedPanel);
         DesktopRig rig;
         constexpr qint64 kPlain = 200;
         const int notes = rig.focusedField();
@@ -66,15 +70,15 @@ private Q_SLOTS:
         rig.launch(kPlain, QStringLiteral("Plain"), desktopId);
         SimulatedDesktop::Field f;
         f.pid = kPlain;
-        if (terminalRole) {
-            f.role = QStringLiteral("terminal");
+        if (terminalRole || focusedPanel) {
+            f.role = terminalRole ? QStringLiteral("terminal") : QStringLiteral("panel");
             f.textRole = false;
             f.selectionWritable = false;
         }
         const int plain = rig.focusedField(f);
         if (!onTheBus)
             rig.desktop.inaccessible.insert(kPlain);
-        else if (!terminalRole)
+        else if (!terminalRole && !focusedPanel)
             rig.desktop.focusNothing(kPlain);
         // The tracking sees the window come to the front; then the user
         // types "Start." there (the watch is told the kinds of the keys).
@@ -107,7 +111,7 @@ private Q_SLOTS:
             QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
             QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("type:meet them@200")});
             QCOMPARE(rig.value(notes), QString());
-            if (!onTheBus || terminalRole)
+            if (!onTheBus || terminalRole || focusedPanel)
                 QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
             QVERIFY(!rig.controller.lastTarget());
         } else {
