@@ -5,7 +5,9 @@
 // its text is in the field) as a ratio to a bare clipboard write plus one
 // XTest Ctrl+V (Ctrl+Shift+V in a terminal) of the same text into the same
 // window; for the windows that get typed keys also against the same keys
-// typed through XTest without any check (the window's own cost of the keys).
+// typed through XTest without any check (the window's own cost of the keys);
+// and, read back over the accessibility bus for both paths alike, a GTK 4 text
+// view (GNOME Text Editor) and a rich-text field of a Chromium page.
 //
 // Run under a virtual desktop with an accessibility bus:
 //   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks] [rounds]
