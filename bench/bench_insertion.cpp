@@ -5,7 +5,9 @@
 // its text is in the field) as a ratio to a bare clipboard write plus one
 // XTest Ctrl+V (Ctrl+Shift+V in a terminal) of the same text into the same
 // window; for the windows that get typed keys also against the same keys
-// typed through XTest without any check (the window's own cost of the keys).
+// typed through XTest without any check (the window's own cost of the keys);
+// and, read back over the accessibility bus for both paths alike, a GTK 4 text
+// view (GNOME Text Editor) and a rich-text field of a Chromium page.
 //
 // Run under a virtual desktop with an accessibility bus:
 //   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks] [rounds]
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,6 +43,8 @@
 #include <functional>
 #include <cstdio>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -160,7 +165,8 @@ struct TerminalSink {
     bool start(const QString &terminal)
     {
         const QString path = dir.filePath(QStringLiteral("sink"));
-        const QString sink = QStringLiteral("python3 %1 %2").arg(QStringLiteral(VANTORIX_XTERM_SINK), path);
+        // A terminal whose screen is read back shows what arrives, as a shell does.
+        const QString sink = QStringLiteral("python3 %1 %2 echo").arg(QStringLiteral(VANTORIX_XTERM_SINK), path);
         if (terminal == QLatin1String("lxterminal"))
             p.start(terminal, {QStringLiteral("--no-remote"), QStringLiteral("--command=") + sink});
         else
@@ -243,6 +249,113 @@ struct TerminalSink {
         return 0;
     }
     ~TerminalSink()
+    {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+};
+
+// A window that tells nothing itself (GNOME Text Editor, a GTK 4 text view;
+// Chromium's rich-text field): its focused text is read over the
+// accessibility bus in a loop until it holds the text, for both paths alike
+// (each reading asks the window, so both are stretched the same way).
+struct AccessibleWindow {
+    QProcess p;
+    QTemporaryDir dir;
+    LinuxAccessibility &accessibility;
+    XTestKeySender &keys;
+    qint64 pid = 0;
+    ElementRef element;
+    QString lastSeen;
+    AccessibleWindow(LinuxAccessibility &a, XTestKeySender &k) : accessibility(a), keys(k) {}
+
+    bool start(const QString &program, const QStringList &arguments)
+    {
+        // Chromium joins the accessibility bus only where the desktop says it
+        // is on, as a desktop with a screen reader does.
+        QProcess::execute(QStringLiteral("dbus-send"),
+                          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                           QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                           QStringLiteral("variant:boolean:true")});
+        p.start(program, arguments);
+        if (!p.waitForStarted(5000))
+            return false;
+        pid = p.processId();
+        QElapsedTimer t;
+        t.start();
+        QString window;
+        while (window.isEmpty() && t.elapsed() < 30000) {
+            window = TerminalSink::run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)})
+                         .split(QLatin1Char('\n'))
+                         .value(0);
+            if (window.isEmpty())
+                TerminalSink::wait(100);
+        }
+        if (window.isEmpty())
+            return false;
+        // No window manager on this desktop: the window is given the keyboard
+        // focus, as a click would.
+        TerminalSink::run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        while (t.elapsed() < 30000) {
+            const FocusedReading r = QCoro::waitFor(accessibility.readFocused(pid, {}, 1000));
+            // A rich-text field of a page has text but no editable text
+            // interface; the page itself is no field.
+            if (r.focused && r.focused->element && r.state.value && !r.state.role.startsWith(QLatin1String("document"))
+                && r.state.role != QLatin1String("frame")) {
+                element = r.focused->element;
+                return true;
+            }
+            lastSeen = QStringLiteral("exposed %1, focused %2, role \"%3\"")
+                           .arg(r.exposed)
+                           .arg(bool(r.focused))
+                           .arg(r.state.role);
+            TerminalSink::wait(100);
+        }
+        std::printf("  %s: %s\n", qPrintable(program), qPrintable(lastSeen));
+        return false;
+    }
+    std::optional<QString> text()
+    {
+        const ElementState st = QCoro::waitFor(accessibility.state(element, ElementState::Detail::Text, 1000));
+        if (!st.value)
+            return std::nullopt;
+        // A text view ends its text with its last line's break.
+        QString v = *st.value;
+        while (v.endsWith(QLatin1Char('\n')))
+            v.chop(1);
+        return v;
+    }
+    void clear()
+    {
+        keys.pressCombination({QStringLiteral("Ctrl"), QStringLiteral("a")});
+        keys.pressCombination({QStringLiteral("BackSpace")});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            const std::optional<QString> v = text();
+            if (v && v->isEmpty())
+                return;
+            TerminalSink::wait(5);
+        }
+    }
+    qint64 changedTo(const QString &wanted, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            const std::optional<QString> v = text();
+            if (v)
+                lastSeen = *v;
+            if (v && *v == wanted)
+                return monotonicNs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        return 0;
+    }
+    ~AccessibleWindow()
     {
         p.kill();
         p.waitForFinished(2000);
@@ -339,8 +452,12 @@ struct Bench {
         QList<double> ours, bare;
         int missed = 0;
         QString lastMethod;
+        QMap<QString, int> methods;
         const QMetaObject::Connection finished = QObject::connect(
-            &controller, &DictationPasteController::insertionFinished, [&](const QString &m) { lastMethod = m; });
+            &controller, &DictationPasteController::insertionFinished, [&](const QString &m) {
+                lastMethod = m;
+                methods[m] += 1;
+            });
         for (int i = 0; i < n; ++i) {
             const double b = untilInField(h, text, [&] {
                 if (bareTyping) {
@@ -374,6 +491,10 @@ struct Bench {
                     qPrintable(name), median(ours), quantile(ours, 0.25), quantile(ours, 0.75), median(bare),
                     quantile(bare, 0.25), quantile(bare, 0.75), median(ours) / median(bare), qint64(ours.size()),
                     missed);
+        QStringList told;
+        for (auto it = methods.cbegin(); it != methods.cend(); ++it)
+            told << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+        std::printf("  paths taken: %s\n", qPrintable(told.join(QStringLiteral(", "))));
     }
 
     static void report(const QString &method, const QList<double> &v)
@@ -435,11 +556,43 @@ struct Bench {
             const bool xterm = terminal == QLatin1String("xterm");
             releaseToText(sink,
                           xterm ? QStringLiteral("xterm, off the bus, keyboard path (bare: XTest typing)")
-                                : QStringLiteral("lxterminal, VTE on the bus, keyboard path"),
+                                : QStringLiteral("lxterminal, VTE on the bus, paste read back"),
                           rounds, KeySender::Key::TerminalPaste, xterm);
-            if (!xterm)
-                releaseToText(sink, QStringLiteral("lxterminal, VTE on the bus, keyboard path (bare: XTest typing)"),
-                              rounds, KeySender::Key::TerminalPaste, true);
+        }
+        {
+            // GTK 4: GNOME Text Editor's text view.
+            AccessibleWindow editor{accessibility, keys};
+            if (editor.start(QStringLiteral("gnome-text-editor"), {QStringLiteral("--standalone")}))
+                releaseToText(editor, QStringLiteral("GNOME Text Editor, GTK 4 text view"), rounds);
+            else
+                std::printf("release to text (GNOME Text Editor): no text view found\n");
+        }
+        {
+            // Chromium's rich-text field: a contenteditable element.
+            AccessibleWindow browser{accessibility, keys};
+            const QString page = browser.dir.filePath(QStringLiteral("page.html"));
+            QFile f(page);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write("<!doctype html><html><body><div id=\"note\" contenteditable=\"true\" "
+                        "style=\"width:600px;height:200px;border:1px solid\"></div>"
+                        "<script>document.getElementById('note').focus();</script></body></html>");
+                f.close();
+            }
+            QStringList args{QStringLiteral("--user-data-dir=") + browser.dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--no-first-run"),
+                             QStringLiteral("--no-default-browser-check"),
+                             QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--password-store=basic"),
+                             QStringLiteral("--disable-dev-shm-usage"),
+                             QStringLiteral("--force-renderer-accessibility")};
+            // Chromium refuses to run as root inside its sandbox.
+            if (geteuid() == 0)
+                args << QStringLiteral("--no-sandbox");
+            args << QUrl::fromLocalFile(page).toString();
+            if (browser.start(QStringLiteral("chromium"), args))
+                releaseToText(browser, QStringLiteral("Chromium, rich-text field (contenteditable)"), rounds);
+            else
+                std::printf("release to text (Chromium rich-text field): no focused field found\n");
         }
         {
             Helper browser;

@@ -198,6 +198,12 @@ QCoro::Task<std::optional<QString>> DictationPasteController::frontmostBrowserPa
     return browserpage::frontmostHost(m_s.accessibility, m_s.applications, m_s.ownPid);
 }
 
+bool DictationPasteController::takesTypedTextByClass(const RunningApplication &front, const ElementState &state)
+{
+    return state.exists && !state.secure && !isTextInput(state)
+        && (classification::isKeyboardEditor(front) || classification::isTerminal(front));
+}
+
 bool DictationPasteController::isTerminalElement(const ElementState &state)
 {
     return state.exists && state.role == QLatin1String("terminal");
@@ -313,8 +319,19 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
     const ElementState &st = reading.state;
     const bool terminal = isTerminalElement(st);
-    m_textInputFocused = st.exists && (st.secure || isTextInput(st) || terminal);
+    // An editor or terminal known by its class whose focused element is no
+    // text field (Emacs's GTK build shows its frame's panel) takes typed text
+    // as one that shows no element does.
+    const bool byClass = !terminal && takesTypedTextByClass(*front, st);
+    m_textInputFocused = st.exists && (st.secure || isTextInput(st) || terminal || byClass);
+    if (byClass) {
+        if (following)
+            followTyping(*front);
+        rememberKeyboardWindow(*front);
+        co_return;
+    }
     if (terminal) {
+        noteTerminalScreen(*front, f.element);
         if (following)
             followTyping(*front);
         rememberKeyboardWindow(*front);
@@ -407,6 +424,10 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                     if (m_windowTyping)
                         forgetWindowTyping(QStringLiteral("a readable field in front"));
                 } else if (isTerminalElement(st)) {
+                    noteTerminalScreen(*front, f.element, &st);
+                    followTyping(*front);
+                    typedText = true;
+                } else if (takesTypedTextByClass(*front, st)) {
                     followTyping(*front);
                     typedText = true;
                 }
@@ -595,6 +616,7 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
             focusedState = co_await m_s.accessibility.state(focusedNow->element, ElementState::Detail::Text, 1000);
         // A terminal in front takes the text by the keyboard.
         if (focusedNow && isTerminalElement(focusedState)) {
+            noteTerminalScreen(focusedNow->app, focusedNow->element);
             frontOffTheBus = focusedNow->app;
             focusedNow.reset();
         }

@@ -125,6 +125,9 @@ public:
     static bool isTextInput(const ElementState &state);
     // A terminal's screen (VTE's): not a field, but it takes typed keys.
     static bool isTerminalElement(const ElementState &state);
+    // An editor or terminal known by its class whose focused element is
+    // something else than a text field (a panel): it takes typed keys.
+    static bool takesTypedTextByClass(const RunningApplication &front, const ElementState &state);
 
     // The last focus reading of another application (at most one tick old),
     // or a text input of this program focused now.
@@ -193,7 +196,9 @@ private:
     bool pressKeyFor(const Target &target, KeySender::Key key);
     // Types the text into the window in front, each key while that window is
     // still in front and no take records; how much of it was typed.
-    qsizetype typeInto(const RunningApplication &front, const QString &text);
+    // `frontJustRead`: `front` was read in front with nothing waited for
+    // since (the first burst's check of the window is that reading).
+    qsizetype typeInto(const RunningApplication &front, const QString &text, bool frontJustRead = false);
     // The window in front has no text to read (off the bus, a terminal, no
     // focused element): its typing is followed from now on, while it stays
     // in front.
@@ -204,6 +209,14 @@ private:
     // Brings the remembered keyboard window to the front and types there;
     // false when it is not running (nothing done).
     QCoro::Task<bool> insertIntoKeyboardWindow(std::shared_ptr<Running> r);
+    // A terminal whose screen is on the accessibility bus (VTE's): the take
+    // goes in by its paste key and is read back on the screen. False when
+    // the screen cannot be read (nothing sent: the keys are typed instead).
+    QCoro::Task<bool> pasteIntoTerminalScreen(std::shared_ptr<Running> r, RunningApplication front);
+    // The window in front shows a terminal's screen: it is kept to read
+    // back what is pasted there.
+    // `reading`: its state as just read with it (none: not read).
+    void noteTerminalScreen(const RunningApplication &front, ElementRef screen, const ElementState *reading = nullptr);
     void forgetWindowTyping(const QString &why);
     // Keeps the typing followed now when it is the remembered keyboard window's.
     void keepKeyboardWindowTyping();
@@ -243,6 +256,18 @@ private:
     int m_unsettledReadings = 0;
     std::optional<WindowTyping> m_windowTyping;
     std::optional<RunningApplication> m_lastKeyboardWindow;
+    // The terminal screen seen last (a window's focused element of the
+    // terminal role).
+    struct TerminalScreen {
+        qint64 pid = 0;
+        quint64 window = 0;
+        ElementRef element;
+        // Its text and cursor as read with the destination, and when
+        // (monotonic ms); used by the paste that follows at once.
+        std::optional<ElementState> reading;
+        qint64 readAtMs = 0;
+    };
+    std::optional<TerminalScreen> m_terminalScreen;
     // That window's typing while another window is in front: what was typed
     // there still stands before its caret when the text goes there.
     std::optional<WindowTyping> m_keyboardWindowTyping;

@@ -366,8 +366,10 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
             return;
         // Without a field the keys went to the window in front.
         const std::optional<RunningApplication> front = hasTarget ? std::nullopt : self->m_s.applications.frontmost();
+        // A terminal known by its screen rather than its class pasted too.
         self->reportPasteOutcome(method, appName, text, decision,
-                                 terminal || (front && classification::isTerminal(*front)));
+                                 terminal || method.startsWith(QLatin1String("terminal_paste"))
+                                     || (front && classification::isTerminal(*front)));
     };
     m_s.controller.enqueue(std::move(request));
 }

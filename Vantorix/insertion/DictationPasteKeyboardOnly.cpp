@@ -14,6 +14,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // Longer texts into windows whose text cannot be read are pasted: typing
@@ -147,9 +149,11 @@ QCoro::Task<bool> DictationPasteController::insertIntoKeyboardWindow(std::shared
         m_lastKeyboardWindow.reset();
         co_return false;
     }
-    auto inFront = [this, &window] {
-        const std::optional<RunningApplication> front = m_s.applications.frontmost();
-        return front && front->pid == window.pid && (!window.window || front->window == window.window);
+    // The application in front as read last here.
+    std::optional<RunningApplication> seen;
+    auto inFront = [this, &window, &seen] {
+        seen = m_s.applications.frontmost();
+        return seen && seen->pid == window.pid && (!window.window || seen->window == window.window);
     };
     // Its window comes to the front first: the keys go to whatever has the focus.
     const qint64 deadline = m_s.clock.monotonicMs() + 1500;
@@ -166,7 +170,8 @@ QCoro::Task<bool> DictationPasteController::insertIntoKeyboardWindow(std::shared
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return true;
     }
-    co_await pasteWithoutAccessibility(r, m_s.applications.frontmost());
+    // Read just now, with nothing waited for since.
+    co_await pasteWithoutAccessibility(r, seen);
     co_return true;
 }
 
@@ -206,6 +211,17 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     }
     noteFront(now);
     r->keyboardOnlyApp = front->name;
+    // A terminal whose screen can be read takes the text by its paste key,
+    // and what lands is read back there.
+    // The window in front was read with nothing waited for since, unless
+    // the terminal's screen was read.
+    bool frontJustRead = true;
+    if (m_terminalScreen && m_terminalScreen->pid == now->pid && m_terminalScreen->window == now->window) {
+        frontJustRead = false;
+        const bool pasted = co_await pasteIntoTerminalScreen(r, *now);
+        if (!self || pasted)
+            co_return;
+    }
     // Nothing before the caret can be read here: what was typed into this
     // window since it came to the front (this program's text, the kinds of
     // the user's keys) stands for it.
@@ -219,7 +235,7 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     }
 
     if (characterCount(r->text) <= kLongestTypedText) {
-        const qsizetype typed = typeInto(*now, r->text);
+        const qsizetype typed = typeInto(*now, r->text, frontJustRead);
         if (typed > 0) {
             rememberOwnInsertion(*now, r->text.left(typed));
             const bool whole = typed == r->text.size();
@@ -253,13 +269,17 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
 }
 
-qsizetype DictationPasteController::typeInto(const RunningApplication &front, const QString &text)
+qsizetype DictationPasteController::typeInto(const RunningApplication &front, const QString &text, bool frontJustRead)
 {
     const qint64 pid = front.pid;
     const quint64 window = front.window;
-    const qsizetype typed = m_s.keys.typeWhile(text, [this, pid, window] {
+    bool known = frontJustRead;
+    const qsizetype typed = m_s.keys.typeWhile(text, [this, pid, window, &known] {
         if (!m_conditions.allowsKeyboardEvents())
             return false;
+        // The first burst goes to the window just read in front.
+        if (std::exchange(known, false))
+            return true;
         const std::optional<RunningApplication> now = m_s.applications.frontmost();
         return now && now->pid == pid && now->window == window;
     });

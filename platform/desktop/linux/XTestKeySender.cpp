@@ -41,9 +41,10 @@ const KeySym kHeldModifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Contro
                                  XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
 } // namespace
 
-QList<unsigned char> XTestKeySender::releaseHeldModifiers()
+QList<unsigned char> XTestKeySender::releaseHeldModifiers(char *keymap)
 {
-    char keys[32];
+    char own[32];
+    char *keys = keymap ? keymap : own;
     XQueryKeymap(display(), keys);
     QList<unsigned char> released;
     for (KeySym sym : kHeldModifiers) {
@@ -417,10 +418,13 @@ std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QStri
     return presses;
 }
 
-bool XTestKeySender::anyKeyDown(const QList<unsigned char> &ours)
+bool XTestKeySender::anyKeyDown(const QList<unsigned char> &ours, const char *keymap)
 {
     char keys[32];
-    XQueryKeymap(display(), keys);
+    if (keymap)
+        std::copy(keymap, keymap + 32, keys);
+    else
+        XQueryKeymap(display(), keys);
     // The keys of the characters just typed may not be up yet.
     for (unsigned char code : ours)
         keys[code / 8] = char(keys[code / 8] & ~(1 << (code % 8)));
@@ -455,7 +459,10 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     // The modifiers just released are left out of the first check (they may
     // not be up yet), as each burst's own keys are out of the next one's: a
     // key down then is one the user holds.
-    QList<unsigned char> lastBurst = releaseHeldModifiers();
+    // The keyboard read to release them stands for the first check's (one
+    // round trip less).
+    char keymap[32];
+    QList<unsigned char> lastBurst = releaseHeldModifiers(keymap);
     const QList<uint> characters = text.toUcs4();
     qsizetype typed = 0;
     for (qsizetype i = 0; i < presses->size();) {
@@ -463,7 +470,7 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
         // (the guard) and the keyboard. A window change or a key of the user's
         // stops the typing at the next burst; at most one burst lands where
         // the user's change sent it.
-        if (!mayPress() || anyKeyDown(lastBurst))
+        if (!mayPress() || anyKeyDown(lastBurst, i == 0 ? keymap : nullptr))
             break;
         lastBurst.clear();
         const qsizetype end = std::min(presses->size(), i + kBurstCharacters);

@@ -64,13 +64,15 @@ private:
     // change of the keyboard map, the modifier map or the group on this
     // connection (watched from the first text on).
     bool layoutKnown();
-    // Releases the modifiers held down now; answers their key codes.
-    QList<unsigned char> releaseHeldModifiers();
+    // Releases the modifiers held down now; answers their key codes. The
+    // keyboard's state read for it goes to `keymap` (32 bytes) when given.
+    QList<unsigned char> releaseHeldModifiers(char *keymap = nullptr);
     // The key presses that give each character of the text in the layout now;
     // none when one of them has no key.
     std::optional<QList<QList<unsigned char>>> strokesOf(const QString &text);
-    // Whether any key but `ours` is held down now.
-    bool anyKeyDown(const QList<unsigned char> &ours);
+    // Whether any key but `ours` is held down now (or in `keymap`, a
+    // state just read).
+    bool anyKeyDown(const QList<unsigned char> &ours, const char *keymap = nullptr);
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
     // The same keys without the flush.

@@ -151,7 +151,9 @@ private Q_SLOTS:
     void outcomeToasts_data()
     {
         // 0 applies, 1 ignores everything, 2 no field; a terminal in front
-        // (off the bus): 3 with keys refused, 4 with a character no key gives.
+        // (off the bus): 3 with keys refused, 4 with a character no key gives;
+        // a terminal's screen on the bus, of a class not known as a terminal's:
+        // 5 the paste shown there, 6 never shown.
         QTest::addColumn<int>("behaviour");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("succeeded");
@@ -163,6 +165,9 @@ private Q_SLOTS:
             << 3 << "Text copied. Focus a text field and press Ctrl+Shift+V to paste." << 0;
         QTest::newRow("pasted unverified, a terminal in front")
             << 4 << "Pasted — if nothing appeared, press Ctrl+Shift+V" << 0;
+        QTest::newRow("pasted into a terminal's screen, read back") << 5 << QString() << 1;
+        QTest::newRow("pasted into a terminal's screen, not seen there")
+            << 6 << "Pasted — if nothing appeared, press Ctrl+Shift+V" << 0;
     }
     void outcomeToasts()
     {
@@ -174,6 +179,17 @@ private Q_SLOTS:
             SimulatedDesktop::Field f;
             if (behaviour == 1)
                 f.writes = f.pastes = SimulatedDesktop::Behaviour::Ignore;
+            rig.desk.focusedField(f);
+        } else if (behaviour >= 5) {
+            constexpr qint64 kTerminal = 200;
+            rig.desk.launch(kTerminal, QStringLiteral("Vteapp"), QStringLiteral("vteapp"));
+            SimulatedDesktop::Field f;
+            f.pid = kTerminal;
+            f.role = QStringLiteral("terminal");
+            f.textRole = false;
+            f.selectionWritable = false;
+            if (behaviour == 6)
+                f.pastes = SimulatedDesktop::Behaviour::Ignore;
             rig.desk.focusedField(f);
         } else if (behaviour >= 3) {
             constexpr qint64 kTerminal = 200;

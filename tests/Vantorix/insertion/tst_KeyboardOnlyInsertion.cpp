@@ -34,7 +34,8 @@ class KeyboardOnlyInsertionTest : public QObject {
 private Q_SLOTS:
     // A window in front whose text cannot be read takes the text, in place
     // of the field remembered in another application, when it is a terminal
-    // (by its class or its element's role), an editor known by its class, or
+    // (by its class or its element's role), an editor known by its class
+    // (whatever element it shows focused but a text field), or
     // when the user typed into it since it came to the front; otherwise the
     // remembered field gets the text and the window in front stays as it is.
     void typedTextWindowReplacesTheRememberedField_data()
@@ -44,13 +45,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("terminalRole");
         QTest::addColumn<bool>("userTypes");
         QTest::addColumn<bool>("takesText");
-        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << false << false << true;
-        QTest::newRow("window off the bus, typed into") << "wish" << false << false << true << true;
-        QTest::newRow("window off the bus, nothing typed") << "wish" << false << false << false << false;
-        QTest::newRow("no focused element, typed into") << "wish" << true << false << true << true;
-        QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false;
-        QTest::newRow("an editor by its class") << "emacs" << true << false << false << true;
-        QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true;
+        QTest::addColumn<bool>("focusedPanel");
+        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << false << false << true << false;
+        QTest::newRow("window off the bus, typed into") << "wish" << false << false << true << true << false;
+        QTest::newRow("window off the bus, nothing typed") << "wish" << false << false << false << false << false;
+        QTest::newRow("no focused element, typed into") << "wish" << true << false << true << true << false;
+        QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false << false;
+        QTest::newRow("an editor by its class") << "emacs" << true << false << false << true << false;
+        QTest::newRow("an editor by its class, a panel focused") << "emacs" << true << false << true << true << true;
+        QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true << false;
     }
     void typedTextWindowReplacesTheRememberedField()
     {
@@ -59,6 +62,7 @@ private Q_SLOTS:
         QFETCH(bool, terminalRole);
         QFETCH(bool, userTypes);
         QFETCH(bool, takesText);
+        QFETCH(bool, focusedPanel);
         DesktopRig rig;
         constexpr qint64 kPlain = 200;
         const int notes = rig.focusedField();
@@ -66,15 +70,15 @@ private Q_SLOTS:
         rig.launch(kPlain, QStringLiteral("Plain"), desktopId);
         SimulatedDesktop::Field f;
         f.pid = kPlain;
-        if (terminalRole) {
-            f.role = QStringLiteral("terminal");
+        if (terminalRole || focusedPanel) {
+            f.role = terminalRole ? QStringLiteral("terminal") : QStringLiteral("panel");
             f.textRole = false;
             f.selectionWritable = false;
         }
         const int plain = rig.focusedField(f);
         if (!onTheBus)
             rig.desktop.inaccessible.insert(kPlain);
-        else if (!terminalRole)
+        else if (!terminalRole && !focusedPanel)
             rig.desktop.focusNothing(kPlain);
         // The tracking sees the window come to the front; then the user
         // types "Start." there (the watch is told the kinds of the keys).
@@ -96,11 +100,18 @@ private Q_SLOTS:
         QCOMPARE(rig.results.size(), 1);
         // The window in front stays in front either way.
         QCOMPARE(rig.desktop.applications().frontmost()->pid, kPlain);
-        if (takesText) {
+        if (takesText && terminalRole) {
+            // A terminal's screen is read back: the take is pasted there.
+            QCOMPARE(rig.results[0].method, QStringLiteral("terminal_paste"));
+            QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("ctrl+shift+v@200")});
+            QCOMPARE(rig.value(notes), QString());
+            QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
+            QVERIFY(!rig.controller.lastTarget());
+        } else if (takesText) {
             QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
             QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("type:meet them@200")});
             QCOMPARE(rig.value(notes), QString());
-            if (!onTheBus || terminalRole)
+            if (!onTheBus || terminalRole || focusedPanel)
                 QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
             QVERIFY(!rig.controller.lastTarget());
         } else {
@@ -168,6 +179,92 @@ private Q_SLOTS:
             QCOMPARE(rig.value(terminal), QStringLiteral(" Meet them"));
             QCOMPARE(rig.value(notes), QString());
         }
+    }
+
+    // A terminal whose screen is on the accessibility bus takes the take by
+    // its paste key, confirmed when the screen shows it before the cursor
+    // (white space aside: a terminal breaks long lines); a paste not seen
+    // there is never typed after it (the program may take what it gets
+    // without showing it), and a screen that cannot be read gets typed keys.
+    // The text before the cursor spaces each take. Each case: a second take
+    // follows.
+    void terminalScreenTakesAReadBackPaste_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("atTheEnd");
+        const QString take = QStringLiteral("Café crème, Привет.");
+        QTest::newRow("shown at once") << "apply"
+                                       << "terminal_paste" << QStringList{"ctrl+shift+v@200"} << "$ " + take
+                                       << "$ " + take + " Again.";
+        QTest::newRow("shown broken over two lines")
+            << "wrap"
+            << "terminal_paste" << QStringList{"ctrl+shift+v@200"} << "$ Café crè\nme, Привет."
+            << "$ Café crè\nme, Привет. Again.";
+        QTest::newRow("shown after a while")
+            << "slow"
+            << "terminal_paste" << QStringList{"ctrl+shift+v@200"} << "$ " + take << "$ " + take + " Again.";
+        QTest::newRow("shown only after the read-back")
+            << "late"
+            << "terminal_paste_unverified" << QStringList{"ctrl+shift+v@200"} << "$ " + take << "$ " + take + " Again.";
+        QTest::newRow("never shown") << "ignore"
+                                     << "terminal_paste_unverified" << QStringList{"ctrl+shift+v@200"} << "$ "
+                                     << "$ ";
+        QTest::newRow("screen unreadable")
+            << "unreadable"
+            << "typed_keys" << QStringList{"type:" + take + "@200"} << "$ " + take << "$ " + take + " Again.";
+    }
+    void terminalScreenTakesAReadBackPaste()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, method);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, atTheEnd);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        constexpr qint64 kTerminal = 200;
+        rig.launch(kTerminal, QStringLiteral("Terminal"), QStringLiteral("vteapp"));
+        SimulatedDesktop::Field f;
+        f.pid = kTerminal;
+        f.role = QStringLiteral("terminal");
+        f.textRole = false;
+        f.selectionWritable = false;
+        f.value = QStringLiteral("$ ");
+        f.selection = {2, 0};
+        f.readable = screen != QLatin1String("unreadable");
+        if (screen == QLatin1String("wrap"))
+            f.rewrite = [](const QString &t) { return t.size() > 8 ? t.left(8) + QLatin1Char('\n') + t.mid(8) : t; };
+        if (screen == QLatin1String("slow") || screen == QLatin1String("late")) {
+            f.pastes = SimulatedDesktop::Behaviour::Delay;
+            f.delayMs = screen == QLatin1String("slow") ? 300 : 3000;
+        }
+        if (screen == QLatin1String("ignore"))
+            f.pastes = SimulatedDesktop::Behaviour::Ignore;
+        const int terminal = rig.focusedField(f);
+        rig.remember();
+        QVERIFY(rig.controller.isTextInputFocused());
+
+        const DictationPasteController::Destination first = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, first, QStringLiteral("Café crème, Привет."));
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.desktop.keys, keys);
+        QCOMPARE(rig.value(terminal), shown);
+        // The take stays on the clipboard whatever the outcome.
+        QCOMPARE(rig.desktop.clipboardText(), std::optional<QString>(QStringLiteral("Café crème, Привет.")));
+        rig.advance();
+
+        rig.desktop.keys.clear();
+        const DictationPasteController::Destination second = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, second, QStringLiteral("Again."));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.value(terminal), atTheEnd);
+        // Never typed after a paste: the keys are the paste key alone, or typed keys alone.
+        QCOMPARE(rig.desktop.keys.size(), 1);
     }
 
     // The user's own typing in a window whose text cannot be read spaces the

@@ -2,9 +2,12 @@
 // real program on a private desktop (Xvfb, openbox, the accessibility bus, a
 // virtual microphone), each after the user typed "Start." there:
 // - three takes with accented and non-Latin text into xterm (off the
-//   accessibility bus, no key bindings of its own) and into lxterminal (a VTE
-//   terminal: on the bus, its focused element a terminal's screen) land whole,
-//   spaced after "Start." and after each other, once;
+//   accessibility bus, no key bindings of its own: typed keys) and into
+//   lxterminal (a VTE terminal: on the bus, its focused element a terminal's
+//   screen: pasted with Ctrl+Shift+V and read back on the screen) land whole,
+//   spaced after "Start." and after each other, once; a program in lxterminal
+//   that shows nothing of what it gets still gets each take once (the paste
+//   is not followed by typed keys);
 // - with a Qt field used earlier, xterm or a Tk window (off the bus) in front
 //   with "Start." typed into it takes the three takes: the field stays as it
 //   was and the window in front stays in front.
@@ -53,20 +56,23 @@ QString fileText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A terminal whose shell keeps exactly the bytes that arrive, without echo
-// or line editing, in a file.
+// A terminal whose shell keeps exactly the bytes that arrive, without line
+// editing, in a file; with `echo` the terminal shows them as they arrive (as
+// a shell does), else nothing.
 struct TerminalSink {
     QProcess process;
     QString out;
 
-    bool start(const QString &terminal, const QTemporaryDir &dir)
+    bool start(const QString &terminal, const QTemporaryDir &dir, bool echo = false)
     {
         out = dir.filePath(QStringLiteral("typed"));
         const QString script = dir.filePath(QStringLiteral("sink.sh"));
         QFile f(script);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        f.write(QStringLiteral("stty -icanon -echo\nexec cat > '%1'\n").arg(out).toUtf8());
+        f.write(QStringLiteral("stty -icanon %1\nexec cat > '%2'\n")
+                    .arg(echo ? QStringLiteral("echo") : QStringLiteral("-echo"), out)
+                    .toUtf8());
         f.close();
         if (terminal == QLatin1String("lxterminal"))
             process.start(terminal, {QStringLiteral("--no-remote"), QStringLiteral("--command=sh ") + script});
@@ -113,12 +119,18 @@ private Q_SLOTS:
     void accentedTakesIntoATerminal_data()
     {
         QTest::addColumn<QString>("terminal");
-        QTest::newRow("xterm, off the accessibility bus") << "xterm";
-        QTest::newRow("lxterminal, a VTE terminal on the bus") << "lxterminal";
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("xterm, off the accessibility bus") << "xterm" << false << "typed_keys";
+        QTest::newRow("lxterminal, a VTE terminal on the bus") << "lxterminal" << true << "terminal_paste";
+        QTest::newRow("lxterminal, a program that shows nothing")
+            << "lxterminal" << false << "terminal_paste_unverified";
     }
     void accentedTakesIntoATerminal()
     {
         QFETCH(QString, terminal);
+        QFETCH(bool, echo);
+        QFETCH(QString, method);
         if (!micDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
         if (QStandardPaths::findExecutable(terminal).isEmpty())
@@ -133,7 +145,7 @@ private Q_SLOTS:
                  qPrintable(app.log()));
 
         TerminalSink sink;
-        QVERIFY(sink.start(terminal, dir));
+        QVERIFY(sink.start(terminal, dir, echo));
         QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         QVERIFY2(typeStart([&] { return sink.typed(); }), qPrintable(sink.typed()));
@@ -143,8 +155,16 @@ private Q_SLOTS:
         threeTakes(app, keys, samples, kAccentedTakes, [&] { return sink.typed(); });
         if (QTest::currentTestFailed())
             return;
-        // Typed, never left on the clipboard with a paste key the terminal lacks.
-        QVERIFY2(!app.log().contains(QStringLiteral("method=clipboard_only")), qPrintable(app.log()));
+        // Typed, or pasted and read back, never left on the clipboard with a
+        // paste key the terminal lacks; each take by one path alone.
+        // The outcome is told once the read-back ends, after the text landed.
+        const QString outcome = QStringLiteral("[DictationPasteController] method=");
+        QString log;
+        QVERIFY2(QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kAccentedTakes.size(); }, kStepMs),
+                 qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        QVERIFY2(!log.contains(QStringLiteral("method=clipboard_only")), qPrintable(log));
+        QVERIFY2(log.count(QStringLiteral("method=%1 ").arg(method)) == kAccentedTakes.size(), qPrintable(log));
+        QVERIFY2(log.count(outcome) == kAccentedTakes.size(), qPrintable(log));
         app.stop();
     }
 
