@@ -4,7 +4,8 @@
 // shorter than its lines, a one-line label narrower or lower than its text, a
 // label elided although its whole text fits its width, and a label or button
 // that its parents cut off (past the window's edge, out of every scroll
-// area's reach). Each finding reads "<where>: <text>: <what>", for a test's
+// area's reach), and a widget that paints its own line of text (a
+// "paintedText" property) narrower than that line. Each finding reads "<where>: <text>: <what>", for a test's
 // failure message. Only what is visible in the window counts.
 
 #include <QAbstractButton>
@@ -191,6 +192,13 @@ inline QStringList cutTexts(const QWidget *window)
                         + QStringLiteral(": its text needs %1 px, it has %2")
                               .arg(button->sizeHint().width())
                               .arg(button->width());
+        } else if (const QVariant painted = w->property("paintedText"); painted.isValid()) {
+            // A widget that paints its own line of text: its size hint is what the line needs.
+            if (w->sizeHint().width() > w->width() + 1)
+                found << where + QStringLiteral(": ") + cuttexts::shown(painted.toString())
+                        + QStringLiteral(": its text needs %1 px, it has %2")
+                              .arg(w->sizeHint().width())
+                              .arg(w->width());
         } else {
             continue;
         }
@@ -198,7 +206,9 @@ inline QStringList cutTexts(const QWidget *window)
         if (part != w->rect())
             found << where + QStringLiteral(": ")
                     + cuttexts::shown(qobject_cast<const QLabel *>(w) ? static_cast<const QLabel *>(w)->text()
-                                                                      : static_cast<const QAbstractButton *>(w)->text())
+                                          : qobject_cast<const QAbstractButton *>(w)
+                                          ? static_cast<const QAbstractButton *>(w)->text()
+                                          : w->property("paintedText").toString())
                     + QStringLiteral(": its parents show %1 of its %2 px wide, %3 of %4 px high, out of reach")
                           .arg(part.width())
                           .arg(w->width())

@@ -105,8 +105,8 @@ std::optional<HoveredElementInfo> inspect(quintptr window, QPointF point)
         info.role = roleName(a->role());
         if (a->role() == QAccessible::EditableText && state.passwordEdit)
             info.role = QStringLiteral("AXSecureTextField");
-        info.roleDescription = nonEmpty(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(
-            a->role())));
+        info.roleDescription = nonEmpty(
+            QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(a->role())));
         info.title = nonEmpty(a->text(QAccessible::Name));
         if (!state.passwordEdit)
             info.value = nonEmpty(a->text(QAccessible::Value));

@@ -87,10 +87,10 @@ private Q_SLOTS:
 
         QString shown;
         QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Hover Inspector"), shown), qPrintable(shown));
-        QVERIFY2(QTest::qWaitFor(
-                     [] { return !desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty(); },
-                     10000),
-                 "the tray's item opened no Hover Inspector panel");
+        QVERIFY2(
+            QTest::qWaitFor([] { return !desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty(); },
+                            10000),
+            "the tray's item opened no Hover Inspector panel");
 
         // One of our own labels, on the Home page.
         const QString ownText = QStringLiteral("to dictate anywhere");
@@ -100,7 +100,8 @@ private Q_SLOTS:
         pointAt(label.first().center());
         QVERIFY2(QTest::qWaitFor([&] { return panelShows(accessibility, app.pid(), QStringLiteral("QLabel")); },
                                  kInspectorMs),
-                 (QByteArray("over our own label the inspector never named its class (QLabel); ") + panelText()).constData());
+                 (QByteArray("over our own label the inspector never named its class (QLabel); ") + panelText())
+                     .constData());
         QVERIFY(panelShows(accessibility, app.pid(), ownText));
         QVERIFY(panelShows(accessibility, app.pid(), QStringLiteral("AXStaticText")));
 
@@ -110,20 +111,20 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return panelShows(accessibility, app.pid(), QStringLiteral("Tk fixture")); },
                                  kInspectorMs),
                  (QByteArray("over the Tk window the inspector never named its title; ") + panelText()).constData());
-        QVERIFY2(panelShows(accessibility, app.pid(), QStringLiteral("Wish")), (QByteArray("the Tk window's class is not shown; ") + panelText()).constData());
+        QVERIFY2(panelShows(accessibility, app.pid(), QStringLiteral("Wish")),
+                 (QByteArray("the Tk window's class is not shown; ") + panelText()).constData());
 
         // Its key closes it and opens it again with Tk in front.
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+i")});
         QVERIFY2(QTest::qWaitFor(
-                     [] { return desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty(); },
-                     10000),
+                     [] { return desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty(); }, 10000),
                  "Super+Shift+I did not close the inspector");
         QVERIFY(desktop::describeActiveWindow().contains(QStringLiteral("Tk fixture")));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+i")});
-        QVERIFY2(QTest::qWaitFor(
-                     [] { return !desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty(); },
-                     10000),
-                 "Super+Shift+I did not open the inspector again");
+        QVERIFY2(
+            QTest::qWaitFor([] { return !desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty(); },
+                            10000),
+            "Super+Shift+I did not open the inspector again");
         QVERIFY2(QTest::qWaitFor([&] { return panelShows(accessibility, app.pid(), QStringLiteral("Tk fixture")); },
                                  kInspectorMs),
                  "the inspector opened by its key never named the Tk window");
