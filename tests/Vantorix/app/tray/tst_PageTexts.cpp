@@ -218,7 +218,12 @@ QPushButton *buttonReading(const QWidget *window, const QString &text)
 class PageTextsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // As main() names the program: its version shows in the clipboard panel's footer.
+        QCoreApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
+    }
 
     void everyPageShowsItsTextsWhole_data()
     {
