@@ -14,6 +14,7 @@
 
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QScopeGuard>
@@ -37,13 +38,13 @@ bool panelShows(LinuxAccessibility &accessibility, qint64 pid, const QString &te
     return std::any_of(where.begin(), where.end(), [&](const QRect &r) { return panel.contains(r.center()); });
 }
 
-// What the panel draws, for a failure's message.
+// For a failure's message: the screen as it was, kept where the message says.
 QByteArray panelText()
 {
-    const QStringList panels = desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$"));
-    if (panels.isEmpty())
+    if (desktop::visibleWindowsNamed(QStringLiteral("^Hover Inspector$")).isEmpty())
         return "no Hover Inspector panel is shown";
-    return ("the panel shows: " + desktop::joined(desktop::linesShownIn(panels.first()))).toUtf8();
+    const QString file = QDir::temp().filePath(QStringLiteral("hover-inspector-failure.png"));
+    return desktop::screenshot().save(file) ? ("the screen is in " + file).toUtf8() : QByteArray("no screenshot");
 }
 
 void pointAt(const QPoint &at)
