@@ -10,13 +10,16 @@
 
 #include "app/AccountWindows.h"
 #include "chat/AIEmployee.h"
+#include "app/ChatWiring.h"
 #include "chat/AvatarImageCache.h"
+#include "chat/EmployeeChatStore.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "chatviews/views/NewEmployeeSheet.h"
 #include "agent/core/AgentSettings.h"
 #include "clipboard/core/ClipboardSettings.h"
 #include "clipboard/views/ClipboardPanelView.h"
 #include "settings/SettingsPane.h"
+#include "settings/components/views/ComponentGlyphView.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/pages/SettingsRequest.h"
 #include "settings/pages/views/SettingsPage.h"
@@ -303,7 +306,13 @@ private Q_SLOTS:
         }
 
         // New AI Employee, from the sidebar's "New agent" in the Agents area
-        // (whose employee rows are checked too).
+        // (whose employee rows are checked too, a pinned one with its pin).
+        QVERIFY(app.pipeline().chat);
+        EmployeeChatStore &employees = *app.pipeline().chat->store;
+        QList<AIEmployee> staff = employees.employees();
+        QVERIFY(!staff.isEmpty());
+        staff.first().isPinned = true;
+        employees.setEmployees(staff);
         window->select(AppTab::AIEmployee);
         QPushButton *add = nullptr;
         QVERIFY2(QTest::qWaitFor([&] { return (add = window->findChild<QPushButton *>("new-agent")) != nullptr; }),
@@ -311,6 +320,13 @@ private Q_SLOTS:
         if (!settle(app, window))
             cut << QStringLiteral("Agents: never stopped changing");
         check(QStringLiteral("Agents"), window);
+        // The pin drawn as the components draw their symbols, no character in its place.
+        const QList<ComponentGlyphView *> glyphs = window->findChildren<ComponentGlyphView *>();
+        QVERIFY2(std::any_of(glyphs.begin(), glyphs.end(),
+                             [window](const ComponentGlyphView *g) {
+                                 return g->symbol() == QLatin1String("pin.fill") && g->isVisibleTo(window);
+                             }),
+                 "the pinned employee's row shows no pin");
         // Found again: the sidebar lays its list out anew as the page settles.
         add = window->findChild<QPushButton *>("new-agent");
         QVERIFY2(add, "the sidebar's New agent row went");
