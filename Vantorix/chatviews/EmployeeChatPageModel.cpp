@@ -58,6 +58,20 @@ QList<SwitcherLine> switcherLines(const QList<AIEmployee> &employees, const std:
     return lines;
 }
 
+TextColours textColoursOn(const QColor &backdrop)
+{
+    const QColor b = backdrop.toRgb();
+    // Dark: below the middle grey's relative lightness.
+    const bool dark = 0.2126 * b.redF() + 0.7152 * b.greenF() + 0.0722 * b.blueF() < 0.5;
+    const QColor primary = dark ? QColor(236, 237, 241) : QColor(28, 29, 34);
+    auto towards = [&b](const QColor &from, double share) {
+        return QColor::fromRgbF(float(from.redF() + (b.redF() - from.redF()) * share),
+                                float(from.greenF() + (b.greenF() - from.greenF()) * share),
+                                float(from.blueF() + (b.blueF() - from.blueF()) * share));
+    };
+    return {primary, towards(primary, 0.3)};
+}
+
 } // namespace employeechat
 
 EmployeeChatPageModel::EmployeeChatPageModel(EmployeeChatStore &store, EmployeeTextChat &chat, QObject *parent,

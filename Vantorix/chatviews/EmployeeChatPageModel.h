@@ -13,6 +13,7 @@
 #include "agent/core/AgentToolCall.h"
 #include "foundation/ChatMessage.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,14 @@ struct SwitcherLine {
 QList<SwitcherLine> switcherLines(const QList<AIEmployee> &employees, const std::optional<QString> &selectedId);
 // Text with something besides white space.
 bool isSendable(const QString &text);
+// The colours of texts that lie straight on a backdrop (the Chat Hub's dark
+// material, say): light ones on a dark backdrop, dark ones on a light one,
+// the secondary a step towards the backdrop, both readable on it.
+struct TextColours {
+    QColor primary;
+    QColor secondary;
+};
+TextColours textColoursOn(const QColor &backdrop);
 // The composer's height for a text of `lines` lines: one to six lines grow it.
 int composerHeight(int lines, int lineHeight);
 } // namespace employeechat

@@ -27,10 +27,20 @@ double DesktopSidebarController::sidebarWidth(const QRectF &visible)
     return std::min(kWidthShare * visible.width(), kMaxWidth);
 }
 
-QRectF DesktopSidebarController::targetFrame(const QRectF &w, const QRectF &p, const QRectF &v)
+QRectF DesktopSidebarController::targetFrame(const QRectF &w, const QRectF &p, const QRectF &v, bool keepLeftEdge)
 {
     if (!w.intersects(v) || w.right() <= p.left() - kGap)
         return w;
+    const double end = p.left() - kGap; // where the window must end
+    if (keepLeftEdge) {
+        const double left = std::max(v.left(), w.left());
+        const double narrowest = std::min(w.width(), kNarrowest);
+        if (end - left >= narrowest)
+            return {left, w.top(), end - left, w.height()};
+        // Too little room on its right: moved left just enough, inside the visible frame.
+        const double width = std::min(narrowest, std::max(end - v.left(), 1.0));
+        return {std::max(v.left(), end - width), w.top(), width, w.height()};
+    }
     const double available = std::max(p.left() - v.left() - kGap, 1.0);
     const double width = std::min(available, w.width());
     const double x = std::max(v.left(), std::min(p.left() - kGap - width, w.left()));
@@ -106,7 +116,7 @@ void DesktopSidebarController::arrange()
         if (known)
             continue;
         const QRectF before = w->frame();
-        const QRectF t = targetFrame(before, p, v);
+        const QRectF t = targetFrame(before, p, v, true);
         if (framesMatch(before, t))
             continue;
         w->setFrame(t);

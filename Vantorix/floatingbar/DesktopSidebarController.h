@@ -2,7 +2,9 @@
 // Docks one panel as a full-height sidebar at the right edge of a screen and
 // makes room for it: each window on that screen that reaches under the
 // sidebar is moved left (and narrowed when it must be) to end 8 points before
-// it. The application's own windows are moved directly, other applications'
+// it. The application's own windows (the desktop window the chat popped out
+// of, say) keep their left edge and are narrowed instead, moved left only as
+// far as they must to keep kNarrowest. The application's own windows are moved directly, other applications'
 // windows through the window manager. Every move is remembered; when the mode
 // ends, a window still where the mode put it goes back to its earlier frame.
 // While on, a 1.5 s timer, a desktop switch and a screen change arrange again.
@@ -33,6 +35,8 @@ public:
     static constexpr double kWidthShare = 0.34;
     static constexpr qint64 kArrangeMs = 1500;
     static constexpr double kMatchTolerance = 3;
+    // The narrowest an own window is made while its left edge stays.
+    static constexpr double kNarrowest = 480;
 
     struct Services {
         ScreenProvider *screens = nullptr; // required
@@ -68,7 +72,9 @@ public:
     const QList<SavedWindow> &saved() const { return m_saved; }
     const QList<SavedNativeWindow> &nativeSaved() const { return m_nativeSaved; }
 
-    static QRectF targetFrame(const QRectF &window, const QRectF &panel, const QRectF &visible);
+    // keepLeftEdge: narrowed from the right first (the application's own windows).
+    static QRectF targetFrame(const QRectF &window, const QRectF &panel, const QRectF &visible,
+                              bool keepLeftEdge = false);
     static bool framesMatch(const QRectF &a, const QRectF &b);
     static double sidebarWidth(const QRectF &visible);
 

@@ -2,6 +2,7 @@
 
 #include "chat/EmployeeChatStore.h"
 #include "chatviews/ChatHubRules.h"
+#include "floatingbar/views/MaterialBackground.h"
 #include "chatviews/ChatViewsSettings.h"
 #include "chatviews/views/EmployeeChatPage.h"
 #include "chatviews/views/EmployeeRowButton.h"
@@ -206,6 +207,8 @@ ChatHubView::ChatHubView(Deps deps, QWidget *parent)
         d.avatarBase = m_deps.avatarBase;
         d.openLink = m_deps.openLink;
         d.transparentBackground = true;
+        // The header lies on the hub's dark material (floatingbar's MaterialBackground).
+        d.backdrop = MaterialBackground::tint();
         d.model = new EmployeeChatPageModel(*m_deps.store, *m_deps.chat, this, m_deps.fetchModels);
         m_page = new EmployeeChatPage(std::move(d), paneHost);
         m_pane->addWidget(m_page);

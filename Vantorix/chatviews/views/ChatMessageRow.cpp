@@ -48,7 +48,8 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
     : QWidget(parent), m_message(message), m_users(chatrows::isUsersMessage(message.role))
 {
     setObjectName(QStringLiteral("chatMessageRow"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As high as its wrapped text needs (a maximum would hold it to one line's height).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(32, 6, 32, 6);
     line->setSpacing(12);
@@ -97,8 +98,17 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
         look.fill.setAlphaF(0.6f);
     }
     m_bubble = new ChatBubble(content, look, this);
-    m_bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    column->addWidget(m_bubble, 0, m_users ? Qt::AlignRight : Qt::AlignLeft);
+    // The bubble hugs its side through a stretch: an alignment would keep a
+    // wrapping text at one line's height and cut the rest of it.
+    auto *side = new QHBoxLayout;
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(0);
+    if (m_users)
+        side->addStretch(1);
+    side->addWidget(m_bubble);
+    if (!m_users)
+        side->addStretch(1);
+    column->addLayout(side);
 
     // Copy and the time, while the pointer is over the row.
     m_hover = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/ChatMessageRow.h"
 #include "chatviews/ChatMessageRules.h"
+#include "chatviews/FloatingChatRules.h"
 #include "chatviews/views/CompactMessageBubble.h"
 #include "chatviews/views/EmployeeSwitcherPopover.h"
 #include "chatviews/views/EmployeeSwitcherRow.h"
@@ -11,12 +12,15 @@
 #include "chat/EmployeeTextChat.h"
 #include "chatviews/views/EmployeeAvatarView.h"
 #include "chatviews/views/MarkdownContentView.h"
+#include "chatviews/views/SuggestionCard.h"
 #include "chatviews/views/ToolCallCard.h"
 
 #include "foundation/FileLog.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,11 +82,13 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     // Header.
     auto *header = new QWidget(this);
     auto *headerLayout = new QHBoxLayout(header);
+    m_headerLayout = headerLayout;
     headerLayout->setContentsMargins(32, 18, 32, 14);
     headerLayout->setSpacing(14);
     const std::optional<AIEmployee> first = m_model->employee();
-    m_avatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), 40, true, *m_deps.avatars, m_deps.avatarBase,
-                                      header);
+    // The floating chat's chip wears a small avatar without its status dot.
+    m_avatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), m_deps.floating ? 26 : 40, !m_deps.floating,
+                                      *m_deps.avatars, m_deps.avatarBase, header);
     headerLayout->addWidget(m_avatar);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -131,16 +137,53 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 16, 0, 16);
     m_columnLayout->setSpacing(0);
+    // The empty state: the employee's avatar, an invitation, its role and,
+    // on the desktop's pages, four suggestions for that role. The floating
+    // chat's narrower one says hi without suggestions.
     m_emptyState = new QWidget(m_column);
+    m_emptyState->setObjectName(QStringLiteral("emptyState"));
     auto *emptyLayout = new QVBoxLayout(m_emptyState);
-    emptyLayout->setAlignment(Qt::AlignCenter);
-    emptyLayout->setSpacing(6);
-    m_emptyTitle = pageLabel(QString(), 15, QFont::Bold, m_emptyState);
-    m_emptyRole = pageLabel(QString(), 10, QFont::Normal, m_emptyState);
+    emptyLayout->setSpacing(m_deps.floating ? 12 : 22);
+    emptyLayout->setContentsMargins(0, m_deps.floating ? 30 : 0, 0, 0);
+    emptyLayout->addStretch(1);
+    m_emptyAvatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), m_deps.floating ? 56 : 72, false,
+                                           *m_deps.avatars, m_deps.avatarBase, m_emptyState);
+    if (!m_deps.floating) {
+        auto *shadow = new QGraphicsDropShadowEffect(m_emptyAvatar);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 4);
+        m_emptyAvatar->setGraphicsEffect(shadow);
+    }
+    emptyLayout->addWidget(m_emptyAvatar, 0, Qt::AlignHCenter);
+    auto *emptyTexts = new QVBoxLayout;
+    emptyTexts->setSpacing(6);
+    m_emptyTitle = pageLabel(QString(), m_deps.floating ? 10.5 : 15, m_deps.floating ? QFont::DemiBold : QFont::Bold,
+                             m_emptyState);
+    m_emptyRole = pageLabel(QString(), m_deps.floating ? 9 : 10, QFont::Normal, m_emptyState);
+    {
+        // Secondary, and still readable on the list's own background.
+        const QWidget *viewport = m_scroll->viewport();
+        QPalette role = m_emptyRole->palette();
+        role.setColor(QPalette::WindowText,
+                      employeechat::textColoursOn(viewport->palette().color(viewport->backgroundRole())).secondary);
+        m_emptyRole->setPalette(role);
+    }
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyRole->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(m_emptyTitle);
-    emptyLayout->addWidget(m_emptyRole);
+    m_emptyTitle->setWordWrap(true);
+    emptyTexts->addWidget(m_emptyTitle);
+    emptyTexts->addWidget(m_emptyRole);
+    emptyLayout->addLayout(emptyTexts);
+    if (!m_deps.floating) {
+        m_cardGrid = new QGridLayout;
+        m_cardGrid->setContentsMargins(60, 0, 60, 0);
+        m_cardGrid->setHorizontalSpacing(12);
+        m_cardGrid->setVerticalSpacing(12);
+        m_cardGrid->setColumnStretch(0, 1);
+        m_cardGrid->setColumnStretch(1, 1);
+        emptyLayout->addLayout(m_cardGrid);
+    }
+    emptyLayout->addStretch(1);
     m_columnLayout->addWidget(m_emptyState, 1);
     m_typingRow = messageRow(QStringLiteral("assistant"), QString());
     m_bubbles.clear(); // the typing row's bubble is no message
@@ -189,6 +232,16 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
 
     if (m_deps.transparentBackground)
         setAttribute(Qt::WA_TranslucentBackground);
+    if (m_deps.backdrop) {
+        // The header lies on the window's own backdrop, not on this page's palette.
+        const employeechat::TextColours colours = employeechat::textColoursOn(*m_deps.backdrop);
+        QPalette name = m_name->palette();
+        name.setColor(QPalette::WindowText, colours.primary);
+        m_name->setPalette(name);
+        QPalette status = m_status->palette();
+        status.setColor(QPalette::WindowText, colours.secondary);
+        m_status->setPalette(status);
+    }
     if (m_deps.floating) {
         m_model->setFloating(true);
         m_models->hide();
@@ -197,6 +250,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
         m_switch = new QToolButton(header);
         m_switch->setObjectName(QStringLiteral("employeeSwitcherChip"));
         m_switch->setAccessibleName(QStringLiteral("Switch employee"));
+        m_switch->setToolTip(QStringLiteral("Switch employee"));
         m_switch->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_switch->setAutoRaise(true);
         QFont chipFont = m_switch->font();
@@ -205,8 +259,19 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
         m_switch->setFont(chipFont);
         titles->insertWidget(0, m_switch);
         connect(m_switch, &QToolButton::clicked, this, &EmployeeChatPage::openSwitcher);
-        headerLayout->setContentsMargins(12, 8, 12, 8);
-        composerLayout->setContentsMargins(12, 8, 12, 8);
+        titles->setSpacing(1);
+        headerLayout->setContentsMargins(14, 12, 14, 12);
+        headerLayout->setSpacing(8);
+        composerLayout->setContentsMargins(12, 10, 12, 10);
+        composerLayout->setSpacing(8);
+        // Narrow: the name is cut rather than widening the sidebar.
+        m_switch->setMinimumWidth(48);
+        m_status->setMinimumWidth(48);
+        m_composer->setMinimumWidth(80);
+        QPalette secondary = m_status->palette();
+        secondary.setColor(QPalette::WindowText,
+                           employeechat::textColoursOn(palette().color(QPalette::Window)).secondary);
+        m_status->setPalette(secondary);
     }
     connect(m_model, &EmployeeChatPageModel::changed, this, &EmployeeChatPage::scheduleRefresh);
     connect(m_model, &EmployeeChatPageModel::replyGrew, this, &EmployeeChatPage::replyGrew);
@@ -328,6 +393,11 @@ void EmployeeChatPage::refresh()
     const std::optional<AIEmployee> employee = m_model->employee();
     if (!employee) {
         m_employeeId.reset();
+        if (m_switch) {
+            // No employee at all: the floating chat's chip still names the program.
+            m_switch->setText(QStringLiteral("Vantorix  ▾"));
+            m_status->setText(floatingchat::status(std::nullopt).label);
+        }
         setEnabled(false);
         return;
     }
@@ -344,13 +414,21 @@ void EmployeeChatPage::refresh()
     m_name->setText(employee->name);
     if (m_switch)
         m_switch->setText(employee->name + QStringLiteral("  ▾"));
-    QString status = employee->role.toHtmlEscaped();
-    if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
-        status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
-                      .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+    QString status;
+    if (m_deps.floating) {
+        // The floating chat's status line: "Available" while the employee is idle.
+        const floatingchat::Status shown = floatingchat::status(employee);
+        status = shown.colour ? QStringLiteral("<span style=\"color: %1\">%2</span>")
+                                    .arg(shown.colour->name(), shown.label.toHtmlEscaped())
+                              : shown.label.toHtmlEscaped();
+    } else {
+        status = employee->role.toHtmlEscaped();
+        if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
+            status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
+                          .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+    }
     m_status->setText(status);
-    m_emptyTitle->setText(QStringLiteral("Start a conversation with ") + employee->name);
-    m_emptyRole->setText(employee->role);
+    refreshEmptyState(*employee);
     m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
     refreshThread(*employee);
     refreshModels();
@@ -439,6 +517,53 @@ void EmployeeChatPage::refreshModels()
     }
     m_models->setCurrentIndex(m_models->findData(selected));
     m_models->setVisible(!models.isEmpty() && !m_deps.floating);
+}
+
+void EmployeeChatPage::addHeaderWidget(QWidget *widget)
+{
+    widget->setParent(m_headerLayout->parentWidget());
+    m_headerLayout->addWidget(widget, 0, Qt::AlignVCenter);
+    widget->show();
+}
+
+void EmployeeChatPage::refreshEmptyState(const AIEmployee &employee)
+{
+    m_emptyAvatar->setEmployee(employee);
+    const QColor accent = avatarview::accentOf(employee.accentHex);
+    if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(m_emptyAvatar->graphicsEffect())) {
+        QColor glow = accent;
+        glow.setAlphaF(0.3f);
+        shadow->setColor(glow);
+    }
+    m_emptyTitle->setText(
+        (m_deps.floating ? QStringLiteral("Say hi to ") : QStringLiteral("Start a conversation with "))
+        + employee.name);
+    m_emptyRole->setText(employee.role);
+    if (!m_cardGrid)
+        return;
+    const QString cardsFor = employee.role + QLatin1Char('\x1f') + accent.name();
+    if (cardsFor == m_cardsFor)
+        return;
+    m_cardsFor = cardsFor;
+    qDeleteAll(m_cards);
+    m_cards.clear();
+    const QList<employeechat::Suggestion> &suggestions = employeechat::suggestionsForRole(employee.role);
+    for (qsizetype i = 0; i < suggestions.size(); ++i) {
+        auto *card = new SuggestionCard(suggestions[i], accent, m_emptyState);
+        const QString prompt = suggestions[i].prompt;
+        connect(card, &SuggestionCard::clicked, this, [this, prompt] { useSuggestion(prompt); });
+        m_cardGrid->addWidget(card, int(i / 2), int(i % 2));
+        card->show();
+        m_cards.append(card);
+    }
+}
+
+void EmployeeChatPage::useSuggestion(const QString &prompt)
+{
+    // The prompt takes the composer's place and goes at once.
+    m_composer->setPlainText(prompt);
+    verboseLog(QStringLiteral("[EmployeeChatView] Suggestion sent"));
+    sendMessage();
 }
 
 void EmployeeChatPage::openSwitcher()
@@ -589,7 +714,7 @@ QWidget *EmployeeChatPage::chatMessageRow(const QString &role, const QString &co
     column->addWidget(holder);
     column->addWidget(row);
     auto *both = new QWidget(m_column);
-    both->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    both->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     both->setLayout(column);
     holder->setParent(both);
     row->setParent(both);

@@ -2,8 +2,8 @@
 // The written conversation with the selected AI employee, the desktop
 // window's AI Employee page: a header with the employee's avatar, name, role
 // and live status; the stored thread as bubbles (the assistant's rendered as
-// markdown, the user's as plain text) or, while it is empty, an invitation to
-// start; a typing row while an answer is awaited; the last send's failure in
+// markdown, the user's as plain text) or, while it is empty, the employee's
+// avatar, an invitation to start and four suggestions for its role; a typing row while an answer is awaited; the last send's failure in
 // red; and a composer that grows from one to six lines. Return sends,
 // Shift+Return starts a new line; the send button sends too. Messages go out
 // through the typed chat of the employees (EmployeeTextChat) and land in the
@@ -15,6 +15,7 @@
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/views/EmployeeSwitcherPopover.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -23,11 +24,14 @@
 
 class AvatarImageCache;
 class EmployeeAvatarView;
+class SuggestionCard;
 
 class EmployeeChatStore;
 class EmployeeTextChat;
 class MarkdownContentView;
 class QComboBox;
+class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class ToolCallCard;
 struct AgentToolCall;
@@ -56,17 +60,33 @@ public:
         std::function<void(const QString &employeeId)> onStartVoice;
         // The page lies on the window's own background (the Chat Hub, the floating chat).
         bool transparentBackground = false;
+        // The colour that background has where the header lies (the Chat
+        // Hub's dark material): the header's texts are drawn readable on it.
+        std::optional<QColor> backdrop;
         // The floating chat's narrow form: no model picker, every message an agent run.
         bool floating = false;
     };
 
     explicit EmployeeChatPage(Deps deps, QWidget *parent = nullptr);
 
+    EmployeeChatStore *store() const { return m_deps.store; }
+    AvatarImageCache *avatars() const { return m_deps.avatars; }
+    const QString &avatarBase() const { return m_deps.avatarBase; }
+    // A control at the header's trailing end (the floating chat's collapse and close).
+    void addHeaderWidget(QWidget *widget);
+    EmployeeAvatarView *headerAvatar() const { return m_avatar; }
+
     // The employee shown; none without employees.
     std::optional<QString> employeeId() const { return m_employeeId; }
     QPlainTextEdit *composer() const { return m_composer; }
     QToolButton *sendButton() const { return m_send; }
     QLabel *statusLine() const { return m_status; }
+    QLabel *nameLabel() const { return m_name; }
+    QLabel *emptyTitle() const { return m_emptyTitle; }
+    QLabel *emptyRole() const { return m_emptyRole; }
+    EmployeeAvatarView *emptyAvatar() const { return m_emptyAvatar; }
+    // The empty state's suggestions for the employee's role (none in the floating chat).
+    QList<SuggestionCard *> suggestionCards() const { return m_cards; }
     QLabel *failureLine() const { return m_failure; }
     QComboBox *modelPicker() const { return m_models; }
     QToolButton *popOutButton() const { return m_popOut; }
@@ -104,6 +124,10 @@ private:
     // The floating chat's row: a compact bubble, an agent reply's tool cards above it.
     QWidget *compactRow(const ChatMessage &message);
     void openSwitcher();
+    // The empty state's avatar, texts and suggestions for the employee.
+    void refreshEmptyState(const AIEmployee &employee);
+    // Puts the suggestion's prompt into the composer and sends it.
+    void useSuggestion(const QString &prompt);
     void refreshModels();
     // What a message's tool calls show, to notice their changes.
     QString toolSignature(const QUuid &messageId) const;
@@ -127,6 +151,7 @@ private:
     QStringList m_toolSignatures;
 
     EmployeeAvatarView *m_avatar = nullptr;
+    QHBoxLayout *m_headerLayout = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_status = nullptr;
     QScrollArea *m_scroll = nullptr;
@@ -135,6 +160,10 @@ private:
     QWidget *m_emptyState = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyRole = nullptr;
+    EmployeeAvatarView *m_emptyAvatar = nullptr;
+    QGridLayout *m_cardGrid = nullptr;
+    QList<SuggestionCard *> m_cards;
+    QString m_cardsFor; // the role and accent the cards were made for
     QWidget *m_typingRow = nullptr;
     QLabel *m_failure = nullptr;
     QPlainTextEdit *m_composer = nullptr;

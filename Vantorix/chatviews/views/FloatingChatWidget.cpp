@@ -1,5 +1,12 @@
 #include "chatviews/views/FloatingChatWidget.h"
 
+#include "chatviews/FloatingChatRules.h"
+#include "chatviews/views/EmployeeChatPage.h"
+#include "chatviews/views/FloatingChatBubble.h"
+#include "chatviews/views/FloatingChatIconButton.h"
+
+#include "chat/EmployeeChatStore.h"
+#include "desktop/EmployeeOrder.h"
 #include "foundation/FileLog.h"
 
 #include "floatingbar/FloatingChatController.h"
@@ -11,34 +18,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
+#include <QMenu>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-// The collapsed bubble: a round chat symbol.
-class Bubble : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(36, 115, 242));
-        p.drawEllipse(r);
-        p.setBrush(Qt::white);
-        const QRectF bubble(r.center().x() - 14, r.center().y() - 10, 28, 18);
-        p.drawRoundedRect(bubble, 6, 6);
-        p.drawPolygon(QPolygonF({bubble.bottomLeft() + QPointF(6, -1), bubble.bottomLeft() + QPointF(4, 7),
-                                 bubble.bottomLeft() + QPointF(13, -1)}));
-    }
-};
-} // namespace
 
 FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &notifications,
                                        FocusRestoration::Inputs &focusedInputs, Clock &clock, Scheduler &scheduler,
@@ -46,39 +28,37 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     : QWidget(parent), m_actions(std::move(actions))
 {
     m_stack = new QStackedLayout(this);
+    // The hidden mode's content sets no minimum on the shown one.
+    m_stack->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_expanded = new QWidget(this);
     m_expanded->setObjectName(QStringLiteral("floatingChatExpanded"));
     m_expanded->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(m_expanded);
-    auto *header = new QHBoxLayout;
-    m_title = new QLabel(QStringLiteral("Chat"), m_expanded);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(m_expanded);
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(14, 12, 14, 12);
+    header->setSpacing(10);
+    m_title = new QLabel(QStringLiteral("Vantorix"), m_header);
     m_title->setTextFormat(Qt::PlainText);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_title, 1);
-    auto button = [this](const QString &text, std::function<void()> action) {
-        auto *b = new QPushButton(text, m_expanded);
-        connect(b, &QPushButton::clicked, this, [action] {
-            if (action)
-                action();
-        });
-        return b;
-    };
-    header->addWidget(button(QStringLiteral("Collapse"), [this] { setMode(FloatingChatMode::Collapsed, true); }));
-    header->addWidget(button(QStringLiteral("Close"), [this] {
+    m_collapse = new FloatingChatIconButton(FloatingChatIconButton::Symbol::Minus, QStringLiteral("Collapse sidebar"),
+                                            m_header);
+    m_collapse->setObjectName(QStringLiteral("collapseSidebar"));
+    connect(m_collapse, &QAbstractButton::clicked, this, [this] { setMode(FloatingChatMode::Collapsed, true); });
+    m_close = new FloatingChatIconButton(FloatingChatIconButton::Symbol::Cross, QStringLiteral("Close sidebar"),
+                                         m_header);
+    m_close->setObjectName(QStringLiteral("closeSidebar"));
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onClose)
             m_actions.onClose();
-    }));
-    column->addLayout(header);
-    auto *actionsRow = new QHBoxLayout;
-    actionsRow->addWidget(button(QStringLiteral("Open in main window"), [this] {
-        if (m_actions.onPopIntoMain)
-            m_actions.onPopIntoMain();
-    }));
-    actionsRow->addWidget(button(QStringLiteral("Voice call"), [this] {
-        if (m_actions.onStartVoice)
-            m_actions.onStartVoice();
-    }));
-    column->addLayout(actionsRow);
+    });
+    header->addWidget(m_collapse);
+    header->addWidget(m_close);
+    column->addWidget(m_header);
     column->addStretch(1);
     m_input = new QLineEdit(m_expanded);
     m_input->setObjectName(QStringLiteral("floatingChatInput"));
@@ -89,8 +69,25 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     new RestoreFocusFilter(m_input, QStringLiteral("floatingChat"), focusedInputs, clock, scheduler);
     m_stack->addWidget(m_expanded);
 
-    m_bubble = new WindowDragArea(new Bubble, true, this);
+    m_bubbleView = new FloatingChatBubble;
+    m_bubble = new WindowDragArea(m_bubbleView, true, this);
+    m_bubble->setToolTip(floatingchat::kBubbleToolTip);
+    m_bubble->setAccessibleName(QStringLiteral("Vantorix"));
+    m_bubble->setAccessibleDescription(floatingchat::kBubbleToolTip);
+    m_bubble->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_bubble, &WindowDragArea::doubleClicked, this, [this] { setMode(FloatingChatMode::Expanded, true); });
+    connect(m_bubble, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = makeBubbleMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_bubble->mapToGlobal(at));
+        QStringList items;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                items << (action->menu()
+                              ? QStringLiteral("%1 (%2)").arg(action->text()).arg(action->menu()->actions().size())
+                              : action->text());
+        verboseLog(QStringLiteral("[FloatingChatWidget] Bubble menu shown: %1").arg(items.join(QStringLiteral(", "))));
+    });
     m_stack->addWidget(m_bubble);
 
     notifications.observe(FloatingChatController::kExpandDesktopChat, this,
@@ -102,8 +99,17 @@ void FloatingChatWidget::setMode(FloatingChatMode mode, bool byUser)
     const bool changed = mode != m_mode;
     m_mode = mode;
     m_stack->setCurrentWidget(mode == FloatingChatMode::Expanded ? m_expanded : static_cast<QWidget *>(m_bubble));
+    updateGeometry();
+    if (mode == FloatingChatMode::Collapsed)
+        refreshBubble();
     if (byUser && changed && m_actions.onModeChange)
         m_actions.onModeChange(mode);
+}
+
+QSize FloatingChatWidget::minimumSizeHint() const
+{
+    const QWidget *shown = m_stack->currentWidget();
+    return shown ? shown->minimumSizeHint() : QWidget::minimumSizeHint();
 }
 
 void FloatingChatWidget::setConversation(QWidget *conversation)
@@ -119,10 +125,23 @@ void FloatingChatWidget::setConversation(QWidget *conversation)
     if (QLayoutItem *stretch = column->itemAt(column->count() - 2); stretch && stretch->spacerItem())
         column->removeItem(stretch);
     m_input->hide();
-    // The conversation's own chip names the employee and its status, and
-    // follows the selection: the header keeps only its buttons.
-    m_title->hide();
     column->insertWidget(column->indexOf(m_input), conversation, 1);
+    if (auto *page = qobject_cast<EmployeeChatPage *>(conversation)) {
+        // One header: the conversation's employee chip, then collapse and close.
+        page->addHeaderWidget(m_collapse);
+        page->addHeaderWidget(m_close);
+        m_header->hide();
+        m_store = page->store();
+        m_bubbleView->setAvatars(page->avatars(), page->avatarBase());
+        if (m_store) {
+            connect(m_store, &EmployeeChatStore::employeesChanged, this, &FloatingChatWidget::refreshBubble);
+            connect(m_store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &FloatingChatWidget::refreshBubble);
+        }
+        refreshBubble();
+    } else {
+        // The conversation names the employee and its status itself.
+        m_title->hide();
+    }
     verboseLog(QStringLiteral("[FloatingChatWidget] Conversation shown"));
 }
 
@@ -130,6 +149,55 @@ void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeName)
 {
     // A name for the user, never the employee's identifier.
     m_title->setText(employeeName && !employeeName->isEmpty() ? *employeeName : QStringLiteral("Vantorix"));
+}
+
+void FloatingChatWidget::refreshBubble()
+{
+    const std::optional<AIEmployee> employee = m_store ? m_store->selectedEmployee() : std::nullopt;
+    m_bubbleView->setEmployee(employee);
+    // A screen reader hears the badge too.
+    QString name = employee ? employee->name : QStringLiteral("Vantorix");
+    if (const std::optional<QString> badge = employee ? floatingchat::badgeText(employee->unreadCount) : std::nullopt)
+        name += QStringLiteral(", %1 unread").arg(*badge);
+    m_bubble->setAccessibleName(name);
+}
+
+QMenu *FloatingChatWidget::makeBubbleMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("floatingChatBubbleMenu"));
+    menu->addAction(QStringLiteral("Open in main window"), this, [this] {
+        if (m_actions.onPopIntoMain)
+            m_actions.onPopIntoMain();
+    });
+    menu->addAction(QStringLiteral("Voice call"), this, [this] {
+        if (m_actions.onStartVoice)
+            m_actions.onStartVoice();
+    });
+    menu->addSeparator();
+    QMenu *switcher = menu->addMenu(QStringLiteral("Switch employee"));
+    const QList<AIEmployee> employees = m_store ? employeeorder::sortedForDisplay(m_store->employees())
+                                                : QList<AIEmployee>();
+    for (const AIEmployee &e : employees) {
+        const QString id = e.id;
+        switcher->addAction(e.name, this, [this, id] { selectEmployee(id); });
+    }
+    switcher->setEnabled(!employees.isEmpty());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Close"), this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    return menu;
+}
+
+void FloatingChatWidget::selectEmployee(const QString &id)
+{
+    if (!m_store)
+        return;
+    m_store->setSelectedEmployeeId(id);
+    m_store->markRead(id);
+    verboseLog(QStringLiteral("[FloatingChatWidget] Switched to employee %1").arg(id));
 }
 
 #include "moc_FloatingChatWidget.cpp"

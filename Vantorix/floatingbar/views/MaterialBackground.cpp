@@ -33,7 +33,9 @@ void MaterialBackground::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     // The HUD material, dark; more opaque where nothing blurs what is behind.
     const bool blurred = m_surfaces.blendsTransparentPixels();
-    p.fillPath(path, QColor(28, 29, 34, blurred ? 214 : 245));
+    QColor material = tint();
+    material.setAlpha(blurred ? 214 : 245);
+    p.fillPath(path, material);
     p.setPen(QPen(QColor(255, 255, 255, 40), 1));
     p.drawPath(path);
 }

@@ -5,6 +5,7 @@
 // what lies behind the rounded rectangle; without one, transparent pixels
 // would show black, so the window's outline is cut to the rounded rectangle.
 
+#include <QColor>
 #include <QWidget>
 
 class WindowSurfaces;
@@ -15,6 +16,8 @@ public:
     MaterialBackground(QWidget *content, WindowSurfaces &surfaces, double cornerRadius = 22, QWidget *parent = nullptr);
 
     QWidget *content() const { return m_content; }
+    // The material's own colour, opaque: what content drawn straight on it reads against.
+    static QColor tint() { return QColor(28, 29, 34); }
     // The material's shape in this widget's coordinates.
     QRegion shape() const;
 

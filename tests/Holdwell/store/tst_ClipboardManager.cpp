@@ -74,12 +74,12 @@ private Q_SLOTS:
         peer.registerClient("fennick");
         const ClipboardItem theirs = ClipboardItem::text("theirs", rig.clock.now().addSecs(5));
         peer.add(theirs);
-        rig.clock.advance(1000);
-        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"theirs", "mine"}));
+        // The clock steps on while waiting: a change seen during a read is
+        // read again a moment later.
+        QTRY_COMPARE((rig.clock.advance(100), historyTexts(m.items())), (QStringList{"theirs", "mine"}));
         QVERIFY(m.companionDetected());
         peer.deleteItem(theirs.id);
-        rig.clock.advance(1000);
-        QTRY_COMPARE(historyTexts(m.items()), QStringList{"mine"});
+        QTRY_COMPARE((rig.clock.advance(100), historyTexts(m.items())), QStringList{"mine"});
 
         m.add(ClipboardItem::text("later", rig.clock.now().addSecs(10)));
         QTRY_COMPARE(historyTexts(m.items()), (QStringList{"later", "mine"}));

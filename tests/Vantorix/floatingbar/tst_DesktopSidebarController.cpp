@@ -89,20 +89,36 @@ void tst_DesktopSidebarController::targetFrame_data()
 {
     QTest::addColumn<QRectF>("window");
     QTest::addColumn<QRectF>("expected");
+    QTest::addColumn<QRectF>("ownExpected");
     // Visible 0..1440, panel at 1020.
-    QTest::newRow("100..1300: to 0, 1012 wide") << QRectF(100, 50, 1200, 600) << QRectF(0, 50, 1012, 600);
-    QTest::newRow("200..800 stays") << QRectF(200, 50, 600, 600) << QRectF(200, 50, 600, 600);
-    QTest::newRow("ends 8 before: stays") << QRectF(412, 0, 600, 600) << QRectF(412, 0, 600, 600);
-    QTest::newRow("ends 7 before: moved") << QRectF(413, 0, 600, 600) << QRectF(412, 0, 600, 600);
-    QTest::newRow("outside the visible frame") << QRectF(2000, 0, 600, 600) << QRectF(2000, 0, 600, 600);
+    QTest::newRow("100..1300: to 0, 1012 wide")
+        << QRectF(100, 50, 1200, 600) << QRectF(0, 50, 1012, 600) << QRectF(100, 50, 912, 600);
+    QTest::newRow("200..800 stays") << QRectF(200, 50, 600, 600) << QRectF(200, 50, 600, 600)
+                                    << QRectF(200, 50, 600, 600);
+    QTest::newRow("ends 8 before: stays")
+        << QRectF(412, 0, 600, 600) << QRectF(412, 0, 600, 600) << QRectF(412, 0, 600, 600);
+    QTest::newRow("ends 7 before: moved")
+        << QRectF(413, 0, 600, 600) << QRectF(412, 0, 600, 600) << QRectF(413, 0, 599, 600);
+    QTest::newRow("700..1300: own one moved to keep 480")
+        << QRectF(700, 0, 600, 600) << QRectF(412, 0, 600, 600) << QRectF(532, 0, 480, 600);
+    QTest::newRow("900..1300, narrower than 480: moved whole")
+        << QRectF(900, 0, 400, 600) << QRectF(612, 0, 400, 600) << QRectF(612, 0, 400, 600);
+    QTest::newRow("left of the visible frame: back on it")
+        << QRectF(-100, 0, 1300, 600) << QRectF(0, 0, 1012, 600) << QRectF(0, 0, 1012, 600);
+    QTest::newRow("outside the visible frame")
+        << QRectF(2000, 0, 600, 600) << QRectF(2000, 0, 600, 600) << QRectF(2000, 0, 600, 600);
 }
 
 void tst_DesktopSidebarController::targetFrame()
 {
     QFETCH(QRectF, window);
     QFETCH(QRectF, expected);
+    QFETCH(QRectF, ownExpected);
     QCOMPARE(DesktopSidebarController::targetFrame(window, QRectF(1020, 0, 420, 900), QRectF(0, 0, 1440, 900)),
              expected);
+    // The application's own window keeps its left edge while it can.
+    QCOMPARE(DesktopSidebarController::targetFrame(window, QRectF(1020, 0, 420, 900), QRectF(0, 0, 1440, 900), true),
+             ownExpected);
     QCOMPARE(DesktopSidebarController::sidebarWidth(QRectF(0, 0, 1000, 700)), 340.0);
 }
 
@@ -172,7 +188,8 @@ void tst_DesktopSidebarController::ownWindows()
     elsewhere.makeKeyAndOrderFront();
     r.own = {&desktop, &hidden, &full, &elsewhere};
     r.activate();
-    QCOMPARE(desktop.frame(), QRectF(0, 50, 1012, 700));
+    // Narrowed from its right: the left edge stays where the user had it.
+    QCOMPARE(desktop.frame(), QRectF(100, 50, 912, 700));
     QCOMPARE(hidden.frame(), QRectF(100, 50, 1200, 700));
     QCOMPARE(full.frame(), QRectF(100, 50, 1200, 700));
     QCOMPARE(elsewhere.frame(), QRectF(1500, 50, 600, 500));

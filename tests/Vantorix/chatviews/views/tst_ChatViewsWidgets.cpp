@@ -1,9 +1,12 @@
 // The chat views' widgets offscreen: the Chat Hub's search, resize handle and
-// rows; the new-employee form's keys; the chat page's chips and send button;
+// rows, its conversation's texts readable on its material; the new-employee form's keys; the chat page's chips and send button;
 // the floating chat's conversation in place of its input.
 
 #include "chatviews/ChatPageModel.h"
 #include "chatviews/views/ChatHubView.h"
+#include "chatviews/views/EmployeeChatPage.h"
+#include "floatingbar/views/MaterialBackground.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "chatviews/views/ChatPage.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "chatviews/views/NewEmployeeSheet.h"
@@ -24,6 +27,7 @@
 #include "support/TestRunner.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QJsonObject>
 #include <QEnterEvent>
 #include <QLabel>
@@ -35,8 +39,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QApplication>
+#include <cmath>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -74,6 +80,32 @@ struct HubRig {
         return std::make_unique<ChatHubView>(std::move(d));
     }
 };
+
+// The relative luminance of a colour and the contrast of two, as the
+// accessibility guidelines define them (1 to 21).
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The contrast of a label's text on what lies behind it, as drawn: the
+// background is the colour of the area's corner, the text the pixel of the
+// area that differs most from it.
+double drawnContrast(const QImage &shot, const QRect &area)
+{
+    const QRect r = area.intersected(shot.rect());
+    const QColor background = shot.pixelColor(r.topLeft());
+    double best = 1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            best = std::max(best, contrast(background, shot.pixelColor(x, y)));
+    return best;
+}
 
 } // namespace
 
@@ -158,6 +190,39 @@ private Q_SLOTS:
         Q_EMIT row->tapped();
         QCOMPARE(rig.store.selectedEmployeeId(), std::optional<QString>(employees.last().id));
         QCOMPARE(rig.store.employees().last().unreadCount, 0);
+    }
+
+    // The conversation's header and empty state lie on the hub's dark
+    // material: their texts are drawn light enough to read there.
+    void hubConversationTextsAreReadableOnItsMaterial()
+    {
+        HubRig rig;
+        rig.store.setSelectedEmployeeId(rig.store.employees().first().id);
+        MemoryWindowSurfaces surfaces;
+        ChatHubView *hub = rig.hub().release(); // the window's from here on
+        MaterialBackground window(hub, surfaces, 22);
+        window.resize(1000, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        EmployeeChatPage *page = hub->conversation();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible() && page->showsEmptyState());
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(QStringLiteral("chat-renders"));
+        shot.save(QDir::currentPath() + QStringLiteral("/chat-renders/chat-hub.png"));
+        const QList<QPair<QString, QLabel *>> texts{{QStringLiteral("name"), page->nameLabel()},
+                                                    {QStringLiteral("role and status"), page->statusLine()},
+                                                    {QStringLiteral("empty title"), page->emptyTitle()},
+                                                    {QStringLiteral("empty role"), page->emptyRole()}};
+        for (const auto &[what, label] : texts) {
+            QVERIFY2(label && label->isVisible() && !label->text().isEmpty(), qPrintable(what));
+            const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
+            const double seen = drawnContrast(shot, box);
+            QVERIFY2(
+                seen >= 4.5,
+                qPrintable(QStringLiteral("%1 \"%2\": contrast %3").arg(what, label->text()).arg(seen, 0, 'f', 2)));
+        }
     }
 
     void hubPickersShowTheLoadedContexts()
@@ -348,6 +413,44 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(row, &leave);
         QVERIFY(!row->hoverActions()->isVisible());
+    }
+
+    // A long message wraps inside its bubble, which grows to hold every line:
+    // nothing of it is cut when the row is narrower than its text.
+    void longMessageWrapsWholeInItsBubble_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("user") << "user";
+        QTest::newRow("assistant") << "assistant";
+    }
+    void longMessageWrapsWholeInItsBubble()
+    {
+        QFETCH(QString, role);
+        AvatarImageCache avatars{[](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); }};
+        const ChatMessage message(role,
+                                  QStringLiteral("Could you look over the launch checklist and tell me which "
+                                                 "steps still have no owner before Friday?"));
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *row = new ChatMessageRow(message, AIEmployee::defaultRoster().first(), &avatars, QString(), &host);
+        column->addWidget(row);
+        column->addStretch(1);
+        host.resize(520, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+        QWidget *content = row->bubble()->content();
+        // Narrower than the text: it wraps.
+        QVERIFY2(content->width() < content->fontMetrics().horizontalAdvance(message.content),
+                 qPrintable(QString::number(content->width())));
+        const int needed = content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                        : content->sizeHint().height();
+        QVERIFY2(content->height() >= needed,
+                 qPrintable(QStringLiteral("%1 high, %2 needed").arg(content->height()).arg(needed)));
+        QVERIFY(content->height() > 2 * content->fontMetrics().height());
+        const QRect inRow(content->mapTo(row, QPoint(0, 0)), content->size());
+        QVERIFY(row->rect().contains(inRow));
+        QVERIFY(row->bubble()->geometry().contains(content->geometry().translated(row->bubble()->pos())));
     }
 
     void chatPageChipsAndSendButton()

@@ -10,7 +10,9 @@
 #include "chat/AvatarImageCache.h"
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
+#include "chatviews/views/EmployeeAvatarView.h"
 #include "chatviews/views/MarkdownContentView.h"
+#include "chatviews/views/SuggestionCard.h"
 
 #include "support/TestRunner.h"
 
@@ -182,6 +184,76 @@ private Q_SLOTS:
         QCOMPARE(rig.page->composer()->placeholderText(), "Message " + second.name + "…");
         rig.store.setSelectedEmployeeId(rig.store.employees().first().id);
         QTRY_COMPARE(rig.shownTexts().size(), 2);
+    }
+
+    // An empty thread shows the employee's avatar and the four suggestions
+    // of its role, two by two, in its accent; a card sends its prompt at once
+    // and the thread takes the empty state's place.
+    void emptyStateSuggestsByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("accentHex");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QColor>("accent");
+        const QColor standard = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
+        QTest::newRow("sales") << "Sales Specialist"
+                               << "#E0457B"
+                               << QStringList{"Cold email draft", "Pipeline check", "Objection handling",
+                                              "Follow-up plan"}
+                               << QColor(0xE0, 0x45, 0x7B);
+        QTest::newRow("engineer, accent not a colour")
+            << "Senior ENGINEER"
+            << "nope" << QStringList{"Refactor", "Review", "Explain", "Debug"} << standard;
+        QTest::newRow("designer") << "Designer"
+                                  << "#22AA66"
+                                  << QStringList{"Explain a concept", "Help me write", "Brainstorm ideas", "Debug code"}
+                                  << QColor(0x22, 0xAA, 0x66);
+    }
+    void emptyStateSuggestsByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, accentHex);
+        QFETCH(QStringList, titles);
+        QFETCH(QColor, accent);
+        PageRig rig;
+        QList<AIEmployee> employees = rig.store.employees();
+        employees.first().role = role;
+        employees.first().accentHex = accentHex;
+        rig.store.setEmployees(employees);
+        rig.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+        QTRY_COMPARE(rig.page->suggestionCards().size(), 4);
+        QVERIFY(rig.page->showsEmptyState());
+        QVERIFY(rig.page->emptyAvatar()->isVisible());
+        const EmployeeAvatarView of72(employees.first(), 72, false, rig.avatars, QString());
+        QCOMPARE(rig.page->emptyAvatar()->sizeHint(), of72.sizeHint());
+        QCOMPARE(rig.page->emptyRole()->text(), role);
+        QCOMPARE(rig.page->emptyTitle()->text(), "Start a conversation with " + employees.first().name);
+        QStringList shown;
+        for (SuggestionCard *card : rig.page->suggestionCards()) {
+            shown << card->suggestion().title;
+            QVERIFY2(card->isVisible(), qPrintable(card->suggestion().title));
+            QCOMPARE(card->accent(), accent);
+        }
+        QCOMPARE(shown, titles);
+        // Two columns: the second card beside the first, the third below it.
+        const QList<SuggestionCard *> cards = rig.page->suggestionCards();
+        QCOMPARE(cards[1]->y(), cards[0]->y());
+        QVERIFY(cards[1]->x() > cards[0]->x() + cards[0]->width() / 2);
+        QVERIFY(cards[2]->y() > cards[0]->y());
+        QCOMPARE(cards[2]->x(), cards[0]->x());
+        QDir().mkpath("chat-renders");
+        rig.page->grab().save(QDir::currentPath() + "/chat-renders/employee-chat-empty.png");
+
+        // The third card: its prompt goes out as the message, whatever the composer held.
+        rig.page->composer()->setPlainText("half written");
+        const QString prompt = cards[2]->suggestion().prompt;
+        QTest::mouseClick(cards[2], Qt::LeftButton);
+        QCOMPARE(rig.sent.size(), 1);
+        QCOMPARE(rig.sent.first().value("message").toString(), prompt);
+        QVERIFY(rig.page->composer()->toPlainText().isEmpty());
+        QTRY_VERIFY(!rig.page->showsEmptyState());
+        QCOMPARE(rig.store.messages(employees.first().id).first().content, prompt);
     }
 
     void failureIsShownUntilTheNextSend()

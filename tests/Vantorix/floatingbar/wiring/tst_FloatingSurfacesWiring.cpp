@@ -8,6 +8,7 @@
 // and closed on its stop.
 
 #include "chatviews/views/ChatHubView.h"
+#include "chatviews/views/FloatingChatIconButton.h"
 #include "chatviews/views/FloatingChatWidget.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/WidgetWindow.h"
@@ -82,12 +83,9 @@ void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
     QCOMPARE(widget->mode(), FloatingChatMode::Expanded);
 
     // The widget's collapse: the bubble at an edge.
-    QPushButton *collapse = nullptr;
-    for (QPushButton *b : widget->findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("Collapse"))
-            collapse = b;
-    QVERIFY(collapse);
-    collapse->click();
+    QVERIFY(widget->collapseButton());
+    QCOMPARE(widget->collapseButton()->toolTip(), QStringLiteral("Collapse sidebar"));
+    widget->collapseButton()->click();
     QCOMPARE(widget->mode(), FloatingChatMode::Collapsed);
     QVERIFY(!wm.desktopSidebar().isActive());
     QTRY_COMPARE(panel->frame().size(), QSizeF(72, 72));
@@ -98,9 +96,8 @@ void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
     QVERIFY(wm.desktopSidebar().isActive());
 
     // The close button.
-    for (QPushButton *b : widget->findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("Close"))
-            b->click();
+    QCOMPARE(widget->closeButton()->toolTip(), QStringLiteral("Close sidebar"));
+    widget->closeButton()->click();
     QVERIFY(!wm.floatingChatPanel());
     QVERIFY(!wm.desktopSidebar().isActive());
 }

@@ -331,7 +331,7 @@ private Q_SLOTS:
 
         // Collapsed to its bubble, then dragged onto the trash: the floating chat closes.
         const std::optional<QRect> collapse = desktop::controlNamed(accessibility, app.pid(),
-                                                                    QStringLiteral("Collapse"));
+                                                                    QStringLiteral("Collapse sidebar"));
         QVERIFY(collapse);
         desktop::click(collapse->center());
         QRect bubble;

@@ -145,8 +145,9 @@ class DrawnPixelsOnDesktop : public QObject {
     // kept).
     QString strayShown(const QString &surface, bool thenComposited = true)
     {
-        QTest::qWait(800); // shown, its entrance eased in
-        const QImage composited = desktop::screenshot();
+        // Shown, its entrance eased in and the compositing manager's picture
+        // of it painted: the screen no longer changes.
+        const QImage composited = screencompare::settledShot();
         stopCompositor();
         const QImage plain = plainShotOnceShaped(composited);
         if (thenComposited && !startCompositor())
@@ -178,11 +179,12 @@ class DrawnPixelsOnDesktop : public QObject {
     // first, then composited.
     QString strayShownWithoutCompositor(const QString &surface)
     {
-        QTest::qWait(800);
-        const QImage plain = desktop::screenshot();
+        const QImage plain = screencompare::settledShot();
         if (!startCompositor())
             return QStringLiteral("xcompmgr did not start");
-        const QImage composited = desktop::screenshot();
+        // Under load the compositing manager paints the windows it has just
+        // redirected a while after it owns the screen.
+        const QImage composited = screencompare::settledShot();
         if (plain.isNull() || composited.isNull())
             return QStringLiteral("no screenshot");
         return compare(surface, plain, composited);
@@ -282,11 +284,14 @@ private Q_SLOTS:
         before = desktop::visibleWindowsOf(app.pid());
         QString shown;
         QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
-        QVERIFY2(!newWindowOf(app, before).isEmpty(), "no toast");
+        const QString toast = newWindowOf(app, before);
+        QVERIFY2(!toast.isEmpty(), "no toast");
         VERIFY_DRAWN(QStringLiteral("a toast"));
 
-        // At rest again; then the popover opened without a compositing manager.
-        QTest::qWait(5000);
+        // At rest again once the toast has gone (it shows for 10 s, which
+        // under load is not yet over when the popover opens); then the
+        // popover opened without a compositing manager.
+        QTRY_VERIFY2_WITH_TIMEOUT(!desktop::isViewable(toast), "the toast stayed", kStepMs);
         VERIFY_DRAWN(QStringLiteral("the bar at rest again"), false);
         desktop::click(desktop::trayIcon().center());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), kStepMs);

@@ -6,9 +6,13 @@
 
 #include "DesktopSession.h"
 
+#include "foundation/FileLog.h"
+#include "platform/UserDefaults.h"
+
 #include "support/TestRunner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -35,12 +39,16 @@ bool answers(quint16 port)
     return socket.waitForConnected(2000);
 }
 
-// The newest process whose command line matches.
-qint64 processMatching(const QString &pattern)
+// The newest process whose command line starts with `start` (the script's
+// own pgrep names the program too, later in its line); of those, only the
+// children of `parent` when one is given (other tests run the program too).
+qint64 processMatching(const QString &start, qint64 parent = 0)
 {
-    return desktop::run(QStringLiteral("pgrep"),
-                        {QStringLiteral("-n"), QStringLiteral("-f"), QStringLiteral("--"), pattern})
-        .toLongLong();
+    QStringList arguments{QStringLiteral("-n"), QStringLiteral("-f")};
+    if (parent > 0)
+        arguments << QStringLiteral("-P") << QString::number(parent);
+    arguments << QStringLiteral("--") << QLatin1Char('^') + start;
+    return desktop::run(QStringLiteral("pgrep"), arguments).toLongLong();
 }
 
 bool running(qint64 pid)
@@ -58,6 +66,17 @@ private Q_SLOTS:
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("pgrep")).isEmpty())
             QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool) and pgrep");
         QTemporaryDir runDir;
+        // The verbose log, for what the instances did when a step fails.
+        {
+            const std::unique_ptr<UserDefaults> settings = desktop::programSettings();
+            settings->setBool("vantorix_verbose_logging", true);
+            settings->synchronize();
+        }
+        QFile::remove(filelog::logFileURL());
+        const auto logTail = [] {
+            QFile log(filelog::logFileURL());
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(6000)) : QString();
+        };
         const quint16 apiPort = freePort(), webPort = freePort();
         QProcess script;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -88,8 +107,9 @@ private Q_SLOTS:
         QVERIFY2(script.state() == QProcess::Running, qPrintable(output));
         const QString app = QStringLiteral(VANTORIX_APP_PATH);
         qint64 first = 0;
-        QVERIFY(QTest::qWaitFor([&] { return (first = processMatching(app + QStringLiteral(" --local-server"))) > 0; },
-                                10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (first = processMatching(app + QStringLiteral(" --local-server"), script.processId())) > 0; },
+            10000));
         QVERIFY(!desktop::waitForTrayIcon(20000).isEmpty());
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -106,7 +126,7 @@ private Q_SLOTS:
         qint64 second = 0;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         second = processMatching(app + QStringLiteral(" --wait-for-pid %1").arg(first));
+                         second = processMatching(app + QStringLiteral(" --wait-for-pid %1( |$)").arg(first));
                          return second > 0;
                      },
                      10000),
@@ -116,7 +136,7 @@ private Q_SLOTS:
         // stand-in answers, the new instance's icon is in the tray.
         QTest::qWait(2000);
         output += QString::fromLocal8Bit(script.readAll());
-        QVERIFY2(script.state() == QProcess::Running, qPrintable(output));
+        QVERIFY2(script.state() == QProcess::Running, qPrintable(output + QStringLiteral("\nThe log:\n") + logTail()));
         QVERIFY(running(second));
         QVERIFY(answers(apiPort));
         QVERIFY(QTest::qWaitFor(
