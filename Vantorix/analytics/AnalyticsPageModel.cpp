@@ -228,10 +228,20 @@ QList<AnalyticsPageModel::AppRow> AnalyticsPageModel::shownAppRows() const
     for (qsizetype i = 0; i < shown; ++i) {
         const AnalyticsAppUsage &app = m_apps.at(i);
         const bool named = app.app && !app.app->isEmpty();
-        rows << AppRow{named ? *app.app : QStringLiteral("Unknown app"), named,
-                       m_locale.toString(app.words) + QStringLiteral(" \u00B7 ")
-                           + analyticsformat::shareText(app.words, total, m_locale),
-                       most > 0 ? double(app.words) / double(most) : 0.0, colorKey(app.app)};
+        const QString name = named ? *app.app : QStringLiteral("Unknown app");
+        const QString share = analyticsformat::shareText(app.words, total, m_locale);
+        QString spokenShare = share;
+        if (spokenShare.startsWith(QLatin1Char('<')))
+            spokenShare = QStringLiteral("less than ") + spokenShare.mid(1);
+        const QString words = m_locale.toString(app.words)
+            + (app.words == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
+        rows << AppRow{name,
+                       named,
+                       m_locale.toString(app.words) + QStringLiteral(" \u00B7 ") + share,
+                       most > 0 ? double(app.words) / double(most) : 0.0,
+                       colorKey(app.app),
+                       name + QStringLiteral(", ") + words + QStringLiteral(", ") + spokenShare
+                           + QStringLiteral(" of your words")};
     }
     return rows;
 }

@@ -66,6 +66,8 @@ public:
         QString valueText; // "1,234 · 34%"
         double barFraction;
         QString colorKey; // names differing in case or surrounding spaces share it
+        // What a screen reader says of the row: "Editor, 1,234 words, 34% of your words".
+        QString spokenText;
     };
 
     // The card in place of the figures while there are none: loading, the

@@ -4,12 +4,14 @@
 
 #include "hotkeys/HotkeyHandler.h"
 #include "hotkeys/HotkeyManager.h"
+#include "hotkeys/InspectorHotkey.h"
 #include "hotkeys/ViewModelTakeModel.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 
 #include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "pipeline/TakeControl.h"
+#include "shell/ShellRoles.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -59,10 +61,14 @@ HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeCo
         verboseLog(QStringLiteral("[HotkeyWiring] Recording mode changed to %1").arg(recordingModeName(mode)));
     });
     clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, app.settings());
+    inspectorKey = std::make_unique<InspectorHotkey>(*grabber);
+    QObject::connect(inspectorKey.get(), &InspectorHotkey::pressed, inspectorKey.get(),
+                     [center = &notifications] { center->post(shellroles::kToggleHoverInspector); });
 }
 
 HotkeyWiring::~HotkeyWiring()
 {
+    inspectorKey.reset();
     clipboardKeys.reset();
     manager.reset();
 }

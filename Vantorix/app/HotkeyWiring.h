@@ -2,8 +2,9 @@
 // The global hot keys of the running program: one key grabber (X11 when the
 // application runs on a display, memory otherwise), the hot-key manager whose
 // take callbacks lead to the shell's take handlers, the store of the voice
-// shortcuts, and the clipboard panels' key handler (its owner, the clipboard
-// feature, sets its callbacks and starts it).
+// shortcuts, the clipboard panels' key handler (its owner, the clipboard
+// feature, sets its callbacks and starts it) and the hover inspector's key,
+// which posts "ToggleHoverInspector" as the tray's item does.
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ class AppServices;
 class HotkeyGrabber;
 class HotkeyHandler;
 class HotkeyManager;
+class InspectorHotkey;
 class TakeControl;
 class ViewModelTakeModel;
 class VoiceHotkeyStore;
@@ -37,6 +39,7 @@ struct HotkeyWiring {
     std::unique_ptr<VoiceHotkeyStore> store;
     std::unique_ptr<HotkeyManager> manager;
     std::unique_ptr<HotkeyHandler> clipboardKeys;
+    std::unique_ptr<InspectorHotkey> inspectorKey;
 };
 
 } // namespace wiring

@@ -9,6 +9,7 @@
 #include "screencontext/HoverInspectorManager.h"
 #include "screencontext/views/HoverInspectorHighlightView.h"
 #include "screencontext/views/HoverInspectorInfoView.h"
+#include "screencontext/views/OwnWidgetInspection.h"
 
 #include "platform/Clock.h"
 #include "platform/EventMonitorSource.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -93,6 +95,8 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
             [&](AccessibleTree &tree) { found = hoverquery::inspectElement(tree, pid, point); });
         return found;
     };
+    if (m_s.withWindows)
+        ms.inspectOwnElement = ownwidget::inspect;
     ms.ownPid = QCoreApplication::applicationPid();
     m_manager = std::make_unique<HoverInspectorManager>(ms);
     m_tool = std::make_unique<HoverInspectorRole>(*m_manager);
@@ -104,11 +108,26 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
         HoverInspectorManager *manager = m_manager.get();
         WindowManager *windows = &wm;
         wm.setHoverInspectorFactories(
-            [scr, manager](HoverInspectorTool &, const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
+            [scr, manager, windows = m_s.windows](HoverInspectorTool &,
+                                                  const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
                 auto *view = new HoverInspectorHighlightView(*manager,
                                                              surfacewindow::toWindowSystem(scr->space(), screenFrame));
                 surfacewindow::configure(view, true);
                 view->setWindowTitle(QStringLiteral("Hover Inspector Highlight"));
+                // Shaped to the line and the tag it draws: the screen-wide
+                // window is too large for the outline made from its picture,
+                // which would keep its first highlight on the screen.
+                QPointer<HoverInspectorHighlightView> shaped(view);
+                QObject::connect(
+                    view, &HoverInspectorHighlightView::outlineChanged, view,
+                    [shaped, windows] {
+                        if (!shaped || !shaped->isVisible())
+                            return;
+                        surfacewindow::applyShape(shaped, *windows, QRegion(), [shaped] {
+                            return surfacewindow::devicePixels(shaped->outline(), shaped->devicePixelRatioF());
+                        });
+                    },
+                    Qt::QueuedConnection);
                 return std::make_unique<WidgetWindow>(view, true, *scr);
             },
             [scr, manager, windows, app = m_s.app](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {

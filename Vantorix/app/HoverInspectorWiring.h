@@ -2,13 +2,16 @@
 // The hover inspector on the program's services: one manager for the run,
 // handed to the window manager, whose panels it opens and closes; the
 // notice kToggleHoverInspector closes the inspector when its information
-// panel is up and shows it otherwise (the tray menu posts it), and
+// panel is up and shows it otherwise (the tray menu and the system-wide key
+// Super+Shift+I, HotkeyWiring's InspectorHotkey, post it), and
 // the panel's close button closes it. With windows the manager
 // reads the X11 window list and pointer on a query thread of its own and logs
 // other applications' clicks through XInput 2; without, it has nothing to
-// read and its panels are not available. The XInput 2 connection is opened
-// when the inspector starts and closed when it stops: a run that never shows
-// the inspector never opens it.
+// read and its panels are not available. The program's own windows are read
+// on the GUI thread (ownwidget::inspect), not over the accessibility bus; the
+// highlight's window is shaped to the line and tag it draws. The XInput 2
+// connection is opened when the inspector starts and closed when it stops: a
+// run that never shows the inspector never opens it.
 
 #include "shell/ShellRoles.h"
 #include "platform/OnDemandEventMonitorSource.h"

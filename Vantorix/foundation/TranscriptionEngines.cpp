@@ -25,4 +25,9 @@ QString notAvailableTitle(const QString &name, const QString &reason)
     return name + QString::fromUtf8(" — ") + notAvailableNote(reason);
 }
 
+QString notAvailableTitle(const QString &name)
+{
+    return name + QString::fromUtf8(" — Not available on this computer");
+}
+
 } // namespace transcriptionengines

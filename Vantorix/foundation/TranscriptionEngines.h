@@ -15,5 +15,8 @@ const QList<QPair<QString, QString>> &all();
 QString notAvailableNote(const QString &reason);
 // The row's title: "<name> — Not available on this computer: <reason>".
 QString notAvailableTitle(const QString &name, const QString &reason);
+// The short title where the reason stands apart (a tooltip, a line of its
+// own): "<name> — Not available on this computer".
+QString notAvailableTitle(const QString &name);
 
 } // namespace transcriptionengines

@@ -153,7 +153,25 @@ void HoverInspectorManager::applyQueryResult(const std::optional<HoveredElementI
 {
     m_queryInFlight = false;
     if (result && m_s.ownPid && result->pid == m_s.ownPid) {
-        // Over one of our own windows (the info panel): keep the last foreign element.
+        std::optional<HoveredElementInfo> own;
+        if (m_s.inspectOwnElement && result->windowChrome)
+            own = m_s.inspectOwnElement(result->windowChrome->windowNumber, result->mouseLocation);
+        if (own) {
+            own->appName = result->appName;
+            own->pid = result->pid;
+            own->mouseLocation = result->mouseLocation;
+            if (!own->windowTitle)
+                own->windowTitle = result->windowTitle;
+            own->windowChrome = result->windowChrome;
+            if (m_hoveringSelf) {
+                m_hoveringSelf = false;
+                Q_EMIT hoveringSelfChanged();
+            }
+            m_hovered = std::move(own);
+            Q_EMIT hoveredChanged();
+            return;
+        }
+        // Over the inspector's own panel: keep the last element.
         if (!m_hoveringSelf) {
             m_hoveringSelf = true;
             Q_EMIT hoveringSelfChanged();
@@ -182,8 +200,12 @@ std::optional<HoveredElementInfo> HoverInspectorManager::inspect(WindowSurfaces 
             continue;
         WindowChromeInfo chrome;
         const QString owner = processName && it->pid ? processName(it->pid) : QString();
+        // A window that names no process (Tk's) is known by its class.
+        const QString windowClass = windows.windowClass(it->id);
         if (!owner.isEmpty())
             chrome.ownerName = owner;
+        else if (!windowClass.isEmpty())
+            chrome.ownerName = windowClass;
         chrome.ownerPID = it->pid;
         chrome.windowNumber = it->id;
         const QString title = windows.windowTitle(it->id);
@@ -210,6 +232,8 @@ std::optional<HoveredElementInfo> HoverInspectorManager::inspect(WindowSurfaces 
         info.mouseLocation = point;
         info.windowTitle = chrome.title;
         info.windowChrome = chrome;
+        if (!windowClass.isEmpty())
+            info.allAttributes.append({QStringLiteral("Window class"), windowClass});
         return info;
     }
     return std::nullopt;

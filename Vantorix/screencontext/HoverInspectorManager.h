@@ -12,6 +12,13 @@
 // button) in any application, the other application still getting the key:
 // the event source filters keys where it reads them and hands over F8
 // key-downs only, so no other key ever reaches this program.
+//
+// This program's own windows are not read through the accessibility bus:
+// their widget under the pointer is asked on the GUI thread when the result
+// comes back (inspectOwnElement). The inspector's own panel answers none, so
+// the last element stays while the user reads the panel (hoveringSelf). A
+// window whose owner gives no element (a Tk window, off the bus) is shown
+// as the window alone, with its X class.
 
 #include "screencontext/HoveredElementInfo.h"
 #include "screencontext/RecentInputEvent.h"
@@ -45,6 +52,10 @@ public:
         // accessibility tree); read on the query thread. Unset or none: the
         // window alone.
         std::function<std::optional<HoveredElementInfo>(qint64 pid, QPointF point)> inspectElement;
+        // The element of this program's own window `window` at a point (the
+        // window system's coordinates), on the GUI thread. Unset or none: the
+        // last element stays (the inspector's own panel).
+        std::function<std::optional<HoveredElementInfo>(quintptr window, QPointF point)> inspectOwnElement;
         qint64 ownPid = 0;
     };
 

@@ -1,6 +1,7 @@
 #include "shell/StatusMenuModel.h"
 
 #include "shell/PopoverRules.h"
+#include "hotkeys/InspectorHotkey.h"
 #include "meetings/core/MeetingLabels.h"
 #include "foundation/TranscriptionEngines.h"
 
@@ -210,7 +211,8 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
                    s.agentEnabled);
     rows << action(QStringLiteral("What can I say here?"), QStringLiteral("list.bullet.rectangle"), a.showActionsPanel);
     Row inspector = action(QStringLiteral("Hover Inspector"), QStringLiteral("scope"), a.toggleHoverInspector);
-    inspector.key = QStringLiteral("i");
+    // Its key works in every application, not only in this menu.
+    inspector.globalKey = InspectorHotkey::displayText();
     rows << inspector;
     rows << Row::separator();
     if (s.signedIn) {

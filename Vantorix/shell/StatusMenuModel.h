@@ -22,7 +22,8 @@ struct StatusMenuRow {
     QString tint; // "orange", "red" or empty
     bool checked = false;
     bool enabled = true;
-    QString key; // used with Ctrl
+    QString key; // used with Ctrl, while the menu is open
+    QString globalKey; // a system-wide key of the same action, shown in the key column ("Super+Shift+I")
     QString tooltip;
     QString representedCode; // model rows: the model code
     std::function<void()> action;

@@ -82,6 +82,9 @@ public:
     virtual void setBlurBehind(quintptr, const QRegion &) {}
     // A window's title; empty when it has none. Safe to call from another thread.
     virtual QString windowTitle(quintptr) const { return {}; }
+    // A window's class (the class part of WM_CLASS, "Wish"); empty when it
+    // has none. Safe to call from another thread.
+    virtual QString windowClass(quintptr) const { return {}; }
     // Hands a drag of a window, begun by the left button at pressPoint (the
     // window system's coordinates), to the window manager: a move, or a
     // resize at those edges. The window catches up with the pointer. False

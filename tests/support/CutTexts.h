@@ -4,11 +4,15 @@
 // shorter than its lines, a one-line label narrower or lower than its text, a
 // label elided although its whole text fits its width, and a label or button
 // that its parents cut off (past the window's edge, out of every scroll
-// area's reach). Each finding reads "<where>: <text>: <what>", for a test's
+// area's reach), and a widget that paints its own line of text (a
+// "paintedText" property) or a picker narrower than its line. Each finding reads "<where>: <text>: <what>", for a test's
 // failure message. Only what is visible in the window counts.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFontMetrics>
 #include <QHash>
 #include <QGlyphRun>
@@ -191,6 +195,32 @@ inline QStringList cutTexts(const QWidget *window)
                         + QStringLiteral(": its text needs %1 px, it has %2")
                               .arg(button->sizeHint().width())
                               .arg(button->width());
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+            // A picker shows its choice elided where its field is narrower.
+            const QString text = combo->currentText();
+            if (text.trimmed().isEmpty() || combo->isEditable())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            option.currentText = text;
+            option.currentIcon = combo->itemIcon(combo->currentIndex());
+            option.iconSize = combo->iconSize();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+            const int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
+            if (needed > room + 1)
+                found << where + QStringLiteral(": ") + cuttexts::shown(text)
+                        + QStringLiteral(": its choice needs %1 px, it has %2").arg(needed).arg(room);
+            continue;
+        } else if (const QVariant painted = w->property("paintedText"); painted.isValid()) {
+            // A widget that paints its own line of text: its size hint is what the line needs.
+            if (w->sizeHint().width() > w->width() + 1)
+                found << where + QStringLiteral(": ") + cuttexts::shown(painted.toString())
+                        + QStringLiteral(": its text needs %1 px, it has %2")
+                              .arg(w->sizeHint().width())
+                              .arg(w->width());
         } else {
             continue;
         }
@@ -198,7 +228,9 @@ inline QStringList cutTexts(const QWidget *window)
         if (part != w->rect())
             found << where + QStringLiteral(": ")
                     + cuttexts::shown(qobject_cast<const QLabel *>(w) ? static_cast<const QLabel *>(w)->text()
-                                                                      : static_cast<const QAbstractButton *>(w)->text())
+                                          : qobject_cast<const QAbstractButton *>(w)
+                                          ? static_cast<const QAbstractButton *>(w)->text()
+                                          : w->property("paintedText").toString())
                     + QStringLiteral(": its parents show %1 of its %2 px wide, %3 of %4 px high, out of reach")
                           .arg(part.width())
                           .arg(w->width())

@@ -529,6 +529,8 @@ void AnalyticsPage::rebuildApps()
     const int nameWidth = nameColumnWidth(names, nameFont);
     for (const AnalyticsPageModel::AppRow &row : rows) {
         auto *line = new QWidget(parent);
+        // Read as one: the application, its words and its share.
+        line->setAccessibleName(row.spokenText);
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 2, 0, 2);
         h->setSpacing(12);
@@ -542,7 +544,7 @@ void AnalyticsPage::rebuildApps()
         name->setFlat(true);
         name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
         name->setFixedWidth(nameWidth + 8);
-        name->setAccessibleName(row.name);
+        name->setAccessibleName(row.spokenText);
         const bool opens = row.clickable && m_actions.openApp;
         name->setEnabled(opens);
         if (opens) {

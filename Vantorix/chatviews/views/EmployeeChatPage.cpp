@@ -176,7 +176,9 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     emptyLayout->addLayout(emptyTexts);
     if (!m_deps.floating) {
         m_cardGrid = new QGridLayout;
-        m_cardGrid->setContentsMargins(60, 0, 60, 0);
+        // Narrow side margins: two cards with their titles whole fit the
+        // chat column beside the employee list (460 pixels in a 1280-pixel window).
+        m_cardGrid->setContentsMargins(16, 0, 16, 0);
         m_cardGrid->setHorizontalSpacing(12);
         m_cardGrid->setVerticalSpacing(12);
         m_cardGrid->setColumnStretch(0, 1);

@@ -17,6 +17,8 @@ public:
     QColor accent() const { return m_accent; }
     void setAccent(const QColor &accent);
     QSize sizeHint() const override;
+    // Its title whole: a grid does not squeeze it below its line.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -126,8 +126,10 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     // Footer: the key hints, the version, Clear and Settings.
     auto *footer = new QWidget(this);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(14, 10, 14, 10);
-    footerRow->setSpacing(6);
+    // Tight enough that the hints, "v0.1.0", Clear and the gear fit the
+    // panel's 420 pixels whole.
+    footerRow->setContentsMargins(12, 10, 12, 10);
+    footerRow->setSpacing(4);
     m_hints = new KeyHintsView(
         {{{QStringLiteral("↑↓")}, QStringLiteral("Navigate")},
          {{keynames::enter()}, QStringLiteral("Paste")},

@@ -8,6 +8,8 @@
 
 class KeyHintsView : public QWidget {
     Q_OBJECT
+    // What it paints, for a check that finds painted texts cut.
+    Q_PROPERTY(QString paintedText READ text CONSTANT)
 public:
     struct Hint {
         QStringList keys;

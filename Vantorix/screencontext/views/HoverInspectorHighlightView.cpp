@@ -12,22 +12,31 @@ HoverInspectorHighlightView::HoverInspectorHighlightView(HoverInspectorManager &
     : QWidget(parent), m_inspector(inspector), m_screenFrame(screenFrame)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Repaint the old and the new frame only.
+    // Painted anew when the highlight moves: without a compositing manager
+    // the window's outline is made from the whole picture, so a repaint of
+    // the old and new frames alone left the old outline on the screen.
     connect(&inspector, &HoverInspectorManager::hoveredChanged, this, [this] {
-        const QRectF next = highlight();
-        if (next == m_painted)
-            return;
-        // The label may reach 40 points right of the outline's left edge and above it.
-        update(m_painted.toAlignedRect().adjusted(-200, -40, 200, 4));
-        update(next.toAlignedRect().adjusted(-200, -40, 200, 4));
+        if (highlight() != m_painted) {
+            update();
+            Q_EMIT outlineChanged();
+        }
     });
-    connect(&inspector, &HoverInspectorManager::enabledChanged, this, [this] { update(); });
+    connect(&inspector, &HoverInspectorManager::enabledChanged, this, [this] {
+        update();
+        Q_EMIT outlineChanged();
+    });
 }
 
 void HoverInspectorHighlightView::setScreenFrame(const QRect &screenFrame)
 {
     m_screenFrame = screenFrame;
     update();
+}
+
+void HoverInspectorHighlightView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Q_EMIT outlineChanged();
 }
 
 // As a window of its own it covers the screen it stands on.
@@ -53,6 +62,41 @@ QRectF HoverInspectorHighlightView::highlight() const
     return hoverinspectorformat::highlightFrame(h->axFrame, m_screenFrame);
 }
 
+namespace {
+QFont highlightRoleFont(bool bold)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    font.setBold(bold);
+    return font;
+}
+} // namespace
+
+QRectF HoverInspectorHighlightView::tagRect(const QRectF &frame) const
+{
+    const auto &h = *m_inspector.hovered();
+    const QFontMetricsF roleMetrics(highlightRoleFont(true)), subroleMetrics(highlightRoleFont(false));
+    const double roleWidth = roleMetrics.horizontalAdvance(h.role);
+    const double subroleWidth = h.subrole ? 4 + subroleMetrics.horizontalAdvance(*h.subrole) : 0;
+    const QSizeF size(roleWidth + subroleWidth + 12, roleMetrics.height() + 4);
+    const QPointF centre = hoverinspectorformat::highlightLabelCentre(frame);
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+QRegion HoverInspectorHighlightView::outline() const
+{
+    const QRectF frame = highlight();
+    if (frame.isEmpty())
+        return {};
+    // The 2-pixel line, centred on the frame's edge, and a pixel to spare.
+    const QRect outer = frame.adjusted(-2, -2, 2, 2).toAlignedRect();
+    const QRect inner = frame.adjusted(2, 2, -2, -2).toAlignedRect();
+    QRegion drawn = QRegion(outer);
+    if (inner.isValid())
+        drawn -= QRegion(inner);
+    return drawn + QRegion(tagRect(frame).adjusted(-1, -1, 1, 1).toAlignedRect());
+}
+
 void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -64,26 +108,23 @@ void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
         return;
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent(0, 200, 230);
+    // The line only: the element inside stays as its application draws it.
     p.setPen(QPen(accent, 2));
-    QColor fill = accent;
-    fill.setAlphaF(0.1);
-    p.setBrush(fill);
+    p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(m_painted, 4, 4);
     // The role (and subrole) on a dark capsule just above the outline.
     const auto &h = *m_inspector.hovered();
-    QFont roleFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    roleFont.setPointSize(10);
-    QFont subroleFont = roleFont;
-    roleFont.setBold(true);
-    const QFontMetricsF roleMetrics(roleFont), subroleMetrics(subroleFont);
+    const QFont roleFont = highlightRoleFont(true);
+    const QFont subroleFont = highlightRoleFont(false);
+    const QFontMetricsF roleMetrics(roleFont);
     const double roleWidth = roleMetrics.horizontalAdvance(h.role);
-    const double subroleWidth = h.subrole ? 4 + subroleMetrics.horizontalAdvance(*h.subrole) : 0;
-    const QSizeF size(roleWidth + subroleWidth + 12, roleMetrics.height() + 4);
-    const QPointF centre = hoverinspectorformat::highlightLabelCentre(m_painted);
-    const QRectF tag(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    const QRectF tag = tagRect(m_painted);
+    const double subroleWidth = tag.width() - roleWidth - 12;
+    const QSizeF size = tag.size();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 191));
-    p.drawRoundedRect(tag, size.height() / 2, size.height() / 2);
+    p.setBrush(QColor(30, 30, 30));
+    // Square: its corners are inside what the window shows.
+    p.drawRect(tag);
     p.setPen(Qt::white);
     p.setFont(roleFont);
     p.drawText(QRectF(tag.left() + 6, tag.top(), roleWidth, tag.height()), Qt::AlignVCenter, h.role);

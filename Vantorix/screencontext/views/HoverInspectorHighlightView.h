@@ -1,9 +1,12 @@
 #pragma once
 // The hover inspector's overlay content: a frame around the element under the
 // pointer, with its role and application, on a screen of the given frame
-// (window-system coordinates). Paints only; the manager decides.
+// (window-system coordinates). Paints only; the manager decides. It draws the
+// frame's line and the role's tag and nothing inside the frame, so a window
+// shaped to outline() shows the element itself unhidden.
 
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 class HoverInspectorManager;
@@ -15,13 +18,24 @@ public:
     void setScreenFrame(const QRect &screenFrame);
     // The highlighted rectangle in this view's coordinates; empty when none.
     QRectF highlight() const;
+    // What the view draws (the frame's line and the tag), in its coordinates;
+    // empty when it draws nothing.
+    QRegion outline() const;
+
+Q_SIGNALS:
+    // The highlight moved (after the repaint it asked for), or the view was shown.
+    void outlineChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The tag with the role above the frame `frame`.
+    QRectF tagRect(const QRectF &frame) const;
+
     HoverInspectorManager &m_inspector;
     QRect m_screenFrame;
     QRectF m_painted;

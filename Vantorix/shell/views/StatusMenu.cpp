@@ -204,7 +204,9 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
             break;
         }
         case Kind::Action: {
-            QAction *a = menu->addAction(iconFor(row.icon), row.title);
+            // Text after a tab is drawn in the menu's key column.
+            QAction *a = menu->addAction(
+                iconFor(row.icon), row.globalKey.isEmpty() ? row.title : row.title + QLatin1Char('\t') + row.globalKey);
             a->setCheckable(row.checked);
             a->setChecked(row.checked);
             a->setToolTip(row.tooltip);

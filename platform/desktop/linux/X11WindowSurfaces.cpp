@@ -514,6 +514,22 @@ QString X11WindowSurfaces::windowTitle(quintptr id) const
     return name.isEmpty() ? read(XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name;
 }
 
+QString X11WindowSurfaces::windowClass(quintptr id) const
+{
+    if (!m_conn || !id)
+        return {};
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, quint32(id), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+    if (!reply)
+        return {};
+    // "instance\0Class\0": the second part.
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    const QList<QByteArray> parts = value.split('\0');
+    return parts.size() >= 2 ? QString::fromLocal8Bit(parts.at(1)) : QString();
+}
+
 void X11WindowSurfaces::setBlurBehind(quintptr window, const QRegion &region)
 {
     if (!m_conn || !window)

@@ -55,6 +55,7 @@ public:
     std::optional<QPoint> pointerPosition() const override { return pointer; }
     void setBlurBehind(quintptr w, const QRegion &r) override { blurRegions[w] = r; }
     QString windowTitle(quintptr id) const override { return titles.value(id); }
+    QString windowClass(quintptr id) const override { return classes.value(id); }
 
     QHash<quintptr, QRegion> inputRegions;
     QHash<quintptr, QRegion> boundingRegions;
@@ -73,5 +74,6 @@ public:
     std::function<void()> compositingChanged;
     std::optional<QPoint> pointer;
     QHash<quintptr, QString> titles;
+    QHash<quintptr, QString> classes;
     QHash<quintptr, QRegion> blurRegions;
 };

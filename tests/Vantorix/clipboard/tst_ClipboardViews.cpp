@@ -7,6 +7,7 @@
 
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/ClipboardSettingsText.h"
+#include "clipboard/PanelPlacement.h"
 #include "clipboard/PreviewGeometry.h"
 #include "clipboard/RowHover.h"
 #include "clipboard/views/BouncingGlyph.h"
@@ -50,7 +51,7 @@ struct ViewRig {
     QStringList actions;
     std::unique_ptr<ClipboardPanelModel> panel;
     std::unique_ptr<ClipboardPanelView> view;
-    explicit ViewRig(const QStringList &texts)
+    explicit ViewRig(const QStringList &texts, const QString &version = QStringLiteral("2.1"))
     {
         for (auto it = texts.rbegin(); it != texts.rend(); ++it)
             rig.copy(*it);
@@ -59,7 +60,7 @@ struct ViewRig {
         a.hide = [this] { actions << QStringLiteral("hide"); };
         panel = std::make_unique<ClipboardPanelModel>(*rig.manager, rig.clock, a);
         panel->appear();
-        view = std::make_unique<ClipboardPanelView>(*panel, rig.clock, QStringLiteral("2.1"));
+        view = std::make_unique<ClipboardPanelView>(*panel, rig.clock, version);
         view->show();
     }
     void save(const QString &name)
@@ -193,9 +194,12 @@ private Q_SLOTS:
     void everyTextWhole()
     {
         QFETCH(QString, search);
+        // The program's own version ("0.1.0"), at the panel's own size.
         ViewRig v(
-            {QStringLiteral("alpha"), QStringLiteral("a longer copied line of text that the row cuts at its end")});
+            {QStringLiteral("alpha"), QStringLiteral("a longer copied line of text that the row cuts at its end")},
+            QStringLiteral("0.1.0"));
         QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        QCOMPARE(v.view->size(), panelplacement::kHistoryPanelSize.toSize());
         if (!search.isEmpty())
             QTest::keyClicks(v.view->searchField()->field(), search);
         const QStringList cut = testsupport::cutTexts(v.view.get());

@@ -33,6 +33,9 @@ struct HoverInspectorManagerRig {
     bool trusted = true;
     QList<std::function<void()>> queries; // held back when deferQueries
     bool deferQueries = false;
+    // What our own window answers (none: the inspector's panel), and the questions.
+    std::optional<HoveredElementInfo> ownElement;
+    QList<std::pair<quintptr, QPointF>> ownAsked;
     std::unique_ptr<HoverInspectorManager> manager;
 
     HoverInspectorManagerRig()
@@ -40,8 +43,12 @@ struct HoverInspectorManagerRig {
         // Bottom to top: a large editor, a small dialog on top of it, and our panel.
         windows.windows = {{11, 100, QRect(0, 0, 800, 600)},
                            {12, 200, QRect(100, 100, 200, 100)},
-                           {13, kOwnPid, QRect(700, 500, 300, 300)}};
-        windows.titles = {{11, QStringLiteral("notes.txt")}, {12, QStringLiteral("Save?")}};
+                           {13, kOwnPid, QRect(700, 500, 300, 300)},
+                           {14, 0, QRect(850, 0, 100, 100)}};
+        windows.titles = {
+            {11, QStringLiteral("notes.txt")}, {12, QStringLiteral("Save?")}, {14, QStringLiteral("Tk fixture")}};
+        // Tk names no process; its class says what it is.
+        windows.classes = {{14, QStringLiteral("Wish")}};
         HoverInspectorManager::Services s;
         s.windows = &windows;
         s.clock = &clock;
@@ -56,6 +63,10 @@ struct HoverInspectorManagerRig {
         };
         s.processName = [](qint64 pid) { return pid == 100 ? QStringLiteral("editor") : QString(); };
         s.ownPid = kOwnPid;
+        s.inspectOwnElement = [this](quintptr window, QPointF point) -> std::optional<HoveredElementInfo> {
+            ownAsked << std::make_pair(window, point);
+            return ownElement;
+        };
         manager = std::make_unique<HoverInspectorManager>(s);
     }
     void pointAt(QPoint p) { windows.pointer = p; }
@@ -75,6 +86,7 @@ private Q_SLOTS:
     void underThePointer_data();
     void underThePointer();
     void ownPanelKeepsTheLastElement();
+    void ownWindowShowsItsWidget();
     void elementOfTheWindowsOwner();
     void freezeKey();
     void droppedPolls();
@@ -195,7 +207,9 @@ void tst_HoverInspectorManager::underThePointer_data()
                                                        << "Save?";
     QTest::newRow("the editor") << QPoint(50, 50) << qint64(100) << "editor"
                                 << "notes.txt";
-    QTest::newRow("empty desktop") << QPoint(900, 100) << qint64(0) << ""
+    QTest::newRow("a window naming no process, by its class") << QPoint(900, 50) << qint64(0) << "Wish"
+                                                              << "Tk fixture";
+    QTest::newRow("empty desktop") << QPoint(900, 300) << qint64(0) << ""
                                    << "";
 }
 
@@ -210,7 +224,7 @@ void tst_HoverInspectorManager::underThePointer()
     r.manager->start();
     QCoreApplication::sendPostedEvents();
     const auto &h = r.manager->hovered();
-    QCOMPARE(h.has_value(), pid != 0);
+    QCOMPARE(h.has_value(), !app.isEmpty());
     if (!h)
         return;
     QCOMPARE(h->pid, pid);
@@ -237,6 +251,39 @@ void tst_HoverInspectorManager::ownPanelKeepsTheLastElement()
     r.tick();
     QVERIFY(!r.manager->hoveringSelf());
     QCOMPARE(r.manager->hovered()->pid, qint64(200));
+}
+
+// Our own windows other than the panel show the widget there, asked on the
+// GUI thread with the window and the point; the panel's "none" keeps it.
+void tst_HoverInspectorManager::ownWindowShowsItsWidget()
+{
+    HoverInspectorManagerRig r;
+    HoveredElementInfo button;
+    button.role = QStringLiteral("AXButton");
+    button.subrole = QStringLiteral("QPushButton");
+    button.title = QStringLiteral("Close");
+    r.ownElement = button;
+    r.pointAt(QPoint(50, 50));
+    r.manager->start();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(r.ownAsked.isEmpty()); // another application's window is not ours to ask
+    r.pointAt(QPoint(750, 550));
+    r.tick();
+    QCOMPARE(r.ownAsked, (QList<std::pair<quintptr, QPointF>>{{13, QPointF(750, 550)}}));
+    const auto &h = r.manager->hovered();
+    QVERIFY(h);
+    QCOMPARE(h->role, QStringLiteral("AXButton"));
+    QCOMPARE(h->subrole, std::optional<QString>(QStringLiteral("QPushButton")));
+    QCOMPARE(h->pid, kOwnPid);
+    QCOMPARE(h->mouseLocation, QPointF(750, 550));
+    QVERIFY(h->windowChrome);
+    QCOMPARE(h->windowChrome->windowNumber, quintptr(13));
+    QVERIFY(!r.manager->hoveringSelf());
+    // The same window answering none (the inspector's own panel): the button stays.
+    r.ownElement.reset();
+    r.tick();
+    QVERIFY(r.manager->hoveringSelf());
+    QCOMPARE(r.manager->hovered()->title, std::optional<QString>(QStringLiteral("Close")));
 }
 
 void tst_HoverInspectorManager::droppedPolls()

@@ -235,9 +235,11 @@ private Q_SLOTS:
         QVERIFY(engines->isOptionEnabled("whisperTurbo"));
         auto *picker = engines->findChild<QComboBox *>();
         QVERIFY(picker);
+        // A short text in the list; the reason is the item's tooltip.
         QCOMPARE(picker->itemText(picker->findData("whisperKit")),
-                 QString("WhisperKit (CoreML) — Not available on this computer: it needs Core ML, which Linux does "
-                         "not have"));
+                 QString::fromUtf8("WhisperKit (CoreML) — Not available on this computer"));
+        QCOMPARE(picker->itemData(picker->findData("whisperKit"), Qt::ToolTipRole).toString(),
+                 QString("Not available on this computer: it needs Core ML, which Linux does not have"));
         QCOMPARE(picker->itemText(picker->findData("whisperTurbo")), QString("Whisper large-v3 turbo (torch)"));
     }
 
@@ -284,7 +286,20 @@ private Q_SLOTS:
         QVERIFY(voices->isOptionEnabled("native"));
         QVERIFY(voices->isOptionEnabled("flite"));
         QCOMPARE(picker->itemText(picker->findData("kokoro")),
-                 QString::fromUtf8("Kokoro (local) — Not available on this computer: kokoro needs the ONNX runtime"));
+                 QString::fromUtf8("Kokoro (local) — Not available on this computer"));
+        QCOMPARE(picker->itemData(picker->findData("kokoro"), Qt::ToolTipRole).toString(),
+                 QString("Not available on this computer: kokoro needs the ONNX runtime"));
+        // The stored voice that cannot run here says why on a line of its own, whole.
+        QLabel *reason = voices->reasonLine();
+        QVERIFY(reason);
+        if (stored == QLatin1String("native")) {
+            QVERIFY(reason->isHidden());
+        } else {
+            QVERIFY(!reason->isHidden());
+            QCOMPARE(reason->text(),
+                     QString("Not available on this computer: ") + stored + QString(" needs the ONNX runtime."));
+            QVERIFY(reason->wordWrap());
+        }
         QCOMPARE(picker->itemText(picker->findData("flite")), QString("Flite kal16 (on this computer)"));
         if (!chosen.isEmpty()) {
             Q_EMIT picker->activated(picker->findData(chosen));

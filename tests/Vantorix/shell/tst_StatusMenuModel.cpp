@@ -62,7 +62,9 @@ private Q_SLOTS:
             return r.title == QLatin1String("Hover Inspector");
         });
         QVERIFY(row != rows.end());
-        QCOMPARE(row->key, QStringLiteral("i"));
+        // A key of the whole desktop, not one that works only while the menu is open.
+        QVERIFY(row->key.isEmpty());
+        QCOMPARE(row->globalKey, QStringLiteral("Super+Shift+I"));
         QVERIFY(row->action);
         row->action();
         QCOMPARE(toggles, 1);

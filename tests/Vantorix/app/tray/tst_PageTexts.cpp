@@ -1,15 +1,32 @@
 // Every page of the desktop window, as the program opens it from the sidebar,
 // in each state the service can leave it in (nothing yet, everything, a
 // failure, no answer): no text is cut while the window has room for it
-// (testsupport::cutTexts). And the service's own texts stay plain text: a
+// (testsupport::cutTexts). The same for the sheets and dialogs the window's
+// own controls open in each of those states: every Settings pane, New AI
+// Employee, the Coach sheet, History's delete confirmation and the
+// clipboard panel. And the service's own texts stay plain text: a
 // dictation or a coach tip that is markup is shown as the characters it is,
 // never laid out, never reading the files its tags name.
 
 #include "app/AccountWindows.h"
 #include "chat/AIEmployee.h"
+#include "app/ChatWiring.h"
 #include "chat/AvatarImageCache.h"
+#include "chat/EmployeeChatStore.h"
 #include "chatviews/views/EmployeeRowButton.h"
+#include "chatviews/views/NewEmployeeSheet.h"
+#include "agent/core/AgentSettings.h"
+#include "clipboard/core/ClipboardSettings.h"
+#include "clipboard/views/ClipboardPanelView.h"
+#include "settings/SettingsPane.h"
+#include "settings/components/views/ComponentGlyphView.h"
+#include "settings/core/SettingsPagesSettings.h"
+#include "settings/pages/SettingsRequest.h"
+#include "settings/pages/views/SettingsPage.h"
+#include "shell/AppDelegate.h"
+#include "shell/FeatureRoles.h"
 #include "meetings/views/MeetingNoticeRow.h"
+#include "home/views/HistoryRow.h"
 #include "app/AppServices.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayApplication.h"
@@ -34,7 +51,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryUrlOpener.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -170,12 +191,42 @@ QList<QLabel *> labelsShowing(const QWidget *window, const QString &text)
     return found;
 }
 
+// The first shown top-level window of that type (a sheet, a dialog, a panel).
+template<typename Window>
+Window *shownWindow(const std::function<bool(Window *)> &matches = {})
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<Window *>(w); found && found->isVisible() && (!matches || matches(found)))
+            return found;
+    // A panel's content inside the window that shows it.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            for (Window *inner : w->findChildren<Window *>())
+                if (inner->isVisible() && (!matches || matches(inner)))
+                    return inner;
+    return nullptr;
+}
+
+// The window's first shown button that reads `text`.
+QPushButton *buttonReading(const QWidget *window, const QString &text)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisibleTo(window))
+            return b;
+    return nullptr;
+}
+
 } // namespace
 
 class PageTextsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // As main() names the program: its version shows in the clipboard panel's footer.
+        QCoreApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
+    }
 
     void everyPageShowsItsTextsWhole_data()
     {
@@ -211,6 +262,145 @@ private Q_SLOTS:
         if (settle(app, window))
             for (const QString &finding : testsupport::cutTexts(window))
                 cut << QStringLiteral("Meetings page, new meeting sheet: ") + finding;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    void everySheetAndDialogShowsItsTextsWhole_data() { everyPageShowsItsTextsWhole_data(); }
+    void everySheetAndDialogShowsItsTextsWhole()
+    {
+        QFETCH(int, state);
+        SignedInTray app;
+        QVERIFY(app.prepare());
+        fill(app, ServiceState(state));
+        // The sidebar's Agents area, with its "New agent" row.
+        settings::write(app.services.defaults(), settingspagessettings::kShowWorkspaceSwitcher, true);
+        // Spoken answers' voice chosen before as one that cannot run here:
+        // its row says so, and why, whole.
+        if (ServiceState(state) == ServiceState::Full)
+            settings::write(app.services.defaults(), agentsettings::kTTSEngine, QStringLiteral("kokoro"));
+        // The clipboard's history, whose panel its key opens.
+        settings::write(app.services.defaults(), clipboardsettings::kHistoryEnabled, true);
+        QVERIFY(app.start());
+        DesktopWindow *window = app.window();
+        QVERIFY2(window, "the desktop window never showed");
+        QStringList cut;
+        const auto check = [&cut](const QString &what, const QWidget *shown) {
+            for (const QString &finding : testsupport::cutTexts(shown))
+                cut << what + QStringLiteral(": ") + finding;
+        };
+
+        // Settings, pane by pane, as the window's navigation opens them.
+        for (SettingsPane pane : settingspane::all()) {
+            app.pipeline().navigation->open(AppTab::Settings, SettingsRequest{pane});
+            const QString what = QStringLiteral("Settings, ") + settingspane::title(pane);
+            if (!QTest::qWaitFor([&] {
+                    auto *page = qobject_cast<SettingsPage *>(window->currentPage());
+                    return page && page->pane() == pane;
+                })) {
+                cut << what + QStringLiteral(": never opened");
+                continue;
+            }
+            if (!settle(app, window))
+                cut << what + QStringLiteral(": never stopped changing");
+            check(what, window);
+        }
+
+        // New AI Employee, from the sidebar's "New agent" in the Agents area
+        // (whose employee rows are checked too, a pinned one with its pin).
+        QVERIFY(app.pipeline().chat);
+        EmployeeChatStore &employees = *app.pipeline().chat->store;
+        QList<AIEmployee> staff = employees.employees();
+        QVERIFY(!staff.isEmpty());
+        staff.first().isPinned = true;
+        employees.setEmployees(staff);
+        window->select(AppTab::AIEmployee);
+        QPushButton *add = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (add = window->findChild<QPushButton *>("new-agent")) != nullptr; }),
+                 "the sidebar has no New agent row");
+        if (!settle(app, window))
+            cut << QStringLiteral("Agents: never stopped changing");
+        check(QStringLiteral("Agents"), window);
+        // The pin drawn as the components draw their symbols, no character in its place.
+        const QList<ComponentGlyphView *> glyphs = window->findChildren<ComponentGlyphView *>();
+        QVERIFY2(std::any_of(glyphs.begin(), glyphs.end(),
+                             [window](const ComponentGlyphView *g) {
+                                 return g->symbol() == QLatin1String("pin.fill") && g->isVisibleTo(window);
+                             }),
+                 "the pinned employee's row shows no pin");
+        // Found again: the sidebar lays its list out anew as the page settles.
+        add = window->findChild<QPushButton *>("new-agent");
+        QVERIFY2(add, "the sidebar's New agent row went");
+        add->click();
+        NewEmployeeSheet *sheet = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (sheet = shownWindow<NewEmployeeSheet>()) != nullptr; }),
+                 "New agent opened no New AI Employee sheet");
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        check(QStringLiteral("New AI Employee"), sheet);
+        sheet->reject();
+        window->select(AppTab::Home);
+
+        // The Coach sheet, from Home's tip card where it offers one.
+        QTRY_COMPARE(window->model().selectedTab(), AppTab::Home);
+        settle(app, window);
+        for (const QString &opener : {QStringLiteral("All tips \u203A"), QStringLiteral("Turn on tips")})
+            if (QPushButton *open = buttonReading(window, opener)) {
+                open->click();
+                QDialog *coach = nullptr;
+                QVERIFY2(QTest::qWaitFor([&] {
+                             return (coach = shownWindow<QDialog>(
+                                         [](QDialog *d) { return d->windowTitle() == QLatin1String("Coach"); }))
+                                 != nullptr;
+                         }),
+                         qPrintable(opener + QStringLiteral(" opened no Coach sheet")));
+                QVERIFY(QTest::qWaitForWindowExposed(coach));
+                check(QStringLiteral("Coach sheet"), coach);
+                coach->close();
+                break;
+            }
+
+        // History's delete confirmation, where there is a dictation to delete.
+        if (ServiceState(state) == ServiceState::Full) {
+            window->select(AppTab::History);
+            HistoryRow *first = nullptr;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QList<HistoryRow *> rows = window->findChildren<HistoryRow *>();
+                             first = rows.isEmpty() ? nullptr : rows.first();
+                             return first && first->isVisible();
+                         },
+                         10000),
+                     "History showed no dictation");
+            QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(20, 10));
+            QPushButton *remove = nullptr;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             for (QPushButton *b : window->findChildren<QPushButton *>())
+                                 if (b->text() == QLatin1String("Delete"))
+                                     return (remove = b) != nullptr;
+                             return false;
+                         },
+                         10000),
+                     "History showed no dictation with Delete");
+            remove->click();
+            QMessageBox *question = nullptr;
+            QVERIFY2(QTest::qWaitFor([&] { return (question = shownWindow<QMessageBox>()) != nullptr; }),
+                     "Delete asked nothing");
+            QVERIFY(QTest::qWaitForWindowExposed(question));
+            check(QStringLiteral("History's delete confirmation"), question);
+            question->reject();
+        }
+
+        // The clipboard panel, as its key opens it.
+        auto *panels = app.tray->delegate().features().find<shellroles::ClipboardPanels>();
+        QVERIFY2(panels, "the program has no clipboard panels");
+        QVERIFY2(!panels->clipboardOperation(QStringLiteral("showPanel")), "the clipboard panel did not open");
+        ClipboardPanelView *panel = nullptr;
+        const bool panelShown = QTest::qWaitFor([&] { return (panel = shownWindow<ClipboardPanelView>()) != nullptr; });
+        QVERIFY2(panelShown, "the clipboard panel never showed");
+        QVERIFY(QTest::qWaitForWindowExposed(panel->window()));
+        check(QStringLiteral("Clipboard panel"), panel->window());
+        panels->clipboardOperation(QStringLiteral("closePanels"));
+
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 

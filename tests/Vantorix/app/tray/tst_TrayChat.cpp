@@ -175,7 +175,7 @@ private Q_SLOTS:
         QStringList greyedInMenu;
         for (QAction *a : engines->actions())
             if (!a->isEnabled())
-                greyedInMenu << a->text();
+                greyedInMenu << a->toolTip();
 
         wiring::DictationShell &d = app.pipeline();
         app.services.defaults().setString("vantorix.settingsPane", "language");
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         for (const auto &option : recognition->options())
             if (!recognition->isOptionEnabled(option.first) && state.enginesUnavailable.contains(option.first))
-                greyedInSettings << picker->itemText(picker->findData(option.first));
+                greyedInSettings << picker->itemData(picker->findData(option.first), Qt::ToolTipRole).toString();
         QCOMPARE(greyedInMenu, greyedInSettings);
         QVERIFY(greyedInMenu.size() >= 2);
 
@@ -203,7 +203,10 @@ private Q_SLOTS:
         QVERIFY(voices->isOptionEnabled("native"));
         auto *voicePicker = voices->findChild<QComboBox *>();
         QVERIFY(voicePicker);
-        QVERIFY(voicePicker->itemText(voicePicker->findData("kokoro")).contains("Not available on this computer: "));
+        QVERIFY(voicePicker->itemData(voicePicker->findData("kokoro"), Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("Not available on this computer: "));
+        QVERIFY(voices->reasonLine()->text().startsWith("Not available on this computer: "));
         QCOMPARE(voices->selection(), QStringLiteral("kokoro")); // the stored default, shown as it is
     }
 
