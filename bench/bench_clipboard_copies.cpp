@@ -163,13 +163,15 @@ CopyCost copyRound(const QList<qint64> &pids, int run, int copies, const QString
     }
     idleFor(1500);
     // VANTORIX_BENCH_PERF=<file>: the program's copies of the full history
-    // recorded by `perf record -g` there (to see where a copy's time goes).
+    // recorded by `perf record --call-graph dwarf` there (to see where a
+    // copy's time goes; the program has no frame pointers).
     QProcess perf;
     const QString perfFile = qEnvironmentVariable("VANTORIX_BENCH_PERF");
     if (!perfFile.isEmpty() && tag == QLatin1String("full")) {
         perf.start(QStringLiteral("perf"),
-                   {QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-F"), QStringLiteral("2000"),
-                    QStringLiteral("-o"), perfFile, QStringLiteral("-p"), QString::number(pids.first())});
+                   {QStringLiteral("record"), QStringLiteral("--call-graph"), QStringLiteral("dwarf,32768"),
+                    QStringLiteral("-F"), QStringLiteral("1000"), QStringLiteral("-o"), perfFile, QStringLiteral("-p"),
+                    QString::number(pids.first())});
         perf.waitForStarted();
         idleFor(1000);
     }

@@ -347,16 +347,16 @@ void ClipboardManager::publish(QList<ClipboardItem> items)
     m_folded.clear();
     m_folded.reserve(m_items.size());
     // The history is published again after every copy: an item whose search
-    // text has the hash and length of the last publication keeps its folding.
+    // text is the one of the last publication (mostly the same string, shared)
+    // keeps its folding.
     QHash<QUuid, FoldedText> previous = std::exchange(m_foldedById, {});
     m_foldedById.reserve(m_items.size());
     for (const ClipboardItem &item : m_items) {
-        const QString text = item.searchText();
-        const size_t hash = qHash(text, 0);
+        QString text = item.searchText();
         const auto known = previous.constFind(item.id);
-        FoldedText folded = known != previous.cend() && known->textHash == hash && known->textLength == text.size()
+        FoldedText folded = known != previous.cend() && (known->text.isSharedWith(text) || known->text == text)
             ? *known
-            : FoldedText{hash, text.size(), foldedSearchText(text)};
+            : FoldedText{text, foldedSearchText(text)};
         m_folded << folded.folded;
         m_foldedById.insert(item.id, std::move(folded));
     }

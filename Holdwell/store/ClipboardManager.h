@@ -183,10 +183,9 @@ private:
     bool m_shared;
     QList<ClipboardItem> m_items;
     QList<QByteArray> m_folded; // each item's search text, folded once
-    // The foldings by item, with what identifies their text (its hash and length).
+    // The foldings by item, with the text folded (the item's own, shared).
     struct FoldedText {
-        size_t textHash = 0;
-        qsizetype textLength = 0;
+        QString text;
         QByteArray folded;
     };
     QHash<QUuid, FoldedText> m_foldedById;

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -244,6 +245,7 @@ void ClipboardUsageTracker::record(const ClipboardItem &item, Update update)
         fresh.lastUsedAt = now;
         fresh.days = 1;
         it = m_records.insert(key, fresh);
+        m_recordsAdded.insert(key);
     }
     if (secret)
         m_secretTexts.insert(key, *trackable);
@@ -289,42 +291,85 @@ void ClipboardUsageTracker::forgetAll()
 
 void ClipboardUsageTracker::retainRecords(const QList<ClipboardItem> &items)
 {
-    // The history is read again after every copy: an item's keys are worked
-    // out once (the folding, the grapheme count and the secrets labeller's
-    // expressions) and kept while the item's text stays the same.
-    QSet<QString> keys;
-    keys.reserve(items.size() * 2);
-    QHash<QUuid, ItemKeys> seen;
-    seen.reserve(items.size());
+    // The history is read again after every copy, mostly the same items: an
+    // item's keys are worked out once (the folding, the grapheme count and
+    // the secrets labeller's expressions) and kept while its text stays the
+    // same; each key counts the items that name it, so only the keys whose
+    // last item left (and the records added since) are looked at.
+    const quint64 reading = ++m_reading;
     for (const ClipboardItem &item : items) {
         if (!item.textContent)
             continue;
         const QString &text = *item.textContent;
-        const size_t hash = qHash(text, 0);
-        ItemKeys k;
-        const auto known = m_itemKeys.constFind(item.id);
-        if (known != m_itemKeys.cend() && known->textHash == hash && known->textLength == text.size()) {
-            k = *known;
-        } else {
-            k.textHash = hash;
-            k.textLength = text.size();
-            k.usageKey = usageKey(text);
-            if (const auto trackable = trackableText(text, kMaxTrackedTextLength))
-                k.recordKey = recordKey(*trackable);
+        auto known = m_itemKeys.find(item.id);
+        if (known != m_itemKeys.end()) {
+            if (known->text.isSharedWith(text) || known->text == text) {
+                known->reading = reading;
+                continue;
+            }
+            releaseKeys(*known);
         }
-        keys.insert(k.usageKey);
-        if (!k.recordKey.isEmpty())
-            keys.insert(k.recordKey);
-        seen.insert(item.id, std::move(k));
+        ItemKeys k;
+        k.text = text;
+        k.usageKey = usageKey(text);
+        if (const auto trackable = trackableText(text, kMaxTrackedTextLength))
+            k.recordKey = recordKey(*trackable);
+        k.reading = reading;
+        holdKeys(k);
+        m_itemKeys.insert(item.id, std::move(k));
     }
-    m_itemKeys = std::move(seen);
+    for (auto it = m_itemKeys.begin(); it != m_itemKeys.end();) {
+        if (it->reading == reading) {
+            ++it;
+            continue;
+        }
+        releaseKeys(*it);
+        it = m_itemKeys.erase(it);
+    }
     const qsizetype before = m_records.size();
-    m_records.removeIf(
-        [&keys](const QHash<QString, ClipboardUsageRecord>::iterator it) { return !keys.contains(it.key()); });
-    m_secretTexts.removeIf(
-        [this](const QHash<QString, QString>::iterator it) { return !m_records.contains(it.key()); });
+    const auto unnamed = [this](const QString &key) { return !m_keyUses.contains(key); };
+    if (std::exchange(m_checkAllRecords, false)) {
+        m_records.removeIf(
+            [&unnamed](const QHash<QString, ClipboardUsageRecord>::iterator it) { return unnamed(it.key()); });
+        m_secretTexts.removeIf(
+            [this](const QHash<QString, QString>::iterator it) { return !m_records.contains(it.key()); });
+    } else {
+        for (const QSet<QString> *keys : {&m_released, &m_recordsAdded})
+            for (const QString &key : *keys)
+                if (unnamed(key)) {
+                    m_records.remove(key);
+                    m_secretTexts.remove(key);
+                }
+    }
+    m_released.clear();
+    m_recordsAdded.clear();
     if (m_records.size() != before)
         saveRecords();
+}
+
+void ClipboardUsageTracker::holdKeys(const ItemKeys &keys)
+{
+    ++m_keyUses[keys.usageKey];
+    if (!keys.recordKey.isEmpty())
+        ++m_keyUses[keys.recordKey];
+}
+
+void ClipboardUsageTracker::releaseKeys(const ItemKeys &keys)
+{
+    releaseKey(keys.usageKey);
+    if (!keys.recordKey.isEmpty())
+        releaseKey(keys.recordKey);
+}
+
+void ClipboardUsageTracker::releaseKey(const QString &key)
+{
+    const auto it = m_keyUses.find(key);
+    if (it == m_keyUses.end())
+        return;
+    if (--*it <= 0) {
+        m_keyUses.erase(it);
+        m_released.insert(key);
+    }
 }
 
 void ClipboardUsageTracker::hideSuggestions(const QStringList &texts)
@@ -367,6 +412,7 @@ void ClipboardUsageTracker::pruneRecords()
 
 void ClipboardUsageTracker::loadRecords()
 {
+    m_checkAllRecords = true; // the file's records are asked at the next reading
     QFile file(usageFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;

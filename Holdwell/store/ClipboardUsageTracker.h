@@ -97,18 +97,31 @@ private:
     void scheduleSave();
     void pruneRecords();
 
-    // The keys an item of the history is filed under, with what identifies
-    // its text (its hash and length), kept between readings of the history.
+    // The keys an item of the history is filed under, with its text, kept
+    // between readings of the history (the text is the item's own, shared).
     struct ItemKeys {
-        size_t textHash = 0;
-        qsizetype textLength = 0;
+        QString text;
         QString usageKey;
         QString recordKey; // empty: the text is not counted
+        quint64 reading = 0; // the last reading that held the item
     };
+    // Counts a key's use by one more (or one fewer) item of the history; a
+    // key no item names any more is kept in `m_released` for the records.
+    void holdKeys(const ItemKeys &keys);
+    void releaseKeys(const ItemKeys &keys);
+    void releaseKey(const QString &key);
 
     Clock &m_clock;
     Scheduler &m_scheduler;
     QHash<QUuid, ItemKeys> m_itemKeys;
+    QHash<QString, int> m_keyUses; // the keys of m_itemKeys, each with its number of items
+    quint64 m_reading = 0;
+    // Since the last reading: keys no item names any more, and records added;
+    // the next reading drops those of them no item names. All records are
+    // asked before the first reading (the loaded file's).
+    QSet<QString> m_released;
+    QSet<QString> m_recordsAdded;
+    bool m_checkAllRecords = true;
     QString m_folder;
     QHash<QString, ClipboardUsageRecord> m_records;
     QHash<QString, QString> m_secretTexts;

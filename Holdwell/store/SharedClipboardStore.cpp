@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -288,6 +289,11 @@ void SharedClipboardStore::raiseRevision()
     exec(kRaiseRevision);
 }
 
+qint64 SharedClipboardStore::currentRevision()
+{
+    return readInteger("SELECT value FROM metadata WHERE key='revision'");
+}
+
 QStringList SharedClipboardStore::keepNewestRows()
 {
     // The rows after the newest 1000 (newest first, then by id) are the
@@ -301,6 +307,7 @@ QStringList SharedClipboardStore::keepNewestRows()
                                 "LIMIT ?) RETURNING fingerprint, payload",
                                 {double(rows - kMaxRows)});
     while (removed.step()) {
+        m_trimmed << removed.blob(0);
         const QString name = removed.text(0) + QStringLiteral(".png");
         const auto item = ClipboardItem::fromPayload(removed.blob(1));
         // A row that does not decode may name a file all the same: the
@@ -358,36 +365,78 @@ SharedClipboardStore::Snapshot SharedClipboardStore::snapshot(int limit)
 {
     QMutexLocker locker(&m_lock);
     Snapshot snapshot;
+    const int wanted = std::max(1, limit);
     transaction(true, [&] {
         snapshot.revision = readInteger("SELECT value FROM metadata WHERE key='revision'");
-        Statement rows = prepare("SELECT fingerprint, payload FROM clips ORDER BY modified DESC, id LIMIT ?",
-                                 {double(std::max(1, limit))});
-        // The history is read again after every change: a row whose payload
-        // is the one decoded last time (same hash and length) gives the same
-        // item without decoding its JSON again.
+        // Nobody changed a row since this connection last read or wrote the
+        // whole table: its rows are the ones known.
+        if (m_known && m_known->revision == snapshot.revision
+            && m_known->rows.size() + m_known->unreadable.size() <= wanted) {
+            snapshot.items.reserve(m_known->rows.size());
+            for (const KnownRow &row : std::as_const(m_known->rows))
+                snapshot.items << row.item;
+            snapshot.unreadable = int(m_known->unreadable.size());
+            return;
+        }
+        m_known.reset();
+        Statement rows = prepare("SELECT fingerprint, payload, id, modified FROM clips ORDER BY modified DESC, id "
+                                 "LIMIT ?",
+                                 {double(wanted)});
+        // A row whose payload is the one decoded last time (same hash and
+        // length) gives the same item without decoding its JSON again.
         QHash<QByteArray, DecodedRow> decoded;
-        decoded.reserve(std::min(limit, kMaxRows));
+        decoded.reserve(std::min(wanted, kMaxRows));
+        KnownTable table;
+        table.revision = snapshot.revision;
+        table.rows.reserve(std::min(wanted, kMaxRows));
+        qsizetype read = 0;
         while (rows.step()) {
+            ++read;
             const QByteArray print = rows.blob(0);
             const QByteArrayView payload = rows.bytes(1);
             const size_t hash = qHash(payload, 0);
             const auto known = m_decoded.constFind(print);
-            if (known != m_decoded.cend() && known->payloadHash == hash && known->payloadSize == payload.size()) {
-                snapshot.items << known->item;
-                decoded.insert(print, *known);
+            std::optional<ClipboardItem> item;
+            if (known != m_decoded.cend() && known->payloadHash == hash && known->payloadSize == payload.size())
+                item = known->item;
+            else
+                item = ClipboardItem::fromPayload(payload.toByteArray());
+            // One row another writer spoilt does not hide the others.
+            if (!item) {
+                ++snapshot.unreadable;
+                table.unreadable.insert(print);
                 continue;
             }
-            // One row another writer spoilt does not hide the others.
-            if (auto item = ClipboardItem::fromPayload(payload.toByteArray())) {
-                decoded.insert(print, DecodedRow{hash, payload.size(), *item});
-                snapshot.items << std::move(*item);
-            } else {
-                ++snapshot.unreadable;
-            }
+            decoded.insert(print, DecodedRow{hash, payload.size(), *item});
+            snapshot.items << *item;
+            table.rows << KnownRow{print, rows.blob(2), rows.real(3), std::move(*item)};
         }
         m_decoded = std::move(decoded);
+        // Known only when these are all the rows.
+        if (read < wanted || readInteger("SELECT COUNT(*) FROM clips") == read)
+            m_known = std::move(table);
     });
     return snapshot;
+}
+
+void SharedClipboardStore::placeKnownRow(KnownRow row)
+{
+    forgetKnownRow(row.fingerprint);
+    QList<KnownRow> &rows = m_known->rows;
+    // The reading's order: modified descending, then the id's bytes ascending.
+    qsizetype at = 0;
+    while (
+        at < rows.size()
+        && (rows.at(at).modified > row.modified || (rows.at(at).modified == row.modified && rows.at(at).id < row.id)))
+        ++at;
+    rows.insert(at, std::move(row));
+}
+
+void SharedClipboardStore::forgetKnownRow(const QByteArray &fingerprint)
+{
+    if (m_known->unreadable.remove(fingerprint))
+        return;
+    m_known->rows.removeIf([&fingerprint](const KnownRow &row) { return row.fingerprint == fingerprint; });
 }
 
 bool SharedClipboardStore::upsert(const ClipboardItem &item, const std::optional<QString> &imagesFolder, bool keepNewer)
@@ -436,9 +485,11 @@ bool SharedClipboardStore::upsert(const ClipboardItem &item, const std::optional
         copy.imageFileName = name;
         copy.imageData.reset();
     }
+    const QByteArray payload = copy.toPayload();
     exec("INSERT INTO clips VALUES (?, ?, ?, ?) ON CONFLICT(fingerprint) DO UPDATE SET id=excluded.id, "
          "modified=excluded.modified, payload=excluded.payload",
-         {print, copy.idString(), modified, copy.toPayload()});
+         {print, copy.idString(), modified, payload});
+    m_written = WrittenRow{print.toUtf8(), copy.idString().toUtf8(), modified, payload};
     return true;
 }
 
@@ -452,11 +503,35 @@ void SharedClipboardStore::add(const ClipboardItem &item, const std::optional<QS
     QStringList trimmedImages;
     try {
         transaction(false, [&] {
+            const qint64 before = m_known ? currentRevision() : -1;
+            m_written.reset();
+            m_trimmed.clear();
             upsert(item, imagesFolder, false);
             trimmedImages = keepNewestRows();
             raiseRevision();
+            // The table known is the one this write changed: it follows the
+            // write (the row placed by its time, the trimmed ones dropped).
+            if (!m_known || m_known->revision != before || !m_written) {
+                m_known.reset();
+                return;
+            }
+            std::optional<ClipboardItem> stored = ClipboardItem::fromPayload(m_written->payload);
+            if (!stored) {
+                m_known.reset();
+                return;
+            }
+            m_decoded.insert(
+                m_written->fingerprint,
+                DecodedRow{qHash(QByteArrayView(m_written->payload), 0), m_written->payload.size(), *stored});
+            placeKnownRow(KnownRow{m_written->fingerprint, m_written->id, m_written->modified, std::move(*stored)});
+            for (const QByteArray &print : std::as_const(m_trimmed)) {
+                forgetKnownRow(print);
+                m_decoded.remove(print);
+            }
+            m_known->revision = before + 1;
         });
     } catch (...) {
+        m_known.reset();
         m_sweepDue = true;
         throw;
     }
@@ -480,10 +555,27 @@ void SharedClipboardStore::add(const ClipboardItem &item, const std::optional<QS
 void SharedClipboardStore::deleteItem(const QUuid &id)
 {
     QMutexLocker locker(&m_lock);
-    transaction(false, [&] {
-        exec("DELETE FROM clips WHERE id=?", {id.toString(QUuid::WithoutBraces).toUpper()});
-        raiseRevision();
-    });
+    try {
+        transaction(false, [&] {
+            const qint64 before = m_known ? currentRevision() : -1;
+            Statement removed = prepare("DELETE FROM clips WHERE id=? RETURNING fingerprint",
+                                        {id.toString(QUuid::WithoutBraces).toUpper()});
+            QList<QByteArray> prints;
+            while (removed.step())
+                prints << removed.blob(0);
+            raiseRevision();
+            if (!m_known || m_known->revision != before) {
+                m_known.reset();
+                return;
+            }
+            for (const QByteArray &print : std::as_const(prints))
+                forgetKnownRow(print);
+            m_known->revision = before + 1;
+        });
+    } catch (...) {
+        m_known.reset();
+        throw;
+    }
     transaction(false, [this] { removeOrphanImagesLocked(); });
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
@@ -491,17 +583,41 @@ void SharedClipboardStore::deleteItem(const QUuid &id)
 void SharedClipboardStore::touch(const QUuid &id, const QDateTime &now)
 {
     QMutexLocker locker(&m_lock);
-    transaction(false, [&] {
-        exec("UPDATE clips SET modified=? WHERE id=?",
-             {double(now.toMSecsSinceEpoch()) / 1000.0, id.toString(QUuid::WithoutBraces).toUpper()});
-        if (sqlite3_changes(m_db) > 0)
+    try {
+        transaction(false, [&] {
+            const qint64 before = m_known ? currentRevision() : -1;
+            const double modified = double(now.toMSecsSinceEpoch()) / 1000.0;
+            const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
+            exec("UPDATE clips SET modified=? WHERE id=?", {modified, idText});
+            if (sqlite3_changes(m_db) == 0)
+                return;
             raiseRevision();
-    });
+            if (!m_known || m_known->revision != before) {
+                m_known.reset();
+                return;
+            }
+            const QByteArray key = idText.toUtf8();
+            const auto row = std::find_if(m_known->rows.cbegin(), m_known->rows.cend(),
+                                          [&key](const KnownRow &r) { return r.id == key; });
+            if (row == m_known->rows.cend()) {
+                m_known.reset(); // an unreadable row moved: read again
+                return;
+            }
+            KnownRow moved = *row;
+            moved.modified = modified;
+            placeKnownRow(std::move(moved));
+            m_known->revision = before + 1;
+        });
+    } catch (...) {
+        m_known.reset();
+        throw;
+    }
 }
 
 void SharedClipboardStore::deleteAll()
 {
     QMutexLocker locker(&m_lock);
+    m_known.reset();
     transaction(false, [this] {
         exec("DELETE FROM clips");
         raiseRevision();
@@ -546,6 +662,7 @@ bool SharedClipboardStore::importLegacyHistory(const QString &folder, const QStr
     if (!QFileInfo::exists(historyFile))
         return false;
     QMutexLocker locker(&m_lock);
+    m_known.reset();
     bool imported = false;
     transaction(false, [&] {
         const QString marker = QStringLiteral("imported:") + name;

@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -137,6 +138,7 @@ private:
     void transaction(bool deferred, Body body);
     [[noreturn]] void fail() const;
     void raiseRevision();
+    qint64 currentRevision(); // inside a transaction
     // The image file names of the rows it deleted.
     QStringList keepNewestRows();
     void removeImagesOfRemovedRows(const QStringList &names);
@@ -150,7 +152,7 @@ private:
     // Prepared statements by their text, kept for the connection's life.
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     QMutex m_lock;
-    // The rows the last snapshot decoded, by fingerprint: what identifies
+    // The rows the last reading decoded, by fingerprint: what identifies
     // their payload (its hash and length) and the item it gave.
     struct DecodedRow {
         size_t payloadHash = 0;
@@ -158,6 +160,37 @@ private:
         ClipboardItem item;
     };
     QHash<QByteArray, DecodedRow> m_decoded;
+    // The whole table as the last reading left it, kept up to date by this
+    // connection's own adds and touches: while the revision is the one it
+    // was read or written at, no other writer changed a row, and a snapshot
+    // is answered from it without reading the rows again. Any change it
+    // cannot follow (another writer's, a delete, an import, a failed write)
+    // drops it, and the next snapshot reads the table.
+    struct KnownRow {
+        QByteArray fingerprint;
+        QByteArray id; // the id column's text, the order's second key
+        double modified = 0;
+        ClipboardItem item;
+    };
+    struct KnownTable {
+        qint64 revision = 0;
+        QList<KnownRow> rows; // in the reading's order: newest first, then by id
+        QSet<QByteArray> unreadable; // fingerprints of rows whose payload does not decode
+    };
+    std::optional<KnownTable> m_known;
+    // Places the row in m_known by (modified DESC, id), replacing the row of
+    // its fingerprint.
+    void placeKnownRow(KnownRow row);
+    void forgetKnownRow(const QByteArray &fingerprint);
+    // The payload and keys of the row upsert() wrote last.
+    struct WrittenRow {
+        QByteArray fingerprint;
+        QByteArray id;
+        double modified = 0;
+        QByteArray payload;
+    };
+    std::optional<WrittenRow> m_written;
+    QList<QByteArray> m_trimmed; // fingerprints keepNewestRows() deleted
     int m_addsSinceSweep = 0;
     bool m_sweepDue = true; // the first add sweeps what earlier runs left
 };

@@ -255,11 +255,27 @@ public:
         offerArticles();
 
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            m_bar = std::make_unique<ScreenReaderBarPanel>(*m_center);
-            m_mark = std::make_unique<WordHighlightWindow>(*m_center, m_center->host().accent);
-            m_button = std::make_unique<SelectionReadButtonPanel>(*m_center, m_center->host().accent);
-            // The button is made at its first offer: a launch that shows no
-            // text reads no font.
+            // The reader's bar, its word mark and its selection button are
+            // made when the reader first asks for them (the first reading, a
+            // selection): a launch makes no window it does not show. Each
+            // follows the state at once when made.
+            ScreenReaderCenter *reader = m_center.get();
+            QObject::connect(reader, &ScreenReaderCenter::barStateChanged, reader, [this, reader] {
+                if (!m_bar && reader->barVisible())
+                    m_bar = std::make_unique<ScreenReaderBarPanel>(*reader);
+            });
+            QObject::connect(reader, &ScreenReaderCenter::markChanged, reader, [this, reader] {
+                if (!m_mark && reader->mark()) {
+                    m_mark = std::make_unique<WordHighlightWindow>(*reader, reader->host().accent);
+                    m_mark->moveTo(reader->mark());
+                }
+            });
+            QObject::connect(reader, &ScreenReaderCenter::buttonChanged, reader, [this, reader] {
+                if (!m_button && reader->buttonPoint())
+                    m_button = std::make_unique<SelectionReadButtonPanel>(*reader, reader->host().accent);
+            });
+            // The article button likewise, at its first offer: a launch that
+            // shows no text reads no font.
             QObject::connect(m_articles.get(), &ArticleOffer::offerChanged, m_articles.get(), [this] {
                 if (!m_articleButton && m_articles->shown())
                     m_articleButton = std::make_unique<ArticleReadButtonPanel>(*m_articles, m_center->host().accent);

@@ -6,12 +6,16 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
+// By the bytes as unsigned values, a shorter prefix first (memcmp's order,
+// which compares whole words at a time, unlike a loop over the characters).
 bool lessBytes(QByteArrayView a, QByteArrayView b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return uchar(x) < uchar(y); });
+    const qsizetype common = std::min(a.size(), b.size());
+    const int c = common > 0 ? std::memcmp(a.data(), b.data(), size_t(common)) : 0;
+    return c != 0 ? c < 0 : a.size() < b.size();
 }
 
 // A word as a name candidate: a capital first letter and no apostrophe

@@ -121,6 +121,21 @@ private Q_SLOTS:
         tracker.recordCopy(again);
         tracker.retainRecords({again, note, other});
         QVERIFY(tracker.records().contains(noteKey));
+        // Two items filed under one key: the record stays while either is
+        // in the history, and goes with the last of them.
+        const ClipboardItem spaced = copiedText("Quarterly  Notes for  Monday");
+        QCOMPARE(ClipboardUsageTracker::usageKey(*spaced.textContent), noteKey);
+        tracker.retainRecords({again, spaced, note, other});
+        tracker.retainRecords({spaced, note, other});
+        QVERIFY(tracker.records().contains(noteKey));
+        tracker.retainRecords({note, other});
+        QVERIFY(!tracker.records().contains(noteKey));
+        // A text counted whose item is in no reading (set aside by the store)
+        // is dropped by the next one.
+        tracker.recordCopy(copiedText("never stored in the history"));
+        QCOMPARE(tracker.records().size(), 2);
+        tracker.retainRecords({note, other});
+        QCOMPARE(tracker.records().size(), 1);
     }
 
     void leastUsedThenOldestArePruned()

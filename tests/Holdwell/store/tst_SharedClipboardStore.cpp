@@ -1,7 +1,8 @@
 // The shared clipboard store in a folder of its own: fingerprints, one row per
 // content, the 1000-row limit and its image files, the refused newer format,
 // the one-time legacy import, file modes, and a deleted text gone from every
-// file of the folder.
+// file of the folder; the rows kept in memory after this store's own writes
+// against a fresh reading, and other writers' changes still seen.
 
 #include "Holdwell/store/SharedClipboardStore.h"
 
@@ -50,6 +51,22 @@ void execRaw(const QString &db, const char *sql)
     QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
     QCOMPARE(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
+}
+
+// What a reading gives, comparable as a whole: each item's payload in order.
+QList<QByteArray> payloads(const SharedClipboardStore::Snapshot &snap)
+{
+    QList<QByteArray> out;
+    for (const ClipboardItem &item : snap.items)
+        out << item.toPayload();
+    return out;
+}
+
+// The rows as a fresh connection reads them from the file.
+SharedClipboardStore::Snapshot freshReading(const QString &folder)
+{
+    SharedClipboardStore other(folder);
+    return other.snapshot(2000);
 }
 } // namespace
 
@@ -233,6 +250,94 @@ private Q_SLOTS:
         QVERIFY(folderHolds(dir.path(), "kept line"));
         store.deleteAll();
         QVERIFY(!folderHolds(dir.path(), "kept line"));
+    }
+
+    // After each of this store's own changes the history it answers (kept in
+    // memory, not read again) is the one a fresh connection reads from the
+    // file: the order by time then id, the same content moved to its new
+    // time, an older time placed below newer rows, touches, deletes, the
+    // oldest row trimmed at 1,000, and a row another writer spoilt.
+    void ownChangesGiveWhatTheFileHolds()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/h";
+        SharedClipboardStore store(folder);
+        const auto agrees = [&](const char *step) {
+            const auto ours = store.snapshot(SharedClipboardStore::kMaxRows);
+            const auto fresh = freshReading(folder);
+            if (ours.revision != fresh.revision || payloads(ours) != payloads(fresh)
+                || ours.unreadable != fresh.unreadable)
+                qWarning("after %s: %lld rows at revision %lld (%d unreadable), the file %lld at %lld (%d)", step,
+                         qint64(ours.items.size()), ours.revision, ours.unreadable, qint64(fresh.items.size()),
+                         fresh.revision, fresh.unreadable);
+            return ours.revision == fresh.revision && payloads(ours) == payloads(fresh)
+                && ours.unreadable == fresh.unreadable;
+        };
+        QVERIFY(agrees("opening"));
+        const ClipboardItem a = textAt("a", 10);
+        store.add(a);
+        store.add(textAt("b", 20));
+        QVERIFY(agrees("two adds"));
+        store.add(textAt("older", 5)); // below both
+        store.add(textAt("same time", 20)); // beside "b", by id
+        QVERIFY(agrees("an older and an equal time"));
+        store.add(textAt("a", 30)); // the same content: moves up, keeps its id
+        QVERIFY(agrees("the same content again"));
+        QCOMPARE(store.snapshot(10).items.first().id, a.id);
+        store.touch(a.id, kStart.addSecs(1));
+        QVERIFY(agrees("a touch down"));
+        store.touch(QUuid::createUuid(), kStart.addSecs(50));
+        QVERIFY(agrees("a touch of no row"));
+        store.deleteItem(a.id);
+        QVERIFY(agrees("a delete"));
+        store.add(ClipboardItem::image("IMG", kStart.addSecs(40)));
+        QVERIFY(agrees("an image"));
+        // Another writer's spoilt row, then our own writes beside it.
+        execRaw(store.databasePath(),
+                "INSERT INTO clips VALUES ('ff', 'BAD', 0.5, x'7b7b'); "
+                "UPDATE metadata SET value=value+1 WHERE key='revision'");
+        QVERIFY(agrees("another writer's spoilt row"));
+        for (int i = 0; i < 1000; ++i)
+            store.add(textAt(QString::number(i), 100 + i));
+        QVERIFY(agrees("a thousand adds, the oldest trimmed"));
+        QCOMPARE(store.snapshot(2000).items.size(), 1000);
+        store.deleteAll();
+        QVERIFY(agrees("clearing"));
+        store.add(textAt("after", 5000));
+        QVERIFY(agrees("an add after clearing"));
+    }
+
+    // Another writer's add, touch or delete, between this store's reading and
+    // its next write, is in the next reading: nothing of it is covered by
+    // the rows this store keeps.
+    void otherWritersChangesAreSeen()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/h";
+        SharedClipboardStore store(folder);
+        SharedClipboardStore other(folder);
+        const ClipboardItem mine = textAt("mine", 1);
+        store.add(mine);
+        QCOMPARE(store.snapshot(10).items.size(), 1);
+        const ClipboardItem theirs = textAt("theirs", 2);
+        other.add(theirs);
+        store.add(textAt("mine again", 3));
+        QCOMPARE(payloads(store.snapshot(10)), payloads(other.snapshot(10)));
+        QCOMPARE(store.snapshot(10).items.size(), 3);
+        other.touch(mine.id, kStart.addSecs(9));
+        QCOMPARE(store.snapshot(10).items.first().id, mine.id);
+        other.deleteItem(theirs.id);
+        store.touch(mine.id, kStart.addSecs(10));
+        QCOMPARE(payloads(store.snapshot(10)), payloads(freshReading(folder)));
+        QCOMPARE(store.snapshot(10).items.size(), 2);
+        // A change of a row's payload by hand, the revision raised as every writer does.
+        execRaw(store.databasePath(),
+                "UPDATE clips SET payload=x'7b7b' WHERE id=(SELECT id FROM clips "
+                "ORDER BY modified ASC LIMIT 1); "
+                "UPDATE metadata SET value=value+1 WHERE key='revision'");
+        const auto afterHand = store.snapshot(10);
+        QCOMPARE(afterHand.items.size(), 1);
+        QCOMPARE(afterHand.unreadable, 1);
     }
 };
 
