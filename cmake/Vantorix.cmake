@@ -148,19 +148,20 @@ function(vantorix_soname_definition target library define)
 endfunction()
 
 # Precompiled Qt headers, shared. A unity build already reads the Qt headers
-# once per batch, so a header precompiled for each target saves nothing on a
+# once per batch, so a header precompiled for each target saves little on a
 # target of one or two batches and costs its own compile (the build had that
-# once, and it lost). Two headers for the whole build instead, each made once by a
-# target of its own and reused by every other (REUSE_FROM): vantorix_pch_core
-# (Qt Core, Network's requests, QCoro and the standard library) and
-# vantorix_pch_widgets (that and Qt Gui and Widgets). GCC uses a precompiled header only where every macro defined
-# when it was made is defined alike, so the makers link Qt alone and the build
-# defines the rest alike everywhere (-pthread, see CMakeLists.txt); each
-# target takes the widgets header when it links Qt Widgets (its defines include
-# QT_WIDGETS_LIB), the core one otherwise. QtTest stays out: its headers read the
-# test's own folders (QT_TESTCASE_SOURCEDIR). -DVANTORIX_PRECOMPILED_HEADERS=OFF
-# builds without them; with -DCMAKE_UNITY_BUILD=OFF as well, that is the build
-# that shows a file missing an include.
+# once, and it lost). Two headers for the whole build instead, each made once
+# by a target of its own and reused by every other (REUSE_FROM):
+# vantorix_pch_core (Qt Core, Network's requests, QCoro and the standard
+# library) and vantorix_pch_widgets (that and Qt Gui and Widgets). GCC uses a
+# precompiled header only where every macro defined when it was made is
+# defined alike, so the makers link Qt alone and the build defines the rest
+# alike everywhere (-pthread, see CMakeLists.txt); a target takes the widgets
+# header when it links Qt Widgets (its defines include QT_WIDGETS_LIB), the
+# core one otherwise. QtTest stays out: its headers read the test's own
+# folders (QT_TESTCASE_SOURCEDIR). -DVANTORIX_PRECOMPILED_HEADERS=OFF builds
+# without them; with -DCMAKE_UNITY_BUILD=OFF as well, that is the build that
+# shows a file missing an include.
 option(VANTORIX_PRECOMPILED_HEADERS "Share two precompiled Qt headers across the build" ON)
 set(VANTORIX_PCH_CORE
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
