@@ -1,7 +1,4 @@
 # Helpers shared by every folder's CMakeLists.txt.
-#
-# No precompiled headers: measured on 2 cores, a target's precompiled header
-# (about 160 MB, mapped by every compile) cost more than it saved.
 
 # vantorix_library(<target> SOURCES ... [LINKS ...])
 # One static library per subsystem folder. Code includes a header by its rooted
@@ -148,4 +145,135 @@ function(vantorix_soname_definition target library define)
     endif()
     target_compile_definitions(${target} PRIVATE ${define}="${soname}")
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+endfunction()
+
+# Precompiled Qt headers, shared. A unity build already reads the Qt headers
+# once per batch, so a header precompiled for each target saves little on a
+# target of one or two batches and costs its own compile (the build had that
+# once, and it lost). Two headers for the whole build instead, each made once
+# by a target of its own and reused by every other (REUSE_FROM):
+# vantorix_pch_core (Qt Core, Network's requests, QCoro and the standard
+# library) and vantorix_pch_widgets (that and Qt Gui and Widgets). GCC uses a
+# precompiled header only where every macro defined when it was made is
+# defined alike, so the makers link Qt alone and the build defines the rest
+# alike everywhere (-pthread, see CMakeLists.txt); a target takes the widgets
+# header when it links Qt Widgets (its defines include QT_WIDGETS_LIB), the
+# core one otherwise. QtTest stays out: its headers read the test's own
+# folders (QT_TESTCASE_SOURCEDIR). -DVANTORIX_PRECOMPILED_HEADERS=OFF builds
+# without them; with -DCMAKE_UNITY_BUILD=OFF as well, that is the build that
+# shows a file missing an include.
+option(VANTORIX_PRECOMPILED_HEADERS "Share two precompiled Qt headers across the build" ON)
+set(VANTORIX_PCH_CORE
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
+    <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QLocale> <QMap> <QMetaObject>
+    <QMutex> <QObject> <QPointer> <QProcess> <QRegularExpression> <QScopeGuard> <QSet>
+    <QStandardPaths> <QString> <QStringList> <QThread> <QTimer> <QUrl> <QUuid> <QVariantMap>
+    <QCoroFuture> <QCoroNetworkReply> <QCoroSignal> <QCoroTask>
+    <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+    <algorithm> <functional> <memory> <optional> <vector>)
+set(VANTORIX_PCH_WIDGETS ${VANTORIX_PCH_CORE}
+    <QApplication> <QColor> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMouseEvent>
+    <QPainter> <QPainterPath> <QPlainTextEdit> <QPushButton> <QScreen> <QScrollArea>
+    <QToolButton> <QVBoxLayout> <QWidget>)
+
+# True in <out> when <target> links <wanted>, directly or through what it links.
+function(vantorix_links target wanted out)
+    set(seen "")
+    set(queue ${target})
+    set(found FALSE)
+    while(queue)
+        list(POP_FRONT queue item)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(item MATCHES "^\\$<" OR NOT TARGET ${item} OR item IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        get_target_property(aliased ${item} ALIASED_TARGET)
+        if(aliased)
+            list(APPEND queue ${aliased})
+            continue()
+        endif()
+        if(item STREQUAL wanted)
+            set(found TRUE)
+            break()
+        endif()
+        get_target_property(type ${item} TYPE)
+        get_target_property(imported ${item} IMPORTED)
+        if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(libs ${item} LINK_LIBRARIES)
+            if(libs)
+                list(APPEND queue ${libs})
+            endif()
+        endif()
+        get_target_property(libs ${item} INTERFACE_LINK_LIBRARIES)
+        if(libs)
+            list(APPEND queue ${libs})
+        endif()
+    endwhile()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# vantorix_use_precompiled_headers(<folder>)
+# Every static library and executable under <folder> that links Qt Core reuses
+# one of the two precompiled headers. A module (a plug-in of hidden symbols) is
+# compiled with other flags and keeps to its own headers.
+function(vantorix_use_precompiled_headers folder)
+    if(NOT VANTORIX_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    if(NOT TARGET vantorix_pch_core)
+        file(WRITE ${CMAKE_BINARY_DIR}/pch/pch.cpp.in "// Makes the build's shared precompiled header.\n")
+        configure_file(${CMAKE_BINARY_DIR}/pch/pch.cpp.in ${CMAKE_BINARY_DIR}/pch/pch.cpp COPYONLY)
+        add_library(vantorix_pch_core STATIC ${CMAKE_BINARY_DIR}/pch/pch.cpp)
+        add_library(vantorix_pch_widgets STATIC ${CMAKE_BINARY_DIR}/pch/pch.cpp)
+        target_link_libraries(vantorix_pch_core PRIVATE Qt6::Core QCoro6::Core)
+        target_link_libraries(vantorix_pch_widgets PRIVATE Qt6::Widgets QCoro6::Core)
+        foreach(maker vantorix_pch_core vantorix_pch_widgets)
+            # Qt Network's headers without its QT_NETWORK_LIB, which a target
+            # that links no network would lack.
+            target_include_directories(${maker} PRIVATE
+                $<TARGET_PROPERTY:Qt6::Network,INTERFACE_INCLUDE_DIRECTORIES>
+                $<TARGET_PROPERTY:QCoro6::Network,INTERFACE_INCLUDE_DIRECTORIES>)
+        endforeach()
+        target_precompile_headers(vantorix_pch_core PRIVATE ${VANTORIX_PCH_CORE})
+        target_precompile_headers(vantorix_pch_widgets PRIVATE ${VANTORIX_PCH_WIDGETS})
+        set_target_properties(vantorix_pch_core vantorix_pch_widgets PROPERTIES UNITY_BUILD OFF)
+    endif()
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR target MATCHES "^vantorix_pch_")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+        if(NOT sources)
+            continue()
+        endif()
+        # The sources include their moc output, so automoc's own file is all but
+        # empty: reading the precompiled header would be most of its compile.
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
+            if(NOT autogen)
+                get_target_property(binary_dir ${target} BINARY_DIR)
+                set(autogen ${binary_dir}/${target}_autogen)
+            endif()
+            set_source_files_properties(${autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+        vantorix_links(${target} Qt6::Widgets widgets)
+        if(widgets)
+            target_precompile_headers(${target} REUSE_FROM vantorix_pch_widgets)
+        else()
+            vantorix_links(${target} Qt6::Core core)
+            if(core)
+                target_precompile_headers(${target} REUSE_FROM vantorix_pch_core)
+            endif()
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        vantorix_use_precompiled_headers(${subfolder})
+    endforeach()
 endfunction()
