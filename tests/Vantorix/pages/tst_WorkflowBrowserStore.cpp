@@ -90,7 +90,12 @@ private Q_SLOTS:
                                                             QStringLiteral("dee@example.com"));
         QCOMPARE(folders.size(), 2);
         QVERIFY(QDir().mkpath(folders.first()));
-        QCoro::waitFor(rig.store->clearWebsiteData(QStringLiteral("dee@example.com")));
+        bool cleared = false;
+        QCoro::connect(rig.store->clearWebsiteData(QStringLiteral("dee@example.com")), rig.store.get(),
+                       [&cleared] { cleared = true; });
+        // Within the store's bound for it, with room for a busy machine.
+        QTRY_VERIFY2_WITH_TIMEOUT(cleared, qPrintable(rig.log().join(QStringLiteral(" / "))),
+                                  2 * WorkflowBrowserStore::kClearBoundMs);
         QVERIFY2(rig.log().count(QStringLiteral("end ") + dee) == 2, qPrintable(rig.log().join(QStringLiteral(" / "))));
         QVERIFY(!QDir(folders.first()).exists());
     }

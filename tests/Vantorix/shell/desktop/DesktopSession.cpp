@@ -306,6 +306,12 @@ bool waitForText(LinuxAccessibility &accessibility, qint64 pid, const QString &t
 
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
 {
+    return controlNamed(accessibility, pid,
+                        QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(name))));
+}
+
+std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QRegularExpression &name)
+{
     std::optional<QRectF> found;
     QThreadPool reader;
     reader.start([&] {
@@ -316,7 +322,7 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
                     if (found || depth > 40)
                         return;
                     // Shown, and not a label that reads the same.
-                    if (tree.text(node, QStringLiteral("AXTitle")) == name
+                    if (name.match(tree.text(node, QStringLiteral("AXTitle")).value_or(QString())).hasMatch()
                         && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
                         && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
                         const std::optional<QRectF> frame = tree.frame(node);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -61,6 +62,8 @@ QString describeActiveWindow();
 // accessible name, read through the accessibility bus off the GUI thread
 // while the stand-in keeps answering; none after 10 s.
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name);
+// The same for a name that matches the expression.
+std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QRegularExpression &name);
 // Whether any shown node of the program's windows reads `text` (a label's
 // text or a control's name); with `where`, every such node's place on screen.
 bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where = nullptr);

@@ -12,6 +12,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -78,7 +79,11 @@ private Q_SLOTS:
                      [&] { return app.log().count(QStringLiteral("[DesktopWindow] Page: Analytics")) >= 2; }, 5000),
                  qPrintable(app.log()));
 
-        QVERIFY2(clickControl(app, accessibility, QStringLiteral("Notes")), "the list shows no Notes row");
+        // The row is named as a screen reader says it: "Notes, 5 words, 42% of your words".
+        const std::optional<QRect> notes = desktop::controlNamed(accessibility, app.pid(),
+                                                                 QRegularExpression(QStringLiteral("^Notes, ")));
+        QVERIFY2(notes, "the list shows no Notes row");
+        desktop::click(notes->center());
         QVERIFY2(app.waitForLog(QStringLiteral("[AnalyticsPage] History of Notes"), 5000), qPrintable(app.log()));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: History"), 5000), qPrintable(app.log()));
         // What the page draws: the Notes dictation, not the Terminal one.
