@@ -7,6 +7,7 @@
 // employee's accent at its right, opens its employee switcher, and, once
 // collapsed to its bubble, closes when the bubble is dragged onto the trash.
 
+#include "ChatDesktop.h"
 #include "DesktopSession.h"
 
 #include "chat/AIEmployee.h"
@@ -217,10 +218,7 @@ private Q_SLOTS:
         written->synchronize();
         desktop::App app;
         devservice::AgentStandIn::install(app.service());
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
+        QVERIFY(chatdesktop::startOnHome(app));
         const std::optional<QRect> more = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("More"));
         QVERIFY(more);
         desktop::click(more->center());
@@ -257,29 +255,11 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
-        using Step = devservice::AgentStandIn::Step;
-        devservice::AgentStandIn::Script script;
-        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Launch on **Monday**.")}}),
-                        Step::event("done")};
-        agent->scriptTurn(script);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
-        // The sidebar's picker, Agents, then the first employee of the list.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-        QTest::qWait(500);
-        desktop::click(frame.topLeft() + QPoint(130, 169));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        chatdesktop::agentReplies(app, QStringLiteral("Launch on **Monday**."));
+        QVERIFY(chatdesktop::startOnHome(app));
+        QVERIFY(chatdesktop::openFirstEmployee(app, chatdesktop::mainWindow()));
         const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
         QVERIFY(popOut);
         desktop::click(popOut->center());
@@ -379,19 +359,13 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY(chatdesktop::startOnHome(app));
+        const QString window = chatdesktop::mainWindow();
+        QVERIFY(!window.isEmpty());
+        const QRect frame = desktop::windowGeometry(window);
+        chatdesktop::openAgents(frame);
         // The last of the list: a name that only the sidebar shows.
         const AIEmployee first = employeeorder::sortedForDisplay(AIEmployee::defaultRoster()).last();
         const std::optional<QRect> row = desktop::controlNamed(accessibility, app.pid(), first.name);
@@ -432,20 +406,13 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
-        // The sidebar's picker and its second entry, Agents.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY(chatdesktop::startOnHome(app));
+        const QString window = chatdesktop::mainWindow();
+        QVERIFY(!window.isEmpty());
+        const QRect frame = desktop::windowGeometry(window);
+        chatdesktop::openAgents(frame);
         QTest::qWait(500);
         const std::optional<QRect> add = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("New agent"));
         QVERIFY(add);

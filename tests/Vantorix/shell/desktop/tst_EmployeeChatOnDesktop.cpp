@@ -4,6 +4,7 @@
 // and Return run an agent turn on the stand-in, and the answer is kept in the
 // employee's thread on disk when the program quits.
 
+#include "ChatDesktop.h"
 #include "DesktopSession.h"
 
 #include "devservice/DevServiceState.h"
@@ -24,12 +25,6 @@
 
 namespace {
 
-QString employeePageWindow()
-{
-    const QStringList windows = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$"));
-    return windows.isEmpty() ? QString() : windows.first();
-}
-
 void employeePageSnapshot(const QString &name)
 {
     const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
@@ -46,44 +41,11 @@ private Q_SLOTS:
     {
         if (!desktop::haveDesktop())
             QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
-        using Step = devservice::AgentStandIn::Step;
-        devservice::AgentStandIn::Script script;
-        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Launch on **Monday**.")}}),
-                        Step::event("done")};
-        agent->scriptTurn(script);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        const QRect icon = desktop::waitForTrayIcon();
-        QVERIFY(!icon.isEmpty());
-        desktop::click(icon.center());
-        QStringList panels;
-        QVERIFY(QTest::qWaitFor(
-            [&panels] {
-                panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"));
-                return !panels.isEmpty();
-            },
-            5000));
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
-        QVERIFY(QTest::qWaitFor([] { return !employeePageWindow().isEmpty(); }, 5000));
-        const QString window = employeePageWindow();
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home")), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(window);
-        // The sidebar's picker (below the title) and its second entry, Agents;
-        // then the first employee of the list.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-        QTest::qWait(500);
-        desktop::click(frame.topLeft() + QPoint(130, 169));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        chatdesktop::agentReplies(app, QStringLiteral("Launch on **Monday**."));
+        QVERIFY(chatdesktop::startOnHome(app, 15000));
+        QVERIFY(chatdesktop::openFirstEmployee(app, chatdesktop::mainWindow()));
         // The page gives its composer the focus: a question and Return.
         QTest::qWait(1000);
         desktop::run(QStringLiteral("xdotool"),

@@ -8,6 +8,7 @@
 // its items, switches the employee and opens the main window, which then has
 // its frame back.
 
+#include "ChatDesktop.h"
 #include "DesktopSession.h"
 
 #include "chat/AIEmployee.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -44,28 +44,15 @@ struct Described {
 std::optional<Described> nodeDescribed(LinuxAccessibility &accessibility, qint64 pid, const QString &description)
 {
     std::optional<Described> found;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (found || depth > 40)
-                    return;
-                if (tree.text(node, QStringLiteral("AXDescription")) == description
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
-                    const std::optional<QRectF> frame = tree.frame(node);
-                    found = Described{tree.text(node, QStringLiteral("AXTitle")).value_or(QString()),
-                                      frame ? frame->toRect() : QRect()};
-                    return;
-                }
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXDescription")) != description
+            || !tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            return false;
+        const std::optional<QRectF> frame = tree.frame(node);
+        found = Described{tree.text(node, QStringLiteral("AXTitle")).value_or(QString()),
+                          frame ? frame->toRect() : QRect()};
+        return true;
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
     return found;
 }
 
@@ -129,30 +116,12 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
-        using Step = devservice::AgentStandIn::Step;
-        devservice::AgentStandIn::Script script;
-        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Two steps have none.")}}),
-                        Step::event("done")};
-        agent->scriptTurn(script);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QString main = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first();
-        const QRect frame = desktop::windowGeometry(main);
-        // The sidebar's picker, Agents, then the first employee of the list.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        key(QStringLiteral("Down"));
-        key(QStringLiteral("Return"));
-        QTest::qWait(500);
-        desktop::click(frame.topLeft() + QPoint(130, 169));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        chatdesktop::agentReplies(app, QStringLiteral("Two steps have none."));
+        QVERIFY(chatdesktop::startOnHome(app));
+        const QString main = chatdesktop::mainWindow();
+        QVERIFY(chatdesktop::openFirstEmployee(app, main));
         const QRect before = desktop::windowGeometry(main);
         const QRect screen(0, 0, 1280, 800); // scripts/with-desktop's screen
         QVERIFY2(screen.contains(before), qPrintable(rectText(before)));
