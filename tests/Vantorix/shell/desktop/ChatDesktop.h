@@ -10,8 +10,12 @@
 #include "devservice/agent/AgentStandIn.h"
 #include "settings/core/SettingsPagesSettings.h"
 
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -89,6 +93,34 @@ inline void openAgents(const QRect &frame)
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000))
         return failedStep(app, "the first employee's page did not open");
     return true;
+}
+
+// The employees' threads as the program keeps them, one after the other.
+inline QString keptThreads()
+{
+    const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
+    QStringList kept;
+    for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile file(threads.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            kept << QString::fromUtf8(file.readAll());
+    }
+    return kept.join('\n');
+}
+
+// Keeps `shot` as name.png in VANTORIX_DESKTOP_SNAPSHOTS when that is set.
+inline void snapshot(const QImage &shot, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
+    if (!dir.isEmpty())
+        shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The same for the screen as it is now (read only when snapshots are kept).
+inline void snapshot(const QString &name)
+{
+    if (!qEnvironmentVariableIsEmpty("VANTORIX_DESKTOP_SNAPSHOTS"))
+        snapshot(desktop::screenshot(), name);
 }
 
 } // namespace chatdesktop

@@ -22,7 +22,6 @@
 
 #include "support/TestRunner.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -35,25 +34,6 @@ QString chatHubWindow()
 {
     const QStringList windows = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Chat Hub"));
     return windows.isEmpty() ? QString() : windows.first();
-}
-
-QString keptThreads()
-{
-    const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
-    QStringList kept;
-    for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(threads.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            kept << QString::fromUtf8(file.readAll());
-    }
-    return kept.join('\n');
-}
-
-void chatSnapshot(const QImage &shot, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
-    if (!dir.isEmpty())
-        shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Pixels of the area near one of the roster's accents.
@@ -154,8 +134,9 @@ private Q_SLOTS:
             const auto asked = app.service().state().requestsTo(QStringLiteral("POST"),
                                                                 QStringLiteral("/vantorix/team-agent/stream"));
             QVERIFY(!asked.isEmpty());
-            QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Hello from the agent")), 10000);
-            QVERIFY(keptThreads().contains(QStringLiteral("\"hello\"")));
+            QTRY_VERIFY_WITH_TIMEOUT(chatdesktop::keptThreads().contains(QStringLiteral("Hello from the agent")),
+                                     10000);
+            QVERIFY(chatdesktop::keptThreads().contains(QStringLiteral("\"hello\"")));
 
             // The tool's card opens to its result with a click on its header.
             QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("three notes")));
@@ -288,12 +269,12 @@ private Q_SLOTS:
                       QStringLiteral("When is the launch?")});
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Launch on **Monday**.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatdesktop::keptThreads().contains(QStringLiteral("Launch on **Monday**.")), 10000);
         QTest::qWait(500);
         // The user's bubble: the employee's accent in the right half of the panel, not in the left one
         // (where the reply's avatar is small).
         const QImage shot = desktop::screenshot();
-        chatSnapshot(shot, QStringLiteral("floating-chat-bubbles"));
+        chatdesktop::snapshot(shot, QStringLiteral("floating-chat-bubbles"));
         const QRect rightHalf(panel.center().x(), panel.top() + 60, panel.width() / 2, panel.height() - 140);
         const int accentRight = accentPixelsIn(shot, rightHalf);
         QVERIFY2(accentRight > 400, qPrintable(QString::number(accentRight)));
@@ -305,7 +286,7 @@ private Q_SLOTS:
         desktop::click(chip->center());
         QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Switcher shows "), 5000), qPrintable(app.log()));
         QTest::qWait(400);
-        chatSnapshot(desktop::screenshot(), QStringLiteral("floating-chat-switcher"));
+        chatdesktop::snapshot(desktop::screenshot(), QStringLiteral("floating-chat-switcher"));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QTest::qWait(300);
 
@@ -383,7 +364,7 @@ private Q_SLOTS:
                 return desktop::textShown(accessibility, app.pid(), QStringLiteral("Open desktop sidebar"));
             },
             8000);
-        chatSnapshot(desktop::screenshot(), QStringLiteral("sidebar-employee-rows"));
+        chatdesktop::snapshot(desktop::screenshot(), QStringLiteral("sidebar-employee-rows"));
         QVERIFY2(shown,
                  qPrintable(QStringLiteral("hovering the row at %1,%2 showed no pop-out")
                                 .arg(row->center().x())

@@ -8,31 +8,14 @@
 #include "DesktopSession.h"
 
 #include "devservice/DevServiceState.h"
-#include "devservice/agent/AgentStandIn.h"
-#include "settings/core/SettingsPagesSettings.h"
 
-#include "platform/Paths.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
-#include "platform/UserDefaults.h"
 
 #include "support/TestRunner.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-
-namespace {
-
-void employeePageSnapshot(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
-    if (!dir.isEmpty())
-        desktop::run(QStringLiteral("scrot"), {QStringLiteral("-o"), dir + QLatin1Char('/') + name + ".png"});
-}
-
-} // namespace
 
 class EmployeeChatOnDesktop : public QObject {
     Q_OBJECT
@@ -66,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(asked.last().body).contains(QStringLiteral("When do we launch?")));
         QTest::qWait(1000);
         QTest::qWait(300);
-        employeePageSnapshot(QStringLiteral("employee-chat-on-desktop"));
+        chatdesktop::snapshot(QStringLiteral("employee-chat-on-desktop"));
         // "Pop out": the floating chat with the same employee's conversation.
         LinuxAccessibility accessibility;
         if (accessibility.waitForProbe(10000)) {
@@ -81,14 +64,7 @@ private Q_SLOTS:
         }
         app.stop();
         // The thread was written by the time the program quit.
-        const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
-        QStringList kept;
-        for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-            QFile file(threads.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                kept << QString::fromUtf8(file.readAll());
-        }
-        const QString all = kept.join('\n');
+        const QString all = chatdesktop::keptThreads();
         QVERIFY2(all.contains(QStringLiteral("When do we launch?"))
                      && all.contains(QStringLiteral("Launch on **Monday**.")),
                  qPrintable(all));

@@ -14,19 +14,12 @@
 #include "chat/AIEmployee.h"
 #include "desktop/EmployeeOrder.h"
 #include "devservice/DevService.h"
-#include "devservice/agent/AgentStandIn.h"
-#include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
-#include "platform/Paths.h"
-#include "platform/UserDefaults.h"
 
 #include "support/TestRunner.h"
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QTest>
 
 namespace {
@@ -56,29 +49,9 @@ std::optional<Described> nodeDescribed(LinuxAccessibility &accessibility, qint64
     return found;
 }
 
-// The employees' threads as the program keeps them.
-QString keptThreads()
-{
-    const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
-    QStringList kept;
-    for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(threads.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            kept << QString::fromUtf8(file.readAll());
-    }
-    return kept.join('\n');
-}
-
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-void snapshot(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
-    if (!dir.isEmpty())
-        desktop::screenshot().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void key(const QString &name)
@@ -186,9 +159,9 @@ private Q_SLOTS:
                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), kLongMessage});
         key(QStringLiteral("Return"));
         QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Two steps have none.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatdesktop::keptThreads().contains(QStringLiteral("Two steps have none.")), 10000);
         QTest::qWait(500); // the reply's row laid out
-        snapshot(QStringLiteral("floating-chat-popped-out"));
+        chatdesktop::snapshot(QStringLiteral("floating-chat-popped-out"));
         QList<QRect> where;
         QVERIFY(desktop::textShown(accessibility, app.pid(), kLongMessage, &where));
         QVERIFY2(where.size() == 2, qPrintable(QString::number(where.size())));
@@ -232,7 +205,7 @@ private Q_SLOTS:
                  "no shown element carries the bubble's tooltip");
         QCOMPARE(tip->name, first.name);
         QVERIFY2(bubble.intersects(tip->frame), qPrintable(rectText(tip->frame)));
-        snapshot(QStringLiteral("floating-chat-bubble"));
+        chatdesktop::snapshot(QStringLiteral("floating-chat-bubble"));
 
         // Its context menu: the items in order, drawn on the screen (Qt leaves
         // popup menus out of the accessibility tree: their text is read from
@@ -255,7 +228,7 @@ private Q_SLOTS:
                     && drawn.contains(QStringLiteral("Close"));
             },
             10000);
-        snapshot(QStringLiteral("floating-chat-bubble-menu"));
+        chatdesktop::snapshot(QStringLiteral("floating-chat-bubble-menu"));
         QVERIFY2(read, qPrintable(QStringLiteral("the menu reads: ") + drawn));
         const AIEmployee last = employeeorder::sortedForDisplay(AIEmployee::defaultRoster()).last();
         for (const QString &k : {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
