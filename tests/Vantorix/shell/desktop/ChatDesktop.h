@@ -11,6 +11,7 @@
 #include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/Paths.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 namespace chatdesktop {
 
@@ -93,6 +95,31 @@ inline void openAgents(const QRect &frame)
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000))
         return failedStep(app, "the first employee's page did not open");
     return true;
+}
+
+// "Pop out" on the AI Employee page; the floating chat's window once it
+// shows the conversation, or none (the step that did not happen is said).
+inline QString popOut(LinuxAccessibility &accessibility, desktop::App &app)
+{
+    const std::optional<QRect> button = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
+    if (!button) {
+        failedStep(app, "the page shows no Pop out");
+        return {};
+    }
+    desktop::click(button->center());
+    if (!app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000)) {
+        failedStep(app, "Pop out showed no conversation");
+        return {};
+    }
+    QString sidebar;
+    if (!QTest::qWaitFor(
+            [&sidebar] {
+                sidebar = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar")).value(0);
+                return !sidebar.isEmpty();
+            },
+            5000))
+        failedStep(app, "Pop out showed no floating chat");
+    return sidebar;
 }
 
 // The employees' threads as the program keeps them, one after the other.

@@ -241,19 +241,8 @@ private Q_SLOTS:
         chatdesktop::agentReplies(app, QStringLiteral("Launch on **Monday**."));
         QVERIFY(chatdesktop::startOnHome(app));
         QVERIFY(chatdesktop::openFirstEmployee(app, chatdesktop::mainWindow()));
-        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
-        QVERIFY(popOut);
-        desktop::click(popOut->center());
-        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
-                 qPrintable(app.log()));
-        QStringList sidebars;
-        QVERIFY(QTest::qWaitFor(
-            [&sidebars] {
-                sidebars = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar"));
-                return !sidebars.isEmpty();
-            },
-            5000));
-        const QString sidebar = sidebars.first();
+        const QString sidebar = chatdesktop::popOut(accessibility, app);
+        QVERIFY2(!sidebar.isEmpty(), "Pop out showed no floating chat");
         // Its header names no employee by identifier ("Chat · default-…").
         for (const AIEmployee &e : AIEmployee::defaultRoster())
             QVERIFY2(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Chat · ") + e.id), qPrintable(e.id));

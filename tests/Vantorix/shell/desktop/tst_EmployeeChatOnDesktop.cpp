@@ -52,16 +52,8 @@ private Q_SLOTS:
         chatdesktop::snapshot(QStringLiteral("employee-chat-on-desktop"));
         // "Pop out": the floating chat with the same employee's conversation.
         LinuxAccessibility accessibility;
-        if (accessibility.waitForProbe(10000)) {
-            const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(),
-                                                                      QStringLiteral("Pop out"));
-            QVERIFY(popOut);
-            desktop::click(popOut->center());
-            QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
-                     qPrintable(app.log()));
-            QVERIFY(QTest::qWaitFor(
-                [] { return !desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar")).isEmpty(); }, 5000));
-        }
+        if (accessibility.waitForProbe(10000))
+            QVERIFY2(!chatdesktop::popOut(accessibility, app).isEmpty(), "Pop out showed no floating chat");
         app.stop();
         // The thread was written by the time the program quit.
         const QString all = chatdesktop::keptThreads();

@@ -99,20 +99,8 @@ private Q_SLOTS:
         const QRect screen(0, 0, 1280, 800); // scripts/with-desktop's screen
         QVERIFY2(screen.contains(before), qPrintable(rectText(before)));
 
-        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
-        QVERIFY(popOut);
-        desktop::click(popOut->center());
-        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
-                 qPrintable(app.log()));
-        QString sidebar;
-        QVERIFY2(QTest::qWaitFor(
-                     [&sidebar] {
-                         const QStringList shown = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar"));
-                         sidebar = shown.isEmpty() ? QString() : shown.first();
-                         return !sidebar.isEmpty();
-                     },
-                     5000),
-                 "Pop out showed no floating chat");
+        const QString sidebar = chatdesktop::popOut(accessibility, app);
+        QVERIFY2(!sidebar.isEmpty(), "Pop out showed no floating chat");
 
         // One header: the chip's status, the two round buttons inside the sidebar.
         QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Available"), 5000),
