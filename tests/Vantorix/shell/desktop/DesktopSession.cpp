@@ -270,32 +270,55 @@ void App::stop()
     }
 }
 
-bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where)
+bool walkTree(AccessibleTree &tree, qint64 pid, const NodeVisitor &visit)
 {
-    bool shown = false;
+    bool ended = false;
+    std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
+        if (ended || depth > 40)
+            return;
+        if (visit(tree, node)) {
+            ended = true;
+            return;
+        }
+        for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+            walk(child, depth + 1);
+    };
+    for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+        walk(window, 0);
+    return ended;
+}
+
+bool walkProgramTree(LinuxAccessibility &accessibility, qint64 pid, const NodeVisitor &visit, int retryMs)
+{
+    bool ended = false;
     QThreadPool reader;
     reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40)
-                    return;
-                if ((tree.text(node, QStringLiteral("AXTitle")) == text
-                     || tree.text(node, QStringLiteral("AXValue")) == text)
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
-                    shown = true;
-                    if (where)
-                        if (const auto frame = tree.frame(node); frame && !frame->isEmpty())
-                            *where << frame->toRect();
-                }
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+        const QDeadlineTimer deadline(retryMs);
+        for (;;) {
+            accessibility.readTree([&](AccessibleTree &tree) { ended = walkTree(tree, pid, visit); });
+            if (ended || deadline.hasExpired())
+                break;
+            QThread::msleep(100);
+        }
     });
     while (!reader.waitForDone(10))
         QCoreApplication::processEvents();
+    return ended;
+}
+
+bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where)
+{
+    bool shown = false;
+    walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if ((tree.text(node, QStringLiteral("AXTitle")) == text || tree.text(node, QStringLiteral("AXValue")) == text)
+            && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
+            shown = true;
+            if (where)
+                if (const auto frame = tree.frame(node); frame && !frame->isEmpty())
+                    *where << frame->toRect();
+        }
+        return false; // every such node, for `where`
+    });
     return shown;
 }
 
@@ -313,34 +336,20 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QRegularExpression &name)
 {
     std::optional<QRectF> found;
-    QThreadPool reader;
-    reader.start([&] {
-        const QDeadlineTimer deadline(10000);
-        while (!found && !deadline.hasExpired()) {
-            accessibility.readTree([&](AccessibleTree &tree) {
-                std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
-                    if (found || depth > 40)
-                        return;
-                    // Shown, and not a label that reads the same.
-                    if (name.match(tree.text(node, QStringLiteral("AXTitle")).value_or(QString())).hasMatch()
-                        && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
-                        && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
-                        const std::optional<QRectF> frame = tree.frame(node);
-                        if (frame && !frame->isEmpty())
-                            found = frame;
-                    }
-                    for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                        find(child, depth + 1);
-                };
-                for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                    find(window, 0);
-            });
-            if (!found)
-                QThread::msleep(100);
-        }
-    });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
+    walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            // Shown, and not a label that reads the same.
+            if (name.match(tree.text(node, QStringLiteral("AXTitle")).value_or(QString())).hasMatch()
+                && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
+                && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
+                const std::optional<QRectF> frame = tree.frame(node);
+                if (frame && !frame->isEmpty())
+                    found = frame;
+            }
+            return found.has_value();
+        },
+        10000);
     if (!found)
         return std::nullopt;
     return found->toRect();

@@ -5,6 +5,7 @@
 
 #include "devservice/DevService.h"
 #include "devservice/transcription/TranscriptionSocket.h"
+#include "platform/desktop/AccessibleTree.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,17 @@ QRect waitForTrayIcon(int timeoutMs = 5000);
 // The window in front for the window manager, for a failure's message: its
 // id, title, class and process, or what is missing.
 QString describeActiveWindow();
+
+// Sees one node of the accessibility tree; true ends the walk (found).
+using NodeVisitor = std::function<bool(AccessibleTree &tree, const NodeRef &node)>;
+// Visits the program's windows and their nodes, parents first, at most 40
+// levels deep; true when a visit ended the walk.
+bool walkTree(AccessibleTree &tree, qint64 pid, const NodeVisitor &visit);
+// The same through the accessibility bus, off the GUI thread while the
+// stand-in keeps answering; with `retryMs`, the tree is read again every
+// 100 ms until a visit ends the walk or that time has passed. The visitor
+// runs on the reading thread.
+bool walkProgramTree(LinuxAccessibility &accessibility, qint64 pid, const NodeVisitor &visit, int retryMs = 0);
 
 // Where on screen the program `pid` shows a control (not a label) of that
 // accessible name, read through the accessibility bus off the GUI thread

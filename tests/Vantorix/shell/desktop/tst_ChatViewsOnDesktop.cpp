@@ -7,6 +7,7 @@
 // employee's accent at its right, opens its employee switcher, and, once
 // collapsed to its bubble, closes when the bubble is dragged onto the trash.
 
+#include "ChatDesktop.h"
 #include "DesktopSession.h"
 
 #include "chat/AIEmployee.h"
@@ -21,7 +22,6 @@
 
 #include "support/TestRunner.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -34,25 +34,6 @@ QString chatHubWindow()
 {
     const QStringList windows = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Chat Hub"));
     return windows.isEmpty() ? QString() : windows.first();
-}
-
-QString keptThreads()
-{
-    const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
-    QStringList kept;
-    for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(threads.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            kept << QString::fromUtf8(file.readAll());
-    }
-    return kept.join('\n');
-}
-
-void chatSnapshot(const QImage &shot, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
-    if (!dir.isEmpty())
-        shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Pixels of the area near one of the roster's accents.
@@ -153,8 +134,9 @@ private Q_SLOTS:
             const auto asked = app.service().state().requestsTo(QStringLiteral("POST"),
                                                                 QStringLiteral("/vantorix/team-agent/stream"));
             QVERIFY(!asked.isEmpty());
-            QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Hello from the agent")), 10000);
-            QVERIFY(keptThreads().contains(QStringLiteral("\"hello\"")));
+            QTRY_VERIFY_WITH_TIMEOUT(chatdesktop::keptThreads().contains(QStringLiteral("Hello from the agent")),
+                                     10000);
+            QVERIFY(chatdesktop::keptThreads().contains(QStringLiteral("\"hello\"")));
 
             // The tool's card opens to its result with a click on its header.
             QVERIFY(!desktop::textShown(accessibility, app.pid(), QStringLiteral("three notes")));
@@ -217,10 +199,7 @@ private Q_SLOTS:
         written->synchronize();
         desktop::App app;
         devservice::AgentStandIn::install(app.service());
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
+        QVERIFY(chatdesktop::startOnHome(app));
         const std::optional<QRect> more = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("More"));
         QVERIFY(more);
         desktop::click(more->center());
@@ -257,42 +236,13 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
-        using Step = devservice::AgentStandIn::Step;
-        devservice::AgentStandIn::Script script;
-        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Launch on **Monday**.")}}),
-                        Step::event("done")};
-        agent->scriptTurn(script);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
-        // The sidebar's picker, Agents, then the first employee of the list.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-        QTest::qWait(500);
-        desktop::click(frame.topLeft() + QPoint(130, 169));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
-        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
-        QVERIFY(popOut);
-        desktop::click(popOut->center());
-        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
-                 qPrintable(app.log()));
-        QStringList sidebars;
-        QVERIFY(QTest::qWaitFor(
-            [&sidebars] {
-                sidebars = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar"));
-                return !sidebars.isEmpty();
-            },
-            5000));
-        const QString sidebar = sidebars.first();
+        chatdesktop::agentReplies(app, QStringLiteral("Launch on **Monday**."));
+        QVERIFY(chatdesktop::startOnHome(app));
+        QVERIFY(chatdesktop::openFirstEmployee(app, chatdesktop::mainWindow()));
+        const QString sidebar = chatdesktop::popOut(accessibility, app);
+        QVERIFY2(!sidebar.isEmpty(), "Pop out showed no floating chat");
         // Its header names no employee by identifier ("Chat · default-…").
         for (const AIEmployee &e : AIEmployee::defaultRoster())
             QVERIFY2(!desktop::textShown(accessibility, app.pid(), QStringLiteral("Chat · ") + e.id), qPrintable(e.id));
@@ -308,12 +258,12 @@ private Q_SLOTS:
                       QStringLiteral("When is the launch?")});
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Launch on **Monday**.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatdesktop::keptThreads().contains(QStringLiteral("Launch on **Monday**.")), 10000);
         QTest::qWait(500);
         // The user's bubble: the employee's accent in the right half of the panel, not in the left one
         // (where the reply's avatar is small).
         const QImage shot = desktop::screenshot();
-        chatSnapshot(shot, QStringLiteral("floating-chat-bubbles"));
+        chatdesktop::snapshot(shot, QStringLiteral("floating-chat-bubbles"));
         const QRect rightHalf(panel.center().x(), panel.top() + 60, panel.width() / 2, panel.height() - 140);
         const int accentRight = accentPixelsIn(shot, rightHalf);
         QVERIFY2(accentRight > 400, qPrintable(QString::number(accentRight)));
@@ -325,7 +275,7 @@ private Q_SLOTS:
         desktop::click(chip->center());
         QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Switcher shows "), 5000), qPrintable(app.log()));
         QTest::qWait(400);
-        chatSnapshot(desktop::screenshot(), QStringLiteral("floating-chat-switcher"));
+        chatdesktop::snapshot(desktop::screenshot(), QStringLiteral("floating-chat-switcher"));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QTest::qWait(300);
 
@@ -379,19 +329,13 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY(chatdesktop::startOnHome(app));
+        const QString window = chatdesktop::mainWindow();
+        QVERIFY(!window.isEmpty());
+        const QRect frame = desktop::windowGeometry(window);
+        chatdesktop::openAgents(frame);
         // The last of the list: a name that only the sidebar shows.
         const AIEmployee first = employeeorder::sortedForDisplay(AIEmployee::defaultRoster()).last();
         const std::optional<QRect> row = desktop::controlNamed(accessibility, app.pid(), first.name);
@@ -409,7 +353,7 @@ private Q_SLOTS:
                 return desktop::textShown(accessibility, app.pid(), QStringLiteral("Open desktop sidebar"));
             },
             8000);
-        chatSnapshot(desktop::screenshot(), QStringLiteral("sidebar-employee-rows"));
+        chatdesktop::snapshot(desktop::screenshot(), QStringLiteral("sidebar-employee-rows"));
         QVERIFY2(shown,
                  qPrintable(QStringLiteral("hovering the row at %1,%2 showed no pop-out")
                                 .arg(row->center().x())
@@ -432,20 +376,13 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QRect frame = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first());
-        // The sidebar's picker and its second entry, Agents.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        desktop::run(QStringLiteral("xdotool"),
-                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY(chatdesktop::startOnHome(app));
+        const QString window = chatdesktop::mainWindow();
+        QVERIFY(!window.isEmpty());
+        const QRect frame = desktop::windowGeometry(window);
+        chatdesktop::openAgents(frame);
         QTest::qWait(500);
         const std::optional<QRect> add = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("New agent"));
         QVERIFY(add);

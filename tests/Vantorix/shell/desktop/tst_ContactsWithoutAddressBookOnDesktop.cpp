@@ -21,9 +21,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QTest>
-#include <QThreadPool>
-
-#include <functional>
 
 namespace {
 
@@ -41,28 +38,12 @@ bool addressBookServiceOnTheBus()
 // Whether a label of the program's windows that is shown reads `text`.
 bool labelReads(LinuxAccessibility &accessibility, qint64 pid, const QString &text)
 {
-    bool found = false;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (found || depth > 40)
-                    return;
-                if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
-                    && (tree.text(node, QStringLiteral("AXTitle")) == text
-                        || tree.text(node, QStringLiteral("AXValue")) == text)
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
-                    found = true;
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    return desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        return tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
+            && (tree.text(node, QStringLiteral("AXTitle")) == text
+                || tree.text(node, QStringLiteral("AXValue")) == text)
+            && tree.flag(node, QStringLiteral("AXShowing")).value_or(true);
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
-    return found;
 }
 
 // The desktop window on its contacts page (sidebar More → Contacts).

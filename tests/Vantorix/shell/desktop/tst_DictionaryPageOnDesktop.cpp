@@ -13,7 +13,6 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -21,24 +20,12 @@ namespace {
 bool dictionaryShows(LinuxAccessibility &accessibility, qint64 pid, const QStringList &texts)
 {
     QStringList found;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40)
-                    return;
-                for (const QString &attribute : {QStringLiteral("AXTitle"), QStringLiteral("AXValue")})
-                    if (const std::optional<QString> text = tree.text(node, attribute))
-                        found << *text;
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        for (const QString &attribute : {QStringLiteral("AXTitle"), QStringLiteral("AXValue")})
+            if (const std::optional<QString> text = tree.text(node, attribute))
+                found << *text;
+        return false;
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
     for (const QString &text : texts)
         if (!found.contains(text))
             return false;

@@ -8,26 +8,19 @@
 // its items, switches the employee and opens the main window, which then has
 // its frame back.
 
+#include "ChatDesktop.h"
 #include "DesktopSession.h"
 
 #include "chat/AIEmployee.h"
 #include "desktop/EmployeeOrder.h"
 #include "devservice/DevService.h"
-#include "devservice/agent/AgentStandIn.h"
-#include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
-#include "platform/Paths.h"
-#include "platform/UserDefaults.h"
 
 #include "support/TestRunner.h"
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -44,54 +37,21 @@ struct Described {
 std::optional<Described> nodeDescribed(LinuxAccessibility &accessibility, qint64 pid, const QString &description)
 {
     std::optional<Described> found;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (found || depth > 40)
-                    return;
-                if (tree.text(node, QStringLiteral("AXDescription")) == description
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
-                    const std::optional<QRectF> frame = tree.frame(node);
-                    found = Described{tree.text(node, QStringLiteral("AXTitle")).value_or(QString()),
-                                      frame ? frame->toRect() : QRect()};
-                    return;
-                }
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXDescription")) != description
+            || !tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            return false;
+        const std::optional<QRectF> frame = tree.frame(node);
+        found = Described{tree.text(node, QStringLiteral("AXTitle")).value_or(QString()),
+                          frame ? frame->toRect() : QRect()};
+        return true;
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
     return found;
-}
-
-// The employees' threads as the program keeps them.
-QString keptThreads()
-{
-    const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
-    QStringList kept;
-    for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(threads.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            kept << QString::fromUtf8(file.readAll());
-    }
-    return kept.join('\n');
 }
 
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-void snapshot(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
-    if (!dir.isEmpty())
-        desktop::screenshot().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void key(const QString &name)
@@ -129,48 +89,18 @@ private Q_SLOTS:
         LinuxAccessibility accessibility;
         if (!accessibility.waitForProbe(10000))
             QSKIP("no accessibility bus on this desktop");
-        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
-        settings::write(*written, settingspagessettings::kShowWorkspaceSwitcher, true);
-        written->synchronize();
+        chatdesktop::showWorkspaceSwitcher();
         desktop::App app;
-        devservice::AgentStandIn *agent = devservice::AgentStandIn::install(app.service());
-        using Step = devservice::AgentStandIn::Step;
-        devservice::AgentStandIn::Script script;
-        script.steps = {Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Two steps have none.")}}),
-                        Step::event("done")};
-        agent->scriptTurn(script);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000), qPrintable(app.log()));
-        const QString main = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).first();
-        const QRect frame = desktop::windowGeometry(main);
-        // The sidebar's picker, Agents, then the first employee of the list.
-        desktop::click(frame.topLeft() + QPoint(61, 117));
-        QTest::qWait(300);
-        key(QStringLiteral("Down"));
-        key(QStringLiteral("Return"));
-        QTest::qWait(500);
-        desktop::click(frame.topLeft() + QPoint(130, 169));
-        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        chatdesktop::agentReplies(app, QStringLiteral("Two steps have none."));
+        QVERIFY(chatdesktop::startOnHome(app));
+        const QString main = chatdesktop::mainWindow();
+        QVERIFY(chatdesktop::openFirstEmployee(app, main));
         const QRect before = desktop::windowGeometry(main);
         const QRect screen(0, 0, 1280, 800); // scripts/with-desktop's screen
         QVERIFY2(screen.contains(before), qPrintable(rectText(before)));
 
-        const std::optional<QRect> popOut = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
-        QVERIFY(popOut);
-        desktop::click(popOut->center());
-        QVERIFY2(app.waitForLog(QStringLiteral("[FloatingChatWidget] Conversation shown"), 5000),
-                 qPrintable(app.log()));
-        QString sidebar;
-        QVERIFY2(QTest::qWaitFor(
-                     [&sidebar] {
-                         const QStringList shown = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Sidebar"));
-                         sidebar = shown.isEmpty() ? QString() : shown.first();
-                         return !sidebar.isEmpty();
-                     },
-                     5000),
-                 "Pop out showed no floating chat");
+        const QString sidebar = chatdesktop::popOut(accessibility, app);
+        QVERIFY2(!sidebar.isEmpty(), "Pop out showed no floating chat");
 
         // One header: the chip's status, the two round buttons inside the sidebar.
         QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("Available"), 5000),
@@ -217,9 +147,9 @@ private Q_SLOTS:
                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), kLongMessage});
         key(QStringLiteral("Return"));
         QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Agent run for"), 10000), qPrintable(app.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(keptThreads().contains(QStringLiteral("Two steps have none.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatdesktop::keptThreads().contains(QStringLiteral("Two steps have none.")), 10000);
         QTest::qWait(500); // the reply's row laid out
-        snapshot(QStringLiteral("floating-chat-popped-out"));
+        chatdesktop::snapshot(QStringLiteral("floating-chat-popped-out"));
         QList<QRect> where;
         QVERIFY(desktop::textShown(accessibility, app.pid(), kLongMessage, &where));
         QVERIFY2(where.size() == 2, qPrintable(QString::number(where.size())));
@@ -263,7 +193,7 @@ private Q_SLOTS:
                  "no shown element carries the bubble's tooltip");
         QCOMPARE(tip->name, first.name);
         QVERIFY2(bubble.intersects(tip->frame), qPrintable(rectText(tip->frame)));
-        snapshot(QStringLiteral("floating-chat-bubble"));
+        chatdesktop::snapshot(QStringLiteral("floating-chat-bubble"));
 
         // Its context menu: the items in order, drawn on the screen (Qt leaves
         // popup menus out of the accessibility tree: their text is read from
@@ -286,7 +216,7 @@ private Q_SLOTS:
                     && drawn.contains(QStringLiteral("Close"));
             },
             10000);
-        snapshot(QStringLiteral("floating-chat-bubble-menu"));
+        chatdesktop::snapshot(QStringLiteral("floating-chat-bubble-menu"));
         QVERIFY2(read, qPrintable(QStringLiteral("the menu reads: ") + drawn));
         const AIEmployee last = employeeorder::sortedForDisplay(AIEmployee::defaultRoster()).last();
         for (const QString &k : {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),

@@ -17,7 +17,6 @@
 
 #include <QJsonObject>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -36,52 +35,24 @@ bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QS
 // accessibility tree).
 bool showsText(LinuxAccessibility &accessibility, qint64 pid, const QString &text)
 {
-    bool shown = false;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40 || shown)
-                    return;
-                if (tree.text(node, QStringLiteral("AXTitle")).value_or(QString()).contains(text)
-                    || tree.text(node, QStringLiteral("AXValue")).value_or(QString()).contains(text))
-                    shown = true;
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    return desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        return tree.text(node, QStringLiteral("AXTitle")).value_or(QString()).contains(text)
+            || tree.text(node, QStringLiteral("AXValue")).value_or(QString()).contains(text);
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
-    return shown;
 }
 
 // Where every shown control of that name is, on screen.
 QList<QRect> controlsNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
 {
     QList<QRect> found;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40)
-                    return;
-                if (tree.text(node, QStringLiteral("AXTitle")) == name
-                    && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
-                    if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty())
-                        found.append(frame->toRect());
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXTitle")) == name
+            && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
+            && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty())
+                found.append(frame->toRect());
+        return false; // every one of them
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
     return found;
 }
 

@@ -15,10 +15,7 @@
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
-#include <QThread>
-#include <QThreadPool>
 
 namespace {
 
@@ -46,27 +43,15 @@ struct Shown {
 Shown readWindow(LinuxAccessibility &accessibility, qint64 pid, const QString &name, const QString &label)
 {
     Shown shown;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40)
-                    return;
-                if (tree.text(node, QStringLiteral("AXTitle")) == name)
-                    shown.value = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
-                if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
-                    && (tree.text(node, QStringLiteral("AXTitle")) == label
-                        || tree.text(node, QStringLiteral("AXValue")) == label))
-                    shown.labelShown = true;
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXTitle")) == name)
+            shown.value = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
+        if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
+            && (tree.text(node, QStringLiteral("AXTitle")) == label
+                || tree.text(node, QStringLiteral("AXValue")) == label))
+            shown.labelShown = true;
+        return false; // the last field of that name
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
     return shown;
 }
 

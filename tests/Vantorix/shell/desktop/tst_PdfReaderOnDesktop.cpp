@@ -25,7 +25,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,28 +62,15 @@ std::optional<QRect> textPaneReading(LinuxAccessibility &accessibility, qint64 p
                                      QString *read)
 {
     std::optional<QRect> found;
-    QThreadPool reader;
-    reader.start([&] {
-        accessibility.readTree([&](AccessibleTree &tree) {
-            std::function<void(const NodeRef &, int)> walk = [&](const NodeRef &node, int depth) {
-                if (depth > 40 || found)
-                    return;
-                const QString value = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
-                if (!value.isEmpty() && wordsOf(value) == words
-                    && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
-                    if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty()) {
-                        found = frame->toRect();
-                        *read = value;
-                    }
-                for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                    walk(child, depth + 1);
-            };
-            for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                walk(window, 0);
-        });
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        const QString value = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
+        if (!value.isEmpty() && wordsOf(value) == words && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty()) {
+                found = frame->toRect();
+                *read = value;
+            }
+        return found.has_value();
     });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
     return found;
 }
 

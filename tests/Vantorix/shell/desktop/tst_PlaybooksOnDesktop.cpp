@@ -18,13 +18,10 @@
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QThread>
-#include <QThreadPool>
 
 namespace {
 
@@ -36,63 +33,31 @@ std::optional<QRect> playbooksControl(LinuxAccessibility &accessibility, qint64 
     if (area.isEmpty())
         return desktop::controlNamed(accessibility, pid, name);
     std::optional<QRectF> found;
-    QThreadPool reader;
-    reader.start([&] {
-        const QDeadlineTimer deadline(10000);
-        while (!found && !deadline.hasExpired()) {
-            accessibility.readTree([&](AccessibleTree &tree) {
-                std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
-                    if (found || depth > 40)
-                        return;
-                    if (tree.text(node, QStringLiteral("AXTitle")) == name
-                        && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")) {
-                        const std::optional<QRectF> frame = tree.frame(node);
-                        if (frame && !frame->isEmpty() && area.contains(frame->center().toPoint()))
-                            found = frame;
-                    }
-                    for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                        find(child, depth + 1);
-                };
-                for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                    find(window, 0);
-            });
-            if (!found)
-                QThread::msleep(100);
-        }
-    });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
+    desktop::walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXTitle")) == name
+                && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")) {
+                const std::optional<QRectF> frame = tree.frame(node);
+                if (frame && !frame->isEmpty() && area.contains(frame->center().toPoint()))
+                    found = frame;
+            }
+            return found.has_value();
+        },
+        10000);
     return found ? std::optional<QRect>(found->toRect()) : std::nullopt;
 }
 
 // A control of that name whose description is `description`, within 10 s.
 bool rowDescribed(LinuxAccessibility &accessibility, qint64 pid, const QString &name, const QString &description)
 {
-    bool found = false;
-    QThreadPool reader;
-    reader.start([&] {
-        const QDeadlineTimer deadline(10000);
-        while (!found && !deadline.hasExpired()) {
-            accessibility.readTree([&](AccessibleTree &tree) {
-                std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
-                    if (found || depth > 40)
-                        return;
-                    if (tree.text(node, QStringLiteral("AXTitle")) == name
-                        && tree.text(node, QStringLiteral("AXDescription")) == description)
-                        found = true;
-                    for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                        find(child, depth + 1);
-                };
-                for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                    find(window, 0);
-            });
-            if (!found)
-                QThread::msleep(100);
-        }
-    });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
-    return found;
+    return desktop::walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            return tree.text(node, QStringLiteral("AXTitle")) == name
+                && tree.text(node, QStringLiteral("AXDescription")) == description;
+        },
+        10000);
 }
 
 bool clickPlaybooksControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name,

@@ -21,7 +21,6 @@
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -29,8 +28,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -43,32 +40,18 @@ std::optional<QRect> shortcutsControl(LinuxAccessibility &accessibility, qint64 
                                       bool anyRole = false, int timeoutMs = 10000)
 {
     std::optional<QRectF> found;
-    QThreadPool reader;
-    reader.start([&] {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!found && !deadline.hasExpired()) {
-            accessibility.readTree([&](AccessibleTree &tree) {
-                std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
-                    if (found || depth > 40)
-                        return;
-                    if (tree.text(node, QStringLiteral("AXTitle")) == name
-                        && (anyRole || tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText"))) {
-                        const std::optional<QRectF> frame = tree.frame(node);
-                        if (frame && !frame->isEmpty())
-                            found = frame;
-                    }
-                    for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-                        find(child, depth + 1);
-                };
-                for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
-                    find(window, 0);
-            });
-            if (!found)
-                QThread::msleep(100);
-        }
-    });
-    while (!reader.waitForDone(10))
-        QCoreApplication::processEvents();
+    desktop::walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXTitle")) == name
+                && (anyRole || tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText"))) {
+                const std::optional<QRectF> frame = tree.frame(node);
+                if (frame && !frame->isEmpty())
+                    found = frame;
+            }
+            return found.has_value();
+        },
+        timeoutMs);
     return found ? std::optional<QRect>(found->toRect()) : std::nullopt;
 }
 
