@@ -120,7 +120,6 @@ void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
     const double roleWidth = roleMetrics.horizontalAdvance(h.role);
     const QRectF tag = tagRect(m_painted);
     const double subroleWidth = tag.width() - roleWidth - 12;
-    const QSizeF size = tag.size();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(30, 30, 30));
     // Square: its corners are inside what the window shows.

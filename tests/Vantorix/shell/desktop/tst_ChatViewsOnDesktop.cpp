@@ -445,7 +445,8 @@ private:
             return {};
         desktop::click(add->center());
         QString window;
-        QTest::qWaitFor(
+        // None found leaves it empty, which the caller checks.
+        (void)QTest::qWaitFor(
             [&window] {
                 const QStringList shown = desktop::visibleWindowsNamed(kNewEmployee);
                 window = shown.isEmpty() ? QString() : shown.first();

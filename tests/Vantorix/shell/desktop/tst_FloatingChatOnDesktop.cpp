@@ -70,7 +70,8 @@ class FloatingChatOnDesktop : public QObject {
         const QStringList before = desktop::visibleWindowsOf(app.pid());
         desktop::click(at, 3);
         QString found;
-        QTest::qWaitFor(
+        // None found leaves it empty, which the caller checks.
+        (void)QTest::qWaitFor(
             [&] {
                 for (const QString &w : desktop::visibleWindowsOf(app.pid()))
                     if (!before.contains(w) && desktop::isViewable(w))
