@@ -9,6 +9,7 @@
 
 #include "devservice/DevServiceState.h"
 
+#include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QJsonObject>
@@ -79,9 +80,20 @@ private Q_SLOTS:
                      [&] { return app.log().count(QStringLiteral("[DesktopWindow] Page: Analytics")) >= 2; }, 5000),
                  qPrintable(app.log()));
 
-        // The row is named as a screen reader says it: "Notes, 5 words, 42% of your words".
-        const std::optional<QRect> notes = desktop::controlNamed(accessibility, app.pid(),
-                                                                 QRegularExpression(QStringLiteral("^Notes, ")));
+        // The row's name button, named as a screen reader says the row:
+        // "Notes, 5 words, 42% of your words".
+        const QRegularExpression notesRow(QStringLiteral("^Notes, "));
+        std::optional<QRect> notes;
+        desktop::walkProgramTree(
+            accessibility, app.pid(),
+            [&](AccessibleTree &tree, const NodeRef &node) {
+                if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXButton")
+                    && notesRow.match(tree.text(node, QStringLiteral("AXTitle")).value_or(QString())).hasMatch())
+                    if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty())
+                        notes = frame->toRect();
+                return notes.has_value();
+            },
+            10000);
         QVERIFY2(notes, "the list shows no Notes row");
         desktop::click(notes->center());
         QVERIFY2(app.waitForLog(QStringLiteral("[AnalyticsPage] History of Notes"), 5000), qPrintable(app.log()));
