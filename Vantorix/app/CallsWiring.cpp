@@ -323,6 +323,15 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
         std::optional<RunningApplication> browser = applications->frontmost();
         if (browser && (browser->pid == ownProcessId() || !classification::isWebBrowser(*browser)))
             browser.reset();
+        // No tab to read and the sound server's last answer at hand (the
+        // common tick at rest): answered at once, with no task and no worker.
+        if (!browser)
+            if (const auto known = audio->knownProcesses()) {
+                MeetingDetector::Sample sample;
+                sample.microphoneUsers = audioprocesses::applicationsUsingMicrophone(*known, ownProcessId());
+                done(std::move(sample));
+                return;
+            }
         auto sampled = [](std::shared_ptr<CallAudio> audio, Accessibility *accessibility,
                           std::optional<RunningApplication> browser,
                           std::function<void(MeetingDetector::Sample)> done) -> QCoro::Task<> {

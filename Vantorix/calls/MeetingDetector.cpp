@@ -102,8 +102,26 @@ void MeetingDetector::tick()
         if (!self)
             return;
         self->m_checking = false;
+        // Most ticks at rest see nothing and change nothing: the time is not
+        // even read then (the local time looks the time zone up each call).
+        if (self->isQuiet(sample))
+            return;
         self->evaluate(sample, self->m_p.clock->now());
     });
+}
+
+bool MeetingDetector::isQuiet(const Sample &sample) const
+{
+    if (!m_seen.isEmpty() || MeetingLink::detect(sample.url))
+        return false;
+    for (const CallState &state : m_calls)
+        if (state.inCall || state.onSince || state.offSince)
+            return false;
+    for (const CallApp &row : callApps())
+        for (const auto &user : sample.microphoneUsers)
+            if (user.identity == row.identity)
+                return false;
+    return true;
 }
 
 void MeetingDetector::evaluate(const Sample &sample, const QDateTime &now)

@@ -156,6 +156,10 @@ private:
     void offerWithoutLink(const CallApp &row, const std::optional<audioprocesses::Target> &app);
     void openMeetingsPage(const QString &askedCall = {});
     void scheduleTick();
+    // Whether evaluating the sample would change nothing: no link in it, no
+    // call application on the microphone, no call under way or being timed,
+    // no tab seen in the last ten minutes.
+    bool isQuiet(const Sample &sample) const;
 
     Parts m_p;
     bool m_started = false;

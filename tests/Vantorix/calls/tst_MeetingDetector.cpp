@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -59,6 +60,8 @@ struct DetectorRig {
     bool notetakerJoins = true;
     // Each prompt's "Record here" is pressed.
     bool pressRecord = true;
+    // What the detector's own tick samples (none set: nobody, no tab).
+    std::function<MeetingDetector::Sample()> sampler;
     std::unique_ptr<MeetingDetector> detector;
 
     DetectorRig()
@@ -74,6 +77,9 @@ struct DetectorRig {
         parts.defaults = &platform.defaults();
         parts.clock = &platform.clock();
         parts.scheduler = &platform.clock();
+        parts.sample = [this](std::function<void(MeetingDetector::Sample)> done) {
+            done(sampler ? sampler() : MeetingDetector::Sample{});
+        };
         parts.isRecording = [this] { return recording; };
         parts.showPrompt = [this](const MeetingDetector::Prompt &p) {
             prompts << p.title;
@@ -446,6 +452,79 @@ private Q_SLOTS:
         rig.settle();
         QCOMPARE(rig.notetakerSentTo, sentTo);
         QCOMPARE(rig.openedPages, opened);
+    }
+
+    // The detector's own 4 s tick on the manual clock: the ticks that see
+    // nobody skip their evaluation, yet a call is still found, and a call's
+    // end (300 s off the microphone) is still timed on them.
+    void ticksFindAndEndCalls_data()
+    {
+        QTest::addColumn<double>("onFrom");
+        QTest::addColumn<double>("onUntil");
+        QTest::addColumn<double>("runFor");
+        QTest::addColumn<int>("started");
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("quiet ticks, then a call") << 40.0 << 1000.0 << 60.0 << 1 << true;
+        QTest::newRow("quiet ticks only") << 1000.0 << 1000.0 << 60.0 << 0 << false;
+        QTest::newRow("off since 12 s: still in the call at 308 s") << 4.0 << 12.0 << 308.0 << 1 << true;
+        QTest::newRow("off since 12 s: ended at 312 s") << 4.0 << 12.0 << 312.0 << 1 << false;
+    }
+    void ticksFindAndEndCalls()
+    {
+        QFETCH(double, onFrom);
+        QFETCH(double, onUntil);
+        QFETCH(double, runFor);
+        QFETCH(int, started);
+        QFETCH(bool, inCall);
+        DetectorRig rig;
+        rig.pressRecord = false;
+        ManualClock &clock = rig.platform.clock();
+        rig.sampler = [&] {
+            const double seconds = double(rig.start.msecsTo(clock.now())) / 1000.0;
+            MeetingDetector::Sample sample;
+            if (seconds >= onFrom && seconds < onUntil)
+                sample.microphoneUsers << kDetectedZoom;
+            return sample;
+        };
+        QSignalSpy calls(rig.detector.get(), &MeetingDetector::callStarted);
+        rig.detector->start();
+        for (qint64 ms = 0; ms < qint64(runFor * 1000); ms += MeetingDetector::kTickMs) {
+            clock.advance(MeetingDetector::kTickMs);
+            rig.settle();
+        }
+        QCOMPARE(calls.size(), started);
+        QCOMPARE(rig.detector->calls().value(kDetectedZoom.identity).inCall, inCall);
+        QCOMPARE(clock.pendingTimers(), 1); // the next tick
+    }
+
+    // A tab seen once is forgotten after ten minutes, though the ticks after it see nothing.
+    void aTabSeenIsForgottenOnQuietTicks()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        ManualClock &clock = rig.platform.clock();
+        bool tabInFront = true;
+        rig.sampler = [&] {
+            MeetingDetector::Sample sample;
+            if (tabInFront) {
+                sample.url = QStringLiteral("https://meet.google.com/abc-defg-hij");
+                sample.browser = kFrontBrowser;
+            }
+            return sample;
+        };
+        rig.detector->start();
+        const auto tick = [&] {
+            clock.advance(MeetingDetector::kTickMs);
+            rig.settle();
+        };
+        tick();
+        QCOMPARE(rig.detector->seen().size(), 1);
+        tabInFront = false;
+        while (rig.start.secsTo(clock.now()) < 4 + 600)
+            tick();
+        QCOMPARE(rig.detector->seen().size(), 1);
+        tick();
+        QVERIFY(rig.detector->seen().isEmpty());
     }
 
     void switchedOffOrSignedOutDropsCalls()
