@@ -36,6 +36,7 @@
 #include "platform/desktop/Pasteboard.h"
 #include "platform/audio/linux/AdtsAacWriter.h"
 #include "platform/audio/linux/PulseCallAudio.h"
+#include "platform/desktop/linux/XActiveWindowEvents.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -390,7 +391,32 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
     dp.refreshMeetings = [store] { return store->refreshMeetings(); };
     dp.meetings = [store] { return store->meetings(); };
     dp.sendNotetaker = [store](QString url) { return store->sendNotetaker(std::move(url)); };
+    // The detector rests after a tick that saw nobody while the sound server
+    // announces its changes and the window manager another active window (a
+    // browser coming in front has its tab read again on the 4 s tick).
+    XActiveWindowEvents *activeWindow = nullptr;
+    if (app.desktop() == AppServices::Desktop::Real) {
+        activeWindow = new XActiveWindowEvents(QByteArray());
+        if (activeWindow->isAvailable())
+            dp.quietFor = [audio] { return audio->answerHoldsForMs(); };
+    }
     parts->detector = std::make_unique<MeetingDetector>(std::move(dp));
+    if (activeWindow) {
+        MeetingDetector *detector = parts->detector.get();
+        activeWindow->setParent(detector);
+        if (activeWindow->isAvailable())
+            QObject::connect(activeWindow, &XActiveWindowEvents::activeWindowChanged, detector, &MeetingDetector::wake);
+        QPointer<MeetingDetector> woken(detector);
+        audio->setChangeListener([woken] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [woken] {
+                    if (woken)
+                        woken->wake();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 
     parts->recordings = std::make_unique<RecorderCallRecordings>(*parts->recorder, *parts->uploads);
     parts->meetings = &app.meetings();

@@ -62,6 +62,9 @@ struct DetectorRig {
     bool pressRecord = true;
     // What the detector's own tick samples (none set: nobody, no tab).
     std::function<MeetingDetector::Sample()> sampler;
+    int samplesTaken = 0;
+    // How long a quiet sample holds (-1: until announced); 0: no rest.
+    qint64 holdsMs = 0;
     std::unique_ptr<MeetingDetector> detector;
 
     DetectorRig()
@@ -78,7 +81,13 @@ struct DetectorRig {
         parts.clock = &platform.clock();
         parts.scheduler = &platform.clock();
         parts.sample = [this](std::function<void(MeetingDetector::Sample)> done) {
+            ++samplesTaken;
             done(sampler ? sampler() : MeetingDetector::Sample{});
+        };
+        parts.quietFor = [this]() -> std::optional<qint64> {
+            if (holdsMs < 0)
+                return std::nullopt;
+            return holdsMs;
         };
         parts.isRecording = [this] { return recording; };
         parts.showPrompt = [this](const MeetingDetector::Prompt &p) {
@@ -495,6 +504,84 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), started);
         QCOMPARE(rig.detector->calls().value(kDetectedZoom.identity).inCall, inCall);
         QCOMPARE(clock.pendingTimers(), 1); // the next tick
+    }
+
+    // After a tick that saw nobody the detector rests while that answer
+    // holds: until an announcement, or until the sound server is due again;
+    // a browser in front, or an answer that holds less than a tick, keeps the
+    // 4 s tick.
+    void restsWhileTheAnswerHolds_data()
+    {
+        QTest::addColumn<qint64>("holdsMs");
+        QTest::addColumn<bool>("browserInFront");
+        QTest::addColumn<int>("samplesIn60s");
+        QTest::newRow("changes announced") << qint64(-1) << false << 1;
+        QTest::newRow("server asked again in 30 s") << qint64(30000) << false << 2;
+        QTest::newRow("browser in front") << qint64(-1) << true << 15;
+        QTest::newRow("holds less than a tick") << qint64(2000) << false << 15;
+        QTest::newRow("no rest") << qint64(0) << false << 15;
+    }
+    void restsWhileTheAnswerHolds()
+    {
+        QFETCH(qint64, holdsMs);
+        QFETCH(bool, browserInFront);
+        QFETCH(int, samplesIn60s);
+        DetectorRig rig;
+        rig.holdsMs = holdsMs;
+        rig.sampler = [&] {
+            MeetingDetector::Sample sample;
+            if (browserInFront) {
+                sample.url = QStringLiteral("https://example.com/news");
+                sample.browser = kFrontBrowser;
+            }
+            return sample;
+        };
+        rig.detector->start();
+        rig.platform.clock().advance(60000);
+        QCOMPARE(rig.samplesTaken, samplesIn60s);
+    }
+
+    // Woken by an announcement, a resting detector looks at once and ticks
+    // again until the call is found and timed.
+    void aWokenDetectorFindsTheCall()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        rig.holdsMs = -1;
+        ManualClock &clock = rig.platform.clock();
+        bool onMicrophone = false;
+        rig.sampler = [&] {
+            MeetingDetector::Sample sample;
+            if (onMicrophone)
+                sample.microphoneUsers << kDetectedZoom;
+            return sample;
+        };
+        QSignalSpy calls(rig.detector.get(), &MeetingDetector::callStarted);
+        rig.detector->start();
+        clock.advance(MeetingDetector::kTickMs);
+        QVERIFY(rig.detector->isResting());
+        QCOMPARE(clock.pendingTimers(), 0);
+        clock.advance(100000);
+        QCOMPARE(rig.samplesTaken, 1);
+
+        onMicrophone = true;
+        rig.detector->wake();
+        clock.advance(0);
+        QCOMPARE(rig.samplesTaken, 2);
+        QVERIFY(!rig.detector->isResting());
+        clock.advance(MeetingDetector::kTickMs);
+        rig.settle();
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(rig.detector->calls().value(kDetectedZoom.identity).inCall);
+
+        // The call ends 300 s off the microphone; the ticks run until then.
+        onMicrophone = false;
+        while (rig.detector->calls().value(kDetectedZoom.identity).inCall && rig.samplesTaken < 200)
+            clock.advance(MeetingDetector::kTickMs);
+        QVERIFY(!rig.detector->calls().value(kDetectedZoom.identity).inCall);
+        QVERIFY(rig.samplesTaken >= 3 + 300 / 4);
+        clock.advance(MeetingDetector::kTickMs); // quiet again: it rests
+        QVERIFY(rig.detector->isResting());
     }
 
     // A tab seen once is forgotten after ten minutes, though the ticks after it see nothing.
