@@ -393,30 +393,34 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
     dp.sendNotetaker = [store](QString url) { return store->sendNotetaker(std::move(url)); };
     // The detector rests after a tick that saw nobody while the sound server
     // announces its changes and the window manager another active window (a
-    // browser coming in front has its tab read again on the 4 s tick).
-    XActiveWindowEvents *activeWindow = nullptr;
+    // browser coming in front has its tab read again on the 4 s tick). The
+    // window watch is made at the first rest, not at the launch.
     if (app.desktop() == AppServices::Desktop::Real) {
-        activeWindow = new XActiveWindowEvents(QByteArray());
-        if (activeWindow->isAvailable())
-            dp.quietFor = [audio] { return audio->answerHoldsForMs(); };
+        auto watch = std::make_shared<std::optional<bool>>(); // made and available, once tried
+        dp.quietFor = [audio, watch, p]() -> std::optional<qint64> {
+            if (!*watch) {
+                auto *events = new XActiveWindowEvents(QByteArray(), p->detector.get());
+                *watch = events->isAvailable();
+                if (**watch)
+                    QObject::connect(events, &XActiveWindowEvents::activeWindowChanged, p->detector.get(),
+                                     &MeetingDetector::wake);
+            }
+            if (!**watch)
+                return qint64(0); // another window in front would go unnoticed: no rest
+            return audio->answerHoldsForMs();
+        };
     }
     parts->detector = std::make_unique<MeetingDetector>(std::move(dp));
-    if (activeWindow) {
-        MeetingDetector *detector = parts->detector.get();
-        activeWindow->setParent(detector);
-        if (activeWindow->isAvailable())
-            QObject::connect(activeWindow, &XActiveWindowEvents::activeWindowChanged, detector, &MeetingDetector::wake);
-        QPointer<MeetingDetector> woken(detector);
-        audio->setChangeListener([woken] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [woken] {
-                    if (woken)
-                        woken->wake();
-                },
-                Qt::QueuedConnection);
-        });
-    }
+    QPointer<MeetingDetector> woken(parts->detector.get());
+    audio->setChangeListener([woken] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [woken] {
+                if (woken)
+                    woken->wake();
+            },
+            Qt::QueuedConnection);
+    });
 
     parts->recordings = std::make_unique<RecorderCallRecordings>(*parts->recorder, *parts->uploads);
     parts->meetings = &app.meetings();
