@@ -111,8 +111,13 @@ void MeetingDetector::restAfter(const Sample &sample)
         m_p.scheduler->cancel(m_tickTimer);
     m_tickTimer = 0;
     m_resting = true;
-    if (holds)
+    if (holds) {
+        verboseLog(QStringLiteral("[MeetingDetector] resting: the sound server is asked again in %1 s")
+                       .arg(double(*holds) / 1000.0, 0, 'f', 1));
         scheduleTick(*holds);
+    } else {
+        verboseLog(QStringLiteral("[MeetingDetector] resting until a change is announced"));
+    }
 }
 
 void MeetingDetector::tick()
