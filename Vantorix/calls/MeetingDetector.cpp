@@ -111,13 +111,12 @@ void MeetingDetector::restAfter(const Sample &sample)
         m_p.scheduler->cancel(m_tickTimer);
     m_tickTimer = 0;
     m_resting = true;
-    if (holds) {
-        verboseLog(QStringLiteral("[MeetingDetector] resting: the sound server is asked again in %1 s")
-                       .arg(double(*holds) / 1000.0, 0, 'f', 1));
+    // Said once per rest that waits for an announcement; a rest until the
+    // sound server's next try (every 2 minutes without one) is not logged.
+    if (holds)
         scheduleTick(*holds);
-    } else {
+    else
         verboseLog(QStringLiteral("[MeetingDetector] resting until a change is announced"));
-    }
 }
 
 void MeetingDetector::tick()
