@@ -145,6 +145,15 @@ RestCost restCost(qint64 pid, int seconds)
     if (before >= 0 && after >= 0)
         c.cpuPercent = 100.0 * (after - before) / elapsedS;
     const ThreadTotals growth = threadGrowth(threadsBefore, threadsAfter);
+    // VANTORIX_BENCH_THREADS=1: each thread's share (its name, CPU, wake-ups).
+    if (qEnvironmentVariableIntValue("VANTORIX_BENCH_THREADS") == 1)
+        for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it) {
+            QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(it.key()));
+            const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?");
+            const ThreadTotals start = threadsBefore.value(it.key());
+            std::fprintf(stderr, "  thread %s %s: %.3f ms, %ld wake-ups\n", qPrintable(it.key()), name.constData(),
+                         it->cpuMs - start.cpuMs, it->switches - start.switches);
+        }
     c.cpuMsPerMinute = growth.cpuMs * 60.0 / elapsedS;
     c.wakeupsPerSecond = double(growth.switches) / elapsedS;
     QTemporaryDir scratch;
@@ -175,8 +184,13 @@ RestCost restCost(qint64 pid, int seconds)
         return f.open(QIODevice::ReadOnly) ? f.readAll().count("writev(") : qsizetype(0);
     };
     const qsizetype start = countWrites();
-    idleFor(10000);
-    c.xWritesPerSecond = double(countWrites() - start) / 10.0;
+    // VANTORIX_BENCH_TRACE_SECONDS: a longer trace (the periodic timers of 15
+    // and 30 s fire once or not at all in the 10 s of the count).
+    const int traceSeconds = traceCopy.isEmpty()
+        ? 10
+        : std::max(10, qEnvironmentVariableIntValue("VANTORIX_BENCH_TRACE_SECONDS"));
+    idleFor(traceSeconds * 1000);
+    c.xWritesPerSecond = double(countWrites() - start) / double(traceSeconds);
     strace.terminate();
     strace.waitForFinished(5000);
     if (!traceCopy.isEmpty() && !QFile::exists(traceCopy) && !QFile::copy(log, traceCopy))

@@ -36,6 +36,7 @@
 #include "platform/desktop/Pasteboard.h"
 #include "platform/audio/linux/AdtsAacWriter.h"
 #include "platform/audio/linux/PulseCallAudio.h"
+#include "platform/desktop/linux/XActiveWindowEvents.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -323,6 +324,15 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
         std::optional<RunningApplication> browser = applications->frontmost();
         if (browser && (browser->pid == ownProcessId() || !classification::isWebBrowser(*browser)))
             browser.reset();
+        // No tab to read and the sound server's last answer at hand (the
+        // common tick at rest): answered at once, with no task and no worker.
+        if (!browser)
+            if (const auto known = audio->knownProcesses()) {
+                MeetingDetector::Sample sample;
+                sample.microphoneUsers = audioprocesses::applicationsUsingMicrophone(*known, ownProcessId());
+                done(std::move(sample));
+                return;
+            }
         auto sampled = [](std::shared_ptr<CallAudio> audio, Accessibility *accessibility,
                           std::optional<RunningApplication> browser,
                           std::function<void(MeetingDetector::Sample)> done) -> QCoro::Task<> {
@@ -381,7 +391,36 @@ std::shared_ptr<CallsParts> makeCallsParts(const FeatureContext &context)
     dp.refreshMeetings = [store] { return store->refreshMeetings(); };
     dp.meetings = [store] { return store->meetings(); };
     dp.sendNotetaker = [store](QString url) { return store->sendNotetaker(std::move(url)); };
+    // The detector rests after a tick that saw nobody while the sound server
+    // announces its changes and the window manager another active window (a
+    // browser coming in front has its tab read again on the 4 s tick). The
+    // window watch is made at the first rest, not at the launch.
+    if (app.desktop() == AppServices::Desktop::Real) {
+        auto watch = std::make_shared<std::optional<bool>>(); // made and available, once tried
+        dp.quietFor = [audio, watch, p]() -> std::optional<qint64> {
+            if (!*watch) {
+                auto *events = new XActiveWindowEvents(QByteArray(), p->detector.get());
+                *watch = events->isAvailable();
+                if (**watch)
+                    QObject::connect(events, &XActiveWindowEvents::activeWindowChanged, p->detector.get(),
+                                     &MeetingDetector::wake);
+            }
+            if (!**watch)
+                return qint64(0); // another window in front would go unnoticed: no rest
+            return audio->answerHoldsForMs();
+        };
+    }
     parts->detector = std::make_unique<MeetingDetector>(std::move(dp));
+    QPointer<MeetingDetector> woken(parts->detector.get());
+    audio->setChangeListener([woken] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [woken] {
+                if (woken)
+                    woken->wake();
+            },
+            Qt::QueuedConnection);
+    });
 
     parts->recordings = std::make_unique<RecorderCallRecordings>(*parts->recorder, *parts->uploads);
     parts->meetings = &app.meetings();

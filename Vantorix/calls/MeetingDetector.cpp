@@ -76,15 +76,47 @@ void MeetingDetector::start()
     scheduleTick();
 }
 
-void MeetingDetector::scheduleTick()
+void MeetingDetector::scheduleTick(qint64 delayMs)
 {
     QPointer<MeetingDetector> self(this);
-    m_p.scheduler->schedule(kTickMs, this, [self] {
+    m_tickTimer = m_p.scheduler->schedule(delayMs, this, [self] {
         if (!self)
             return;
+        self->m_tickTimer = 0;
+        self->m_resting = false;
         self->scheduleTick();
         self->tick();
     });
+}
+
+void MeetingDetector::wake()
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
+    if (m_tickTimer)
+        m_p.scheduler->cancel(m_tickTimer);
+    scheduleTick(0);
+}
+
+// After a quiet tick with no browser in front: no tick while the answer holds.
+void MeetingDetector::restAfter(const Sample &sample)
+{
+    if (!m_p.quietFor || sample.browser || !m_started)
+        return;
+    const std::optional<qint64> holds = m_p.quietFor();
+    if (holds && *holds <= kTickMs)
+        return;
+    if (m_tickTimer)
+        m_p.scheduler->cancel(m_tickTimer);
+    m_tickTimer = 0;
+    m_resting = true;
+    // Said once per rest that waits for an announcement; a rest until the
+    // sound server's next try (every 2 minutes without one) is not logged.
+    if (holds)
+        scheduleTick(*holds);
+    else
+        verboseLog(QStringLiteral("[MeetingDetector] resting until a change is announced"));
 }
 
 void MeetingDetector::tick()
@@ -102,8 +134,28 @@ void MeetingDetector::tick()
         if (!self)
             return;
         self->m_checking = false;
+        // Most ticks at rest see nothing and change nothing: the time is not
+        // even read then (the local time looks the time zone up each call).
+        if (self->isQuiet(sample)) {
+            self->restAfter(sample);
+            return;
+        }
         self->evaluate(sample, self->m_p.clock->now());
     });
+}
+
+bool MeetingDetector::isQuiet(const Sample &sample) const
+{
+    if (!m_seen.isEmpty() || MeetingLink::detect(sample.url))
+        return false;
+    for (const CallState &state : m_calls)
+        if (state.inCall || state.onSince || state.offSince)
+            return false;
+    for (const CallApp &row : callApps())
+        for (const auto &user : sample.microphoneUsers)
+            if (user.identity == row.identity)
+                return false;
+    return true;
 }
 
 void MeetingDetector::evaluate(const Sample &sample, const QDateTime &now)

@@ -13,7 +13,10 @@
 //
 // The sample (who uses the microphone, the tab's address) is taken off the
 // main thread (the `sample` part answers on the main thread); everything
-// else runs there.
+// else runs there. A tick that saw nobody, no browser in front and no call
+// under way lets the detector rest while that answer holds (`quietFor`):
+// until the wiring announces a change (wake()) or the sound server is due
+// to be asked again.
 
 #include "calls/AudioProcesses.h"
 #include "calls/CallRecorder.h"
@@ -91,6 +94,10 @@ public:
         Scheduler *scheduler = nullptr;
         // One sample, taken off the main thread; `done` runs on the main thread.
         std::function<void(std::function<void(Sample)> done)> sample;
+        // How long a sample that saw nobody and no browser in front holds
+        // with no announcement (wake()): none until one, else the ms until
+        // the next look. Not set: no rest, the tick runs every 4 s.
+        std::function<std::optional<qint64>()> quietFor;
         std::function<bool()> isRecording;
         // Starts a recording; true when one runs afterwards.
         std::function<bool(const CallRecorder::Call &)> record;
@@ -115,6 +122,10 @@ public:
 
     void start();
     bool isStarted() const { return m_started; }
+    // Something the sample reads may have changed (another window in front,
+    // the sound server's streams): a resting detector looks at once.
+    void wake();
+    bool isResting() const { return m_resting; }
     static bool isEnabled(const UserDefaults &defaults);
     void tick();
     void evaluate(const Sample &sample, const QDateTime &now);
@@ -155,11 +166,18 @@ private:
     QCoro::Task<> lookUpCalendar(CallApp row, std::optional<audioprocesses::Target> app);
     void offerWithoutLink(const CallApp &row, const std::optional<audioprocesses::Target> &app);
     void openMeetingsPage(const QString &askedCall = {});
-    void scheduleTick();
+    void scheduleTick(qint64 delayMs = kTickMs);
+    void restAfter(const Sample &sample);
+    // Whether evaluating the sample would change nothing: no link in it, no
+    // call application on the microphone, no call under way or being timed,
+    // no tab seen in the last ten minutes.
+    bool isQuiet(const Sample &sample) const;
 
     Parts m_p;
     bool m_started = false;
     bool m_checking = false;
+    bool m_resting = false;
+    quint64 m_tickTimer = 0;
     QHash<QString, CallState> m_calls;
     QList<QPair<MeetingLink, QDateTime>> m_seen;
     QHash<QString, QDateTime> m_asked;

@@ -28,7 +28,13 @@ QByteArray sidecarBytes(const MeetingRecording &record)
 } // namespace
 
 MeetingRecordingUploads::MeetingRecordingUploads(Parts parts, QObject *parent) : QObject(parent), m_p(std::move(parts))
-{}
+{
+    // The tick runs while a recording waits: a new one starts it again.
+    connect(this, &MeetingRecordingUploads::recordingsChanged, this, [this] {
+        if (m_timer && !m_tickTimer && !m_recordings.isEmpty())
+            scheduleTick();
+    });
+}
 
 QString MeetingRecordingUploads::audioPath(const QString &id) const
 {
@@ -212,12 +218,17 @@ void MeetingRecordingUploads::startTimer()
 
 void MeetingRecordingUploads::tick()
 {
-    QPointer<MeetingRecordingUploads> self(this);
-    m_p.scheduler->schedule(kTickMs, this, [self] {
-        if (self)
-            self->tick();
-    });
+    if (!m_recordings.isEmpty() && !m_tickTimer)
+        scheduleTick();
     sendDue();
+}
+
+void MeetingRecordingUploads::scheduleTick()
+{
+    m_tickTimer = m_p.scheduler->schedule(kTickMs, this, [this] {
+        m_tickTimer = 0;
+        tick();
+    });
 }
 
 void MeetingRecordingUploads::sendDue()

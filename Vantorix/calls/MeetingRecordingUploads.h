@@ -1,7 +1,7 @@
 #pragma once
 // The call recordings until the service has them: each is its audio file and
-// its JSON sidecar in one private folder. Every 30 s the oldest recording that
-// is due is sent (its meeting made, a signed target asked for, the audio put
+// its JSON sidecar in one private folder. Every 30 s while any waits (no tick
+// runs with none) the oldest recording that is due is sent (its meeting made, a signed target asked for, the audio put
 // there, the arrival marked); a failure waits 30 s, doubling to an hour (a
 // too-large recording a year) and is tried again.
 //
@@ -11,6 +11,8 @@
 
 #include "calls/MeetingRecording.h"
 #include "calls/MeetingRecordingService.h"
+
+#include "platform/Clock.h"
 
 #include <QCoroTask>
 
@@ -23,7 +25,6 @@
 
 class Clock;
 class MeetingRecordingService;
-class Scheduler;
 class UserDefaults;
 
 class MeetingRecordingUploads : public QObject {
@@ -89,10 +90,12 @@ private:
     void noteFailure(const QString &id, const MeetingsAnswer &answer);
     QString connectedEmail() const;
     void tick();
+    void scheduleTick();
 
     Parts m_p;
     QList<MeetingRecording> m_recordings;
     std::optional<QString> m_sending;
     bool m_loaded = false;
     bool m_timer = false;
+    Scheduler::TimerId m_tickTimer = 0; // the next tick, while a recording waits
 };

@@ -63,6 +63,13 @@ public:
     // server (nothing changed since the last answer, or no server a moment
     // ago); none when only processes() can tell. Never waits.
     virtual std::optional<QList<Process>> knownProcesses() { return std::nullopt; }
+    // How long knownProcesses()' answer holds with no announcement: none while
+    // every change is announced to the change listener, else the milliseconds
+    // until processes() must be asked again (0: now). Never waits.
+    virtual std::optional<qint64> answerHoldsForMs() { return qint64(0); }
+    // Called on any thread when the server announces a change (or the
+    // connection that follows it ends).
+    virtual void setChangeListener(std::function<void()> listener) { (void)listener; }
     virtual std::optional<Device> defaultInput() = 0;
     // The device's rate now; 0 when it cannot be read.
     virtual double nominalRate(const QString &device) = 0;

@@ -339,11 +339,17 @@ std::optional<QString> AppTimeTracker::titleOf(const RunningApplication &applica
 
 void AppTimeTracker::startSession(const std::optional<RunningApplication> &application)
 {
-    const QDateTime now = m_s.clock.now();
-    closeCurrentSession(now);
-    if (!m_isRecording || m_away || !signedIn())
-        return;
-    if (!application)
+    // The time is read only when a session ends or opens (the local time
+    // looks the time zone up at each reading).
+    std::optional<QDateTime> at;
+    const auto now = [this, &at] {
+        if (!at)
+            at = m_s.clock.now();
+        return *at;
+    };
+    if (m_current)
+        closeCurrentSession(now());
+    if (!m_isRecording || m_away || !application || !signedIn())
         return;
     const QString name = trimmedName(application->name);
     if (name.isEmpty())
@@ -351,7 +357,7 @@ void AppTimeTracker::startSession(const std::optional<RunningApplication> &appli
     const QString windowClass = name.toLower();
     if (neverTracked().contains(windowClass) || neverTracked().contains(application->desktopId.toLower()))
         return;
-    openSession(*application, name, now);
+    openSession(*application, name, now());
 }
 
 void AppTimeTracker::openSession(const RunningApplication &application, const QString &name, const QDateTime &at)
@@ -401,7 +407,9 @@ void AppTimeTracker::poll()
     if (!m_isRecording)
         return;
     // Unknown idle time (no display, or no screen-saver extension) leaves the idle rule off.
-    const std::optional<double> idleRead = m_s.idleSeconds ? m_s.idleSeconds() : std::nullopt;
+    // It is asked only where the rule applies: away by idleness, or a session open.
+    const bool idleMatters = m_away ? m_idleAway : m_current.has_value();
+    const std::optional<double> idleRead = idleMatters && m_s.idleSeconds ? m_s.idleSeconds() : std::nullopt;
     const bool idleKnown = idleRead.has_value();
     const double idle = idleRead.value_or(0.0);
     if (m_away) {

@@ -57,6 +57,16 @@ struct PulseCallAudio::Loop {
     std::atomic<qint64> retryAt{0};
     qint64 pauseMs = 0;
     int connectTries = 0;
+    // Told of each announced change, on the loop's thread.
+    QMutex listenerLock;
+    std::function<void()> listener;
+
+    void announce()
+    {
+        QMutexLocker lock(&listenerLock);
+        if (listener)
+            listener();
+    }
 
     ~Loop()
     {
@@ -89,8 +99,8 @@ struct PulseCallAudio::Loop {
             context,
             [](pa_context *c, void *self) {
                 auto *loop = static_cast<Loop *>(self);
-                if (pa_context_get_state(c) != PA_CONTEXT_READY)
-                    loop->followed = false;
+                if (pa_context_get_state(c) != PA_CONTEXT_READY && loop->followed.exchange(false))
+                    loop->announce(); // no longer followed: the answer must be asked again
                 pa_threaded_mainloop_signal(loop->mainloop, 0);
             },
             this);
@@ -129,7 +139,9 @@ struct PulseCallAudio::Loop {
         pa_context_set_subscribe_callback(
             context,
             [](pa_context *, pa_subscription_event_type_t, uint32_t, void *self) {
-                static_cast<Loop *>(self)->changed = true;
+                auto *loop = static_cast<Loop *>(self);
+                loop->changed = true;
+                loop->announce();
             },
             this);
         bool ok = false;
@@ -479,6 +491,27 @@ std::optional<QList<CallAudio::Process>> PulseCallAudio::knownProcesses()
         return std::nullopt;
     QMutexLocker cache(&m_loop->cacheLock);
     return m_loop->cache;
+}
+
+std::optional<qint64> PulseCallAudio::answerHoldsForMs()
+{
+    if (!m_loop->mainloop)
+        return std::nullopt; // no server ever: the answer is always none
+    const qint64 retryAt = m_loop->retryAt;
+    if (retryAt != 0) {
+        const qint64 now = monotonicMs();
+        if (now < retryAt)
+            return retryAt - now;
+    }
+    if (m_loop->followed && !m_loop->changed)
+        return std::nullopt;
+    return qint64(0);
+}
+
+void PulseCallAudio::setChangeListener(std::function<void()> listener)
+{
+    QMutexLocker lock(&m_loop->listenerLock);
+    m_loop->listener = std::move(listener);
 }
 
 int PulseCallAudio::connectionTries() const

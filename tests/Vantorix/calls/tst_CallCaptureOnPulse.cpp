@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 #include <cmath>
 
 namespace {
@@ -66,6 +68,11 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(audio.knownProcesses().has_value(),
                                   "the answer was never known without asking the server again", 5000);
         QCOMPARE(*audio.knownProcesses(), before);
+        // While followed, the answer holds until the server announces a
+        // change, and the change listener hears of it.
+        QCOMPARE(audio.answerHoldsForMs(), std::optional<qint64>());
+        std::atomic<int> announced{0};
+        audio.setChangeListener([&announced] { ++announced; });
         QTemporaryDir dir;
         const QString wav = dir.filePath("tone.wav");
         QVERIFY(run("sox", {"-n", "-r", "48000", "-c", "1", wav, "synth", "6", "sine", "440"}));
@@ -82,6 +89,7 @@ private Q_SLOTS:
                                   }()),
                                   "the player's stream never showed among the processes", 5000);
         QCOMPARE(audio.connectionTries(), 1);
+        QVERIFY2(announced > 0, "the player's stream was never announced to the change listener");
         player.kill();
         player.waitForFinished();
         QTRY_VERIFY2_WITH_TIMEOUT(([&] {
@@ -112,6 +120,9 @@ private Q_SLOTS:
         const auto known = audio.knownProcesses();
         QVERIFY2(known.has_value(), "no server a moment ago should be known without asking");
         QVERIFY(known->isEmpty());
+        // It holds until the next try, at most the first pause away.
+        const std::optional<qint64> holds = audio.answerHoldsForMs();
+        QVERIFY2(holds && *holds > 0 && *holds <= 30000, "the pause before the next try is not known");
         // A recording the user starts still tries at once.
         QVERIFY(!audio.connected());
         QCOMPARE(audio.connectionTries(), 2);

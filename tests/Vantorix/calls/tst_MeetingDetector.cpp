@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -59,6 +60,11 @@ struct DetectorRig {
     bool notetakerJoins = true;
     // Each prompt's "Record here" is pressed.
     bool pressRecord = true;
+    // What the detector's own tick samples (none set: nobody, no tab).
+    std::function<MeetingDetector::Sample()> sampler;
+    int samplesTaken = 0;
+    // How long a quiet sample holds (-1: until announced); 0: no rest.
+    qint64 holdsMs = 0;
     std::unique_ptr<MeetingDetector> detector;
 
     DetectorRig()
@@ -74,6 +80,15 @@ struct DetectorRig {
         parts.defaults = &platform.defaults();
         parts.clock = &platform.clock();
         parts.scheduler = &platform.clock();
+        parts.sample = [this](std::function<void(MeetingDetector::Sample)> done) {
+            ++samplesTaken;
+            done(sampler ? sampler() : MeetingDetector::Sample{});
+        };
+        parts.quietFor = [this]() -> std::optional<qint64> {
+            if (holdsMs < 0)
+                return std::nullopt;
+            return holdsMs;
+        };
         parts.isRecording = [this] { return recording; };
         parts.showPrompt = [this](const MeetingDetector::Prompt &p) {
             prompts << p.title;
@@ -446,6 +461,157 @@ private Q_SLOTS:
         rig.settle();
         QCOMPARE(rig.notetakerSentTo, sentTo);
         QCOMPARE(rig.openedPages, opened);
+    }
+
+    // The detector's own 4 s tick on the manual clock: the ticks that see
+    // nobody skip their evaluation, yet a call is still found, and a call's
+    // end (300 s off the microphone) is still timed on them.
+    void ticksFindAndEndCalls_data()
+    {
+        QTest::addColumn<double>("onFrom");
+        QTest::addColumn<double>("onUntil");
+        QTest::addColumn<double>("runFor");
+        QTest::addColumn<int>("started");
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("quiet ticks, then a call") << 40.0 << 1000.0 << 60.0 << 1 << true;
+        QTest::newRow("quiet ticks only") << 1000.0 << 1000.0 << 60.0 << 0 << false;
+        QTest::newRow("off since 12 s: still in the call at 308 s") << 4.0 << 12.0 << 308.0 << 1 << true;
+        QTest::newRow("off since 12 s: ended at 312 s") << 4.0 << 12.0 << 312.0 << 1 << false;
+    }
+    void ticksFindAndEndCalls()
+    {
+        QFETCH(double, onFrom);
+        QFETCH(double, onUntil);
+        QFETCH(double, runFor);
+        QFETCH(int, started);
+        QFETCH(bool, inCall);
+        DetectorRig rig;
+        rig.pressRecord = false;
+        ManualClock &clock = rig.platform.clock();
+        rig.sampler = [&] {
+            const double seconds = double(rig.start.msecsTo(clock.now())) / 1000.0;
+            MeetingDetector::Sample sample;
+            if (seconds >= onFrom && seconds < onUntil)
+                sample.microphoneUsers << kDetectedZoom;
+            return sample;
+        };
+        QSignalSpy calls(rig.detector.get(), &MeetingDetector::callStarted);
+        rig.detector->start();
+        for (qint64 ms = 0; ms < qint64(runFor * 1000); ms += MeetingDetector::kTickMs) {
+            clock.advance(MeetingDetector::kTickMs);
+            rig.settle();
+        }
+        QCOMPARE(calls.size(), started);
+        QCOMPARE(rig.detector->calls().value(kDetectedZoom.identity).inCall, inCall);
+        QCOMPARE(clock.pendingTimers(), 1); // the next tick
+    }
+
+    // After a tick that saw nobody the detector rests while that answer
+    // holds: until an announcement, or until the sound server is due again;
+    // a browser in front, or an answer that holds less than a tick, keeps the
+    // 4 s tick.
+    void restsWhileTheAnswerHolds_data()
+    {
+        QTest::addColumn<qint64>("holdsMs");
+        QTest::addColumn<bool>("browserInFront");
+        QTest::addColumn<int>("samplesIn60s");
+        QTest::newRow("changes announced") << qint64(-1) << false << 1;
+        QTest::newRow("server asked again in 30 s") << qint64(30000) << false << 2;
+        QTest::newRow("browser in front") << qint64(-1) << true << 15;
+        QTest::newRow("holds less than a tick") << qint64(2000) << false << 15;
+        QTest::newRow("no rest") << qint64(0) << false << 15;
+    }
+    void restsWhileTheAnswerHolds()
+    {
+        QFETCH(qint64, holdsMs);
+        QFETCH(bool, browserInFront);
+        QFETCH(int, samplesIn60s);
+        DetectorRig rig;
+        rig.holdsMs = holdsMs;
+        rig.sampler = [&] {
+            MeetingDetector::Sample sample;
+            if (browserInFront) {
+                sample.url = QStringLiteral("https://example.com/news");
+                sample.browser = kFrontBrowser;
+            }
+            return sample;
+        };
+        rig.detector->start();
+        rig.platform.clock().advance(60000);
+        QCOMPARE(rig.samplesTaken, samplesIn60s);
+    }
+
+    // Woken by an announcement, a resting detector looks at once and ticks
+    // again until the call is found and timed.
+    void aWokenDetectorFindsTheCall()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        rig.holdsMs = -1;
+        ManualClock &clock = rig.platform.clock();
+        bool onMicrophone = false;
+        rig.sampler = [&] {
+            MeetingDetector::Sample sample;
+            if (onMicrophone)
+                sample.microphoneUsers << kDetectedZoom;
+            return sample;
+        };
+        QSignalSpy calls(rig.detector.get(), &MeetingDetector::callStarted);
+        rig.detector->start();
+        clock.advance(MeetingDetector::kTickMs);
+        QVERIFY(rig.detector->isResting());
+        QCOMPARE(clock.pendingTimers(), 0);
+        clock.advance(100000);
+        QCOMPARE(rig.samplesTaken, 1);
+
+        onMicrophone = true;
+        rig.detector->wake();
+        clock.advance(0);
+        QCOMPARE(rig.samplesTaken, 2);
+        QVERIFY(!rig.detector->isResting());
+        clock.advance(MeetingDetector::kTickMs);
+        rig.settle();
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(rig.detector->calls().value(kDetectedZoom.identity).inCall);
+
+        // The call ends 300 s off the microphone; the ticks run until then.
+        onMicrophone = false;
+        while (rig.detector->calls().value(kDetectedZoom.identity).inCall && rig.samplesTaken < 200)
+            clock.advance(MeetingDetector::kTickMs);
+        QVERIFY(!rig.detector->calls().value(kDetectedZoom.identity).inCall);
+        QVERIFY(rig.samplesTaken >= 3 + 300 / 4);
+        clock.advance(MeetingDetector::kTickMs); // quiet again: it rests
+        QVERIFY(rig.detector->isResting());
+    }
+
+    // A tab seen once is forgotten after ten minutes, though the ticks after it see nothing.
+    void aTabSeenIsForgottenOnQuietTicks()
+    {
+        DetectorRig rig;
+        rig.pressRecord = false;
+        ManualClock &clock = rig.platform.clock();
+        bool tabInFront = true;
+        rig.sampler = [&] {
+            MeetingDetector::Sample sample;
+            if (tabInFront) {
+                sample.url = QStringLiteral("https://meet.google.com/abc-defg-hij");
+                sample.browser = kFrontBrowser;
+            }
+            return sample;
+        };
+        rig.detector->start();
+        const auto tick = [&] {
+            clock.advance(MeetingDetector::kTickMs);
+            rig.settle();
+        };
+        tick();
+        QCOMPARE(rig.detector->seen().size(), 1);
+        tabInFront = false;
+        while (rig.start.secsTo(clock.now()) < 4 + 600)
+            tick();
+        QCOMPARE(rig.detector->seen().size(), 1);
+        tick();
+        QVERIFY(rig.detector->seen().isEmpty());
     }
 
     void switchedOffOrSignedOutDropsCalls()

@@ -211,6 +211,31 @@ private Q_SLOTS:
         QCOMPARE(rig.service.calls.count(QStringLiteral("put")), 2);
     }
 
+    // The 30 s tick runs only while a recording waits: none at rest, one as
+    // soon as a recording is added, none again once it is sent.
+    void theTickRunsWhileARecordingWaits()
+    {
+        StoreRig rig;
+        ManualClock &clock = rig.platform.clock();
+        rig.store->startTimer();
+        QCOMPARE(clock.pendingTimers(), 0);
+        const MeetingRecording first = rig.addReady("2026-01-31T09:00:00.000Z");
+        QCOMPARE(clock.pendingTimers(), 1);
+        clock.advance(29000);
+        QCOMPARE(rig.service.calls.count(QStringLiteral("put")), 0);
+        clock.advance(1000);
+        QTRY_VERIFY(!rig.store->recording(first.id));
+        QCOMPARE(rig.service.calls.count(QStringLiteral("put")), 1);
+        clock.advance(30000); // the tick after the last recording went
+        QCOMPARE(clock.pendingTimers(), 0);
+
+        const MeetingRecording second = rig.addReady("2026-01-31T10:00:00.000Z");
+        QCOMPARE(clock.pendingTimers(), 1);
+        clock.advance(30000);
+        QTRY_VERIFY(!rig.store->recording(second.id));
+        QCOMPARE(rig.service.calls.count(QStringLiteral("put")), 2);
+    }
+
     void oldestFirstAndOnlyTheAccountsOwn()
     {
         StoreRig rig;

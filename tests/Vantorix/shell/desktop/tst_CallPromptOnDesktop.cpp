@@ -48,6 +48,10 @@ private Q_SLOTS:
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000), qPrintable(app.log()));
+        // At rest the detector stops its tick; the sound server's announcement
+        // of the new recording stream wakes it.
+        QVERIFY2(app.waitForLog(QStringLiteral("[MeetingDetector] resting until a change is announced"), 30000),
+                 qPrintable(app.log()));
         QProcess listening;
         listening.start(zoom, {"--record", "--file-format=wav", dir.filePath("heard.wav")});
         QVERIFY(listening.waitForStarted());
