@@ -37,10 +37,12 @@ InspectorHotkey::InspectorHotkey(HotkeyGrabber &grabber, QObject *parent) : QObj
         m_hotKeyRef = ref;
         verboseLog(QStringLiteral("[InspectorHotkey] Registered %1").arg(displayText()));
     } else {
+        const QString why = status == HotkeyGrabber::kHotKeyExists ? QStringLiteral("another program holds it")
+            : status == HotkeyGrabber::kNotAvailable               ? QStringLiteral("no system-wide keys here")
+                                                                   : QStringLiteral("the keyboard has no such key");
         verboseLog(QStringLiteral("[InspectorHotkey] %1 is not available (%2): the tray's item still opens the "
                                   "inspector")
-                       .arg(displayText())
-                       .arg(status));
+                       .arg(displayText(), why));
     }
 }
 
