@@ -235,17 +235,7 @@ void ChatPage::refresh()
 
 ToolCallCard *ChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
 {
-    auto *card = new ToolCallCard(call, parent);
-    card->setExpanded(m_openToolCalls.contains(call.id));
-    connect(card, &ToolCallCard::toggled, this, [this](const QString &id, bool open) {
-        if (open)
-            m_openToolCalls.insert(id);
-        else
-            m_openToolCalls.remove(id);
-        verboseLog(QStringLiteral("[ChatPageView] Tool card %1")
-                       .arg(open ? QStringLiteral("opened") : QStringLiteral("closed")));
-    });
-    return card;
+    return ToolCallCard::remembering(call, m_openToolCalls, QStringLiteral("ChatPageView"), parent);
 }
 
 QList<ChatMessageRow *> ChatPage::rows() const

@@ -725,17 +725,7 @@ QWidget *EmployeeChatPage::chatMessageRow(const QString &role, const QString &co
 
 ToolCallCard *EmployeeChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
 {
-    auto *card = new ToolCallCard(call, parent);
-    card->setExpanded(m_openToolCalls.contains(call.id));
-    connect(card, &ToolCallCard::toggled, this, [this](const QString &id, bool open) {
-        if (open)
-            m_openToolCalls.insert(id);
-        else
-            m_openToolCalls.remove(id);
-        verboseLog(QStringLiteral("[EmployeeChatView] Tool card %1")
-                       .arg(open ? QStringLiteral("opened") : QStringLiteral("closed")));
-    });
-    return card;
+    return ToolCallCard::remembering(call, m_openToolCalls, QStringLiteral("EmployeeChatView"), parent);
 }
 
 void EmployeeChatPage::updateComposer()

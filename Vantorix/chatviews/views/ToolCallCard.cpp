@@ -1,5 +1,7 @@
 #include "chatviews/views/ToolCallCard.h"
 
+#include "foundation/FileLog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -137,6 +139,22 @@ void ToolCallCard::refresh()
     setStyleSheet(QStringLiteral("QFrame#toolCallCard { background: palette(base); border: 1px solid %1; "
                                  "border-radius: 8px; }")
                       .arg(toolBorder(m_call.status)));
+}
+
+ToolCallCard *ToolCallCard::remembering(const AgentToolCall &call, QSet<QString> &open, const QString &view,
+                                        QWidget *parent)
+{
+    auto *card = new ToolCallCard(call, parent);
+    card->setExpanded(open.contains(call.id));
+    connect(card, &ToolCallCard::toggled, card, [&open, view](const QString &id, bool expanded) {
+        if (expanded)
+            open.insert(id);
+        else
+            open.remove(id);
+        verboseLog(QStringLiteral("[%1] Tool card %2")
+                       .arg(view, expanded ? QStringLiteral("opened") : QStringLiteral("closed")));
+    });
+    return card;
 }
 
 #include "moc_ToolCallCard.cpp"

@@ -8,6 +8,7 @@
 #include "agent/core/AgentToolCall.h"
 
 #include <QFrame>
+#include <QSet>
 
 class QLabel;
 class QPlainTextEdit;
@@ -17,6 +18,11 @@ class ToolCallCard : public QFrame {
     Q_OBJECT
 public:
     explicit ToolCallCard(const AgentToolCall &call, QWidget *parent = nullptr);
+    // A card that opens as `open` says and keeps it there as the user opens
+    // and closes it (the set outlives the card); `view` names the chat view
+    // in the log line.
+    static ToolCallCard *remembering(const AgentToolCall &call, QSet<QString> &open, const QString &view,
+                                     QWidget *parent);
 
     void setToolCall(const AgentToolCall &call);
     const AgentToolCall &toolCall() const { return m_call; }
