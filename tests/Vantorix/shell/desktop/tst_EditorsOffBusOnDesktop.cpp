@@ -40,9 +40,10 @@ struct PrivateEmacs {
         const QString write = QStringLiteral("(let ((coding-system-for-write 'utf-8-unix)) "
                                              "(with-current-buffer \"x\" (write-region nil nil \"%1\" nil 0)))")
                                   .arg(out);
-        if (!output(QStringLiteral("emacsclient"),
-                    {QStringLiteral("--socket-name=") + socket + QStringLiteral("/vx"), QStringLiteral("--eval"), write},
-                    5000))
+        if (!output(
+                QStringLiteral("emacsclient"),
+                {QStringLiteral("--socket-name=") + socket + QStringLiteral("/vx"), QStringLiteral("--eval"), write},
+                5000))
             return std::nullopt;
         QFile f(out);
         if (!f.open(QIODevice::ReadOnly))
