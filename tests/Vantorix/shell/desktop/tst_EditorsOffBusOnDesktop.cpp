@@ -32,18 +32,28 @@ struct PrivateEmacs {
         return process.waitForStarted(5000);
     }
 
+    // Runs a form in the editor through its server; false while the server
+    // does not answer or the form fails.
+    bool eval(const QString &form) const
+    {
+        return output(
+                   QStringLiteral("emacsclient"),
+                   {QStringLiteral("--socket-name=") + socket + QStringLiteral("/vx"), QStringLiteral("--eval"), form},
+                   5000)
+            .has_value();
+    }
+
+    // Whether its frame has the keyboard focus (keys typed before go elsewhere).
+    bool focused() const { return eval(QStringLiteral("(or (eq (frame-focus-state) t) (error \"unfocused\"))")); }
+
     // The buffer's text as the editor holds it (written out in UTF-8 by the
     // editor itself); none while its server does not answer.
     std::optional<QString> text() const
     {
         QFile::remove(out);
-        const QString write = QStringLiteral("(let ((coding-system-for-write 'utf-8-unix)) "
-                                             "(with-current-buffer \"x\" (write-region nil nil \"%1\" nil 0)))")
-                                  .arg(out);
-        if (!output(
-                QStringLiteral("emacsclient"),
-                {QStringLiteral("--socket-name=") + socket + QStringLiteral("/vx"), QStringLiteral("--eval"), write},
-                5000))
+        if (!eval(QStringLiteral("(let ((coding-system-for-write 'utf-8-unix)) "
+                                 "(with-current-buffer \"x\" (write-region nil nil \"%1\" nil 0)))")
+                      .arg(out)))
             return std::nullopt;
         QFile f(out);
         if (!f.open(QIODevice::ReadOnly))
@@ -98,6 +108,7 @@ private Q_SLOTS:
                  qPrintable(desktop::describeActiveWindow()));
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(emacs.socket + QStringLiteral("/vx")); }, kStepMs),
                  "the editor's server never started");
+        QVERIFY2(QTest::qWaitFor([&] { return emacs.focused(); }, kStepMs), "the editor's frame never took the keys");
         std::optional<QString> landed;
         QVERIFY2(QTest::qWaitFor([&] { return (landed = emacs.text()) == QString(); }, kStepMs),
                  qPrintable(QStringLiteral("the buffer holds \"%1\" before typing").arg(landed.value_or("(none)"))));
