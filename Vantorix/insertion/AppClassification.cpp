@@ -127,8 +127,11 @@ bool isTerminal(const RunningApplication &app)
 
 bool isKeyboardEditor(const RunningApplication &app)
 {
+    // The toolkit names the window's class after the program's name: Debian's
+    // builds started by their own names are "Emacs-gtk", "Emacs-lucid" …
     static const QStringList editors = {QStringLiteral("emacs"), QStringLiteral("xemacs")};
-    return editors.contains(app.desktopId.toLower());
+    const QString id = app.desktopId.toLower();
+    return editors.contains(id) || id.startsWith(QLatin1String("emacs-"));
 }
 
 } // namespace classification

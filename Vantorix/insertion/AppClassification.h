@@ -29,7 +29,8 @@ void installBrowserVerdicts(BrowserVerdicts *verdicts); // not owned
 // A terminal emulator, by its window class.
 bool isTerminal(const RunningApplication &app);
 // An editor whose window takes typed text though it shows no focused element
-// on the accessibility bus, by its window class.
+// on the accessibility bus, by its window class (a build's own class among
+// them: "Emacs-gtk").
 bool isKeyboardEditor(const RunningApplication &app);
 
 } // namespace classification

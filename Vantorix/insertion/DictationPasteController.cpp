@@ -110,10 +110,13 @@ void DictationPasteController::readFocus()
         scheduleReading(kFocusTickMs);
     // A reading still under way (a slow application) is not stacked up; an
     // announcement meanwhile makes another one after it.
+    // A window that came to the front is followed at once, also while a
+    // reading of another is still under way.
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    noteFront(front);
+    followUnreadFront(front);
     if (m_tickRunning)
         return;
-    if (m_windowTyping)
-        noteFront(m_s.applications.frontmost());
     m_tickRunning = true;
     m_focusMoved = false;
     startDetached(
@@ -304,9 +307,11 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         m_textInputFocused = false;
         co_return;
     }
+    followUnreadFront(front);
     const FocusedReading reading = co_await readFocusedOfFront(*front, timeoutMs);
     const bool following = m_conditions.isTrackingEnabled();
     if (!reading.focused) {
+        settleTyping(*front, true);
         m_readAgainMs = kUnsettledFocusMs;
         // Nothing to read there: the window's typing tells whether it takes text.
         if (following)
@@ -324,6 +329,9 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     // as one that shows no element does.
     const bool byClass = !terminal && takesTypedTextByClass(*front, st);
     m_textInputFocused = st.exists && (st.secure || isTextInput(st) || terminal || byClass);
+    // An element that could not be read is read again before anything counts.
+    if (st.exists)
+        settleTyping(*front, terminal || byClass);
     if (byClass) {
         if (following)
             followTyping(*front);
@@ -414,6 +422,10 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
             if (reading.focused) {
                 const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
                 const ElementState &st = reading.state;
+                if (st.exists)
+                    settleTyping(*front,
+                                 !st.secure && !isTextInput(st)
+                                     && (isTerminalElement(st) || takesTypedTextByClass(*front, st)));
                 if (st.exists && st.secure) {
                     m_lastTarget.reset();
                     m_lastKeyboardWindow.reset();
@@ -432,6 +444,7 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                     typedText = true;
                 }
             } else {
+                settleTyping(*front, true);
                 followTyping(*front);
                 typedText = takesTypedText(*front, false);
                 if (!reading.exposed)

@@ -32,6 +32,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 class Clock;
 class FocusEvents;
@@ -95,11 +96,20 @@ public:
     // none once a click, a key that moves the caret or erases past what is
     // known came between. The window counts as a text input once anyone typed
     // into it since it came to the front.
+    //
+    // A window that came to the front is followed so from then on, while its
+    // focus is read (an application that is starting may take seconds to
+    // answer): the user's keys meanwhile are kept, and the reading decides
+    // whether they count (a readable field, or a button, forgets them).
     struct WindowTyping {
         qint64 pid = 0;
         quint64 window = 0;
         bool typedInto = false;
         std::optional<QString> before;
+        // Its focus not read yet since it came to the front: typing into it
+        // replaces the remembered field only once the reading says it has no
+        // readable field.
+        bool awaitingReading = false;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
@@ -204,6 +214,13 @@ private:
     // in front.
     WindowTyping &followTyping(const RunningApplication &front);
     void userInput(const InputEvent &event);
+    // The window in front not read since it came there: its typing is
+    // followed until the reading answers.
+    void followUnreadFront(const std::optional<RunningApplication> &front);
+    // The reading of the window in front answered: its typing followed
+    // meanwhile counts when it takes typed text, else it is forgotten.
+    void settleTyping(const RunningApplication &front, bool takesTypedText);
+    bool isWindowRead(const RunningApplication &front) const;
     void rememberOwnInsertion(const RunningApplication &front, const QString &text);
     void rememberKeyboardWindow(const RunningApplication &front);
     // Brings the remembered keyboard window to the front and types there;
@@ -255,6 +272,8 @@ private:
     qint64 m_readAgainMs = 0;
     int m_unsettledReadings = 0;
     std::optional<WindowTyping> m_windowTyping;
+    // The window whose focus was read last (pid, window).
+    std::optional<std::pair<qint64, quint64>> m_windowRead;
     std::optional<RunningApplication> m_lastKeyboardWindow;
     // The terminal screen seen last (a window's focused element of the
     // terminal role).

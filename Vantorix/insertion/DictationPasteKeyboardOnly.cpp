@@ -85,6 +85,8 @@ DictationPasteController::WindowTyping &DictationPasteController::followTyping(c
         const bool kept = m_keyboardWindowTyping && m_keyboardWindowTyping->pid == front.pid
             && m_keyboardWindowTyping->window == front.window;
         m_windowTyping = kept ? *m_keyboardWindowTyping : WindowTyping{front.pid, front.window, false, std::nullopt};
+        if (!kept)
+            m_windowTyping->awaitingReading = !isWindowRead(front);
     }
     if (!m_inputWatch && m_s.userInput) {
         QPointer<DictationPasteController> self(this);
@@ -122,9 +124,35 @@ void DictationPasteController::userInput(const InputEvent &event)
     }
     if (isTyping(event.typed) && !typing.typedInto) {
         typing.typedInto = true;
-        rememberKeyboardWindow(*front);
+        if (!typing.awaitingReading)
+            rememberKeyboardWindow(*front);
     }
     applyKey(typing.before, event.typed);
+}
+
+void DictationPasteController::followUnreadFront(const std::optional<RunningApplication> &front)
+{
+    if (!front || front->pid == m_s.ownPid || !m_conditions.isTrackingEnabled() || !m_s.accessibility.isTrusted()
+        || isWindowRead(*front))
+        return;
+    followTyping(*front);
+}
+
+bool DictationPasteController::isWindowRead(const RunningApplication &front) const
+{
+    return m_windowRead && m_windowRead->first == front.pid && m_windowRead->second == front.window;
+}
+
+void DictationPasteController::settleTyping(const RunningApplication &front, bool takesTypedText)
+{
+    m_windowRead = std::pair{front.pid, front.window};
+    if (!m_windowTyping || m_windowTyping->pid != front.pid || m_windowTyping->window != front.window
+        || !m_windowTyping->awaitingReading)
+        return;
+    if (takesTypedText)
+        m_windowTyping->awaitingReading = false;
+    else
+        forgetWindowTyping(QStringLiteral("the window in front has a readable field or no text input"));
 }
 
 void DictationPasteController::rememberKeyboardWindow(const RunningApplication &front)

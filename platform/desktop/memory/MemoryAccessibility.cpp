@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/SchedulerSleep.h"
 #include "platform/desktop/SelectedTextWalk.h"
 
 #include "platform/desktop/memory/SimulatedDesktop.h"
@@ -55,6 +56,8 @@ QCoro::Task<bool> MemoryAccessibility::exposesApplication(qint64 pid)
 QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(qint64 pid, int)
 {
     ++m_focusedElementReads;
+    if (const qint64 delay = m_desktop.slowFocus.value(pid); delay > 0 && m_desktop.scheduler())
+        co_await SchedulerSleep{*m_desktop.scheduler(), delay};
     if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid) || m_desktop.inaccessible.contains(pid))
         co_return std::nullopt;
     const std::optional<int> id = m_desktop.focusedField(pid);

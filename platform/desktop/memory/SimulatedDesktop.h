@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -100,6 +101,7 @@ public:
     // The applications' accessibility trees, as walks read them.
     MemoryAccessibleTree &tree() { return m_tree; }
     void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
+    Scheduler *scheduler() const { return m_scheduler; }
 
     // Fields. Ids start at 1.
     int addField(const Field &field);
@@ -148,6 +150,9 @@ public:
     // Characters the simulated keyboard layout has no key for.
     QString untypeable;
     int treeRequests = 0;
+    // Applications that answer a question about their focused element only
+    // after this long (ms on the scheduler): one that is still starting.
+    QHash<qint64, qint64> slowFocus;
     // Called at every search of a web page's texts and every climb around a
     // text (a test's slow page moves its clock on).
     std::function<void()> onPageRead;

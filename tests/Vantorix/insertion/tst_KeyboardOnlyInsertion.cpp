@@ -53,6 +53,8 @@ private Q_SLOTS:
         QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false << false;
         QTest::newRow("an editor by its class") << "emacs" << true << false << false << true << false;
         QTest::newRow("an editor by its class, a panel focused") << "emacs" << true << false << true << true << true;
+        QTest::newRow("an editor by its build's class, a panel focused")
+            << "emacs-gtk" << true << false << true << true << true;
         QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true << false;
     }
     void typedTextWindowReplacesTheRememberedField()
@@ -330,6 +332,82 @@ private Q_SLOTS:
         QCOMPARE(rig.results.size(), 1);
         QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
         QCOMPARE(rig.value(field), expected);
+    }
+
+    // A window that came to the front is followed from then on, while its
+    // focus is still read (an application that is starting answers late):
+    // "Start." typed meanwhile spaces the first take when the window turns
+    // out to have no readable field, and is forgotten when it has one (the
+    // take goes into that field at its caret); the field remembered before
+    // never gets the take.
+    void typedWhileTheWindowIsStillRead_data()
+    {
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an editor by its class, a panel focused") << "emacs-gtk"
+                                                                 << "panel"
+                                                                 << "typed_keys"
+                                                                 << "Start. Meet them";
+        QTest::newRow("no focused element, typed into") << "wish"
+                                                        << ""
+                                                        << "typed_keys"
+                                                        << "Start. Meet them";
+        QTest::newRow("a readable field") << "notes2"
+                                          << "text"
+                                          << "ax_selected_text"
+                                          << "Start. Meet them";
+    }
+    void typedWhileTheWindowIsStillRead()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(QString, focused);
+        QFETCH(QString, method);
+        QFETCH(QString, expected);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        const int notes = rig.focusedField();
+        QVERIFY(rig.remember());
+        constexpr qint64 kSlow = 200;
+        constexpr qint64 kAnswersAfterMs = 3000;
+        rig.launch(kSlow, QStringLiteral("Slow"), desktopId);
+        SimulatedDesktop::Field f;
+        f.pid = kSlow;
+        // What the user types while the window is read.
+        f.value = QStringLiteral("Start.");
+        f.selection = TextRange{6, 0};
+        if (focused == QLatin1String("panel")) {
+            f.role = focused;
+            f.textRole = false;
+            f.selectionWritable = false;
+        }
+        const int slow = rig.focusedField(f);
+        if (focused.isEmpty())
+            rig.desktop.focusNothing(kSlow);
+        rig.desktop.slowFocus.insert(kSlow, kAnswersAfterMs);
+        // The window comes to the front; its reading is under way while the
+        // user types "Start." (the field above shows what the keys typed).
+        rig.remember();
+        InputEvent key;
+        key.typed = InputEvent::Typed::Word;
+        for (int i = 0; i < 5; ++i)
+            rig.userInput.deliver(key);
+        key.typed = InputEvent::Typed::SentenceEnd;
+        rig.userInput.deliver(key);
+        rig.advance(kAnswersAfterMs);
+        // Started now, it answers at once.
+        rig.desktop.slowFocus.clear();
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, d, QStringLiteral("Meet them"));
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.value(notes), QString());
+        if (focused.isEmpty())
+            QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("type: Meet them@200")});
+        else
+            QCOMPARE(rig.value(slow), expected);
+        QCOMPARE(rig.desktop.applications().frontmost()->pid, kSlow);
     }
 };
 
