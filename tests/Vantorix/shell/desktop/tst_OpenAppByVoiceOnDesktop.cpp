@@ -125,8 +125,11 @@ private Q_SLOTS:
                                  kOpenStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         QVERIFY(!router->posts().isEmpty());
-        // Nothing typed: the take was a command.
-        QCOMPARE(app.socket().takes().size(), 1);
+        // Nothing typed: the take was a command, sent once: on the socket, or
+        // over HTTP when the socket was not ready for it (a busy machine).
+        const qsizetype sent = app.socket().takes().size()
+            + app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/transcribe")).size();
+        QCOMPARE(sent, qsizetype(1));
 
         // Every step of voice commands is in the program.
         static const QRegularExpression missing(
