@@ -1,5 +1,7 @@
 #include "chatviews/views/ChatMessageRow.h"
 
+#include "chatviews/views/ChatLabel.h"
+
 #include "chatviews/ChatMessageRules.h"
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/EmployeeAvatarView.h"
@@ -15,17 +17,6 @@
 namespace {
 
 const QColor kMessageAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
-
-QLabel *messageRowLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
 
 // The user's avatar, or the assistant's mark where no employee speaks.
 QLabel *markAvatar(bool users, QWidget *parent)
@@ -66,9 +57,9 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
         auto *headerRow = new QHBoxLayout;
         headerRow->setContentsMargins(4, 0, 0, 0);
         headerRow->setSpacing(6);
-        m_senderName = messageRowLabel(header->name, 9, QFont::DemiBold, this);
+        m_senderName = chatviews::label(header->name, 9, QFont::DemiBold, this);
         headerRow->addWidget(m_senderName);
-        auto *role = messageRowLabel(header->role, 8.5, QFont::Normal, this);
+        auto *role = chatviews::label(header->role, 8.5, QFont::Normal, this);
         role->setForegroundRole(QPalette::PlaceholderText);
         headerRow->addWidget(role);
         headerRow->addStretch(1);
@@ -77,7 +68,7 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
 
     QWidget *content = nullptr;
     if (m_users) {
-        auto *text = messageRowLabel(message.content, 11, QFont::Normal, nullptr);
+        auto *text = chatviews::label(message.content, 11, QFont::Normal, nullptr);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QPalette white = text->palette();
@@ -124,7 +115,7 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(m_message.content);
     });
-    m_time = messageRowLabel(chatrows::timeText(message.timestamp, locale()), 7.5, QFont::Normal, m_hover);
+    m_time = chatviews::label(chatrows::timeText(message.timestamp, locale()), 7.5, QFont::Normal, m_hover);
     m_time->setForegroundRole(QPalette::PlaceholderText);
     if (m_users)
         hover->addStretch(1);

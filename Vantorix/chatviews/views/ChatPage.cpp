@@ -1,5 +1,7 @@
 #include "chatviews/views/ChatPage.h"
 
+#include "chatviews/views/ChatLabel.h"
+
 #include "chatviews/ChatPageModel.h"
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/views/AgentTreePanel.h"
@@ -27,17 +29,6 @@ namespace {
 
 const QColor kPageAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
 
-QLabel *chatPageLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 ChatPage::ChatPage(ChatPageModel &model, QWidget *parent) : ChatPage(model, parent, Speaker{}) {}
@@ -55,8 +46,8 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     header->setSpacing(16);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(chatPageLabel(QStringLiteral("Chat"), 21, QFont::Bold, this));
-    titles->addWidget(chatPageLabel(QStringLiteral("AI-powered conversation"), 10.5, QFont::Normal, this));
+    titles->addWidget(chatviews::label(QStringLiteral("Chat"), 21, QFont::Bold, this));
+    titles->addWidget(chatviews::label(QStringLiteral("AI-powered conversation"), 10.5, QFont::Normal, this));
     header->addLayout(titles);
     header->addStretch(1);
     m_models = new QComboBox(this);
@@ -83,10 +74,10 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     auto *empty = new QVBoxLayout(m_empty);
     empty->setSpacing(24);
     empty->addStretch(1);
-    auto *title = chatPageLabel(QStringLiteral("Start a conversation"), 16.5, QFont::Bold, m_empty);
+    auto *title = chatviews::label(QStringLiteral("Start a conversation"), 16.5, QFont::Bold, m_empty);
     title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = chatPageLabel(QStringLiteral("Ask anything -- Vantorix is powered by AI"), 11, QFont::Normal,
-                                   m_empty);
+    auto *subtitle = chatviews::label(QStringLiteral("Ask anything -- Vantorix is powered by AI"), 11, QFont::Normal,
+                                      m_empty);
     subtitle->setAlignment(Qt::AlignCenter);
     empty->addWidget(title);
     empty->addWidget(subtitle);
@@ -222,7 +213,7 @@ void ChatPage::refresh()
         m_listLayout->addWidget(row);
     }
     if (m_model.isTyping()) {
-        auto *typing = chatPageLabel(QStringLiteral("• • •"), 11, QFont::Normal, m_list);
+        auto *typing = chatviews::label(QStringLiteral("• • •"), 11, QFont::Normal, m_list);
         typing->setObjectName(QStringLiteral("chatTypingRow"));
         typing->setContentsMargins(32, 6, 32, 6);
         m_listLayout->addWidget(typing);

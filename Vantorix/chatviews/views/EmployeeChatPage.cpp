@@ -1,5 +1,7 @@
 #include "chatviews/views/EmployeeChatPage.h"
 
+#include "chatviews/views/ChatLabel.h"
+
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/ChatMessageRow.h"
 #include "chatviews/ChatMessageRules.h"
@@ -49,17 +51,6 @@ QColor statusColour(EmployeeStatus status)
     }
 }
 
-QLabel *pageLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -92,8 +83,8 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     headerLayout->addWidget(m_avatar);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_name = pageLabel(QString(), 16.5, QFont::Bold, header);
-    m_status = pageLabel(QString(), 9, QFont::Normal, header);
+    m_name = chatviews::label(QString(), 16.5, QFont::Bold, header);
+    m_status = chatviews::label(QString(), 9, QFont::Normal, header);
     m_status->setTextFormat(Qt::RichText);
     titles->addWidget(m_name);
     titles->addWidget(m_status);
@@ -157,9 +148,9 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     emptyLayout->addWidget(m_emptyAvatar, 0, Qt::AlignHCenter);
     auto *emptyTexts = new QVBoxLayout;
     emptyTexts->setSpacing(6);
-    m_emptyTitle = pageLabel(QString(), m_deps.floating ? 10.5 : 15, m_deps.floating ? QFont::DemiBold : QFont::Bold,
-                             m_emptyState);
-    m_emptyRole = pageLabel(QString(), m_deps.floating ? 9 : 10, QFont::Normal, m_emptyState);
+    m_emptyTitle = chatviews::label(QString(), m_deps.floating ? 10.5 : 15,
+                                    m_deps.floating ? QFont::DemiBold : QFont::Bold, m_emptyState);
+    m_emptyRole = chatviews::label(QString(), m_deps.floating ? 9 : 10, QFont::Normal, m_emptyState);
     {
         // Secondary, and still readable on the list's own background.
         const QWidget *viewport = m_scroll->viewport();
@@ -205,7 +196,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     outer->addWidget(m_scroll, 1);
 
     // The failure line and the composer.
-    m_failure = pageLabel(QString(), 10, QFont::Normal, this);
+    m_failure = chatviews::label(QString(), 10, QFont::Normal, this);
     m_failure->setStyleSheet(QStringLiteral("color: #d93025; padding: 4px 32px;"));
     m_failure->setWordWrap(true);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,5 +1,7 @@
 #include "chatviews/views/EmployeeSwitcherRow.h"
 
+#include "chatviews/views/ChatLabel.h"
+
 #include "chatviews/views/EmployeeAvatarView.h"
 
 #include <QHBoxLayout>
@@ -7,21 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *switcherLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
 
 EmployeeSwitcherRow::EmployeeSwitcherRow(const AIEmployee &employee, bool selected, AvatarImageCache &avatars,
                                          const QString &avatarBase, QWidget *parent)
@@ -36,14 +23,14 @@ EmployeeSwitcherRow::EmployeeSwitcherRow(const AIEmployee &employee, bool select
     row->addWidget(new EmployeeAvatarView(employee, 28, true, avatars, avatarBase, this));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(switcherLabel(employee.name, 13, QFont::DemiBold, this));
-    QLabel *role = switcherLabel(employee.role, 11, QFont::Normal, this);
+    titles->addWidget(chatviews::label(employee.name, 13, QFont::DemiBold, this));
+    QLabel *role = chatviews::label(employee.role, 11, QFont::Normal, this);
     role->setForegroundRole(QPalette::PlaceholderText);
     titles->addWidget(role);
     row->addLayout(titles);
     row->addStretch(1);
     row->addSpacing(4);
-    m_check = switcherLabel(QStringLiteral("✓"), 11, QFont::Bold, this);
+    m_check = chatviews::label(QStringLiteral("✓"), 11, QFont::Bold, this);
     m_check->setObjectName(QStringLiteral("switcherCheckMark"));
     QPalette accent = m_check->palette();
     accent.setColor(QPalette::WindowText, avatarview::accentOf(employee.accentHex));

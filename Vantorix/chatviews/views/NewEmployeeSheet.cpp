@@ -1,5 +1,7 @@
 #include "chatviews/views/NewEmployeeSheet.h"
 
+#include "chatviews/views/ChatLabel.h"
+
 #include "chatviews/views/EmployeeAvatarView.h"
 
 #include <QComboBox>
@@ -15,17 +17,6 @@
 namespace {
 
 const QString kExampleName = QStringLiteral("Maya");
-
-QLabel *sheetLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
 
 QString accentOf(const QString &hex)
 {
@@ -64,8 +55,8 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     header->setContentsMargins(20, 14, 20, 14);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(sheetLabel(QStringLiteral("New AI Employee"), 11.5, QFont::DemiBold, this));
-    titles->addWidget(sheetLabel(QStringLiteral("Add a teammate to your roster"), 8.5, QFont::Normal, this));
+    titles->addWidget(chatviews::label(QStringLiteral("New AI Employee"), 11.5, QFont::DemiBold, this));
+    titles->addWidget(chatviews::label(QStringLiteral("Add a teammate to your roster"), 8.5, QFont::Normal, this));
     header->addLayout(titles, 1);
     auto *close = new QPushButton(QStringLiteral("✕"), this);
     close->setFlat(true);
@@ -92,9 +83,9 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     m_preview = new EmployeeAvatarView(newemployee::previewEmployee(m_state), 56, false, avatars, avatarBase, body);
     card->addWidget(m_preview);
     auto *previewTexts = new QVBoxLayout;
-    m_previewName = sheetLabel(QString(), 13, QFont::Bold, body);
-    m_previewRole = sheetLabel(QString(), 9, QFont::Normal, body);
-    m_previewRefers = sheetLabel(QString(), 8, QFont::Medium, body);
+    m_previewName = chatviews::label(QString(), 13, QFont::Bold, body);
+    m_previewRole = chatviews::label(QString(), 9, QFont::Normal, body);
+    m_previewRefers = chatviews::label(QString(), 8, QFont::Medium, body);
     previewTexts->addWidget(m_previewName);
     previewTexts->addWidget(m_previewRole);
     previewTexts->addWidget(m_previewRefers);
@@ -104,7 +95,7 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     auto section = [body, column](const QString &caption, QWidget *field) {
         auto *box = new QVBoxLayout;
         box->setSpacing(6);
-        box->addWidget(sheetLabel(caption, 7.5, QFont::Bold, body));
+        box->addWidget(chatviews::label(caption, 7.5, QFont::Bold, body));
         box->addWidget(field);
         column->addLayout(box);
     };

@@ -1,0 +1,20 @@
+#pragma once
+// A plain-text label of the chat views at a size and weight of its own.
+
+#include <QFont>
+#include <QLabel>
+
+namespace chatviews {
+
+inline QLabel *label(const QString &text, double points, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace chatviews
