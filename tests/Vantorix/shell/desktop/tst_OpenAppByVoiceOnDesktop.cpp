@@ -93,7 +93,7 @@ private Q_SLOTS:
         const QString marker = dir.filePath(QStringLiteral("calculator-opened"));
         const QString program = dir.filePath(QStringLiteral("calculator.sh"));
         QVERIFY(writeExecutable(program,
-                                "#!/bin/sh\necho opened > '" + QFile::encodeName(marker)
+                                "#!/bin/sh\necho opened >> '" + QFile::encodeName(marker)
                                     + "'\nexec xmessage -title Calculator -center 'Calculator 0'\n"));
         const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
             + QStringLiteral("/applications");
@@ -125,11 +125,18 @@ private Q_SLOTS:
                                  kOpenStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         QVERIFY(!router->posts().isEmpty());
-        // Nothing typed: the take was a command, sent once: on the socket, or
-        // over HTTP when the socket was not ready for it (a busy machine).
-        const qsizetype sent = app.socket().takes().size()
-            + app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/transcribe")).size();
-        QCOMPARE(sent, qsizetype(1));
+        // Nothing typed: the take was a command, routed once and opened once.
+        // It went on the socket, or over HTTP when the socket was not ready for
+        // it, or both when the socket's answer was late and the second attempt
+        // went over HTTP (a busy machine); either way one transcript counts.
+        const qsizetype onSocket = app.socket().takes().size();
+        const qsizetype overHttp =
+            app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/transcribe")).size();
+        QVERIFY2(onSocket + overHttp >= 1 && onSocket <= 1 && overHttp <= 1,
+                 qPrintable(QStringLiteral("socket %1, HTTP %2").arg(onSocket).arg(overHttp)));
+        QCOMPARE(app.log().count(QStringLiteral("[TranscriptRouter] onTranscriptionComplete called")), qsizetype(1));
+        QCOMPARE(linesOf(marker).size(), qsizetype(1));
+        QVERIFY(!app.log().contains(QStringLiteral("[DictationPasteController] method=")));
 
         // Every step of voice commands is in the program.
         static const QRegularExpression missing(
