@@ -248,11 +248,14 @@ private Q_SLOTS:
         Q_EMIT folder->editingFinished();
         QCOMPARE(settings.orvelProjectPath(), project.path());
         const QString envFile = QDir(project.path()).filePath(QStringLiteral(".env"));
-        // The keyring's line first, then the key file in the chosen folder and the environment.
+        // The keyring's line first, then the key file in the chosen folder and
+        // the environment. The folder's check answers later than the launch's
+        // (of the default folder), so the status is waited on until it names
+        // the chosen folder's file.
         QTRY_VERIFY(status->text().startsWith(QStringLiteral("No Tallyform key yet, so voice commands can't work.")));
-        QVERIFY(status->text().contains(QStringLiteral("Or add the line TALLYFORM_API_KEY=your key to %1, or start "
-                                                       "Vantorix with TALLYFORM_API_KEY set in its environment.")
-                                            .arg(envFile)));
+        QTRY_VERIFY(status->text().contains(QStringLiteral("Or add the line TALLYFORM_API_KEY=your key to %1, or start "
+                                                           "Vantorix with TALLYFORM_API_KEY set in its environment.")
+                                                .arg(envFile)));
         delegate.statusMenuActions().toggleCommandMode();
         QTRY_COMPARE(vm->toastMessage(), CommandModeController::commandModeNeedsSetupMessage());
         QVERIFY(vm->toastMessage().contains(QString::fromUtf8("Settings → Shortcuts → Voice Commands")));
