@@ -8,7 +8,7 @@
 //  2. a sidebar row's click to the new page's first paint, against
 //     QStackedWidget::setCurrentIndex over the same pages' plain widgets
 //     built beforehand (goal: at most 1.5×; the stack of three labels it
-//     was compared with before is measured beside it);
+//     was compared with before is measured after it), and the same by page;
 //  3. each settings pane's row click to the pane's first paint, against a
 //     QScrollArea built and shown with as many plain widgets of the same kinds
 //     as the pane's content, header included, labels wrapping where the
@@ -268,6 +268,7 @@ int main(int argc, char **argv)
         s->show();
     }
     settle();
+    QMap<int, QList<double>> rowClickByPage, stackSwitchByPage;
     for (int i = 0; i < repeats; ++i) {
         const int k = i % titles.size();
         SidebarPageRow *row = window.sidebar()->row(titles[k]);
@@ -277,22 +278,34 @@ int main(int argc, char **argv)
         QTest::mouseClick(row, Qt::LeftButton);
         paint.watch(window.currentPage());
         rowClick << paint.wait();
+        rowClickByPage[k] << rowClick.last();
         settle();
         paint.arm(t);
         t.start();
         stack.setCurrentIndex(k);
         paint.watch(stack.currentWidget());
         stackSwitch << paint.wait();
+        stackSwitchByPage[k] << stackSwitch.last();
         settle();
+    }
+    // The three labels on their own, after: interleaved with the row clicks,
+    // their window painted again inside the next click's measure (a paint and
+    // a round trip to the X server that the click did not cause).
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
         paint.arm(t);
         t.start();
-        labels.setCurrentIndex(k);
+        labels.setCurrentIndex(i % titles.size());
         paint.watch(labels.currentWidget());
         labelSwitch << paint.wait();
         settle();
     }
     report("sidebar switch", {median(rowClick), median(stackSwitch)}, 1.5);
     report("sidebar switch, against three labels (before)", {median(rowClick), median(labelSwitch)}, 1.5);
+    for (int k = 0; k < titles.size(); ++k) {
+        const QByteArray name = "    to " + titles[k].toUtf8();
+        report(name.constData(), {median(rowClickByPage[k]), median(stackSwitchByPage[k])}, 1.5);
+    }
     stack.hide();
     labels.hide();
 

@@ -30,12 +30,18 @@ void addDictionaryPage(DesktopPages &pages, PageParts &parts)
     auto *model = new DictionaryPageModel(parts.dictionary, parts.suggestions, std::move(sources), &parts.owner);
     QPointer<DictionaryPageModel> m(model);
     DesktopPage page;
-    // Made at each showing: the composer, the edit form and the unfolded
-    // suggestions start afresh; the search and a waiting request are the model's.
+    // Made once and kept: each later showing begins a visit, so the composer,
+    // the edit form and the unfolded suggestions start afresh and a waiting
+    // request is taken; the search is the model's and stays.
     page.make = [m](const PageActions &) -> QWidget * { return m ? new DictionaryPage(*m) : nullptr; };
     page.open = [m](const PageRequest &request) {
         if (const auto *r = request.as<DictionaryRequest>(); r && m)
             m->open(*r);
+    };
+    page.kept = true;
+    page.shownAgain = [m] {
+        if (m)
+            m->beginVisit();
     };
     pages.add(AppTab::Dictionary, std::move(page));
 }

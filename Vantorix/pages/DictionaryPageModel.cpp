@@ -65,6 +65,12 @@ DictionaryPageModel::DictionaryPageModel(DictionarySync &dictionary, ShortcutSug
 
 void DictionaryPageModel::beginVisit()
 {
+    // What the page lays out before the visit; the page follows every change
+    // signalled since, so it shows this now.
+    const bool pageStateChanged = m_showsReplacement || m_editingEntry || m_showAllSuggestions;
+    const bool composerFilled = !m_newWord.isEmpty() || !m_newReplacement.isEmpty();
+    const QStringList signatures = m_signatures;
+    const QList<ShortcutSuggestion> suggestions = m_suggestions;
     m_newWord.clear();
     m_newReplacement.clear();
     m_showsReplacement = false;
@@ -75,9 +81,14 @@ void DictionaryPageModel::beginVisit()
     m_showAllSuggestions = false;
     m_focus = Field::None;
     refreshFromHost();
+    // The empty page's hint tells about the account, which may have changed while away.
+    const QString diagnostics = body() == Body::Empty ? accountDiagnostics() : QString();
+    const bool diagnosticsChanged = diagnostics != std::exchange(m_shownDiagnostics, diagnostics);
+    if (composerFilled)
+        Q_EMIT composerChanged();
+    if (pageStateChanged || diagnosticsChanged || signatures != m_signatures || suggestions != m_suggestions)
+        Q_EMIT changed();
     takePendingVoiceTrigger();
-    Q_EMIT composerChanged();
-    Q_EMIT changed();
 }
 
 void DictionaryPageModel::refreshFromHost()

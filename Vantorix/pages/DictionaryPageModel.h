@@ -49,6 +49,7 @@ public:
 
     // A new showing of the page: the page's own state as at the start, the
     // window's entries and suggestions, then a request left for the page.
+    // It signals only what differs from what the page showed when it left.
     void beginVisit();
     void refreshFromHost();
 
@@ -166,4 +167,6 @@ private:
     bool m_showAllSuggestions = false;
     Field m_focus = Field::None;
     std::optional<DictionaryRequest> m_pending;
+    // The account hint as the last visit found it (empty page only).
+    QString m_shownDiagnostics;
 };

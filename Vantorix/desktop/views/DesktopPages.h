@@ -32,6 +32,12 @@ struct DesktopPage {
     // Made once and kept while the window lives (a page that follows its own
     // model); otherwise made at each showing.
     bool kept = false;
+    // A kept page shown again: selected anew after another page or a layer,
+    // or given a request while it is shown. What of the page starts afresh at
+    // each showing (a form, a search) starts here, before it is shown. Unset:
+    // the page shows as it was left. Not called for the showing that made it,
+    // nor when the hidden window is shown again.
+    std::function<void()> shownAgain;
 };
 
 class DesktopPages {

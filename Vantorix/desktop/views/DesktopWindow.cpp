@@ -277,10 +277,12 @@ void DesktopWindow::showTabPage(AppTab tab)
     m_sidebar->setVisible(!settings);
     m_pageArea->setTopInset(settings ? 0 : kPageTopInset);
     QWidget *next = nullptr;
+    const DesktopPage *page = m_deps.pages.find(tab);
     if (auto kept = m_keptPages.find(tab); kept != m_keptPages.end() && kept->second) {
         next = kept->second;
+        if (page && page->shownAgain && next != m_current)
+            page->shownAgain();
     } else {
-        const DesktopPage *page = m_deps.pages.find(tab);
         if (page)
             next = page->make(pageActions());
         if (!next)
@@ -317,8 +319,12 @@ void DesktopWindow::pageRequested(AppTab tab, const PageRequest &request)
     if (!page || !page->open)
         return;
     page->open(request);
-    if (!page->kept && m_shownTab == tab && layer() == Layer::Main)
+    if (m_shownTab != tab || layer() != Layer::Main)
+        return; // taken when the page is shown
+    if (!page->kept)
         showTabPage(tab);
+    else if (page->shownAgain)
+        page->shownAgain();
 }
 
 void DesktopWindow::completeSignIn(const VantorixConnectSession &session, const QString &fallbackEmail)

@@ -111,7 +111,7 @@ private:
     void showLayerPage(Layer layer);
     void showTabPage(AppTab tab);
     // A request the navigation brought: to the page's entry; a page made per
-    // showing that is shown now is made again.
+    // showing that is shown now is made again, a kept one shown again.
     void pageRequested(AppTab tab, const PageRequest &request);
     void setCurrent(QWidget *page, QVBoxLayout *host);
     void setCurrentTabPage(QWidget *page);

@@ -40,11 +40,8 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    if (m_selected) {
-        QPainterPath path;
-        path.addRoundedRect(r, 10, 10);
-        p.fillPath(path, desktoppalette::primary(this, 0.06));
-    }
+    if (m_selected)
+        drawHighlight(p);
     const QColor foreground = m_selected ? desktoppalette::primary(this) : desktoppalette::secondary(this);
     const QRectF text = r.adjusted(16, 0, -16, 0);
     QRectF title = text;
@@ -55,12 +52,10 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
     }
     p.setPen(foreground);
     p.setFont(font());
-    p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft, title.isEmpty() ? QString() : this->text());
+    if (!title.isEmpty())
+        drawLine(p, m_titleLayout, this->text(), p.font(), title, Qt::AlignLeft);
     if (m_selected) {
-        const QRectF capsule(text.right() - 3, r.center().y() - 8, 3, 16);
-        QPainterPath path;
-        path.addRoundedRect(capsule, 1.5, 1.5);
-        p.fillPath(path, desktoppalette::accentBlue());
+        drawCapsule(p);
     } else if (!m_hint.isEmpty()) {
         QFont small = font();
         small.setPointSizeF(9);
@@ -69,8 +64,84 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
         QColor c = desktoppalette::secondary(this);
         c.setAlphaF(c.alphaF() * 0.7f);
         p.setPen(c);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignRight, m_hint);
+        drawLine(p, m_hintLayout, m_hint, p.font(), text, Qt::AlignRight);
     }
+}
+
+namespace {
+
+// A shape filled with `colour` into an image of `size` (device pixels at
+// `ratio`), clear around it, as fillPath draws it.
+QImage filledShape(QSize size, qreal ratio, const QPainterPath &shape, const QColor &colour)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shape, colour);
+    return image;
+}
+
+} // namespace
+
+void SidebarPageRow::drawHighlight(QPainter &p)
+{
+    const QColor colour = desktoppalette::primary(this, 0.06);
+    const qreal ratio = p.device()->devicePixelRatioF();
+    if (m_highlight.isNull() || m_highlight.deviceIndependentSize() != QSizeF(size())
+        || m_highlight.devicePixelRatio() != ratio || m_highlightColour != colour) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        m_highlight = filledShape(size(), ratio, path, colour);
+        m_highlightColour = colour;
+    }
+    p.drawImage(QPointF(0, 0), m_highlight);
+}
+
+void SidebarPageRow::drawCapsule(QPainter &p)
+{
+    const QRectF r = rect();
+    const QRectF capsule(r.right() - 16 - 3, r.center().y() - 8, 3, 16);
+    QPainterPath path;
+    path.addRoundedRect(capsule, 1.5, 1.5);
+    p.fillPath(path, desktoppalette::accentBlue());
+}
+
+void SidebarPageRow::drawLine(QPainter &p, std::unique_ptr<QTextLayout> &layout, const QString &text, const QFont &font,
+                              const QRectF &rect, Qt::Alignment alignment)
+{
+    if (text.isEmpty())
+        return;
+    if (!layout || layout->text() != text || layout->font() != font
+        || layout->textOption().textDirection() != layoutDirection()) {
+        // One line, unwrapped, trailing spaces kept: as drawText lays it out.
+        layout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+    }
+    const QTextLine line = layout->lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    const qreal y = rect.y() + (rect.height() - height) / 2;
+    const bool right = alignment & Qt::AlignRight;
+    const QRectF bounds(rect.x() + (right ? rect.width() - width : 0), y, width, height);
+    const bool clip = !rect.contains(bounds);
+    if (clip) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    line.draw(&p, QPointF(rect.x() + (right ? rect.width() - line.horizontalAdvance() : 0), y));
+    if (clip)
+        p.restore();
 }
 
 #include "moc_SidebarPageRow.cpp"

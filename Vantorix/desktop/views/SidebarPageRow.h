@@ -6,6 +6,11 @@
 
 #include "settings/views/PageRowButton.h"
 
+#include <QColor>
+#include <QImage>
+#include <QTextLayout>
+#include <memory>
+
 class SidebarPageRow : public PageRowButton {
     Q_OBJECT
 public:
@@ -23,7 +28,24 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Draws `text` as QPainter::drawText(rect, Qt::AlignVCenter | alignment,
+    // text) does, from a layout made once for the text and font: laying the
+    // title and the hint out again at every paint was most of a row's paint,
+    // and a page change paints two rows.
+    void drawLine(QPainter &p, std::unique_ptr<QTextLayout> &layout, const QString &text, const QFont &font,
+                  const QRectF &rect, Qt::Alignment alignment);
+
+    // The selected row's faint fill, drawn from an image made once for the
+    // row's size and colour: filling the rounded shape afresh at each paint
+    // was the other large part of it.
+    void drawHighlight(QPainter &p);
+    void drawCapsule(QPainter &p);
+
     QString m_hint;
     QString m_symbol;
     bool m_selected = false;
+    std::unique_ptr<QTextLayout> m_titleLayout;
+    std::unique_ptr<QTextLayout> m_hintLayout;
+    QImage m_highlight;
+    QColor m_highlightColour;
 };

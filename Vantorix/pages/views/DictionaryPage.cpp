@@ -168,17 +168,20 @@ DictionaryPage::DictionaryPage(DictionaryPageModel &model, QWidget *parent) : QW
     connect(escape, &QShortcut::activated, this, [this] { m_model.hideReplacement(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { paintComposerOutline(); });
 
-    connect(&m_model, &DictionaryPageModel::changed, this, &DictionaryPage::rebuild);
-    connect(&m_model, &DictionaryPageModel::composerChanged, this, &DictionaryPage::applyComposer);
     connect(&m_model, &DictionaryPageModel::focusRequested, this, [this](DictionaryPageModel::Field field) {
         // After the fields the change made exist.
         QTimer::singleShot(0, this, [this, field] { focusField(field); });
     });
 
     m_search->setText(m_model.searchText());
+    // The first visit; the page is built once after it, then follows the
+    // model (a later visit, when the window shows the kept page again,
+    // signals only what differs).
     m_model.beginVisit();
     applyComposer();
     rebuild();
+    connect(&m_model, &DictionaryPageModel::changed, this, &DictionaryPage::rebuild);
+    connect(&m_model, &DictionaryPageModel::composerChanged, this, &DictionaryPage::applyComposer);
     paintComposerOutline();
 }
 
@@ -192,7 +195,12 @@ void DictionaryPage::applyComposer()
 
 void DictionaryPage::paintComposerOutline()
 {
+    // Only when the composer's own focus changes: a style sheet set polishes
+    // the composer and every field and button in it again.
     const bool focused = m_wordField->hasFocus() || m_replacementField->hasFocus();
+    if (m_outlineFocused == focused)
+        return;
+    m_outlineFocused = focused;
     QColor outline = desktoppalette::adaptiveAccentBlue(this);
     outline.setAlphaF(focused ? 0.6f : 0.0f);
     m_composer->setStyleSheet(

@@ -5,13 +5,16 @@
 // ("Seen in what you copy", three until unfolded) and the words ("All words",
 // or the matches of a search), one of them replaced by its edit form while it
 // is edited. It only shows DictionaryPageModel and passes the user's choices
-// on; each making of the page begins a visit of the model.
+// on. Its making begins the model's first visit; the window keeps the page
+// and begins a visit at each later showing, which starts the composer, the
+// edit form and the unfolded suggestions afresh.
 
 #include "pages/DictionaryPageModel.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class DesktopPageHeader;
 class HeaderIconButton;
@@ -66,4 +69,5 @@ private:
     QWidget *m_content;
     QVBoxLayout *m_rows;
     QPointer<QLineEdit> m_editFields[3];
+    std::optional<bool> m_outlineFocused; // the composer's outline as last drawn
 };

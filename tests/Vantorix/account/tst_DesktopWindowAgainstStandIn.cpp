@@ -1,7 +1,8 @@
 // The desktop window as the tray application makes it, against the stand-in:
 // showing it loads the account's words into the dictionary that the next take
 // sends, opening the dictionary names the clipboard's shortcut suggestions
-// through the service's chat and accepting one adds the word, and the profile
+// through the service's chat and accepting one adds the word, the kept
+// dictionary page starts its forms afresh at each showing, and the profile
 // menu's Log Out signs out here at once while the service hears the
 // disconnect of this device.
 
@@ -14,11 +15,15 @@
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarView.h"
 #include "foundation/FoundationSettings.h"
+#include "desktop/views/WindowTrafficLights.h"
+#include "pages/views/DictionaryEntryRow.h"
 #include "pages/views/DictionaryPage.h"
+#include "settings/components/views/RowIconButton.h"
 #include "support/TestRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -108,6 +113,66 @@ private Q_SLOTS:
         QVERIFY(list->suggestions().isEmpty());
         QTRY_VERIFY(settings::read(defaults, foundationsettings::kUserDictionary).contains("Planning Wiki"));
         QTRY_VERIFY(!page->suggestionRow(QStringLiteral("s1")));
+    }
+
+    // The dictionary page is made once and kept. Each later showing starts its
+    // composer and its edit form afresh and shows the words that came while it
+    // was away; hiding the window and showing it again keeps them as they were.
+    void dictionaryPageStartsAfreshAtEachShowing()
+    {
+        UserDefaults &defaults = rig->app().defaults();
+        const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
+        rig->state().data(user).words = {QJsonObject{{"id", "w1"}, {"word", "Vantorix"}}};
+        defaults.setBool("has_completed_onboarding", true);
+        rig->beginTake(1.5);
+        wiring::AccountWindows windows(*rig->shell->account);
+        windows.showDesktopWindow();
+        DesktopWindow &window = windows.desktopWindow();
+        window.select(AppTab::Dictionary);
+        auto *page = qobject_cast<DictionaryPage *>(window.currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->entryRow(QStringLiteral("w1")));
+
+        // A word typed with its replacement, and an entry in its edit form.
+        QTest::keyClicks(page->wordField(), QStringLiteral("Plann"));
+        page->replaceButton()->click();
+        QVERIFY(page->replacementRow()->isVisibleTo(page));
+        QTest::keyClicks(page->replacementField(), QStringLiteral("Planning wiki"));
+        auto *row = qobject_cast<DictionaryEntryRow *>(page->entryRow(QStringLiteral("w1")));
+        QVERIFY(row);
+        row->editButton()->click();
+        QVERIFY(page->editForm());
+
+        WindowTrafficLights::hideWindow(window.window());
+        QVERIFY(!window.isVisible());
+        windows.showDesktopWindow();
+        QCOMPARE(window.currentPage(), page);
+        QCOMPARE(page->wordField()->text(), QStringLiteral("Plann"));
+        QCOMPARE(page->replacementField()->text(), QStringLiteral("Planning wiki"));
+        QVERIFY(page->editForm());
+
+        // Away on History, a word arrives.
+        window.select(AppTab::History);
+        QVERIFY(!page->isVisible());
+        rig->state().data(user).words << QJsonObject{{"id", "w2"}, {"word", "Quillfeather"}};
+        window.model().loadDictionary();
+        QTRY_VERIFY(settings::read(defaults, foundationsettings::kUserDictionary).contains("Quillfeather"));
+
+        window.select(AppTab::Dictionary);
+        QCOMPARE(window.currentPage(), page);
+        QVERIFY(page->isVisible());
+        QVERIFY(page->entryRow(QStringLiteral("w1")));
+        QVERIFY(page->entryRow(QStringLiteral("w2")));
+        QCOMPARE(page->wordField()->text(), QString());
+        QCOMPARE(page->replacementField()->text(), QString());
+        QVERIFY(!page->replacementRow()->isVisibleTo(page));
+        QVERIFY(page->replaceButton()->isVisibleTo(page));
+        QVERIFY(!page->editForm());
+        // What is typed now is added as it was before the page was kept.
+        QTest::keyClicks(page->wordField(), QStringLiteral("Zephyrine"));
+        QTest::keyClick(page->wordField(), Qt::Key_Return);
+        QTRY_VERIFY(page->entryRow(QStringLiteral("w1")) && page->findChildren<DictionaryEntryRow *>().size() == 3);
+        QCOMPARE(page->wordField()->text(), QString());
     }
 
     // The window renews the session when it shows; signing out before the

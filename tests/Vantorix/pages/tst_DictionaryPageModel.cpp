@@ -213,6 +213,68 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.model.entries().size(), 1);
     }
 
+    // A visit starts the page's own state afresh; it tells the page to lay
+    // itself out again only when that state or the words differ from what the
+    // page showed when it left, and to refill the composer only when it held text.
+    void visitSignalsOnlyWhatDiffers_data()
+    {
+        QTest::addColumn<QString>("left"); // what the user left behind
+        QTest::addColumn<bool>("relaidOut");
+        QTest::addColumn<bool>("refilled");
+        QTest::newRow("nothing") << "" << false << false;
+        QTest::newRow("a word typed") << "typed" << false << true;
+        QTest::newRow("the replacement row open") << "replacement" << true << false;
+        QTest::newRow("an entry in its edit form") << "editing" << true << false;
+        QTest::newRow("the suggestions unfolded") << "unfolded" << true << false;
+        // Followed when it came (the kept page lays itself out then), not again.
+        QTest::newRow("a word came while away") << "new word" << false << false;
+        QTest::newRow("the account signed out while away") << "signed out" << true << false;
+    }
+    void visitSignalsOnlyWhatDiffers()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, relaidOut);
+        QFETCH(bool, refilled);
+        ModelRig rig;
+        rig.userId = QStringLiteral("user-1234567890");
+        rig.token = true;
+        if (left != "signed out")
+            rig.words = wordsNamed({"Oslo"});
+        for (int i = 1; i <= 4; ++i)
+            rig.tracker << suggestion(QString::number(i), QStringLiteral("t%1").arg(i),
+                                      QStringLiteral("Text %1").arg(i));
+        rig.load();
+        rig.model.beginVisit();
+        if (left == "typed")
+            rig.model.setNewWord(QStringLiteral("Berg"));
+        else if (left == "replacement")
+            rig.model.revealReplacement();
+        else if (left == "editing")
+            rig.model.startEditing(rig.model.entries().first());
+        else if (left == "unfolded")
+            rig.model.toggleShowAllSuggestions();
+        else if (left == "new word")
+            rig.words = wordsNamed({"Oslo", "Bergen"});
+        else if (left == "signed out")
+            rig.token = false;
+        if (left == "new word") {
+            QSignalSpy followed(&rig.model, &DictionaryPageModel::changed);
+            QCoro::waitFor(rig.sync.load());
+            QVERIFY(!followed.isEmpty());
+        }
+
+        QSignalSpy changed(&rig.model, &DictionaryPageModel::changed);
+        QSignalSpy composer(&rig.model, &DictionaryPageModel::composerChanged);
+        rig.model.beginVisit();
+        QCOMPARE(!changed.isEmpty(), relaidOut);
+        QCOMPARE(!composer.isEmpty(), refilled);
+        QCOMPARE(rig.model.newWord(), QString());
+        QVERIFY(!rig.model.showsReplacement());
+        QVERIFY(!rig.model.editingEntry());
+        QVERIFY(!rig.model.showAllSuggestions());
+        QCOMPARE(rig.model.entries().size(), left == "new word" ? 2 : left == "signed out" ? 0 : 1);
+    }
+
     void replacementRowOpensAndCloses()
     {
         ModelRig rig;

@@ -73,6 +73,46 @@ private Q_SLOTS:
         desktop.reset();
     }
 
+    // A second request while the dictionary page is shown: the kept page starts
+    // afresh with the new selection in its form, the word typed before gone.
+    void dictionaryRequestWhileShownRefillsTheForm()
+    {
+        RunningTray app;
+        app.signedIn = true;
+        app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
+        app.desktop = &desktop;
+        QVERIFY(app.start());
+        desktop.reset();
+        desktop.trusted = true;
+        desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+        desktop.applications().setFrontmost(4321);
+        SimulatedDesktop::Field field;
+        field.pid = 4321;
+        field.role = QStringLiteral("text");
+        field.value = QStringLiteral("Ondrej met Quillfeather");
+        field.selection = TextRange{0, 6};
+        const int fieldId = desktop.addField(field);
+        desktop.focusField(fieldId);
+
+        wiring::DictationShell &d = app.pipeline();
+        app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.model().selectedTab(), AppTab::Dictionary);
+        auto *page = qobject_cast<DictionaryPage *>(window.currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->wordField()->text(), QStringLiteral("Ondrej"));
+        QTest::keyClicks(page->wordField(), QStringLiteral(" Novak"));
+
+        desktop.field(fieldId).selection = TextRange{11, 12};
+        app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
+        QTRY_COMPARE(page->wordField()->text(), QStringLiteral("Quillfeather"));
+        QCOMPARE(window.currentPage(), page);
+        QVERIFY(page->isVisible());
+        desktop.reset();
+    }
+
     // The call detector's request to open the Meetings page, made before the
     // window exists: the page opens with the new meeting sheet for that call;
     // the same page asked for again opens no second sheet; "Connect" opens the
