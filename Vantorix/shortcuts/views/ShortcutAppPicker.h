@@ -29,6 +29,7 @@ public:
     static constexpr const char *kNotAnApplication = "This file is not an application.";
     QPushButton *face() const { return m_face; }
     QFrame *popup() const { return m_popup; }
+    QLineEdit *search() const { return m_search; }
     bool isOpen() const;
     void openPopup();
     void closePopup();
