@@ -178,6 +178,19 @@ void ShortcutsPage::scheduleRebuild()
         return;
     m_rebuildPending = true;
     QTimer::singleShot(0, this, [this] {
+        // Not under an open file dialog: its picker would go with the list,
+        // and the file chosen with it. The list is made once it closes.
+        for (ShortcutAppPicker *picker : m_scroll->findChildren<ShortcutAppPicker *>())
+            if (picker->isBrowsing()) {
+                connect(
+                    picker, &ShortcutAppPicker::browseEnded, this,
+                    [this] {
+                        m_rebuildPending = false;
+                        scheduleRebuild();
+                    },
+                    Qt::SingleShotConnection);
+                return;
+            }
         m_rebuildPending = false;
         rebuild();
     });

@@ -79,7 +79,7 @@ struct PageRig {
         QApplication::setActiveWindow(&window);
         return QTest::qWaitForWindowExposed(&window);
     }
-    template <typename T = QWidget>
+    template<typename T = QWidget>
     T *control(const QString &name) const
     {
         for (T *w : window.findChildren<T *>())
@@ -115,9 +115,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("step"); // the step's action before the field is used
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("arrives");
-        QTest::newRow("the phrase, the catalogue arrives") << QString() << "Phrase" << "catalogue";
-        QTest::newRow("the phrase, the list arrives") << QString() << "Phrase" << "list";
-        QTest::newRow("a web address, the list arrives") << "open_web_page" << "Web address" << "list";
+        QTest::newRow("the phrase, the catalogue arrives") << QString() << "Phrase"
+                                                           << "catalogue";
+        QTest::newRow("the phrase, the list arrives") << QString() << "Phrase"
+                                                      << "list";
+        QTest::newRow("a web address, the list arrives") << "open_web_page"
+                                                         << "Web address"
+                                                         << "list";
     }
     void anAnswerWhileTypingLeavesTheFocusInTheField()
     {
