@@ -122,11 +122,11 @@ enum class FocusShown { Read, NotReported };
 
 // Types the text once the field has the keyboard focus, and waits for the
 // field to read it after what it held; else what did not happen.
-// `NotReported`: the window has just had a modal dialog, after which Qt
-// tells no control focused (it takes the window manager's focus back while
-// the dialog is still modal) though the window's field takes the keys; the
-// click that put the field in focus reaches the program before the keys do,
-// so only the text is waited for.
+// `NotReported`: the window has just closed a modal dialog, after which Qt
+// may report no control of it focused for a while although its field takes
+// the keys (the window manager gave the window the focus back before Qt had
+// done with the dialog); the click that put the field in focus reaches the
+// program before the keys do, so only the text is waited for.
 QString typeInto(desktop::App &app, LinuxAccessibility &accessibility, const QString &field, const QString &text,
                  FocusShown focus = FocusShown::Read)
 {

@@ -9,6 +9,7 @@
 
 #include "shortcuts/ShortcutsPageModel.h"
 #include "shortcuts/views/ShortcutActionPicker.h"
+#include "shortcuts/views/ShortcutAppPicker.h"
 #include "shortcuts/views/ShortcutsPage.h"
 #include "support/TestRunner.h"
 #include "voicecommands/core/VoiceShortcutList.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -54,6 +56,8 @@ struct PageRig {
     VoiceShortcutList store{[this] { return pageRigSharedList(&client); }, clock};
     ShortcutsPageModel model{{client, store, defaults, clock, [] { return false; }, [] {}, {}}};
     std::shared_ptr<QTimer> catalogueGate = std::make_shared<QTimer>();
+    // The file dialog of "Browse…" (empty: cancelled).
+    std::function<QString()> chooseFile;
     QWidget window;
     QPushButton *settings = nullptr;
     ShortcutsPage *page = nullptr;
@@ -67,7 +71,7 @@ struct PageRig {
         // Before the page in the window's focus chain, as the sidebar's rows are.
         settings = new QPushButton(QStringLiteral("Settings"), &window);
         row->addWidget(settings);
-        page = new ShortcutsPage(model, {system, [] { return QString(); }}, &window);
+        page = new ShortcutsPage(model, {system, [this] { return chooseFile ? chooseFile() : QString(); }}, &window);
         row->addWidget(page, 1);
         window.resize(1000, 700);
     }
@@ -182,6 +186,34 @@ private Q_SLOTS:
         QVERIFY2(search, "the picker was closed by the rebuild");
         QCOMPARE(search->text(), QStringLiteral("web"));
         QCOMPARE(rig.window.focusWidget(), search);
+    }
+
+    // "Browse…" turns the dialog's own event loop: an answer that arrives
+    // meanwhile waits for the dialog to close, and the file chosen in it
+    // reaches the step (the picker is not made anew under the dialog).
+    void anAnswerDuringTheFileDialogKeepsTheChosenApp()
+    {
+        PageRig rig;
+        rig.system.installed = {DesktopEntryApplication{
+            QStringLiteral("Calculator"), QStringLiteral("/apps/calc.desktop"), {}, QStringLiteral("calc.desktop")}};
+        QVERIFY(rig.show());
+        rig.arrive(QStringLiteral("catalogue"));
+        QTRY_VERIFY(!rig.model.actionsCatalog().isEmpty());
+        rig.button(QStringLiteral("New shortcut"))->click();
+        rig.model.setStepAction(QStringLiteral("open_app"), 0);
+        QTRY_VERIFY(rig.window.findChild<ShortcutAppPicker *>());
+        bool answered = false;
+        rig.chooseFile = [&] {
+            rig.arrive(QStringLiteral("list"));
+            answered = QTest::qWaitFor([&] { return !rig.model.isLoading(); }, 5000);
+            QCoreApplication::processEvents(); // the rebuild it asks for, had it not waited
+            return QStringLiteral("/apps/calc.desktop");
+        };
+        rig.window.findChild<ShortcutAppPicker *>()->browse();
+        QVERIFY(answered);
+        QCOMPARE(rig.model.formActions().value(0).actionConfig.value(QStringLiteral("app_path")),
+                 QStringLiteral("/apps/calc.desktop"));
+        QTRY_VERIFY(rig.button(QStringLiteral("Calculator")));
     }
 
     // A control that is gone after the rebuild (Escape closed the form)
