@@ -23,6 +23,7 @@ public:
     QPushButton *face() const { return m_face; }
     // The panel; shown while open.
     QFrame *popup() const { return m_popup; }
+    QLineEdit *search() const { return m_search; }
     bool isOpen() const;
     void openPopup();
     void closePopup();

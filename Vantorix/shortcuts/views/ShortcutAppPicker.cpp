@@ -201,8 +201,12 @@ void ShortcutAppPicker::choose(const DesktopEntryApplication &app)
 void ShortcutAppPicker::browse()
 {
     m_browsing = true;
+    QPointer<ShortcutAppPicker> self(this);
     const QString file = m_chooseFile ? m_chooseFile() : QString();
+    if (!self)
+        return;
     m_browsing = false;
+    Q_EMIT browseEnded();
     if (file.isEmpty())
         return;
     // Only a file the desktop reads as an application reaches the step.

@@ -29,6 +29,7 @@ public:
     static constexpr const char *kNotAnApplication = "This file is not an application.";
     QPushButton *face() const { return m_face; }
     QFrame *popup() const { return m_popup; }
+    QLineEdit *search() const { return m_search; }
     bool isOpen() const;
     void openPopup();
     void closePopup();
@@ -36,10 +37,14 @@ public:
     QString message() const;
     // "Browse…": the file the user chose, checked as the desktop reads it.
     void browse();
+    // The file dialog of "Browse…" is open (its own event loop runs).
+    bool isBrowsing() const { return m_browsing; }
 
 Q_SIGNALS:
     // The step's "bundle_identifier", "app_name" and "app_path".
     void chosen(const DesktopEntryApplication &app);
+    // The file dialog closed, before its file is checked.
+    void browseEnded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -12,6 +12,7 @@
 #include "settings/views/DesktopPageHeader.h"
 #include "settings/views/DesktopPalette.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
@@ -88,6 +89,46 @@ QWidget *formRow(const QString &label, QWidget *content, QWidget *parent)
     return row;
 }
 
+// A control as a rebuild finds it again: its kind, its name for screen
+// readers and a button's text.
+QString shortcutsControlKey(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('\n') + widget->accessibleName()
+        + QLatin1Char('\n') + (button ? button->text() : QString());
+}
+
+QList<QWidget *> shortcutsControlsOf(QWidget *body, const QString &key)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : body->findChildren<QWidget *>())
+        if (shortcutsControlKey(w) == key)
+            found << w;
+    return found;
+}
+
+template<typename Picker>
+QList<std::pair<int, QString>> openPickersIn(QWidget *body)
+{
+    QList<std::pair<int, QString>> open;
+    const QList<Picker *> pickers = body->findChildren<Picker *>();
+    for (int i = 0; i < pickers.size(); ++i)
+        if (pickers.at(i)->isOpen())
+            open.append({i, pickers.at(i)->search()->text()});
+    return open;
+}
+
+template<typename Picker>
+void reopenPickersIn(QWidget *body, const QList<std::pair<int, QString>> &open)
+{
+    const QList<Picker *> pickers = body->findChildren<Picker *>();
+    for (const auto &[index, search] : open)
+        if (index < pickers.size()) {
+            pickers.at(index)->openPopup();
+            pickers.at(index)->search()->setText(search);
+        }
+}
+
 } // namespace
 
 ShortcutsPage::ShortcutsPage(ShortcutsPageModel &model, Parts parts, QWidget *parent)
@@ -137,6 +178,19 @@ void ShortcutsPage::scheduleRebuild()
         return;
     m_rebuildPending = true;
     QTimer::singleShot(0, this, [this] {
+        // Not under an open file dialog: its picker would go with the list,
+        // and the file chosen with it. The list is made once it closes.
+        for (ShortcutAppPicker *picker : m_scroll->findChildren<ShortcutAppPicker *>())
+            if (picker->isBrowsing()) {
+                connect(
+                    picker, &ShortcutAppPicker::browseEnded, this,
+                    [this] {
+                        m_rebuildPending = false;
+                        scheduleRebuild();
+                    },
+                    Qt::SingleShotConnection);
+                return;
+            }
         m_rebuildPending = false;
         rebuild();
     });
@@ -497,11 +551,18 @@ void ShortcutsPage::rebuild()
     }
     layout->addStretch(1);
 
+    // The old list is hidden before it goes: Qt would hand a keyboard focus
+    // in it to the window's next control (a sidebar row, where the next
+    // Space opens a page), so the focus waits on the scroll area meanwhile.
+    const InHand held = m_scroll->widget() ? inHand(m_scroll->widget()) : InHand();
+    if (held.focused)
+        m_scroll->setFocus(Qt::OtherFocusReason);
     if (QWidget *old = m_scroll->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
     m_scroll->setWidget(body);
+    putBack(held, body);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     updateButtons();
     if (revealed) {
@@ -519,6 +580,48 @@ void ShortcutsPage::rebuild()
             if (field)
                 field->setFocus();
         });
+    }
+}
+
+ShortcutsPage::InHand ShortcutsPage::inHand(QWidget *body) const
+{
+    InHand held;
+    held.openActionPickers = openPickersIn<ShortcutActionPicker>(body);
+    held.openAppPickers = openPickersIn<ShortcutAppPicker>(body);
+    // The window's focus, also while another window is active.
+    QWidget *focus = window()->focusWidget();
+    if (!focus || !body->isAncestorOf(focus))
+        return held;
+    held.focused = true;
+    held.focusKey = shortcutsControlKey(focus);
+    held.focusIndex = int(shortcutsControlsOf(body, held.focusKey).indexOf(focus));
+    if (const auto *field = qobject_cast<const QLineEdit *>(focus)) {
+        held.cursor = field->cursorPosition();
+        held.selectionStart = field->selectionStart();
+        held.selectionLength = field->selectionLength();
+    }
+    return held;
+}
+
+void ShortcutsPage::putBack(const InHand &held, QWidget *body)
+{
+    reopenPickersIn<ShortcutActionPicker>(body, held.openActionPickers);
+    reopenPickersIn<ShortcutAppPicker>(body, held.openAppPickers);
+    if (!held.focused)
+        return;
+    const QList<QWidget *> same = shortcutsControlsOf(body, held.focusKey);
+    QWidget *control = held.focusIndex >= 0 && held.focusIndex < same.size() ? same.at(held.focusIndex) : nullptr;
+    // Gone from the list (a form closed, a picker shut): the scroll area keeps it.
+    if (!control || !control->isVisibleTo(body)) {
+        m_scroll->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+        if (held.selectionLength > 0)
+            field->setSelection(held.selectionStart, held.selectionLength);
+        else if (held.cursor >= 0)
+            field->setCursorPosition(held.cursor);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -29,6 +30,21 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What the user holds in the list that a rebuild replaces: the control
+    // with the keyboard focus (where its text cursor stands) and the pickers
+    // open with what their search holds.
+    struct InHand {
+        bool focused = false; // the keyboard focus was in the list
+        QString focusKey; // the control's kind and names
+        int focusIndex = -1; // among the list's controls of that key
+        int cursor = -1;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        QList<std::pair<int, QString>> openActionPickers; // index in the list, search text
+        QList<std::pair<int, QString>> openAppPickers;
+    };
+    InHand inHand(QWidget *body) const;
+    void putBack(const InHand &held, QWidget *body);
     void scheduleRebuild();
     void rebuild();
     void updateButtons();

@@ -21,6 +21,7 @@
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -29,13 +30,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
 constexpr int kShortcutStepMs = 30000;
 
-// A control of that name (a label too with `anyRole`); none after 10 s.
+// A control of that name (a label too with `anyRole`), shown; none after 10 s.
 std::optional<QRect> shortcutsControl(LinuxAccessibility &accessibility, qint64 pid, const QString &name,
                                       bool anyRole = false, int timeoutMs = 10000)
 {
@@ -44,7 +46,8 @@ std::optional<QRect> shortcutsControl(LinuxAccessibility &accessibility, qint64 
         accessibility, pid,
         [&](AccessibleTree &tree, const NodeRef &node) {
             if (tree.text(node, QStringLiteral("AXTitle")) == name
-                && (anyRole || tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText"))) {
+                && (anyRole || tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText"))
+                && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
                 const std::optional<QRectF> frame = tree.frame(node);
                 if (frame && !frame->isEmpty())
                     found = frame;
@@ -55,19 +58,122 @@ std::optional<QRect> shortcutsControl(LinuxAccessibility &accessibility, qint64 
     return found ? std::optional<QRect>(found->toRect()) : std::nullopt;
 }
 
+// Clicks the control once two readings in a row put it at the same place: a
+// window the window manager is still placing, or a list laid out anew, moves
+// it under a click aimed at where it was.
 bool clickShortcutsControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
 {
-    const std::optional<QRect> control = shortcutsControl(accessibility, app.pid(), name);
+    QDeadlineTimer deadline(10000);
+    std::optional<QRect> control = shortcutsControl(accessibility, app.pid(), name);
+    while (control && !deadline.hasExpired()) {
+        const std::optional<QRect> again = shortcutsControl(accessibility, app.pid(), name, false,
+                                                            int(std::max<qint64>(0, deadline.remainingTime())));
+        if (again == control)
+            break;
+        control = again;
+    }
     if (control)
         desktop::click(control->center());
     return control.has_value();
 }
 
-void typeInto(const QString &text)
+// The text field that has the keyboard focus (of that name; any with an
+// empty name), as the accessibility bus reads it: its name and text.
+struct FocusedShortcutsField {
+    QString name;
+    QString value;
+};
+
+std::optional<FocusedShortcutsField> focusedField(LinuxAccessibility &accessibility, qint64 pid, const QString &name,
+                                                  int timeoutMs)
 {
-    QTest::qWait(200);
+    std::optional<FocusedShortcutsField> found;
+    desktop::walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXTextField")
+                && tree.flag(node, QStringLiteral("AXFocused")).value_or(false)) {
+                const QString title = tree.text(node, QStringLiteral("AXTitle")).value_or(QString());
+                if (name.isEmpty() || title == name)
+                    found = FocusedShortcutsField{title,
+                                                  tree.text(node, QStringLiteral("AXValue")).value_or(QString())};
+            }
+            return found.has_value();
+        },
+        timeoutMs);
+    return found;
+}
+
+// The field's text, focused or not; none when no shown field has that name.
+std::optional<QString> fieldText(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
+{
+    std::optional<QString> found;
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXTextField")
+            && tree.text(node, QStringLiteral("AXTitle")) == name
+            && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            found = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
+        return found.has_value();
+    });
+    return found;
+}
+
+enum class FocusShown { Read, NotReported };
+
+// Types the text once the field has the keyboard focus, and waits for the
+// field to read it after what it held; else what did not happen.
+// `NotReported`: the window has just closed a modal dialog, after which Qt
+// may report no control of it focused for a while although its field takes
+// the keys (the window manager gave the window the focus back before Qt had
+// done with the dialog); the click that put the field in focus reaches the
+// program before the keys do, so only the text is waited for.
+QString typeInto(desktop::App &app, LinuxAccessibility &accessibility, const QString &field, const QString &text,
+                 FocusShown focus = FocusShown::Read)
+{
+    const QString what = field.isEmpty() ? QStringLiteral("a text field") : QStringLiteral("\"%1\"").arg(field);
+    if (focus == FocusShown::NotReported) {
+        const std::optional<QString> held = fieldText(accessibility, app.pid(), field);
+        if (!held)
+            return QStringLiteral("no field %1 shown").arg(what);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        QString seen;
+        const bool typed = QTest::qWaitFor(
+            [&] {
+                seen = fieldText(accessibility, app.pid(), field).value_or(QStringLiteral("(gone)"));
+                return seen == *held + text;
+            },
+            10000);
+        return typed ? QString()
+                     : QStringLiteral("%1 read \"%2\", not \"%3\", 10 s after typing").arg(what, seen, *held + text);
+    }
+    const std::optional<FocusedShortcutsField> before = focusedField(accessibility, app.pid(), field, 10000);
+    if (!before) {
+        // Where the focus is instead, for the message.
+        QStringList focused;
+        desktop::walkProgramTree(accessibility, app.pid(), [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.flag(node, QStringLiteral("AXFocused")).value_or(false))
+                focused << tree.text(node, QStringLiteral("AXRole")).value_or(QString()) + QLatin1Char(' ')
+                        + tree.text(node, QStringLiteral("AXTitle")).value_or(QString());
+            return false;
+        });
+        return QStringLiteral("no keyboard focus in %1 within 10 s (focused: %2; in front: %3)")
+            .arg(what, focused.isEmpty() ? QStringLiteral("nothing") : focused.join(QStringLiteral(", ")),
+                 desktop::describeActiveWindow());
+    }
     desktop::run(QStringLiteral("xdotool"),
                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    const QString expected = before->value + text;
+    QString seen;
+    const bool typed = QTest::qWaitFor(
+        [&] {
+            const std::optional<FocusedShortcutsField> now = focusedField(accessibility, app.pid(), field, 0);
+            seen = now ? now->value : QStringLiteral("(the field lost the keyboard focus)");
+            return seen == expected;
+        },
+        10000);
+    return typed ? QString()
+                 : QStringLiteral("%1 read \"%2\", not \"%3\", 10 s after typing").arg(what, seen, expected);
 }
 
 bool writeShortcutFixture(const QString &path, const QByteArray &text, bool executable)
@@ -116,7 +222,7 @@ QString openShortcutsPage(desktop::App &app, LinuxAccessibility &accessibility,
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
         return QStringLiteral("the window");
     if (!clickShortcutsControl(app, accessibility, QStringLiteral("Shortcuts"))
-        || !app.waitForLog(QStringLiteral("[DesktopWindow] Page: Commands"), 5000))
+        || !app.waitForLog(QStringLiteral("[DesktopWindow] Page: Commands"), kShortcutStepMs))
         return QStringLiteral("the sidebar's Shortcuts");
     return {};
 }
@@ -177,7 +283,8 @@ QString startNewShortcut(desktop::App &app, LinuxAccessibility &accessibility, c
         return QStringLiteral("New shortcut");
     if (!clickShortcutsControl(app, accessibility, QStringLiteral("Phrase")))
         return QStringLiteral("the phrase field");
-    typeInto(phrase);
+    if (const QString typed = typeInto(app, accessibility, QStringLiteral("Phrase"), phrase); !typed.isEmpty())
+        return typed;
     if (!clickShortcutsControl(app, accessibility, QString::fromUtf8("Choose an action…")))
         return QStringLiteral("the action picker");
     if (!clickShortcutsControl(app, accessibility, action))
@@ -235,7 +342,7 @@ private Q_SLOTS:
                  QString());
         const QString address = app.service().apiBaseUrl().toString() + QStringLiteral("/notes");
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Web address")));
-        typeInto(address);
+        QCOMPARE(typeInto(app, accessibility, QStringLiteral("Web address"), address), QString());
         const int before = int(state.requests().size());
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Add shortcut")));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -315,14 +422,16 @@ private Q_SLOTS:
             5000));
         desktop::run(QStringLiteral("xdotool"),
                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialogs.first()});
-        typeInto(notAnEntry);
+        QCOMPARE(typeInto(app, accessibility, QString(), notAnEntry), QString());
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY(shortcutsControl(accessibility, app.pid(), QStringLiteral("This file is not an application."), true));
         QVERIFY(shortcutsControl(accessibility, app.pid(), QString::fromUtf8("Pick an app…")));
 
         // The list, still open: the search, then the row.
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Search installed apps")));
-        typeInto(QStringLiteral("  calc"));
+        QCOMPARE(typeInto(app, accessibility, QStringLiteral("Search installed apps"), QStringLiteral("  calc"),
+                          FocusShown::NotReported),
+                 QString());
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Calculator")));
         QVERIFY(shortcutsControl(accessibility, app.pid(), QStringLiteral("Calculator")));
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Add shortcut")));
@@ -406,7 +515,9 @@ private Q_SLOTS:
         QCOMPARE(startNewShortcut(app, accessibility, QStringLiteral("open notes"), QStringLiteral("Open Web Page")),
                  QString());
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Web address")));
-        typeInto(QStringLiteral("https://notes.example.com"));
+        QCOMPARE(
+            typeInto(app, accessibility, QStringLiteral("Web address"), QStringLiteral("https://notes.example.com")),
+            QString());
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Add shortcut")));
         const QString title = QString::fromUtf8("“open notes …” → Open notes.example.com");
         QVERIFY(shortcutsControl(accessibility, app.pid(), title, true));

@@ -1,0 +1,241 @@
+// The voice shortcuts page's widgets over a service in memory, in a window
+// with a sidebar button before the page: an answer that arrives while the
+// user types (the actions catalogue, the list) rebuilds the list, and the
+// keyboard focus stays on the control the user was in, with its text cursor
+// and an open picker's search; keys typed next go there, never to a button
+// elsewhere in the window.
+
+#include "Vantorix/shortcuts/FakeShortcutsClient.h"
+
+#include "shortcuts/ShortcutsPageModel.h"
+#include "shortcuts/views/ShortcutActionPicker.h"
+#include "shortcuts/views/ShortcutAppPicker.h"
+#include "shortcuts/views/ShortcutsPage.h"
+#include "support/TestRunner.h"
+#include "voicecommands/core/VoiceShortcutList.h"
+
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySystemControl.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QCoro::Task<QList<VoiceCommand>> pageRigSharedList(FakeShortcutsClient *client)
+{
+    QList<VoiceCommand> copy = client->stored;
+    co_return copy;
+}
+
+// The catalogue's answer once the gate fires.
+QCoro::Task<QList<ActionCatalogEntry>> pageRigCatalogue(std::shared_ptr<QTimer> gate)
+{
+    co_await qCoro(gate.get(), &QTimer::timeout);
+    ActionCatalogEntry web;
+    web.id = QStringLiteral("open_web_page");
+    web.name = QStringLiteral("Open Web Page");
+    ActionCatalogEntry app;
+    app.id = QStringLiteral("open_app");
+    app.name = QStringLiteral("Open App");
+    co_return QList<ActionCatalogEntry>{web, app};
+}
+
+struct PageRig {
+    FakeShortcutsClient client;
+    UserDefaults defaults;
+    ManualClock clock;
+    MemorySystemControl system;
+    VoiceShortcutList store{[this] { return pageRigSharedList(&client); }, clock};
+    ShortcutsPageModel model{{client, store, defaults, clock, [] { return false; }, [] {}, {}}};
+    std::shared_ptr<QTimer> catalogueGate = std::make_shared<QTimer>();
+    // The file dialog of "Browse…" (empty: cancelled).
+    std::function<QString()> chooseFile;
+    QWidget window;
+    QPushButton *settings = nullptr;
+    ShortcutsPage *page = nullptr;
+
+    PageRig()
+    {
+        catalogueGate->setSingleShot(true);
+        store.setCatalogFetch([gate = catalogueGate] { return pageRigCatalogue(gate); });
+        model.setLocale(QLocale(QStringLiteral("en_US")));
+        auto *row = new QHBoxLayout(&window);
+        // Before the page in the window's focus chain, as the sidebar's rows are.
+        settings = new QPushButton(QStringLiteral("Settings"), &window);
+        row->addWidget(settings);
+        page = new ShortcutsPage(model, {system, [this] { return chooseFile ? chooseFile() : QString(); }}, &window);
+        row->addWidget(page, 1);
+        window.resize(1000, 700);
+    }
+    // Shown with both answers held: they arrive when the test says.
+    bool show()
+    {
+        client.holdNext(QStringLiteral("GET /vantorix/commands"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    template<typename T = QWidget>
+    T *control(const QString &name) const
+    {
+        for (T *w : window.findChildren<T *>())
+            if (w->accessibleName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    QPushButton *button(const QString &name) const { return control<QPushButton>(name); }
+    // Keys where the window sends them: to its focused control.
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QWidget *target = window.focusWidget() ? window.focusWidget() : &window;
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+    void arrive(const QString &what)
+    {
+        if (what == QLatin1String("catalogue"))
+            catalogueGate->start(0);
+        else
+            client.release(QStringLiteral("GET /vantorix/commands"));
+    }
+};
+
+} // namespace
+
+class ShortcutsPageTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void anAnswerWhileTypingLeavesTheFocusInTheField_data()
+    {
+        QTest::addColumn<QString>("step"); // the step's action before the field is used
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("arrives");
+        QTest::newRow("the phrase, the catalogue arrives") << QString() << "Phrase"
+                                                           << "catalogue";
+        QTest::newRow("the phrase, the list arrives") << QString() << "Phrase"
+                                                      << "list";
+        QTest::newRow("a web address, the list arrives") << "open_web_page"
+                                                         << "Web address"
+                                                         << "list";
+    }
+    void anAnswerWhileTypingLeavesTheFocusInTheField()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, field);
+        QFETCH(QString, arrives);
+        PageRig rig;
+        QVERIFY(rig.show());
+        QSignalSpy settingsPressed(rig.settings, &QPushButton::clicked);
+        if (!step.isEmpty()) {
+            rig.arrive(QStringLiteral("catalogue")); // a step's action is picked from it
+            QTRY_VERIFY(!rig.model.actionsCatalog().isEmpty());
+        }
+        QVERIFY(rig.button(QStringLiteral("New shortcut")));
+        rig.button(QStringLiteral("New shortcut"))->click();
+        if (!step.isEmpty())
+            rig.model.setStepAction(step, 0);
+        // The page puts the focus in the new form's phrase first.
+        QTRY_VERIFY(rig.control<QLineEdit>(field));
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        rig.control<QLineEdit>(field)->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(field));
+        rig.type(QStringLiteral("open calc"));
+        rig.control<QLineEdit>(field)->setCursorPosition(4);
+
+        QLineEdit *before = rig.control<QLineEdit>(field);
+        rig.arrive(arrives);
+        QTRY_VERIFY(rig.control<QLineEdit>(field) != before); // the list was made again
+        QLineEdit *now = rig.control<QLineEdit>(field);
+        QVERIFY(now);
+        QCOMPARE(rig.window.focusWidget(), now);
+        QCOMPARE(now->cursorPosition(), 4);
+        rig.type(QStringLiteral(" me"));
+        rig.control<QLineEdit>(field)->end(false);
+        rig.type(QStringLiteral("ulator"));
+        QCOMPARE(rig.control<QLineEdit>(field)->text(), QStringLiteral("open me calculator"));
+        QCOMPARE(settingsPressed.count(), 0);
+    }
+
+    // An open action picker stays open through a rebuild, its search and
+    // the focus in it kept.
+    void anOpenPickerStaysOpenWithItsSearch()
+    {
+        PageRig rig;
+        QVERIFY(rig.show());
+        rig.arrive(QStringLiteral("catalogue"));
+        QTRY_VERIFY(!rig.model.actionsCatalog().isEmpty());
+        rig.button(QStringLiteral("New shortcut"))->click();
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        rig.button(QString::fromUtf8("Choose an action…"))->click();
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(QStringLiteral("Search actions")));
+        rig.type(QStringLiteral("web"));
+
+        ShortcutActionPicker *before = rig.window.findChild<ShortcutActionPicker *>();
+        rig.arrive(QStringLiteral("list"));
+        QTRY_VERIFY(rig.window.findChild<ShortcutActionPicker *>() != before);
+        QLineEdit *search = rig.control<QLineEdit>(QStringLiteral("Search actions"));
+        QVERIFY2(search, "the picker was closed by the rebuild");
+        QCOMPARE(search->text(), QStringLiteral("web"));
+        QCOMPARE(rig.window.focusWidget(), search);
+    }
+
+    // "Browse…" turns the dialog's own event loop: an answer that arrives
+    // meanwhile waits for the dialog to close, and the file chosen in it
+    // reaches the step (the picker is not made anew under the dialog).
+    void anAnswerDuringTheFileDialogKeepsTheChosenApp()
+    {
+        PageRig rig;
+        rig.system.installed = {DesktopEntryApplication{
+            QStringLiteral("Calculator"), QStringLiteral("/apps/calc.desktop"), {}, QStringLiteral("calc.desktop")}};
+        QVERIFY(rig.show());
+        rig.arrive(QStringLiteral("catalogue"));
+        QTRY_VERIFY(!rig.model.actionsCatalog().isEmpty());
+        rig.button(QStringLiteral("New shortcut"))->click();
+        rig.model.setStepAction(QStringLiteral("open_app"), 0);
+        QTRY_VERIFY(rig.window.findChild<ShortcutAppPicker *>());
+        bool answered = false;
+        rig.chooseFile = [&] {
+            rig.arrive(QStringLiteral("list"));
+            answered = QTest::qWaitFor([&] { return !rig.model.isLoading(); }, 5000);
+            QCoreApplication::processEvents(); // the rebuild it asks for, had it not waited
+            return QStringLiteral("/apps/calc.desktop");
+        };
+        rig.window.findChild<ShortcutAppPicker *>()->browse();
+        QVERIFY(answered);
+        QCOMPARE(rig.model.formActions().value(0).actionConfig.value(QStringLiteral("app_path")),
+                 QStringLiteral("/apps/calc.desktop"));
+        QTRY_VERIFY(rig.button(QStringLiteral("Calculator")));
+    }
+
+    // A control that is gone after the rebuild (Escape closed the form)
+    // leaves the focus in the page: a Space then presses nothing.
+    void aClosedFormLeavesTheKeysInThePage()
+    {
+        PageRig rig;
+        QVERIFY(rig.show());
+        QSignalSpy settingsPressed(rig.settings, &QPushButton::clicked);
+        rig.button(QStringLiteral("New shortcut"))->click();
+        QTRY_VERIFY(rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        rig.control<QLineEdit>(QStringLiteral("Phrase"))->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        QTest::keyClick(rig.window.focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        QVERIFY(rig.window.focusWidget());
+        QVERIFY2(rig.page->isAncestorOf(rig.window.focusWidget()),
+                 qPrintable(rig.window.focusWidget()->metaObject()->className()));
+        rig.type(QStringLiteral(" "));
+        QCOMPARE(settingsPressed.count(), 0);
+    }
+};
+
+VANTORIX_TEST(ShortcutsPageTest)
+#include "tst_ShortcutsPage.moc"
