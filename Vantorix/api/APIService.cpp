@@ -121,8 +121,14 @@ QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return m_s.settings().boolValue(foundationsettings::kUseLocalServer.name) ? localWebBaseURL(m_s.settings())
-                                                                              : kHostedWebOrigin;
+    const UserDefaults &settings = m_s.settings();
+    if (settings.boolValue(foundationsettings::kUseLocalServer.name))
+        return localWebBaseURL(settings);
+    // A hosted service the settings name is its own web origin too, as a
+    // configured local server is: the web proxy route carries the bearer
+    // token, which goes only to the service the user named.
+    const QString hosted = hostedAPIOrigin(settings);
+    return hosted == hostedAPIOrigin() ? kHostedWebOrigin : hosted;
 }
 
 QString APIService::webBaseURL() const

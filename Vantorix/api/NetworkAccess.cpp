@@ -1,13 +1,12 @@
 #include "api/NetworkAccess.h"
 
-#include <QNetworkAccessManager>
+#include "api/ApplicationNetworkManager.h"
+
 #include <QNetworkReply>
 
 QNetworkAccessManager *newNetworkAccessManager(QObject *parent)
 {
-    auto *manager = new QNetworkAccessManager(parent);
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    return manager;
+    return new ApplicationNetworkManager(parent);
 }
 
 void refuseRedirects(QNetworkRequest &request)

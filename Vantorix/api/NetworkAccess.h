@@ -11,7 +11,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
 
-// A network manager that never follows a redirect.
+// A network manager that never follows a redirect and speaks HTTP/1.1 only
+// (ApplicationNetworkManager says why).
 QNetworkAccessManager *newNetworkAccessManager(QObject *parent = nullptr);
 // The same rule on one request, for requests sent through a manager made elsewhere.
 void refuseRedirects(QNetworkRequest &request);

@@ -2,7 +2,7 @@
 
 #include "agent/core/AgentModeController.h"
 #include "agent/views/AgentOverlayStyle.h"
-#include "agent/views/AgentPanelPlacement.h"
+#include "agent/views/CornerPlace.h"
 #include "agent/views/ShimmerEffect.h"
 
 #include "home/core/AccentColors.h"
@@ -10,7 +10,6 @@
 #include "platform/desktop/WindowSurfaces.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -188,6 +186,9 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     setFixedWidth(kWidth);
     setMinimumHeight(kMinHeight);
     setWindowTitle(QStringLiteral("Agent"));
+    // In its corner before its native window is made (the first polish,
+    // below): the window is never configured at the top left.
+    cornerplace::keep(*this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -318,7 +319,7 @@ void AgentOverlayWindow::refresh()
     m_speaker->setText(QString::fromUtf8("♪"));
     m_speaker->setStyleSheet(phase == Phase::Speaking ? QStringLiteral("font-size: 10px; color: rgb(52,199,89);")
                                                       : QStringLiteral("font-size: 10px; color: palette(mid);"));
-    adjustSize();
+    fitToContent();
 }
 
 void AgentOverlayWindow::applyAnswer()
@@ -354,6 +355,15 @@ void AgentOverlayWindow::fitAnswerHeight()
         height += int(std::ceil(layout->blockBoundingRect(block).height()));
     m_answerHeight = std::min(kAnswerMaxHeight, height);
     m_answer->setFixedHeight(m_answerHeight);
+    fitToContent();
+}
+
+void AgentOverlayWindow::fitToContent()
+{
+    // A shown card grows at its corner: its native window is put there
+    // before the resize, which carries the native window's position.
+    if (isVisible())
+        cornerplace::keep(*this);
     adjustSize();
 }
 
@@ -475,8 +485,7 @@ const QTextDocument *AgentOverlayWindow::answerDocument() const
 void AgentOverlayWindow::show()
 {
     adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(agentplacement::topRight(screen->availableGeometry(), size()));
+    cornerplace::keep(*this);
     QWidget::show();
     if (m_surfaces && testAttribute(Qt::WA_WState_Created))
         m_surfaces->setOnAllDesktops(winId());

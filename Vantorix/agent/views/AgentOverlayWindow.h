@@ -66,6 +66,8 @@ private:
     void refresh();
     void applyAnswer();
     void fitAnswerHeight();
+    // Its size for what it shows, kept in its corner while shown.
+    void fitToContent();
     void rebuildTools();
 
     AgentModeController &m_controller;

@@ -2,6 +2,7 @@
 
 #include "agent/views/AgentPanelPlacement.h"
 #include "agent/views/CardMaterial.h"
+#include "agent/views/CornerPlace.h"
 
 #include "foundation/FileLog.h"
 
@@ -9,14 +10,12 @@
 #include "platform/desktop/WindowSurfaces.h"
 
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,8 +188,7 @@ void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(c
     build();
     const bool keyboard = prompt.takesKeyboard();
     setAttribute(Qt::WA_ShowWithoutActivating, !keyboard);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(agentplacement::topRight(screen->availableGeometry(), size()));
+    cornerplace::keep(*this);
     QWidget::show();
     if (m_surfaces)
         m_surfaces->setOnAllDesktops(winId());

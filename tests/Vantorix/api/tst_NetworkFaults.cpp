@@ -4,12 +4,16 @@
 // request's deadline on the injected clock, not after minutes.
 #include "ApiFixture.h"
 
+#include "api/APIError.h"
 #include "api/RuntimeConfigManager.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
+
+#include <functional>
+#include <list>
 
 using namespace apitest;
 using devservice::FailureAction;
@@ -168,6 +172,48 @@ private Q_SLOTS:
         QVERIFY(out.finished);
         QVERIFY(!out.error);
         QCOMPARE(out.value->email, QString("ann@example.com"));
+    }
+
+    // Reads whose web proxy host has no address go on to the node route at
+    // once, several sent together and a next batch sent as the last read of
+    // one ends: none waits for its deadline (the hand clock never reaches
+    // one). Over HTTP/2, which Qt 6.4 offers on https, a read of a later batch
+    // was left waiting.
+    void readsPastAWebHostWithoutAddressAllEnd()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        ManualClock clock;
+        APIService api(f.services(clock),
+                       APIService::Origins{f.service->apiBaseUrl().toString(), QStringLiteral("https://web.invalid")});
+        constexpr int kReads = 8;
+        constexpr int kBatches = 4;
+        int ended = 0;
+        QStringList failures;
+        std::list<QCoro::Task<void>> reads;
+        std::function<void()> sendBatch;
+        auto read = [&]() -> QCoro::Task<void> {
+            try {
+                const QByteArray body = co_await api.structuredRequest(QStringLiteral("lists"), "GET");
+                if (!parse(body).contains(QStringLiteral("lists")))
+                    failures << QString::fromUtf8(body);
+            } catch (...) {
+                failures << describeError(std::current_exception());
+            }
+            // The next batch leaves as this one's last read ends.
+            if (++ended % kReads == 0 && ended < kReads * kBatches)
+                sendBatch();
+        };
+        sendBatch = [&] {
+            for (int i = 0; i < kReads; ++i)
+                reads.push_back(read());
+        };
+        sendBatch();
+        QVERIFY2(QTest::qWaitFor([&] { return ended == kReads * kBatches; }, 30000),
+                 qPrintable(QStringLiteral("%1 of %2 reads ended").arg(ended).arg(kReads * kBatches)));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+        QCOMPARE(f.count("GET", "/vantorix/lists"), kReads * kBatches);
     }
 };
 

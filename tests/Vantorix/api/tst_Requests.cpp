@@ -149,6 +149,40 @@ private Q_SLOTS:
         }
     }
 
+    // Both routes of the hosted service go where the settings point it: a
+    // named hosted origin is the web proxy route's origin as well, so the
+    // bearer token never leaves for this build's web site; without a name
+    // (or with one refused) the build's own pair stays.
+    void hostedOrigins_data()
+    {
+        QTest::addColumn<QString>("named"); // empty: not set
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("web");
+        const QString buildNode = hostedAPIOrigin() + "/vantorix/lists";
+        const QString buildWeb = APIService::kHostedWebOrigin + "/api/vantorix/lists";
+        QTest::newRow("not named") << "" << buildNode << buildWeb;
+        QTest::newRow("this build's origin") << hostedAPIOrigin() << buildNode << buildWeb;
+        QTest::newRow("another service") << "https://staging.example.com/"
+                                         << "https://staging.example.com/vantorix/lists"
+                                         << "https://staging.example.com/api/vantorix/lists";
+        QTest::newRow("the stand-in on this computer") << "http://127.0.0.1:5000"
+                                                       << "http://127.0.0.1:5000/vantorix/lists"
+                                                       << "http://127.0.0.1:5000/api/vantorix/lists";
+        QTest::newRow("refused: http elsewhere") << "http://staging.example.com" << buildNode << buildWeb;
+    }
+    void hostedOrigins()
+    {
+        QFETCH(QString, named);
+        QFETCH(QString, node);
+        QFETCH(QString, web);
+        connect();
+        if (!named.isEmpty())
+            m_rig->settings().setString(foundationsettings::kHostedAPIOrigin.name, named);
+        APIService api(m_rig->services());
+        QCOMPARE(api.authorizedRequest("lists", "GET").url().toString(), node);
+        QCOMPARE(api.webProxyRequest("lists", "GET").url().toString(), web);
+    }
+
     void invalidAddressRefused()
     {
         connect();

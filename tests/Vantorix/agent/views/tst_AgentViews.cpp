@@ -19,6 +19,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWindow>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -162,6 +165,34 @@ private Q_SLOTS:
         QCOMPARE(r.agent.phase(), AgentModeController::Phase::Speaking);
         const QColor speaking = badgeWash(r.render(QStringLiteral("speaking")));
         QVERIFY2(speaking.green() > speaking.red(), qPrintable(speaking.name()));
+    }
+
+    // The card is in its corner of the screen's work area from the moment its
+    // native window is made, before it shows, and stays there as its answer
+    // grows: also after its native window went elsewhere, as when Qt takes a
+    // late notice of the window system about an earlier configure.
+    void overlayKeepsItsCorner()
+    {
+        OverlayRig r;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner(area.x() + area.width() - AgentOverlayWindow::kWidth - agentplacement::kInset,
+                            area.y() + agentplacement::kInset);
+        r.overlay.winId(); // its native window, made as the program's first polish makes it
+        QVERIFY(r.overlay.windowHandle());
+        QCOMPARE(r.overlay.windowHandle()->position(), corner);
+        r.overlay.show();
+        QCOMPARE(r.overlay.pos(), corner);
+        QCOMPARE(r.overlay.windowHandle()->position(), corner);
+
+        r.overlay.windowHandle()->setPosition(QPoint(0, 0));
+        QTRY_COMPARE(r.overlay.pos(), QPoint(0, 0));
+        const int before = r.overlay.height();
+        r.agent.activate(QStringLiteral("q"));
+        r.turns.h.onDelta(QString(QStringLiteral("A longer answer. ")).repeated(12));
+        QTRY_VERIFY(r.overlay.height() > before);
+        QTRY_COMPARE(r.overlay.windowHandle()->position(), corner);
+        QCOMPARE(r.overlay.pos(), corner);
+        r.overlay.close();
     }
 
     void longAnswerKeepsTheWidth()

@@ -17,24 +17,43 @@
 // The dictation key held through XTest as a keyboard holds it.
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kApprovalStepMs = 30000;
 
-// The visible windows of the desktop's notification server (pidof names the
-// servers of every desktop on the machine; only this display's have windows here).
+// Whether the process runs on this test's display (its environment names it).
+bool onThisDisplay(const QString &pid)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY");
+    const QList<QByteArray> entries = environ.readAll().split('\0');
+    return std::find(entries.begin(), entries.end(), display) != entries.end();
+}
+
+// The visible windows of the desktop's notification server. pidof names the
+// servers of every desktop on the machine; only this display's is asked:
+// each search of another's finds nothing and is asked again, and while the
+// searches run (one after the other, each a process waited for) the
+// stand-in on this thread answers nothing, so a busy machine's dozen
+// desktops kept the program's socket from its answers.
 QStringList notificationWindows()
 {
     QStringList windows;
     const QString pids = desktop::run(QStringLiteral("pidof"), {QStringLiteral("notification-daemon")});
     for (const QString &pid : pids.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        windows += desktop::visibleWindowsOf(pid.toLongLong());
+        if (onThisDisplay(pid))
+            windows += desktop::visibleWindowsOf(pid.toLongLong());
     return windows;
 }
 
