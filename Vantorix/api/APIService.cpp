@@ -119,9 +119,11 @@ QString APIService::apiOrigin() const
 
 QString APIService::webOrigin() const
 {
-    if (!m_origins.web.isEmpty())
-        return m_origins.web;
-    const UserDefaults &settings = m_s.settings();
+    return m_origins.web.isEmpty() ? webOriginFor(m_s.settings()) : m_origins.web;
+}
+
+QString APIService::webOriginFor(const UserDefaults &settings)
+{
     if (settings.boolValue(foundationsettings::kUseLocalServer.name))
         return localWebBaseURL(settings);
     // A hosted service the settings name is its own web origin too, as a

@@ -115,6 +115,9 @@ public:
 
     QString apiOrigin() const;
     QString webOrigin() const;
+    // The web origin the settings name, for a client of the web routes made
+    // outside this service.
+    static QString webOriginFor(const UserDefaults &settings);
     // The web origin followed by "/api/vantorix".
     QString webBaseURL() const;
 

@@ -158,10 +158,9 @@ void ProjectsStore::bindHub(ClipboardProjectsHub &hub)
 
 QString ProjectsStore::baseURL() const
 {
-    const UserDefaults &settings = m_settings();
-    const QString origin = settings.boolValue(foundationsettings::kUseLocalServer.name) ? localWebBaseURL(settings)
-                                                                                        : APIService::kHostedWebOrigin;
-    return origin + QStringLiteral("/api/vantorix");
+    // The token goes only to the service the settings name (a local server, or
+    // a hosted service of the user's choice), as the web routes' does.
+    return APIService::webOriginFor(m_settings()) + QStringLiteral("/api/vantorix");
 }
 
 QNetworkRequest ProjectsStore::makeRequest(const QString &path) const

@@ -340,6 +340,19 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(rig.cacheFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
 
+    // A hosted service the settings name gets the token, never this build's
+    // own web site.
+    void aNamedHostedServiceIsAsked()
+    {
+        ProjectsRig rig;
+        settings::write(rig.settings, foundationsettings::kUseLocalServer, false);
+        settings::write(rig.settings, foundationsettings::kHostedAPIOrigin, rig.service.webBaseUrl().toString());
+        rig.bind();
+        const QList<devservice::RecordedRequest> asked = rig.service.state().requestsTo("GET",
+                                                                                        "/api/vantorix/projects");
+        QVERIFY(!asked.isEmpty());
+    }
+
     void withoutATokenNothingIsAsked()
     {
         ProjectsRig rig;
