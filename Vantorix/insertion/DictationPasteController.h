@@ -238,7 +238,10 @@ private:
     // A window off the bus that is no terminal or keyboard editor: the paste
     // key, confirmed by the window's own request for the clipboard's text.
     enum class AskedPaste { NotSent, Asked, NotAsked };
-    QCoro::Task<AskedPaste> pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front);
+    // `frontJustRead`: `front` was read in front with nothing waited for
+    // since (it is not read again before the key).
+    QCoro::Task<AskedPaste> pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,
+                                                    bool frontJustRead);
     bool pastesByRequest(const RunningApplication &front) const;
     // The window in front shows a terminal's screen: it is kept to read
     // back what is pasted there.

@@ -281,7 +281,7 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // an editor whose Ctrl+V is something else.
     AskedPaste asked = AskedPaste::NotSent;
     if (!terminalScreenSeen && pastesByRequest(*now)) {
-        asked = co_await pasteConfirmedByRequest(r, *now);
+        asked = co_await pasteConfirmedByRequest(r, *now, frontJustRead);
         if (!self)
             co_return;
         if (asked == AskedPaste::Asked) {
@@ -403,7 +403,8 @@ bool DictationPasteController::pastesByRequest(const RunningApplication &front) 
 }
 
 QCoro::Task<DictationPasteController::AskedPaste>
-DictationPasteController::pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front)
+DictationPasteController::pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,
+                                                  bool frontJustRead)
 {
     QPointer<DictationPasteController> self(this);
     PasteRequests &requests = *m_s.pasteRequests;
@@ -412,9 +413,14 @@ DictationPasteController::pasteConfirmedByRequest(std::shared_ptr<Running> r, Ru
     if (!clip || *clip != r->text)
         putOnPasteboard(r->text, r->concealed);
     // The key goes to whatever has the focus: only while the same window is
-    // still in front and no take records.
-    const std::optional<RunningApplication> last = m_s.applications.frontmost();
-    if (!last || last->pid != front.pid || last->window != front.window || !m_conditions.allowsKeyboardEvents())
+    // still in front (read just now, with nothing waited for since, or read
+    // again) and no take records.
+    if (!frontJustRead) {
+        const std::optional<RunningApplication> last = m_s.applications.frontmost();
+        if (!last || last->pid != front.pid || last->window != front.window)
+            co_return AskedPaste::NotSent;
+    }
+    if (!m_conditions.allowsKeyboardEvents())
         co_return AskedPaste::NotSent;
     const quint64 mark = requests.mark();
     if (!m_s.keys.press(KeySender::Key::Paste))

@@ -110,7 +110,8 @@ qint64 XcbPasteRequests::clientPid(quint32 window) const
     if (!ids.p)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.p); it.rem > 0; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) > 0)
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            && xcb_res_client_id_value_value_length(it.data) > 0)
             return qint64(*xcb_res_client_id_value_value(it.data));
     }
     return 0;
