@@ -507,8 +507,9 @@ struct Bench {
     }
 
     // Milliseconds from an XTest Ctrl+V to the window's request for the
-    // clipboard's text (seen as the program sees it), n rounds: what the
-    // controller's wait for that request must cover.
+    // clipboard's text, as the program's filter of Qt's events sees it (its
+    // clock, whole milliseconds), n rounds: what the controller's wait for
+    // that request must cover.
     void pasteRequestDelay(Helper &h, const QString &name, int n)
     {
         const QString text = QStringLiteral("the meeting moved to Thursday at ten.");
@@ -524,16 +525,25 @@ struct Bench {
             settle.exec();
             const quint64 mark = pasteRequests.mark();
             const qint64 start = monotonicNs();
+            const qint64 pressedMs = clock.monotonicMs();
             keys.press(KeySender::Key::Paste);
             double delay = -1;
-            while (monotonicNs() - start < 2000000000LL && delay < 0) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            // Waiting as the controller does: the event loop runs, looked
+            // at every millisecond.
+            QEventLoop wait;
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
                 for (const PasteRequests::Request &q : pasteRequests.since(mark))
                     if (q.text && pasteRequests.isFromClientOf(q, h.pid, 0)) {
-                        delay = (monotonicNs() - start) / 1e6;
+                        delay = double(q.atMs - pressedMs);
                         break;
                     }
-            }
+                if (delay >= 0 || monotonicNs() - start > 2000000000LL)
+                    wait.quit();
+            });
+            poll.start();
+            wait.exec();
             if (delay < 0)
                 ++unanswered;
             else

@@ -237,7 +237,11 @@ private:
     QCoro::Task<bool> pasteIntoTerminalScreen(std::shared_ptr<Running> r, RunningApplication front);
     // A window off the bus that is no terminal or keyboard editor: the paste
     // key, confirmed by the window's own request for the clipboard's text.
-    enum class AskedPaste { NotSent, Asked, NotAsked };
+    // NotSent: the window is no longer in front (or no keys now); Skipped:
+    // the clipboard is not ours, so no request would come (the keys are
+    // typed); Unknown: another program took the clipboard over meanwhile,
+    // and the paste may have been served by it.
+    enum class AskedPaste { NotSent, Skipped, Asked, NotAsked, Unknown };
     // `frontJustRead`: `front` was read in front with nothing waited for
     // since (it is not read again before the key).
     QCoro::Task<AskedPaste> pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,

@@ -293,7 +293,14 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
             co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
             co_return;
         }
-        frontJustRead = false;
+        if (asked == AskedPaste::Unknown) {
+            // Typing now could give the text twice.
+            rememberOwnInsertion(*now, r->text);
+            co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
+            co_return;
+        }
+        if (asked == AskedPaste::NotAsked)
+            frontJustRead = false;
     }
 
     if (characterCount(r->text) <= kLongestTypedText) {
@@ -422,6 +429,11 @@ DictationPasteController::pasteConfirmedByRequest(std::shared_ptr<Running> r, Ru
     }
     if (!m_conditions.allowsKeyboardEvents())
         co_return AskedPaste::NotSent;
+    if (!requests.ownsClipboard()) {
+        verboseLog(QStringLiteral("[DictationPasteController] the clipboard is another program's; typing into %1")
+                       .arg(front.name));
+        co_return AskedPaste::Skipped;
+    }
     const quint64 mark = requests.mark();
     if (!m_s.keys.press(KeySender::Key::Paste))
         co_return AskedPaste::NotSent;
@@ -446,6 +458,14 @@ DictationPasteController::pasteConfirmedByRequest(std::shared_ptr<Running> r, Ru
         co_await sleep(kPasteAskedStepMs);
         if (!self)
             co_return AskedPaste::NotSent;
+    }
+    // Another program took the clipboard over with the text (a clipboard
+    // manager): the window may have pasted from it.
+    if (!requests.ownsClipboard()) {
+        verboseLog(QStringLiteral("[DictationPasteController] %1: the clipboard was taken over after Ctrl+V; the "
+                                  "paste cannot be confirmed")
+                       .arg(front.name));
+        co_return AskedPaste::Unknown;
     }
     // Nothing pasted: a paste the window takes late, while or after its text
     // is typed, finds nothing.

@@ -32,6 +32,9 @@ public:
     virtual ~PasteRequests() = default;
     // Whether requests for our clipboard are seen at all.
     virtual bool isAvailable() const = 0;
+    // Whether this program owns the clipboard now: a paste asks us only
+    // then (a clipboard manager may take it over after each change).
+    virtual bool ownsClipboard() const = 0;
     // A point in the stream of requests: since() answers those after it.
     virtual quint64 mark() const = 0;
     // The requests since the mark, oldest first (the last few dozen only).
@@ -50,6 +53,7 @@ public:
 class UnseenPasteRequests : public PasteRequests {
 public:
     bool isAvailable() const override { return false; }
+    bool ownsClipboard() const override { return false; }
     quint64 mark() const override { return 0; }
     QList<Request> since(quint64) const override { return {}; }
     bool isFromClientOf(const Request &, qint64, quint64) const override { return false; }

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
@@ -54,6 +55,11 @@ XcbPasteRequests::~XcbPasteRequests()
 {
     if (m_connection && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool XcbPasteRequests::ownsClipboard() const
+{
+    return m_connection && QGuiApplication::clipboard()->ownsClipboard();
 }
 
 QList<PasteRequests::Request> XcbPasteRequests::since(quint64 mark) const

@@ -18,6 +18,8 @@ public:
     explicit XcbPasteRequests(const Clock &clock);
     ~XcbPasteRequests() override;
     bool isAvailable() const override { return m_connection != nullptr; }
+    // As Qt knows it (told by the X server when another client takes it).
+    bool ownsClipboard() const override;
     quint64 mark() const override { return m_seen; }
     QList<Request> since(quint64 mark) const override;
     bool isFromClientOf(const Request &request, qint64 pid, quint64 window) const override;

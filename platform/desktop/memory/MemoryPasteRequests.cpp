@@ -3,6 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
+bool MemoryPasteRequests::ownsClipboard() const
+{
+    return m_desktop.clipboardChangeCount() > 0 && m_desktop.clipboard().ours;
+}
+
 quint64 MemoryPasteRequests::mark() const
 {
     return quint64(m_desktop.clipboardRequests.size());

@@ -11,6 +11,7 @@ class MemoryPasteRequests : public PasteRequests {
 public:
     MemoryPasteRequests(SimulatedDesktop &desktop, const Clock &clock) : m_desktop(desktop), m_clock(clock) {}
     bool isAvailable() const override { return watching; }
+    bool ownsClipboard() const override;
     quint64 mark() const override;
     QList<Request> since(quint64 mark) const override;
     bool isFromClientOf(const Request &request, qint64 pid, quint64 window) const override;

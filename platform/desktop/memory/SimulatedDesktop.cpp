@@ -177,7 +177,8 @@ void SimulatedDesktop::writeClipboard(const ClipboardWrite &write)
     for (const qint64 manager : std::as_const(clipboardManagers))
         m_scheduler->schedule(1, nullptr, [this, manager] {
             askClipboard(manager, QStringLiteral("TARGETS"));
-            askClipboard(manager, QStringLiteral("UTF8_STRING"));
+            if (askClipboard(manager, QStringLiteral("UTF8_STRING")) && clipboardManagersTakeOver)
+                replaceClipboardByUser(QString(m_clipboard.text));
         });
 }
 

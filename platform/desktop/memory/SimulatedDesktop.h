@@ -169,6 +169,8 @@ public:
     // Clipboard managers: each asks for the formats on offer and then the
     // text 1 ms (on the scheduler) after every change of the clipboard.
     QSet<qint64> clipboardManagers;
+    // They then take the clipboard over with its text (they own it from then on).
+    bool clipboardManagersTakeOver = false;
     // An application asks the owner of the clipboard; answers whether it got
     // the text (the clipboard is ours, holds text, and its text is not refused).
     bool askClipboard(qint64 pid, const QString &target);

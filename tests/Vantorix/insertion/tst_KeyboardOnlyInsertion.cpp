@@ -274,7 +274,8 @@ private Q_SLOTS:
     // when it does not (within the wait), the text is typed, and a paste it
     // takes late gets nothing, so the text lands once. Questions about the
     // formats on offer and another client's requests (a clipboard manager's,
-    // at each change of the clipboard) show no paste. Terminals and editors
+    // at each change of the clipboard) show no paste; one that takes the
+    // clipboard over leaves the paste unconfirmed, never typed. Terminals and editors
     // whose Ctrl+V is no paste keep their typed keys. The user typed
     // "Start." into the window first.
     void pasteConfirmedByTheWindowsRequest_data()
@@ -295,6 +296,10 @@ private Q_SLOTS:
         QTest::newRow("a clipboard manager asks")
             << "wish"
             << "manager" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+        // It pastes what the manager offers: nothing is typed after it.
+        QTest::newRow("a clipboard manager takes the clipboard over")
+            << "wish"
+            << "takeover" << false << "cmd_v_focused_unverified" << QStringList{"ctrl+v@200"};
         QTest::newRow("nobody asks") << "wish"
                                      << "none" << false << "typed_keys"
                                      << QStringList{"ctrl+v@200", "type: Meet them.@200"};
@@ -342,8 +347,12 @@ private Q_SLOTS:
             f.pasteKeyAfterMs = 1000;
         if (asks == QLatin1String("targets"))
             f.pastes = SimulatedDesktop::Behaviour::Ignore;
-        if (asks == QLatin1String("manager"))
+        if (asks == QLatin1String("manager") || asks == QLatin1String("takeover"))
             rig.desktop.clipboardManagers.insert(kManager);
+        if (asks == QLatin1String("takeover")) {
+            rig.desktop.clipboardManagersTakeOver = true;
+            f.pasteKeyAfterMs = 5;
+        }
         const int field = rig.focusedField(f);
         rig.desktop.inaccessible.insert(kPlain);
         rig.remember();
