@@ -317,6 +317,8 @@ private Q_SLOTS:
         QTest::newRow("an editor whose Ctrl+V is no paste")
             << "emacs"
             << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+        QTest::newRow("a vi-like editor") << "gvim"
+                                          << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
     }
     void pasteConfirmedByTheWindowsRequest()
     {
