@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <utility>
@@ -405,8 +406,16 @@ void DictationPasteController::noteFront(const std::optional<RunningApplication>
 
 bool DictationPasteController::pastesByRequest(const RunningApplication &front) const
 {
-    return m_s.pasteRequests && m_s.pasteRequests->isAvailable() && !classification::isTerminal(front)
-        && !classification::isKeyboardEditor(front);
+    if (!m_s.pasteRequests || !m_s.pasteRequests->isAvailable() || classification::isTerminal(front)
+        || classification::isKeyboardEditor(front))
+        return false;
+    // A terminal or editor started under a class of the user's choice
+    // ("xterm -class Notes") is still known by its program: a Ctrl+V there
+    // would reach the program in it.
+    RunningApplication program = front;
+    program.desktopId = QFileInfo(front.executable).fileName().toLower();
+    return program.desktopId.isEmpty()
+        || (!classification::isTerminal(program) && !classification::isKeyboardEditor(program));
 }
 
 QCoro::Task<DictationPasteController::AskedPaste>

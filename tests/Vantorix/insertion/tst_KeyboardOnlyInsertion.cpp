@@ -319,6 +319,10 @@ private Q_SLOTS:
             << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
         QTest::newRow("a vi-like editor") << "gvim"
                                           << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+        // Started with a class of the user's choice: known by its program.
+        QTest::newRow("a terminal under another class")
+            << "notes-xterm"
+            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
     }
     void pasteConfirmedByTheWindowsRequest()
     {
@@ -332,7 +336,10 @@ private Q_SLOTS:
         rig.pasteRequests.watching = true;
         constexpr qint64 kPlain = 200;
         constexpr qint64 kManager = 300;
-        rig.launch(kPlain, QStringLiteral("Plain"), desktopId);
+        rig.desktop.applications().launch({kPlain, QStringLiteral("Plain"), desktopId,
+                                           desktopId == QLatin1String("notes-xterm") ? QStringLiteral("/usr/bin/xterm")
+                                                                                     : QStringLiteral("/usr/bin/wish"),
+                                           0});
         rig.launch(kManager, QStringLiteral("Clipboard manager"), QStringLiteral("clipman"));
         rig.desktop.applications().setFrontmost(kPlain);
         SimulatedDesktop::Field f;
