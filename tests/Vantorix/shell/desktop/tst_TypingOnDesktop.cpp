@@ -98,9 +98,13 @@ private Q_SLOTS:
             QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == expected; }, kTypingStepMs),
                      qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
         }
-        // Pasted, and confirmed by the window's own request for the text.
-        QVERIFY2(app.log().count(QStringLiteral("method=cmd_v_requested ")) == kTypedTakes.size(),
-                 qPrintable(app.log()));
+        // Pasted, and confirmed by the window's own request for the text
+        // (told once the request was seen, just after the text landed).
+        const QString outcome = QStringLiteral("[DictationPasteController] method=");
+        QString log;
+        QVERIFY2(QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kTypedTakes.size(); }, kTypingStepMs),
+                 qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        QVERIFY2(log.count(QStringLiteral("method=cmd_v_requested ")) == kTypedTakes.size(), qPrintable(log));
         app.stop();
     }
 
@@ -161,6 +165,66 @@ private Q_SLOTS:
         // Nothing more lands afterwards (a late paste of a typed take).
         QTest::qWait(1000);
         QCOMPARE(tk.value("text"), QStringLiteral("Start. ") + kAccentedTakes.join(QLatin1Char(' ')));
+        app.stop();
+    }
+
+    // An xterm started under a class that is no terminal's ("Notes") is
+    // still known by its program: the takes are typed, and no Ctrl+V reaches
+    // the program in it (a shell would take the next key literally).
+    void accentedTakesIntoATerminalUnderAnotherClass()
+    {
+        if (!typingDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        QTemporaryDir dir;
+        const QStringList samples = speakTakes(dir);
+        QCOMPARE(samples.size(), kAccentedTakes.size());
+        const QString out = dir.filePath(QStringLiteral("typed"));
+
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
+                 qPrintable(app.log()));
+
+        // The program in it keeps exactly the bytes that arrive.
+        QProcess xterm;
+        xterm.start(QStringLiteral("xterm"),
+                    {QStringLiteral("-class"), QStringLiteral("Notes"), QStringLiteral("-e"), QStringLiteral("sh"),
+                     QStringLiteral("-c"), QStringLiteral("stty -icanon -echo; cat > '%1'").arg(out)});
+        QVERIFY(xterm.waitForStarted(5000));
+        const auto stop = qScopeGuard([&] {
+            if (xterm.state() != QProcess::NotRunning) {
+                xterm.kill();
+                xterm.waitForFinished(2000);
+            }
+        });
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == xterm.processId(); }, kTypingStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(desktop::describeActiveWindow().contains(QLatin1String("\"Notes\"")),
+                 qPrintable(desktop::describeActiveWindow()));
+        auto typed = [&out] {
+            QFile f(out);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", "Start."});
+        QVERIFY2(QTest::qWaitFor([&] { return typed() == QLatin1String("Start."); }, kTypingStepMs),
+                 qPrintable(typed()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        for (int i = 0; i < kAccentedTakes.size(); ++i) {
+            app.service().state().scriptTranscription(kAccentedTakes[i]);
+            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
+            const QString expected = QStringLiteral("Start. ") + kAccentedTakes.mid(0, i + 1).join(QLatin1Char(' '));
+            QString landed;
+            QVERIFY2(QTest::qWaitFor([&] { return (landed = typed()) == expected; }, kTypingStepMs),
+                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
+        }
+        const QString outcome = QStringLiteral("[DictationPasteController] method=");
+        QString log;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kAccentedTakes.size(); }, kTypingStepMs),
+            qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        QVERIFY2(log.count(QStringLiteral("method=typed_keys ")) == kAccentedTakes.size(), qPrintable(log));
         app.stop();
     }
 
