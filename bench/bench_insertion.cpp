@@ -25,6 +25,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
+#include "platform/desktop/linux/XcbPasteRequests.h"
 #include "platform/desktop/linux/XTestKeySender.h"
 
 #include <QApplication>
@@ -79,10 +80,15 @@ struct Helper {
         p.start(QStringLiteral(VANTORIX_FIELD_HELPER), {QStringLiteral("--class"), cls});
         return ready();
     }
-    bool startTk()
+    // `pastes` false: a Tk entry whose paste key is unbound (Ctrl+V does
+    // nothing there).
+    bool startTk(bool pastes = true)
     {
         tk = true;
-        p.start(QStringLiteral("python3"), {QStringLiteral(VANTORIX_TK_HELPER)});
+        QStringList args{QStringLiteral(VANTORIX_TK_HELPER)};
+        if (!pastes)
+            args << QStringLiteral("--no-paste");
+        p.start(QStringLiteral("python3"), args);
         return ready();
     }
     bool ready()
@@ -380,6 +386,8 @@ struct Bench {
     LinuxAccessibility accessibility;
     XTestKeySender keys;
     QtPasteboard pasteboard;
+    // Who asks for the clipboard's text, as the program sees it.
+    XcbPasteRequests pasteRequests{clock};
     // The user's keys and clicks, watched as the program watches them.
     OnDemandInputEventMonitor userInput{[this]() -> std::unique_ptr<InputEventMonitor> {
         auto x = std::make_unique<XInputEventMonitor>(clock);
@@ -388,7 +396,8 @@ struct Bench {
         return x;
     }};
     DictationPasteController controller{{accessibility, frontmost, keys, pasteboard, clock, scheduler,
-                                         QCoreApplication::applicationPid(), nullptr, nullptr, nullptr, &userInput}};
+                                         QCoreApplication::applicationPid(), nullptr, nullptr, nullptr, &userInput,
+                                         &pasteRequests}};
 
     bool remember(qint64 pid)
     {
@@ -497,6 +506,61 @@ struct Bench {
         std::printf("  paths taken: %s\n", qPrintable(told.join(QStringLiteral(", "))));
     }
 
+    // Milliseconds from an XTest Ctrl+V to the window's request for the
+    // clipboard's text, as the program's filter of Qt's events sees it (its
+    // clock, whole milliseconds), n rounds: what the controller's wait for
+    // that request must cover.
+    void pasteRequestDelay(Helper &h, const QString &name, int n)
+    {
+        const QString text = QStringLiteral("the meeting moved to Thursday at ten.");
+        QList<double> delays;
+        int unanswered = 0;
+        for (int i = 0; i < n; ++i) {
+            h.clear();
+            pasteboard.writeTypedText(text);
+            // Let a clipboard manager's or the window's questions about the
+            // new owner pass first.
+            QEventLoop settle;
+            QTimer::singleShot(100, &settle, &QEventLoop::quit);
+            settle.exec();
+            const quint64 mark = pasteRequests.mark();
+            const qint64 start = monotonicNs();
+            const qint64 pressedMs = clock.monotonicMs();
+            keys.press(KeySender::Key::Paste);
+            double delay = -1;
+            // Waiting as the controller does: the event loop runs, looked
+            // at every millisecond.
+            QEventLoop wait;
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+                for (const PasteRequests::Request &q : pasteRequests.since(mark))
+                    if (q.text && pasteRequests.isFromClientOf(q, h.pid, 0)) {
+                        delay = double(q.atMs - pressedMs);
+                        break;
+                    }
+                if (delay >= 0 || monotonicNs() - start > 2000000000LL)
+                    wait.quit();
+            });
+            poll.start();
+            wait.exec();
+            if (delay < 0)
+                ++unanswered;
+            else
+                delays << delay;
+            h.changedTo(text, delay < 0 ? 10 : 2000);
+        }
+        if (delays.isEmpty()) {
+            std::printf("Ctrl+V to the request for the text (%s): never asked (%d rounds)\n", qPrintable(name),
+                        unanswered);
+            return;
+        }
+        std::printf("Ctrl+V to the request for the text (%s): median %.2f ms, p90 %.2f ms, max %.2f ms over %lld "
+                    "(%d never asked within 2 s)\n",
+                    qPrintable(name), median(delays), quantile(delays, 0.9),
+                    *std::max_element(delays.begin(), delays.end()), qint64(delays.size()), unanswered);
+    }
+
     static void report(const QString &method, const QList<double> &v)
     {
         std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n", qPrintable(method),
@@ -504,6 +568,9 @@ struct Bench {
     }
 
     int rounds = 15;
+    // Only the windows whose names start with this (empty: every window).
+    QString only;
+    bool runs(const QString &window) const { return only.isEmpty() || window.startsWith(only); }
 
     int run(int ticks)
     {
@@ -535,17 +602,29 @@ struct Bench {
             report(method, ax);
             releaseToText(helper, QStringLiteral("accessible Qt field"), rounds);
         }
-        {
+        if (runs(QStringLiteral("tk"))) {
             Helper tk;
             if (!tk.startTk())
                 return 4;
-            releaseToText(tk, QStringLiteral("Tk window, keyboard path"), rounds);
+            pasteRequestDelay(tk, QStringLiteral("Tk window"), rounds);
+            releaseToText(tk, QStringLiteral("Tk window, off the bus"), rounds);
             // The window's own cost of 37 key events: the same keys through
             // XTest, unchecked, as the bare path.
-            releaseToText(tk, QStringLiteral("Tk window, keyboard path (bare: XTest typing)"), rounds,
+            releaseToText(tk, QStringLiteral("Tk window, off the bus (bare: XTest typing)"), rounds,
+                          KeySender::Key::Paste, true);
+        }
+        if (runs(QStringLiteral("tk"))) {
+            // A Tk entry that ignores Ctrl+V: the paste key, the wait for a
+            // request that never comes, then typed keys.
+            Helper tk;
+            if (!tk.startTk(false))
+                return 4;
+            releaseToText(tk, QStringLiteral("Tk window without a paste key (bare: XTest typing)"), rounds,
                           KeySender::Key::Paste, true);
         }
         for (const QString &terminal : {QStringLiteral("xterm"), QStringLiteral("lxterminal")}) {
+            if (!runs(terminal))
+                continue;
             TerminalSink sink;
             if (!sink.start(terminal)) {
                 std::printf("release to text (%s): the terminal did not start\n", qPrintable(terminal));
@@ -559,7 +638,7 @@ struct Bench {
                                 : QStringLiteral("lxterminal, VTE on the bus, paste read back"),
                           rounds, KeySender::Key::TerminalPaste, xterm);
         }
-        {
+        if (runs(QStringLiteral("gnome"))) {
             // GTK 4: GNOME Text Editor's text view.
             AccessibleWindow editor{accessibility, keys};
             if (editor.start(QStringLiteral("gnome-text-editor"), {QStringLiteral("--standalone")}))
@@ -567,7 +646,7 @@ struct Bench {
             else
                 std::printf("release to text (GNOME Text Editor): no text view found\n");
         }
-        {
+        if (runs(QStringLiteral("chromium"))) {
             // Chromium's rich-text field: a contenteditable element.
             AccessibleWindow browser{accessibility, keys};
             const QString page = browser.dir.filePath(QStringLiteral("page.html"));
@@ -594,7 +673,7 @@ struct Bench {
             else
                 std::printf("release to text (Chromium rich-text field): no focused field found\n");
         }
-        {
+        if (runs(QStringLiteral("chrome"))) {
             Helper browser;
             if (!browser.start(QStringLiteral("google-chrome")) || !remember(browser.pid))
                 return 3;
@@ -615,6 +694,8 @@ int main(int argc, char **argv)
     Bench bench;
     if (argc > 2)
         bench.rounds = std::max(1, std::atoi(argv[2]));
+    if (argc > 3)
+        bench.only = QString::fromLocal8Bit(argv[3]);
     const int code = bench.run(ticks);
     return code;
 }

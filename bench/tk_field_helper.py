@@ -10,6 +10,7 @@ Commands on standard input, one per line, each answered with one line:
           nanoseconds then and the percent-encoded text; "ok"
   quit
 It prints "ready <pid>" once its window is mapped and the field has the focus.
+With --no-paste the entry has no paste key (Ctrl+V does nothing there).
 """
 import os
 import sys
@@ -22,6 +23,8 @@ root.title('Tk field')
 content = tkinter.StringVar(root)
 entry = tkinter.Entry(root, width=40, textvariable=content)
 entry.pack(padx=8, pady=8)
+if '--no-paste' in sys.argv[1:]:
+    root.event_delete('<<Paste>>')
 
 
 def say(text):

@@ -52,6 +52,7 @@ class KeySender;
 class PointerClicks;
 class SystemControl;
 class Pasteboard;
+class PasteRequests;
 class DictationSocket;
 class DictationSounds;
 class ProjectsStore;
@@ -175,6 +176,9 @@ public:
         // The user's keys as the desktop itself reports them (a simulated
         // one); none: the insertion side opens XInput 2 for each watch.
         InputEventMonitor *userKeys = nullptr;
+        // Who asks for the text the program puts on the clipboard; none: not
+        // seen (windows off the accessibility bus get typed keys).
+        PasteRequests *pasteRequests = nullptr;
     };
     void useDesktop(Desktop desktop, DesktopLayers layers);
     Desktop desktop() const { return m_desktop; }

@@ -46,6 +46,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
+#include "platform/desktop/linux/XcbPasteRequests.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/XTestKeySender.h"
 #include "platform/linux/LinuxPermissions.h"
@@ -108,6 +109,10 @@ void installDesktopServices(AppServices &app, bool headless)
     static LinuxAccessibility accessibility;
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
+    // The clipboard's requests are seen on Qt's own X connection, which
+    // serves the clipboard.
+    static SystemClock requestsClock;
+    static XcbPasteRequests pasteRequests(requestsClock);
     static XTestPointerClicks pointer;
     // Typed keys need no one's consent on X11: the automation permission is
     // whether the display takes them, looked at when it is first shown (the
@@ -128,6 +133,11 @@ void installDesktopServices(AppServices &app, bool headless)
     layers.keys = &keys;
     layers.pointer = &pointer;
     layers.system = &system;
+    if (pasteRequests.isAvailable())
+        layers.pasteRequests = &pasteRequests;
+    else
+        verboseLog(QStringLiteral("[InsertionWiring] clipboard requests: not available; windows off the "
+                                  "accessibility bus get typed keys"));
     app.useDesktop(AppServices::Desktop::Real, layers);
 }
 
@@ -205,7 +215,8 @@ InsertionSide::InsertionSide(AppServices &app)
         m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         app.accessibility(), app.frontmostApplication(), app.keySender(), app.pasteboard(), app.clock(),
-        app.scheduler(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(), m_userInput.get()});
+        app.scheduler(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(), m_userInput.get(),
+        app.desktopLayers().pasteRequests});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, app.frontmostApplication(), *m_keyEvents, settings,

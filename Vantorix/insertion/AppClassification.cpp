@@ -129,7 +129,10 @@ bool isKeyboardEditor(const RunningApplication &app)
 {
     // The toolkit names the window's class after the program's name: Debian's
     // builds started by their own names are "Emacs-gtk", "Emacs-lucid" …
-    static const QStringList editors = {QStringLiteral("emacs"), QStringLiteral("xemacs")};
+    // Their Ctrl+V is no paste either: Vim's (a literal key, a block
+    // selection) and the Athena text's (the next page, xedit).
+    static const QStringList editors = {QStringLiteral("emacs"), QStringLiteral("xemacs"), QStringLiteral("gvim"),
+                                        QStringLiteral("xedit")};
     const QString id = app.desktopId.toLower();
     return editors.contains(id) || id.startsWith(QLatin1String("emacs-"));
 }

@@ -30,7 +30,7 @@ void installBrowserVerdicts(BrowserVerdicts *verdicts); // not owned
 bool isTerminal(const RunningApplication &app);
 // An editor whose window takes typed text though it shows no focused element
 // on the accessibility bus, by its window class (a build's own class among
-// them: "Emacs-gtk").
+// them: "Emacs-gtk"), and whose Ctrl+V is no paste.
 bool isKeyboardEditor(const RunningApplication &app);
 
 } // namespace classification

@@ -21,6 +21,7 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/InputEventMonitor.h"
 #include "platform/desktop/KeySender.h"
+#include "platform/desktop/PasteRequests.h"
 #include "platform/desktop/Pasteboard.h"
 
 #include <QCoro/QCoroTask>
@@ -86,6 +87,10 @@ public:
         // change of the window in front ends the memory of the text typed
         // into a window off the accessibility bus.
         InputEventMonitor *userInput = nullptr;
+        // Who asks for the text this program puts on the clipboard: a window
+        // off the accessibility bus that asks for it after its paste key has
+        // pasted it; none (or not available): such windows get typed keys.
+        PasteRequests *pasteRequests = nullptr;
     };
 
     // A window in front whose text cannot be read: off the accessibility bus,
@@ -230,6 +235,18 @@ private:
     // goes in by its paste key and is read back on the screen. False when
     // the screen cannot be read (nothing sent: the keys are typed instead).
     QCoro::Task<bool> pasteIntoTerminalScreen(std::shared_ptr<Running> r, RunningApplication front);
+    // A window off the bus that is no terminal or keyboard editor: the paste
+    // key, confirmed by the window's own request for the clipboard's text.
+    // NotSent: the window is no longer in front (or no keys now); Skipped:
+    // the clipboard is not ours, so no request would come (the keys are
+    // typed); Unknown: another program took the clipboard over meanwhile,
+    // and the paste may have been served by it.
+    enum class AskedPaste { NotSent, Skipped, Asked, NotAsked, Unknown };
+    // `frontJustRead`: `front` was read in front with nothing waited for
+    // since (it is not read again before the key).
+    QCoro::Task<AskedPaste> pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,
+                                                    bool frontJustRead);
+    bool pastesByRequest(const RunningApplication &front) const;
     // The window in front shows a terminal's screen: it is kept to read
     // back what is pasted there.
     // `reading`: its state as just read with it (none: not read).

@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <utility>
@@ -23,6 +24,17 @@ namespace {
 constexpr qsizetype kLongestTypedText = 1000;
 // What is kept of the text before the caret of such a window.
 constexpr qsizetype kKeptBefore = 200;
+// How long a window's request for the clipboard's text is waited for after
+// its paste key (see bench/README.md: a window that pastes asks within a few
+// milliseconds, one under a loaded machine within some tens), and how often
+// the requests are looked at meanwhile.
+constexpr qint64 kPasteAskedMs = 250;
+constexpr qint64 kPasteAskedStepMs = 2;
+// After a paste key nobody answered, the window's requests for the text are
+// refused while its text is typed and this long after: a paste it takes
+// late finds nothing, so the text never lands twice.
+constexpr qint64 kRefusedWhileTypingMs = 10000;
+constexpr qint64 kRefusedAfterTypingMs = 3000;
 
 bool isTyping(InputEvent::Typed typed)
 {
@@ -244,7 +256,9 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // The window in front was read with nothing waited for since, unless
     // the terminal's screen was read.
     bool frontJustRead = true;
-    if (m_terminalScreen && m_terminalScreen->pid == now->pid && m_terminalScreen->window == now->window) {
+    const bool terminalScreenSeen = m_terminalScreen && m_terminalScreen->pid == now->pid
+        && m_terminalScreen->window == now->window;
+    if (terminalScreenSeen) {
         frontJustRead = false;
         const bool pasted = co_await pasteIntoTerminalScreen(r, *now);
         if (!self || pasted)
@@ -262,8 +276,38 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         }
     }
 
+    // A window that pastes what it is given asks this program for the
+    // clipboard's text: its paste key, confirmed by that request. Not a
+    // terminal (its own paste key, and Ctrl+V is a shell's key there) nor
+    // an editor whose Ctrl+V is something else.
+    AskedPaste asked = AskedPaste::NotSent;
+    if (!terminalScreenSeen && pastesByRequest(*now)) {
+        asked = co_await pasteConfirmedByRequest(r, *now, frontJustRead);
+        if (!self)
+            co_return;
+        if (asked == AskedPaste::Asked) {
+            rememberOwnInsertion(*now, r->text);
+            co_await finish(r, QStringLiteral("cmd_v_requested"), false, std::nullopt);
+            co_return;
+        }
+        if (asked == AskedPaste::NotSent) {
+            co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+            co_return;
+        }
+        if (asked == AskedPaste::Unknown) {
+            // Typing now could give the text twice.
+            rememberOwnInsertion(*now, r->text);
+            co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
+            co_return;
+        }
+        if (asked == AskedPaste::NotAsked)
+            frontJustRead = false;
+    }
+
     if (characterCount(r->text) <= kLongestTypedText) {
         const qsizetype typed = typeInto(*now, r->text, frontJustRead);
+        if (asked == AskedPaste::NotAsked && m_s.pasteRequests)
+            m_s.pasteRequests->refuseText(now->pid, now->window, kRefusedAfterTypingMs);
         if (typed > 0) {
             rememberOwnInsertion(*now, r->text.left(typed));
             const bool whole = typed == r->text.size();
@@ -275,6 +319,16 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
                             std::nullopt);
             co_return;
         }
+    }
+    // The paste key was pressed and nobody asked for the text: nothing was
+    // pasted, and the text stays on the clipboard.
+    if (asked == AskedPaste::NotAsked) {
+        verboseLog(QStringLiteral("[DictationPasteController] %1: nothing asked for the text after Ctrl+V; %2 chars "
+                                  "left on the clipboard")
+                       .arg(front->name)
+                       .arg(characterCount(r->text)));
+        co_await finish(r, QStringLiteral("cmd_v_focused_unconfirmed"), false, std::nullopt);
+        co_return;
     }
     // A character no key can give, or a text too long to type: the paste
     // key, which the window may not bind; the text stays on the clipboard
@@ -348,4 +402,91 @@ void DictationPasteController::noteFront(const std::optional<RunningApplication>
         return;
     if (front->pid != m_windowTyping->pid || front->window != m_windowTyping->window)
         forgetWindowTyping(QStringLiteral("another window in front"));
+}
+
+bool DictationPasteController::pastesByRequest(const RunningApplication &front) const
+{
+    if (!m_s.pasteRequests || !m_s.pasteRequests->isAvailable() || classification::isTerminal(front)
+        || classification::isKeyboardEditor(front))
+        return false;
+    // A terminal or editor started under a class of the user's choice
+    // ("xterm -class Notes") is still known by its program: a Ctrl+V there
+    // would reach the program in it.
+    RunningApplication program = front;
+    program.desktopId = QFileInfo(front.executable).fileName().toLower();
+    return program.desktopId.isEmpty()
+        || (!classification::isTerminal(program) && !classification::isKeyboardEditor(program));
+}
+
+QCoro::Task<DictationPasteController::AskedPaste>
+DictationPasteController::pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,
+                                                  bool frontJustRead)
+{
+    QPointer<DictationPasteController> self(this);
+    PasteRequests &requests = *m_s.pasteRequests;
+    // The take is on the clipboard, ours: the window asks us for it.
+    const std::optional<QString> clip = m_s.pasteboard.plainText();
+    if (!clip || *clip != r->text)
+        putOnPasteboard(r->text, r->concealed);
+    // The key goes to whatever has the focus: only while the same window is
+    // still in front (read just now, with nothing waited for since, or read
+    // again) and no take records.
+    if (!frontJustRead) {
+        const std::optional<RunningApplication> last = m_s.applications.frontmost();
+        if (!last || last->pid != front.pid || last->window != front.window)
+            co_return AskedPaste::NotSent;
+    }
+    if (!m_conditions.allowsKeyboardEvents())
+        co_return AskedPaste::NotSent;
+    if (!requests.ownsClipboard()) {
+        verboseLog(QStringLiteral("[DictationPasteController] the clipboard is another program's; typing into %1")
+                       .arg(front.name));
+        co_return AskedPaste::Skipped;
+    }
+    const quint64 mark = requests.mark();
+    if (!m_s.keys.press(KeySender::Key::Paste))
+        co_return AskedPaste::NotSent;
+    const qint64 sentMs = m_s.clock.monotonicMs();
+    m_ownKeysUntilMs = sentMs + kOwnKeysEchoMs;
+    const qint64 deadline = sentMs + kPasteAskedMs;
+    QList<PasteRequests::Request> seen;
+    for (;;) {
+        seen = requests.since(mark);
+        for (const PasteRequests::Request &q : std::as_const(seen)) {
+            if (!q.text || q.refused || !requests.isFromClientOf(q, front.pid, front.window))
+                continue;
+            verboseLog(QStringLiteral("[DictationPasteController] %1 asked for the text (%2) %3 ms after Ctrl+V; "
+                                      "pasted %4 chars")
+                           .arg(front.name, q.target)
+                           .arg(m_s.clock.monotonicMs() - sentMs)
+                           .arg(characterCount(r->text)));
+            co_return AskedPaste::Asked;
+        }
+        if (m_s.clock.monotonicMs() >= deadline)
+            break;
+        co_await sleep(kPasteAskedStepMs);
+        if (!self)
+            co_return AskedPaste::NotSent;
+    }
+    // Another program took the clipboard over with the text (a clipboard
+    // manager): the window may have pasted from it.
+    if (!requests.ownsClipboard()) {
+        verboseLog(QStringLiteral("[DictationPasteController] %1: the clipboard was taken over after Ctrl+V; the "
+                                  "paste cannot be confirmed")
+                       .arg(front.name));
+        co_return AskedPaste::Unknown;
+    }
+    // Nothing pasted: a paste the window takes late, while or after its text
+    // is typed, finds nothing.
+    requests.refuseText(front.pid, front.window, kRefusedWhileTypingMs);
+    QStringList others;
+    for (const PasteRequests::Request &q : std::as_const(seen))
+        others << QStringLiteral("%1 from %2").arg(q.target, q.pid ? QString::number(q.pid) : QStringLiteral("?"));
+    verboseLog(
+        QStringLiteral("[DictationPasteController] %1 did not ask for the text within %2 ms of Ctrl+V%3; "
+                       "typing it")
+            .arg(front.name)
+            .arg(kPasteAskedMs)
+            .arg(others.isEmpty() ? QString() : QStringLiteral(" (asked: %1)").arg(others.join(QStringLiteral(", ")))));
+    co_return AskedPaste::NotAsked;
 }

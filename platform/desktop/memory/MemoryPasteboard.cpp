@@ -8,6 +8,7 @@ void MemoryPasteboard::writeTypedText(const QString &text, bool concealed)
     w.text = text;
     w.marker = true;
     w.concealed = concealed;
+    w.ours = true;
     m_desktop.writeClipboard(w);
 }
 
@@ -90,5 +91,6 @@ void MemoryPasteboard::write(const PasteboardContent &content)
     w.concealed = content.data.contains(QString::fromLatin1(concealedHint));
     w.data.remove(QString::fromLatin1(typedTextMarker));
     w.data.remove(QString::fromLatin1(concealedHint));
+    w.ours = true;
     m_desktop.writeClipboard(w);
 }

@@ -100,25 +100,13 @@ void SimulatedDesktop::pressKey(const QString &name)
         return;
     Field &f = m_fields[*id];
     if (name == QLatin1String("ctrl+v") || name == QLatin1String("ctrl+shift+v")) {
-        if (!m_hasClipboard)
-            return;
-        if (f.ignoredPastes > 0) {
-            --f.ignoredPastes;
-            return;
-        }
-        // The clipboard of this instant.
-        const QString text = f.trimsPastes ? m_clipboard.text.trimmed() : m_clipboard.text;
-        switch (f.pastes) {
-        case Behaviour::Apply:
-            insertInto(*id, text);
-            break;
-        case Behaviour::Ignore:
-            break;
-        case Behaviour::Delay:
-            if (m_scheduler)
-                m_scheduler->schedule(f.delayMs, nullptr, [this, i = *id, text] { insertInto(i, text); });
-            break;
-        }
+        if (f.pasteKeyAfterMs > 0 && m_scheduler)
+            m_scheduler->schedule(f.pasteKeyAfterMs, nullptr, [this, i = *id, pid] {
+                if (m_fields.contains(i))
+                    paste(i, pid);
+            });
+        else
+            paste(*id, pid);
     } else if (name == QLatin1String("ctrl+c")) {
         if (!f.copies || f.secure || f.selection.length <= 0)
             return;
@@ -129,6 +117,39 @@ void SimulatedDesktop::pressKey(const QString &name)
         submissions << Submission{pid, *id, f.value};
     } else if (name == QLatin1String("tab")) {
         insertInto(*id, QStringLiteral("\t"));
+    }
+}
+
+void SimulatedDesktop::paste(int id, qint64 pid)
+{
+    Field &f = m_fields[id];
+    if (!m_hasClipboard)
+        return;
+    if (f.ignoredPastes > 0) {
+        --f.ignoredPastes;
+        return;
+    }
+    // The application asks the clipboard's owner first; a refusal gives it
+    // nothing to paste.
+    const QStringList asks = f.asksOnPaste.value_or(
+        f.pastes == Behaviour::Ignore ? QStringList() : QStringList{QStringLiteral("UTF8_STRING")});
+    bool got = false;
+    for (const QString &target : asks)
+        got = askClipboard(pid, target) || got;
+    if (!got)
+        return;
+    // The clipboard of this instant.
+    const QString text = f.trimsPastes ? m_clipboard.text.trimmed() : m_clipboard.text;
+    switch (f.pastes) {
+    case Behaviour::Apply:
+        insertInto(id, text);
+        break;
+    case Behaviour::Ignore:
+        break;
+    case Behaviour::Delay:
+        if (m_scheduler)
+            m_scheduler->schedule(f.delayMs, nullptr, [this, id, text] { insertInto(id, text); });
+        break;
     }
 }
 
@@ -151,6 +172,29 @@ void SimulatedDesktop::writeClipboard(const ClipboardWrite &write)
     m_hasClipboard = true;
     ++m_clipboardChanges;
     clipboardWrites << write;
+    if (!write.ours || !m_scheduler)
+        return;
+    for (const qint64 manager : std::as_const(clipboardManagers))
+        m_scheduler->schedule(1, nullptr, [this, manager] {
+            askClipboard(manager, QStringLiteral("TARGETS"));
+            if (askClipboard(manager, QStringLiteral("UTF8_STRING")) && clipboardManagersTakeOver)
+                replaceClipboardByUser(QString(m_clipboard.text));
+        });
+}
+
+bool SimulatedDesktop::askClipboard(qint64 pid, const QString &target)
+{
+    // Another application's clipboard: it answers, not this program.
+    if (!m_hasClipboard || !m_clipboard.ours)
+        return m_hasClipboard && isTextTarget(target);
+    PasteRequests::Request request;
+    request.requestor = quint64(pid) << 16;
+    request.pid = pid;
+    request.target = target;
+    request.text = isTextTarget(target);
+    request.refused = request.text && textRefusedUntilMs.contains(pid);
+    clipboardRequests << request;
+    return request.text && !request.refused && m_clipboard.hasText;
 }
 
 std::optional<QString> SimulatedDesktop::clipboardText() const

@@ -10,6 +10,7 @@
 // faces; MemoryFrontmostApplication holds its applications.
 
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/PasteRequests.h"
 #include "platform/desktop/memory/MemoryAccessibleTree.h"
 #include "platform/memory/MemoryFrontmostApplication.h"
 
@@ -76,6 +77,13 @@ public:
         // Ctrl+C copies its selection to the clipboard (never a password
         // field's; an application may ignore the key).
         bool copies = true;
+        // What the application asks the clipboard's owner for on its paste
+        // key before it takes (or ignores) the text; none: the text
+        // ("UTF8_STRING") when it takes the paste, nothing when it ignores it.
+        std::optional<QStringList> asksOnPaste;
+        // The application takes its paste key this long after it was
+        // pressed (ms on the scheduler; a busy one), asking only then.
+        qint64 pasteKeyAfterMs = 0;
     };
 
     // One change of the clipboard. The marker and the hint appear among the
@@ -88,6 +96,8 @@ public:
         QList<QUrl> urls;
         QMap<QString, QByteArray> data; // further formats by MIME type
         bool hasText = true;
+        // Written by this program (its clipboard is ours: a paste asks us).
+        bool ours = false;
     };
     struct Submission {
         qint64 pid = 0;
@@ -150,6 +160,20 @@ public:
     // Characters the simulated keyboard layout has no key for.
     QString untypeable;
     int treeRequests = 0;
+    // What applications asked this program for while its text was on the
+    // clipboard (MemoryPasteRequests' stream), oldest first.
+    QList<PasteRequests::Request> clipboardRequests;
+    // Until then (ms on the clock), that process's requests for the text are
+    // answered with nothing: its paste takes no text.
+    QHash<qint64, qint64> textRefusedUntilMs;
+    // Clipboard managers: each asks for the formats on offer and then the
+    // text 1 ms (on the scheduler) after every change of the clipboard.
+    QSet<qint64> clipboardManagers;
+    // They then take the clipboard over with its text (they own it from then on).
+    bool clipboardManagersTakeOver = false;
+    // An application asks the owner of the clipboard; answers whether it got
+    // the text (the clipboard is ours, holds text, and its text is not refused).
+    bool askClipboard(qint64 pid, const QString &target);
     // Applications that answer a question about their focused element only
     // after this long (ms on the scheduler): one that is still starting.
     QHash<qint64, qint64> slowFocus;
@@ -160,6 +184,7 @@ public:
 
 private:
     void insertInto(int id, const QString &text);
+    void paste(int id, qint64 pid);
 
     Scheduler *m_scheduler;
     MemoryFrontmostApplication m_apps;

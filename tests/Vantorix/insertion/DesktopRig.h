@@ -13,6 +13,7 @@
 #include "platform/desktop/memory/MemoryFocusEvents.h"
 #include "platform/desktop/memory/MemoryInputEventMonitor.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
+#include "platform/desktop/memory/MemoryPasteRequests.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
@@ -42,12 +43,16 @@ struct DesktopRig {
     MemoryAccessibility accessibility{desktop};
     MemoryKeySender keys{desktop};
     MemoryPasteboard pasteboard{desktop};
+    // What applications ask for this program's clipboard: not seen until a
+    // test sets `pasteRequests.watching` (a desktop without them).
+    MemoryPasteRequests pasteRequests{desktop, platform.clock()};
     Conditions conditions;
     MemoryNameTagger names{{QStringLiteral("Anna")}};
     // The user's keys and clicks, as a test delivers them.
     MemoryInputEventMonitor userInput;
     DictationPasteController controller{{accessibility, desktop.applications(), keys, pasteboard, platform.clock(),
-                                         platform.clock(), kOwnPid, &conditions, &names, nullptr, &userInput}};
+                                         platform.clock(), kOwnPid, &conditions, &names, nullptr, &userInput,
+                                         &pasteRequests}};
     bool recording = false;
     QList<Result> results;
 

@@ -168,6 +168,11 @@ private Q_SLOTS:
         QTest::newRow("pasted into a terminal's screen, read back") << 5 << QString() << 1;
         QTest::newRow("pasted into a terminal's screen, not seen there")
             << 6 << "Pasted — if nothing appeared, press Ctrl+Shift+V" << 0;
+        // A window off the bus: 7 asks for the text after Ctrl+V; 8 does
+        // not, and its text has a character no key gives.
+        QTest::newRow("pasted off the bus, the text asked for") << 7 << QString() << 1;
+        QTest::newRow("pasted off the bus, nothing asked, no keys for the text")
+            << 8 << "Couldn't paste into Tk field. Your text is on the clipboard; press Ctrl+V." << 0;
     }
     void outcomeToasts()
     {
@@ -180,6 +185,24 @@ private Q_SLOTS:
             if (behaviour == 1)
                 f.writes = f.pastes = SimulatedDesktop::Behaviour::Ignore;
             rig.desk.focusedField(f);
+        } else if (behaviour >= 7) {
+            constexpr qint64 kTk = 200;
+            rig.desk.launch(kTk, QStringLiteral("Tk field"), QStringLiteral("wish"));
+            SimulatedDesktop::Field f;
+            f.pid = kTk;
+            if (behaviour == 8) {
+                f.pastes = SimulatedDesktop::Behaviour::Ignore;
+                rig.desk.desktop.untypeable = QStringLiteral("h");
+            }
+            const int field = rig.desk.focusedField(f);
+            rig.desk.desktop.inaccessible.insert(kTk);
+            rig.desk.pasteRequests.watching = true;
+            rig.entry.paste(QStringLiteral("hello there"));
+            rig.advance(5000);
+            QCOMPARE(rig.desk.value(field), behaviour == 7 ? QStringLiteral("hello there") : QString());
+            QCOMPARE(rig.toast(), toast);
+            QCOMPARE(rig.succeeded, succeeded);
+            return;
         } else if (behaviour >= 5) {
             constexpr qint64 kTerminal = 200;
             rig.desk.launch(kTerminal, QStringLiteral("Vteapp"), QStringLiteral("vteapp"));

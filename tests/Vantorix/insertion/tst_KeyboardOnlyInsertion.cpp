@@ -269,6 +269,145 @@ private Q_SLOTS:
         QCOMPARE(rig.desktop.keys.size(), 1);
     }
 
+    // A window off the bus that is no terminal takes the take by its paste
+    // key when it asks this program, the clipboard's owner, for the text;
+    // when it does not (within the wait), the text is typed, and a paste it
+    // takes late gets nothing, so the text lands once. Questions about the
+    // formats on offer and another client's requests (a clipboard manager's,
+    // at each change of the clipboard) show no paste; one that takes the
+    // clipboard over leaves the paste unconfirmed, never typed. Terminals and editors
+    // whose Ctrl+V is no paste keep their typed keys. The user typed
+    // "Start." into the window first.
+    void pasteConfirmedByTheWindowsRequest_data()
+    {
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<QString>("asks");
+        QTest::addColumn<bool>("longText");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("asks for the text") << "wish"
+                                           << "text" << false << "cmd_v_requested" << QStringList{"ctrl+v@200"};
+        QTest::newRow("asks for the formats, then the text")
+            << "wish"
+            << "targets+text" << false << "cmd_v_requested" << QStringList{"ctrl+v@200"};
+        QTest::newRow("asks for the formats only")
+            << "wish"
+            << "targets" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+        QTest::newRow("a clipboard manager asks")
+            << "wish"
+            << "manager" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+        // It pastes what the manager offers: nothing is typed after it.
+        QTest::newRow("a clipboard manager takes the clipboard over")
+            << "wish"
+            << "takeover" << false << "cmd_v_focused_unverified" << QStringList{"ctrl+v@200"};
+        QTest::newRow("nobody asks") << "wish"
+                                     << "none" << false << "typed_keys"
+                                     << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+        QTest::newRow("asks only after the wait")
+            << "wish"
+            << "late" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+        QTest::newRow("a long text, asked for") << "wish"
+                                                << "text" << true << "cmd_v_requested" << QStringList{"ctrl+v@200"};
+        QTest::newRow("a long text, nobody asks")
+            << "wish"
+            << "none" << true << "cmd_v_focused_unconfirmed" << QStringList{"ctrl+v@200"};
+        QTest::newRow("a terminal by its class")
+            << "xterm"
+            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+        QTest::newRow("an editor whose Ctrl+V is no paste")
+            << "emacs"
+            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+        QTest::newRow("a vi-like editor") << "gvim"
+                                          << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+        // Started with a class of the user's choice: known by its program.
+        QTest::newRow("a terminal under another class")
+            << "notes-xterm"
+            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+    }
+    void pasteConfirmedByTheWindowsRequest()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(QString, asks);
+        QFETCH(bool, longText);
+        QFETCH(QString, method);
+        QFETCH(QStringList, keys);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        rig.pasteRequests.watching = true;
+        constexpr qint64 kPlain = 200;
+        constexpr qint64 kManager = 300;
+        rig.desktop.applications().launch({kPlain, QStringLiteral("Plain"), desktopId,
+                                           desktopId == QLatin1String("notes-xterm") ? QStringLiteral("/usr/bin/xterm")
+                                                                                     : QStringLiteral("/usr/bin/wish"),
+                                           0});
+        rig.launch(kManager, QStringLiteral("Clipboard manager"), QStringLiteral("clipman"));
+        rig.desktop.applications().setFrontmost(kPlain);
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        f.value = QStringLiteral("Start.");
+        f.selection = TextRange{6, 0};
+        if (asks == QLatin1String("targets+text"))
+            f.asksOnPaste = QStringList{QStringLiteral("TARGETS"), QStringLiteral("UTF8_STRING")};
+        else if (asks == QLatin1String("targets"))
+            f.asksOnPaste = QStringList{QStringLiteral("TARGETS")};
+        else if (asks == QLatin1String("manager") || asks == QLatin1String("none"))
+            f.pastes = SimulatedDesktop::Behaviour::Ignore;
+        else if (asks == QLatin1String("late"))
+            f.pasteKeyAfterMs = 1000;
+        if (asks == QLatin1String("targets"))
+            f.pastes = SimulatedDesktop::Behaviour::Ignore;
+        if (asks == QLatin1String("manager") || asks == QLatin1String("takeover"))
+            rig.desktop.clipboardManagers.insert(kManager);
+        if (asks == QLatin1String("takeover")) {
+            rig.desktop.clipboardManagersTakeOver = true;
+            f.pasteKeyAfterMs = 5;
+        }
+        const int field = rig.focusedField(f);
+        rig.desktop.inaccessible.insert(kPlain);
+        rig.remember();
+        InputEvent key;
+        key.typed = InputEvent::Typed::Word;
+        for (int i = 0; i < 5; ++i)
+            rig.userInput.deliver(key);
+        key.typed = InputEvent::Typed::SentenceEnd;
+        rig.userInput.deliver(key);
+        rig.remember();
+        QVERIFY(rig.controller.isTextInputFocused());
+
+        QString take = QStringLiteral("Meet them.");
+        if (longText)
+            take = QStringLiteral("Meet them today. ").repeated(70).trimmed();
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, d, take);
+        rig.advance(15000);
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        if (longText)
+            keys.replaceInStrings(QStringLiteral(" Meet them."), QLatin1Char(' ') + take);
+        QCOMPARE(rig.desktop.keys, keys);
+        // Landed once, spaced after what the user typed; or, when nothing
+        // landed, the field is as it was and the text is on the clipboard.
+        const QString spaced = QLatin1Char(' ') + take;
+        QCOMPARE(rig.value(field),
+                 method.endsWith(QLatin1String("_unconfirmed")) ? QStringLiteral("Start.")
+                                                                : QStringLiteral("Start.") + spaced);
+        QCOMPARE(rig.desktop.clipboardText(), std::optional<QString>(spaced));
+        // A paste key nobody answered: the window's text requests were
+        // refused while the keys were typed.
+        const bool typedAfterThePaste = keys.size() > 1;
+        QCOMPARE(!rig.pasteRequests.refusals.isEmpty(),
+                 typedAfterThePaste || method.endsWith(QLatin1String("_unconfirmed")));
+        // The next take follows the first, spaced after it, whatever path it took.
+        rig.desktop.keys.clear();
+        if (method.endsWith(QLatin1String("_unconfirmed")))
+            return;
+        const DictationPasteController::Destination second = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, second, QStringLiteral("Again."));
+        rig.advance(15000);
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.value(field), QStringLiteral("Start.") + spaced + QStringLiteral(" Again."));
+    }
+
     // The user's own typing in a window whose text cannot be read spaces the
     // first take after it, by the kinds of the keys alone: "w" a letter, " " a
     // space, "." a sentence's end, "," other punctuation, "n" a line break,

@@ -6,6 +6,7 @@
 #   select <text>   replace the text (percent-encoded) and select all of it; "ok"
 # It prints "ready <pid>" once its window is mapped. With --keep-selection its
 # selection is not offered as the PRIMARY selection (only Ctrl+C copies it).
+# With --no-paste it has no paste key (Ctrl+V does nothing there).
 import os
 import sys
 import tkinter as tk
@@ -15,6 +16,8 @@ root = tk.Tk(className="tktext")
 root.title("Tk text")
 text = tk.Text(root, width=60, height=8, exportselection="--keep-selection" not in sys.argv)
 text.pack()
+if "--no-paste" in sys.argv:
+    root.event_delete("<<Paste>>")
 
 
 def say(line):

@@ -2,9 +2,11 @@
 // program on a private desktop (Xvfb, openbox, the accessibility bus, a
 // virtual microphone): three takes into a Tk text window and three into a
 // plain xterm (no key bindings of its own) land in full, one space between
-// takes. Each take holds the dictation key through XTest while a spoken
-// sentence plays into the microphone; the stand-in answers each take with its
-// words.
+// takes; a Tk window takes them by its paste key, which it confirms by asking
+// the program for the clipboard's text, and one without a paste key gets
+// them typed, each once. Each take holds the dictation key through XTest
+// while a spoken sentence plays into the microphone; the stand-in answers
+// each take with its words.
 
 #include "DesktopSession.h"
 #include "SpokenTakes.h"
@@ -29,6 +31,28 @@ constexpr int kTypingStepMs = 30000;
 
 const QStringList kTypedTakes{QStringLiteral("the quick brown fox jumped"), QStringLiteral("over the lazy dog"),
                               QStringLiteral("and then it went home")};
+const QStringList kAccentedTakes{QStringLiteral("Café crème, Zoë, naïve résumé, 5 €."), QStringLiteral("Viele Grüße."),
+                                 QStringLiteral("Привет.")};
+
+bool haveTk()
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+        == 0;
+}
+
+// A Tk text window (tests/Vantorix/shell/desktop/tk_text.py) in front.
+bool startTkText(testsupport::FieldHelperProcess &tk, const QStringList &args = {})
+{
+    if (!tk.startProgram(QStringLiteral("/usr/bin/python3"),
+                         QStringList{qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                                     + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}
+                             + args))
+        return false;
+    // Tk names no process on its window: the window is known by its class.
+    return QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                           kTypingStepMs);
+}
 
 bool typingDesktopReady()
 {
@@ -50,9 +74,7 @@ private Q_SLOTS:
     {
         if (!typingDesktopReady())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QStringLiteral("import tkinter")})
-            != 0)
+        if (!haveTk())
             QSKIP("needs Python's Tk module (python3-tk)");
         QTemporaryDir dir;
         const QStringList samples = speakTakes(dir);
@@ -64,13 +86,7 @@ private Q_SLOTS:
                  qPrintable(app.log()));
 
         testsupport::FieldHelperProcess tk;
-        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"),
-                                {qEnvironmentVariable("VANTORIX_SOURCE_DIR")
-                                 + QStringLiteral("/tests/Vantorix/shell/desktop/tk_text.py")}));
-        // Tk names no process on its window: the window is known by its class.
-        QVERIFY2(QTest::qWaitFor([&] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                                 kTypingStepMs),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(startTkText(tk), qPrintable(desktop::describeActiveWindow()));
 
         xtest::Keyboard keys;
         QVERIFY(keys.isValid());
@@ -82,7 +98,133 @@ private Q_SLOTS:
             QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == expected; }, kTypingStepMs),
                      qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
         }
-        QVERIFY(app.log().contains(QStringLiteral("has no accessibility tree; typed")));
+        // Pasted, and confirmed by the window's own request for the text
+        // (told once the request was seen, just after the text landed).
+        const QString outcome = QStringLiteral("[DictationPasteController] method=");
+        QString log;
+        QVERIFY2(QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kTypedTakes.size(); }, kTypingStepMs),
+                 qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        QVERIFY2(log.count(QStringLiteral("method=cmd_v_requested ")) == kTypedTakes.size(), qPrintable(log));
+        app.stop();
+    }
+
+    // After the user typed "Start." there: a Tk window takes accented and
+    // non-Latin takes by its paste key, confirmed by its request for the
+    // clipboard's text; one whose paste key is unbound asks nothing and gets
+    // them typed. Each lands whole, spaced, once.
+    void accentedTakesIntoATkWindow_data()
+    {
+        QTest::addColumn<bool>("pasteKey");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("a Tk window that pastes") << true << "cmd_v_requested";
+        QTest::newRow("a Tk window without a paste key") << false << "typed_keys";
+    }
+    void accentedTakesIntoATkWindow()
+    {
+        QFETCH(bool, pasteKey);
+        QFETCH(QString, method);
+        if (!typingDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (!haveTk())
+            QSKIP("needs Python's Tk module (python3-tk)");
+        QTemporaryDir dir;
+        const QStringList samples = speakTakes(dir);
+        QCOMPARE(samples.size(), kAccentedTakes.size());
+
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
+                 qPrintable(app.log()));
+
+        testsupport::FieldHelperProcess tk;
+        QVERIFY2(startTkText(tk, pasteKey ? QStringList() : QStringList{QStringLiteral("--no-paste")}),
+                 qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(tk.command("focus"), QByteArray("ok"));
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", "Start."});
+        QVERIFY2(QTest::qWaitFor([&] { return tk.value("text") == QLatin1String("Start."); }, kTypingStepMs),
+                 qPrintable(tk.value("text")));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        for (int i = 0; i < kAccentedTakes.size(); ++i) {
+            app.service().state().scriptTranscription(kAccentedTakes[i]);
+            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
+            const QString expected = QStringLiteral("Start. ") + kAccentedTakes.mid(0, i + 1).join(QLatin1Char(' '));
+            QString landed;
+            QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == expected; }, kTypingStepMs),
+                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
+        }
+        // Each take by one path, told once; never left on the clipboard.
+        const QString outcome = QStringLiteral("[DictationPasteController] method=");
+        QString log;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kAccentedTakes.size(); }, kTypingStepMs),
+            qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        QVERIFY2(log.count(QStringLiteral("method=%1 ").arg(method)) == kAccentedTakes.size(), qPrintable(log));
+        QVERIFY2(log.count(outcome) == kAccentedTakes.size(), qPrintable(log));
+        // Nothing more lands afterwards (a late paste of a typed take).
+        QTest::qWait(1000);
+        QCOMPARE(tk.value("text"), QStringLiteral("Start. ") + kAccentedTakes.join(QLatin1Char(' ')));
+        app.stop();
+    }
+
+    // An xterm started under a class that is no terminal's ("Notes") is
+    // still known by its program: the takes are typed, and no Ctrl+V reaches
+    // the program in it (a shell would take the next key literally).
+    void accentedTakesIntoATerminalUnderAnotherClass()
+    {
+        if (!typingDesktopReady())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        QTemporaryDir dir;
+        const QStringList samples = speakTakes(dir);
+        QCOMPARE(samples.size(), kAccentedTakes.size());
+        const QString out = dir.filePath(QStringLiteral("typed"));
+
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
+                 qPrintable(app.log()));
+
+        // The program in it keeps exactly the bytes that arrive.
+        QProcess xterm;
+        xterm.start(QStringLiteral("xterm"),
+                    {QStringLiteral("-class"), QStringLiteral("Notes"), QStringLiteral("-e"), QStringLiteral("sh"),
+                     QStringLiteral("-c"), QStringLiteral("stty -icanon -echo; cat > '%1'").arg(out)});
+        QVERIFY(xterm.waitForStarted(5000));
+        const auto stop = qScopeGuard([&] {
+            if (xterm.state() != QProcess::NotRunning) {
+                xterm.kill();
+                xterm.waitForFinished(2000);
+            }
+        });
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == xterm.processId(); }, kTypingStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(desktop::describeActiveWindow().contains(QLatin1String("\"Notes\"")),
+                 qPrintable(desktop::describeActiveWindow()));
+        auto typed = [&out] {
+            QFile f(out);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", "Start."});
+        QVERIFY2(QTest::qWaitFor([&] { return typed() == QLatin1String("Start."); }, kTypingStepMs),
+                 qPrintable(typed()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        for (int i = 0; i < kAccentedTakes.size(); ++i) {
+            app.service().state().scriptTranscription(kAccentedTakes[i]);
+            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
+            const QString expected = QStringLiteral("Start. ") + kAccentedTakes.mid(0, i + 1).join(QLatin1Char(' '));
+            QString landed;
+            QVERIFY2(QTest::qWaitFor([&] { return (landed = typed()) == expected; }, kTypingStepMs),
+                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
+        }
+        const QString outcome = QStringLiteral("[DictationPasteController] method=");
+        QString log;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kAccentedTakes.size(); }, kTypingStepMs),
+            qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        QVERIFY2(log.count(QStringLiteral("method=typed_keys ")) == kAccentedTakes.size(), qPrintable(log));
         app.stop();
     }
 
