@@ -7,8 +7,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 
-extern "C" __attribute__((visibility("default"))) bool vantorix_pdf_page_texts(const QString &path,
-                                                                                QStringList *pages)
+extern "C" __attribute__((visibility("default"))) bool vantorix_pdf_page_texts(const QString &path, QStringList *pages)
 {
     static_assert(std::is_same_v<decltype(&vantorix_pdf_page_texts), PdfModule::PageTexts>);
     QPdfDocument document;
