@@ -103,7 +103,7 @@ int main(int argc, char **argv)
     s.readSite = [&](const RunningApplication &a, AppTimeTracker::SiteDone done) {
         startDetached(benchReadSite(accessibility, a, std::move(done), &siteAnswers), QStringLiteral("[bench] site"));
     };
-    s.activationEvents = true;
+    s.activationEvents = [] { return true; };
     AppTimeTracker tracker(std::move(s));
     tracker.start();
     QElapsedTimer settle;

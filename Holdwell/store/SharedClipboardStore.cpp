@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sqlite3.h>
+#include "platform/linux/SqliteLibrary.h"
 #include <unistd.h>
 
 namespace {
@@ -80,40 +80,43 @@ public:
     ~Statement()
     {
         if (!m_cached) {
-            sqlite3_finalize(m_stmt);
+            sqlitelibrary::functions().sqlite3_finalize(m_stmt);
         } else if (m_stmt) {
-            sqlite3_reset(m_stmt);
-            sqlite3_clear_bindings(m_stmt);
+            sqlitelibrary::functions().sqlite3_reset(m_stmt);
+            sqlitelibrary::functions().sqlite3_clear_bindings(m_stmt);
         }
     }
     // True with a row, false when done; anything else throws.
     bool step()
     {
-        const int rc = sqlite3_step(m_stmt);
+        const int rc = sqlitelibrary::functions().sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
         m_store->fail();
     }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    qint64 integer(int column) const { return sqlitelibrary::functions().sqlite3_column_int64(m_stmt, column); }
+    double real(int column) const { return sqlitelibrary::functions().sqlite3_column_double(m_stmt, column); }
     QString text(int column) const
     {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column)) : QString();
+        const auto *t = reinterpret_cast<const char *>(sqlitelibrary::functions().sqlite3_column_text(m_stmt, column));
+        return t ? QString::fromUtf8(t, sqlitelibrary::functions().sqlite3_column_bytes(m_stmt, column)) : QString();
     }
     // The column's bytes as SQLite holds them, valid until the next step.
     QByteArrayView bytes(int column) const
     {
-        const void *b = sqlite3_column_blob(m_stmt, column);
-        return b ? QByteArrayView(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column))
+        const void *b = sqlitelibrary::functions().sqlite3_column_blob(m_stmt, column);
+        return b ? QByteArrayView(static_cast<const char *>(b),
+                                  sqlitelibrary::functions().sqlite3_column_bytes(m_stmt, column))
                  : QByteArrayView();
     }
     QByteArray blob(int column) const
     {
-        const void *b = sqlite3_column_blob(m_stmt, column);
-        return b ? QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+        const void *b = sqlitelibrary::functions().sqlite3_column_blob(m_stmt, column);
+        return b
+            ? QByteArray(static_cast<const char *>(b), sqlitelibrary::functions().sqlite3_column_bytes(m_stmt, column))
+            : QByteArray();
     }
 
 private:
@@ -128,14 +131,18 @@ SharedClipboardStore::SharedClipboardStore(const QString &directory) : m_directo
     makeFolder(imagesDirectory());
     const QString path = databasePath();
     makePrivateFileIfMissing(path);
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+    if (!sqlitelibrary::functions().loaded)
+        throw Error(Error::Kind::Database,
+                    QStringLiteral("Could not open shared history: %1").arg(sqlitelibrary::functions().error));
+    if (sqlitelibrary::functions().sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                                   nullptr)
         != SQLITE_OK) {
         close();
         throw Error(Error::Kind::Database, QStringLiteral("Could not open shared history"));
     }
     try {
-        sqlite3_busy_handler(m_db, waitForLock, nullptr);
+        sqlitelibrary::functions().sqlite3_busy_handler(m_db, waitForLock, nullptr);
         // The format version is read before anything could write: a newer
         // file keeps every byte (the journal mode is in its header too).
         if (readInteger("PRAGMA user_version") > 1)
@@ -180,10 +187,10 @@ SharedClipboardStore::~SharedClipboardStore()
 void SharedClipboardStore::close()
 {
     for (const auto &[sql, stmt] : m_statements)
-        sqlite3_finalize(stmt);
+        sqlitelibrary::functions().sqlite3_finalize(stmt);
     m_statements.clear();
     if (m_db)
-        sqlite3_close_v2(m_db);
+        sqlitelibrary::functions().sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
@@ -207,10 +214,11 @@ QString SharedClipboardStore::fingerprint(ClipboardContentType type, const QByte
 
 void SharedClipboardStore::fail() const
 {
-    const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_MISUSE;
+    const int code = m_db ? (sqlitelibrary::functions().sqlite3_errcode(m_db) & 0xff) : SQLITE_MISUSE;
     const Error::Kind kind = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Kind::Damaged
                                                                              : Error::Kind::Database;
-    throw Error(kind, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed"));
+    throw Error(kind,
+                m_db ? QString::fromUtf8(sqlitelibrary::functions().sqlite3_errmsg(m_db)) : QStringLiteral("closed"));
 }
 
 QString SharedClipboardStore::setDamagedAside(const QString &directory, const QDateTime &now)
@@ -231,11 +239,13 @@ QString SharedClipboardStore::setDamagedAside(const QString &directory, const QD
 SharedClipboardStore::Statement SharedClipboardStore::prepare(const char *sql, const QList<Value> &bindings)
 {
     sqlite3_stmt *&slot = m_statements[sql];
-    const bool cached = !slot || !sqlite3_stmt_busy(slot);
+    const bool cached = !slot || !sqlitelibrary::functions().sqlite3_stmt_busy(slot);
     sqlite3_stmt *stmt = cached ? slot : nullptr;
     if (!stmt) {
-        if (sqlite3_prepare_v3(m_db, sql, -1, cached ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
+        if (sqlitelibrary::functions().sqlite3_prepare_v3(m_db, sql, -1, cached ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                                                          nullptr)
+            != SQLITE_OK) {
+            sqlitelibrary::functions().sqlite3_finalize(stmt);
             fail();
         }
         if (cached)
@@ -247,11 +257,13 @@ SharedClipboardStore::Statement SharedClipboardStore::prepare(const char *sql, c
         int rc = SQLITE_OK;
         if (const auto *text = std::get_if<QString>(&value)) {
             const QByteArray utf8 = text->toUtf8();
-            rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            rc = sqlitelibrary::functions().sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()),
+                                                              SQLITE_TRANSIENT);
         } else if (const auto *data = std::get_if<QByteArray>(&value)) {
-            rc = sqlite3_bind_blob(stmt, index, data->constData(), int(data->size()), SQLITE_TRANSIENT);
+            rc = sqlitelibrary::functions().sqlite3_bind_blob(stmt, index, data->constData(), int(data->size()),
+                                                              SQLITE_TRANSIENT);
         } else {
-            rc = sqlite3_bind_double(stmt, index, std::get<double>(value));
+            rc = sqlitelibrary::functions().sqlite3_bind_double(stmt, index, std::get<double>(value));
         }
         if (rc != SQLITE_OK)
             fail();
@@ -279,7 +291,7 @@ void SharedClipboardStore::transaction(bool deferred, Body body)
         body();
         exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlitelibrary::functions().sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -577,7 +589,7 @@ void SharedClipboardStore::deleteItem(const QUuid &id)
         throw;
     }
     transaction(false, [this] { removeOrphanImagesLocked(); });
-    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlitelibrary::functions().sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SharedClipboardStore::touch(const QUuid &id, const QDateTime &now)
@@ -589,7 +601,7 @@ void SharedClipboardStore::touch(const QUuid &id, const QDateTime &now)
             const double modified = double(now.toMSecsSinceEpoch()) / 1000.0;
             const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
             exec("UPDATE clips SET modified=? WHERE id=?", {modified, idText});
-            if (sqlite3_changes(m_db) == 0)
+            if (sqlitelibrary::functions().sqlite3_changes(m_db) == 0)
                 return;
             raiseRevision();
             if (!m_known || m_known->revision != before) {
@@ -623,7 +635,7 @@ void SharedClipboardStore::deleteAll()
         raiseRevision();
     });
     transaction(false, [this] { removeOrphanImagesLocked(); });
-    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlitelibrary::functions().sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SharedClipboardStore::removeOrphanImages()
@@ -696,5 +708,5 @@ bool SharedClipboardStore::importLegacyHistory(const QString &folder, const QStr
 void SharedClipboardStore::checkpoint()
 {
     QMutexLocker locker(&m_lock);
-    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlitelibrary::functions().sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }

@@ -115,11 +115,17 @@ QCoro::Task<std::optional<qint64>> saveTestedSpeedToAccount(APIService *api, int
 }
 
 // The desktop's layers the tracker reads, made with it and gone with it.
+// What the tracker reads of the desktop: the idle time, the active window's
+// announcements and the session's sleep, wake and lock. Made when the tracker
+// first records (time tracking is off until the user or the service turns it
+// on): each is a connection of its own to the X server or the system bus, which
+// a launch need not wait for.
 struct TrackedDesktop : QObject {
     std::unique_ptr<IdleTime> idle;
     XActiveWindowEvents *activeWindow = nullptr;
     SessionEvents *session = nullptr;
     std::optional<RunningApplication> lastFront;
+    bool made = false;
 };
 
 class TimeTracking : public Feature, public TimeTrackerSource {
@@ -215,6 +221,8 @@ struct AnalyticsPageParts : QObject {
     TimeRequestBannerModel banner;
 };
 
+void makeTrackedDesktop(AppTimeTracker &tracker, TrackedDesktop &desktopParts, bool simulated, AppServices &app);
+
 } // namespace
 
 std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
@@ -235,7 +243,41 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
         startDetached(fetchTrackedSettings(api, std::move(done)), QStringLiteral("[TimeTrackingWiring] settings"));
     };
     auto *desktop = new TrackedDesktop;
+    s.idleSeconds = [desktop]() -> std::optional<double> {
+        return desktop->idle ? desktop->idle->secondsSinceInput() : std::nullopt;
+    };
+    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&app.frontmostApplication()))
+        s.windowTitle = [x11](const RunningApplication &application) { return x11->windowTitle(application.window); };
+    if (app.desktop() == AppServices::Desktop::Real)
+        s.readSite = [&app](const RunningApplication &application, AppTimeTracker::SiteDone done) {
+            if (!classification::isWebBrowser(application)) {
+                done(std::nullopt);
+                return;
+            }
+            startDetached(readTrackedSite(app.accessibility(), application, std::move(done)),
+                          QStringLiteral("[TimeTrackingWiring] site"));
+        };
+    s.activationEvents = [desktop] { return desktop->activeWindow && desktop->activeWindow->isAvailable(); };
+    auto tracker = std::make_unique<AppTimeTracker>(std::move(s));
+    desktop->setParent(tracker.get());
+    AppTimeTracker *t = tracker.get();
     const bool simulated = app.desktop() == AppServices::Desktop::Simulated;
+    QObject::connect(t, &AppTimeTracker::isRecordingChanged, desktop, [t, desktop, simulated, &app] {
+        if (t->isRecording() && !desktop->made)
+            makeTrackedDesktop(*t, *desktop, simulated, app);
+    });
+    QObject::connect(t, &AppTimeTracker::didUpload, t,
+                     [] { verboseLog(QStringLiteral("[AppTimeTracker] AppTimeTrackerDidUpload")); });
+    return tracker;
+}
+
+namespace {
+
+void makeTrackedDesktop(AppTimeTracker &tracker, TrackedDesktop &desktopParts, bool simulated, AppServices &app)
+{
+    AppTimeTracker *t = &tracker;
+    TrackedDesktop *desktop = &desktopParts;
+    desktop->made = true;
     QString noIdleReason = QStringLiteral("a simulated desktop");
     if (!simulated) {
         auto idle = std::make_unique<XScreenSaverIdleTime>();
@@ -252,26 +294,9 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
                                   "sessions are not ended by idleness")
                        .arg(noIdleReason));
     }
-    IdleTime *idle = desktop->idle.get();
-    s.idleSeconds = [idle] { return idle->secondsSinceInput(); };
-    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&app.frontmostApplication()))
-        s.windowTitle = [x11](const RunningApplication &application) { return x11->windowTitle(application.window); };
-    if (app.desktop() == AppServices::Desktop::Real)
-        s.readSite = [&app](const RunningApplication &application, AppTimeTracker::SiteDone done) {
-            if (!classification::isWebBrowser(application)) {
-                done(std::nullopt);
-                return;
-            }
-            startDetached(readTrackedSite(app.accessibility(), application, std::move(done)),
-                          QStringLiteral("[TimeTrackingWiring] site"));
-        };
-    s.activationEvents = desktop->activeWindow && desktop->activeWindow->isAvailable();
-    if (!s.activationEvents)
+    if (!desktop->activeWindow || !desktop->activeWindow->isAvailable())
         verboseLog(QStringLiteral("[TimeTrackingWiring] active window announcements: not available; "
                                   "the poll notices the application in front"));
-    auto tracker = std::make_unique<AppTimeTracker>(std::move(s));
-    desktop->setParent(tracker.get());
-    AppTimeTracker *t = tracker.get();
     if (desktop->activeWindow && desktop->activeWindow->isAvailable()) {
         // Announced when the process or the name of the application in front changes.
         QObject::connect(desktop->activeWindow, &XActiveWindowEvents::activeWindowChanged, t, [t, desktop, &app] {
@@ -291,10 +316,9 @@ std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
         QObject::connect(session, &SessionEvents::screenLocked, t, &AppTimeTracker::screenLocked);
         QObject::connect(session, &SessionEvents::screenUnlocked, t, &AppTimeTracker::screenUnlocked);
     }
-    QObject::connect(t, &AppTimeTracker::didUpload, t,
-                     [] { verboseLog(QStringLiteral("[AppTimeTracker] AppTimeTrackerDidUpload")); });
-    return tracker;
 }
+
+} // namespace
 
 std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context)
 {

@@ -1,5 +1,7 @@
 #include "chat/InlineMarkdown.h"
 
+#include "chat/ChatLogging.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -7,12 +9,72 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
-#include <mutex>
 
 namespace inlinemarkdown {
 
 namespace {
+
+// The markdown library (and its extensions, for strikethrough) is opened at
+// the first text with markup, not at the program's start; its functions
+// are resolved into one table. Without it every text is shown as written.
+#define VANTORIX_CMARK_FUNCTIONS(X)                                                                                    \
+    X(core, cmark_parser_new)                                                                                          \
+    X(core, cmark_parser_free)                                                                                         \
+    X(core, cmark_parser_feed)                                                                                         \
+    X(core, cmark_parser_finish)                                                                                       \
+    X(core, cmark_parser_attach_syntax_extension)                                                                      \
+    X(core, cmark_find_syntax_extension)                                                                               \
+    X(core, cmark_node_next)                                                                                           \
+    X(core, cmark_node_get_type)                                                                                       \
+    X(core, cmark_node_first_child)                                                                                    \
+    X(core, cmark_node_get_url)                                                                                        \
+    X(core, cmark_node_get_type_string)                                                                                \
+    X(core, cmark_node_get_literal)                                                                                    \
+    X(core, cmark_node_free)                                                                                           \
+    X(extensions, cmark_gfm_core_extensions_ensure_registered)
+
+struct CmarkLibrary {
+#define VANTORIX_CMARK_MEMBER(lib, name) decltype(&::name) name = nullptr;
+    VANTORIX_CMARK_FUNCTIONS(VANTORIX_CMARK_MEMBER)
+#undef VANTORIX_CMARK_MEMBER
+    bool loaded = false;
+};
+
+CmarkLibrary openCmark()
+{
+    CmarkLibrary c;
+    // The sonames the build linked against before (CMake reads them).
+    void *core = ::dlopen(VANTORIX_CMARK_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void *extensions = core ? ::dlopen(VANTORIX_CMARK_EXTENSIONS_SONAME, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!core || !extensions) {
+        qCWarning(lcChat).noquote() << "[InlineMarkdown] the markdown library could not be loaded, texts are shown as "
+                                       "written:"
+                                    << QString::fromLocal8Bit(::dlerror());
+        return c;
+    }
+    bool all = true;
+#define VANTORIX_CMARK_RESOLVE(lib, name)                                                                              \
+    c.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));                                                 \
+    all = all && c.name;
+    VANTORIX_CMARK_FUNCTIONS(VANTORIX_CMARK_RESOLVE)
+#undef VANTORIX_CMARK_RESOLVE
+    if (all)
+        c.cmark_gfm_core_extensions_ensure_registered();
+    else
+        qCWarning(lcChat) << "[InlineMarkdown] the markdown library lacks a function this program needs; texts are "
+                             "shown as written";
+    c.loaded = all;
+    return c;
+}
+
+const CmarkLibrary &cmark()
+{
+    static const CmarkLibrary library = openCmark();
+    return library;
+}
 
 // Put before every line, so that nothing at a line's start reads as block
 // syntax; taken out of the text again.
@@ -53,9 +115,9 @@ void appendRun(QList<InlineRun> &runs, QString text, const InlineStyle &style, b
 // False: something that is not shown as inline text.
 bool collect(cmark_node *node, InlineStyle style, QList<InlineRun> &runs)
 {
-    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        const cmark_node_type type = cmark_node_get_type(child);
-        const char *literal = cmark_node_get_literal(child);
+    for (cmark_node *child = cmark().cmark_node_first_child(node); child; child = cmark().cmark_node_next(child)) {
+        const cmark_node_type type = cmark().cmark_node_get_type(child);
+        const char *literal = cmark().cmark_node_get_literal(child);
         const QString text = literal ? QString::fromUtf8(literal) : QString();
         switch (type) {
         case CMARK_NODE_TEXT:
@@ -84,7 +146,7 @@ bool collect(cmark_node *node, InlineStyle style, QList<InlineRun> &runs)
         }
         case CMARK_NODE_LINK: {
             InlineStyle inner = style;
-            const char *url = cmark_node_get_url(child);
+            const char *url = cmark().cmark_node_get_url(child);
             const QString address = url ? QString::fromUtf8(url) : QString();
             // A link elsewhere than the web is its text alone.
             inner.link = isWebLink(address) ? address : QString();
@@ -93,7 +155,7 @@ bool collect(cmark_node *node, InlineStyle style, QList<InlineRun> &runs)
             break;
         }
         default:
-            if (std::strcmp(cmark_node_get_type_string(child), "strikethrough") == 0) {
+            if (std::strcmp(cmark().cmark_node_get_type_string(child), "strikethrough") == 0) {
                 InlineStyle inner = style;
                 inner.strikethrough = true;
                 if (!collect(child, inner, runs))
@@ -150,30 +212,31 @@ std::optional<QList<InlineRun>> parse(const QString &text)
         appendRun(runs, text, InlineStyle{}, false);
         return runs;
     }
-    static std::once_flag registered;
-    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+    if (!cmark().loaded)
+        return std::nullopt;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)
         line.prepend(QChar(kLineGuard));
     const QByteArray guarded = lines.join(QLatin1Char('\n')).toUtf8();
 
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    if (cmark_syntax_extension *strike = cmark_find_syntax_extension("strikethrough"))
-        cmark_parser_attach_syntax_extension(parser, strike);
-    cmark_parser_feed(parser, guarded.constData(), size_t(guarded.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
+    cmark_parser *parser = cmark().cmark_parser_new(CMARK_OPT_DEFAULT);
+    if (cmark_syntax_extension *strike = cmark().cmark_find_syntax_extension("strikethrough"))
+        cmark().cmark_parser_attach_syntax_extension(parser, strike);
+    cmark().cmark_parser_feed(parser, guarded.constData(), size_t(guarded.size()));
+    cmark_node *document = cmark().cmark_parser_finish(parser);
+    cmark().cmark_parser_free(parser);
     if (!document)
         return std::nullopt;
 
     std::optional<QList<InlineRun>> result;
-    cmark_node *paragraph = cmark_node_first_child(document);
-    if (paragraph && !cmark_node_next(paragraph) && cmark_node_get_type(paragraph) == CMARK_NODE_PARAGRAPH) {
+    cmark_node *paragraph = cmark().cmark_node_first_child(document);
+    if (paragraph && !cmark().cmark_node_next(paragraph)
+        && cmark().cmark_node_get_type(paragraph) == CMARK_NODE_PARAGRAPH) {
         QList<InlineRun> runs;
         if (collect(paragraph, InlineStyle{}, runs))
             result = runs;
     }
-    cmark_node_free(document);
+    cmark().cmark_node_free(document);
     return result;
 }
 

@@ -1,13 +1,13 @@
 #include "screenreader/PdfReadAloudModel.h"
 
 #include "screenreader/PdfDecodedSize.h"
+#include "screenreader/PdfModule.h"
 
 #include "Lectorine/interface/core/ScreenWords.h"
 #include "platform/Clock.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -15,23 +15,17 @@
 
 PdfReadAloudModel::PdfReadAloudModel(Voice voice, Scheduler &scheduler, Extractor extractor, QObject *parent)
     : QObject(parent), m_voice(std::move(voice)), m_scheduler(scheduler),
-      m_extractor(extractor ? std::move(extractor) : Extractor(&PdfReadAloudModel::pdfPageTexts))
-{}
+      m_module(extractor ? nullptr : std::make_shared<PdfModule>())
+{
+    if (extractor)
+        m_extractor = std::move(extractor);
+    else
+        m_extractor = [module = m_module](const QString &path) { return module->pageTexts(path); };
+}
 
 PdfReadAloudModel::~PdfReadAloudModel()
 {
     stopTimer();
-}
-
-std::optional<QStringList> PdfReadAloudModel::pdfPageTexts(const QString &path)
-{
-    QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None)
-        return std::nullopt;
-    QStringList pages;
-    for (int i = 0; i < document.pageCount(); ++i)
-        pages.append(document.getAllText(i).text());
-    return pages;
 }
 
 QCoro::Task<void> PdfReadAloudModel::load(QUrl url)
@@ -78,7 +72,10 @@ QCoro::Task<void> PdfReadAloudModel::load(QUrl url)
         m_text.clear();
         m_words.clear();
         m_pageCount = 0;
-        m_error = QStringLiteral("Vantorix could not open this PDF.");
+        const QString missing = m_module ? m_module->error() : QString();
+        m_error = missing.isEmpty()
+            ? QStringLiteral("Vantorix could not open this PDF.")
+            : QStringLiteral("Vantorix could not open this PDF: its PDF reader could not be loaded (%1).").arg(missing);
         Q_EMIT changed();
         co_return;
     }

@@ -15,8 +15,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PdfModule;
 class Scheduler;
 
 class PdfReadAloudModel : public QObject {
@@ -35,14 +37,12 @@ public:
             speak;
         std::function<void()> stop;
     };
-    // The pages' texts of a file, or none when it is not a PDF.
+    // The pages' texts of a file, or none when it is not a PDF. By default
+    // through the PDF module (screenreader/PdfModule), opened at the first import.
     using Extractor = std::function<std::optional<QStringList>(const QString &path)>;
 
     PdfReadAloudModel(Voice voice, Scheduler &scheduler, Extractor extractor = {}, QObject *parent = nullptr);
     ~PdfReadAloudModel() override;
-
-    // The texts of a PDF's pages, through Qt's PDF library.
-    static std::optional<QStringList> pdfPageTexts(const QString &path);
 
     QCoro::Task<void> load(QUrl url);
     void read();
@@ -74,6 +74,8 @@ private:
 
     Voice m_voice;
     Scheduler &m_scheduler;
+    // The PDF module the default extractor reads with (none with an extractor given).
+    std::shared_ptr<PdfModule> m_module;
     Extractor m_extractor;
     std::optional<QUrl> m_url;
     QString m_title = QStringLiteral("No PDF selected");

@@ -427,7 +427,7 @@ void AppTimeTracker::poll()
             const QString name = trimmedName(front->name);
             if (name == m_current->app)
                 checkSiteAndTitle(*front);
-            else if (!m_s.activationEvents)
+            else if (!m_s.activationEvents || !m_s.activationEvents())
                 startSession(front); // nobody announces the change: the poll takes it
         }
     } else if (signedIn()) {

@@ -78,9 +78,10 @@ public:
         std::function<void(QByteArray, UploadDone)> upload = {};
         // Reads the service's time settings; answers on the main thread.
         std::function<void(SettingsDone)> fetchSettings = {};
-        // The desktop announces each change of the active window
-        // (handleActivation); without it the poll notices the change.
-        bool activationEvents = false;
+        // Whether the desktop announces each change of the active window
+        // (handleActivation); without it the poll notices the change. Asked
+        // at each poll (the desktop's watch is made when recording starts).
+        std::function<bool()> activationEvents = {};
         // The time zone sent with an upload.
         QString timeZone = {};
     };

@@ -10,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -151,11 +149,23 @@ PdfReadAloudPage::PdfReadAloudPage(PdfReadAloudModel &model, std::function<void(
     auto *side = new QHBoxLayout(panes);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(16);
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(panes);
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // The pages come from the PDF module, opened when the page is first made.
+    using MakeView = QWidget *(*)(QWidget * parent);
+    if (const auto make = reinterpret_cast<MakeView>(m_pdf.resolve(PdfModule::kMakeViewSymbol)))
+        m_view = make(panes);
+    m_showFile = reinterpret_cast<ShowFile>(m_pdf.resolve(PdfModule::kShowFileSymbol));
+    if (!m_view || !m_showFile) {
+        auto *missing = new QLabel(
+            QStringLiteral("The PDF's pages cannot be shown: its PDF reader could not be loaded (%1).")
+                .arg(m_pdf.error()),
+            panes);
+        missing->setTextFormat(Qt::PlainText);
+        missing->setWordWrap(true);
+        missing->setAlignment(Qt::AlignCenter);
+        delete m_view;
+        m_view = missing;
+        m_showFile = nullptr;
+    }
     m_view->setMinimumWidth(320);
     m_text = new QPlainTextEdit(panes);
     m_text->setObjectName(QStringLiteral("PdfReadAloudText"));
@@ -220,10 +230,8 @@ void PdfReadAloudPage::refresh()
     const QString file = chosen ? m_model.pdfURL()->toLocalFile() : QString();
     if (file != m_shownFile && !m_model.isLoading()) {
         m_shownFile = file;
-        if (file.isEmpty())
-            m_document->close();
-        else
-            m_document->load(file);
+        if (m_showFile)
+            m_showFile(m_view, file);
     }
     // The model's text as it is: its word offsets count in it.
     const bool empty = m_model.text().isEmpty();

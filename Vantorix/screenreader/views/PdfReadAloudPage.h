@@ -6,6 +6,8 @@
 // marked. It paints PdfReadAloudModel and stops a reading when it leaves the
 // screen.
 
+#include "screenreader/PdfModule.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -13,8 +15,6 @@
 
 class PdfReadAloudModel;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -46,8 +46,12 @@ private:
     QWidget *m_banner = nullptr;
     QLabel *m_error = nullptr;
     QStackedWidget *m_content = nullptr;
-    QPdfDocument *m_document = nullptr;
-    QPdfView *m_view = nullptr;
+    // The PDF module's view of the document's pages, and its call that shows a
+    // file there; a note saying why when the module cannot be loaded.
+    using ShowFile = void (*)(QWidget *view, const QString &file);
+    PdfModule m_pdf;
+    QWidget *m_view = nullptr;
+    ShowFile m_showFile = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QString m_shownText;
     QString m_shownFile;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +41,11 @@ QString pulseProperty(pa_proplist *list, const char *key)
 
 struct PulseCallAudio::Loop {
     QByteArray name;
+    // The main loop and its thread are made at the first call that needs
+    // the sound server (the meeting detector's first look, a recording),
+    // not with the object: a launch starts no thread for them.
+    std::once_flag startOnce;
+    std::atomic<bool> started{false};
     pa_threaded_mainloop *mainloop = nullptr;
     pa_context *context = nullptr;
 
@@ -419,21 +425,30 @@ ServerLists readLists(PulseCallAudio::Loop &loop)
 PulseCallAudio::PulseCallAudio(const QString &name) : m_loop(std::make_shared<Loop>())
 {
     m_loop->name = name.toUtf8();
-    m_loop->mainloop = pa_threaded_mainloop_new();
-    if (m_loop->mainloop) {
-        pa_threaded_mainloop_set_name(m_loop->mainloop, "call audio");
-        if (pa_threaded_mainloop_start(m_loop->mainloop) < 0) {
-            pa_threaded_mainloop_free(m_loop->mainloop);
-            m_loop->mainloop = nullptr;
+}
+
+bool PulseCallAudio::startLoop()
+{
+    Loop &loop = *m_loop;
+    std::call_once(loop.startOnce, [&loop] {
+        loop.mainloop = pa_threaded_mainloop_new();
+        if (loop.mainloop) {
+            pa_threaded_mainloop_set_name(loop.mainloop, "call audio");
+            if (pa_threaded_mainloop_start(loop.mainloop) < 0) {
+                pa_threaded_mainloop_free(loop.mainloop);
+                loop.mainloop = nullptr;
+            }
         }
-    }
+        loop.started = true;
+    });
+    return loop.mainloop != nullptr;
 }
 
 PulseCallAudio::~PulseCallAudio() = default;
 
 bool PulseCallAudio::connected()
 {
-    if (!m_loop->mainloop)
+    if (!startLoop())
         return false;
     LoopLock lock(m_loop->mainloop);
     return m_loop->ready();
@@ -441,7 +456,7 @@ bool PulseCallAudio::connected()
 
 QList<CallAudio::Process> PulseCallAudio::processes()
 {
-    if (!m_loop->mainloop)
+    if (!startLoop())
         return {};
     const qint64 retryAt = m_loop->retryAt;
     if (retryAt != 0 && monotonicMs() < retryAt)
@@ -482,6 +497,8 @@ QList<CallAudio::Process> PulseCallAudio::processes()
 
 std::optional<QList<CallAudio::Process>> PulseCallAudio::knownProcesses()
 {
+    if (!m_loop->started)
+        return std::nullopt; // not asked yet: processes() starts the loop
     if (!m_loop->mainloop)
         return QList<Process>{};
     const qint64 retryAt = m_loop->retryAt;
@@ -495,6 +512,8 @@ std::optional<QList<CallAudio::Process>> PulseCallAudio::knownProcesses()
 
 std::optional<qint64> PulseCallAudio::answerHoldsForMs()
 {
+    if (!m_loop->started)
+        return qint64(0); // not asked yet
     if (!m_loop->mainloop)
         return std::nullopt; // no server ever: the answer is always none
     const qint64 retryAt = m_loop->retryAt;
@@ -516,7 +535,7 @@ void PulseCallAudio::setChangeListener(std::function<void()> listener)
 
 int PulseCallAudio::connectionTries() const
 {
-    if (!m_loop->mainloop)
+    if (!m_loop->started || !m_loop->mainloop)
         return 0;
     LoopLock lock(m_loop->mainloop);
     return m_loop->connectTries;
@@ -524,7 +543,7 @@ int PulseCallAudio::connectionTries() const
 
 std::optional<CallAudio::Device> PulseCallAudio::defaultInput()
 {
-    if (!m_loop->mainloop)
+    if (!startLoop())
         return std::nullopt;
     LoopLock lock(m_loop->mainloop);
     if (!m_loop->ready())
@@ -543,7 +562,7 @@ double PulseCallAudio::nominalRate(const QString &device)
 
 CallAudio::Opened PulseCallAudio::openMicrophone(const Device &device, DataThread data, Samples samples)
 {
-    if (!m_loop->mainloop)
+    if (!startLoop())
         return {nullptr, PA_ERR_CONNECTIONREFUSED};
     LoopLock lock(m_loop->mainloop);
     if (!m_loop->ready())
@@ -557,7 +576,7 @@ CallAudio::Opened PulseCallAudio::openMicrophone(const Device &device, DataThrea
 CallAudio::Opened PulseCallAudio::openTap(const QList<quint32> &streams, const QList<qint64> &excludedPids,
                                           bool onDefaultOutput, DataThread data, Samples samples)
 {
-    if (!m_loop->mainloop)
+    if (!startLoop())
         return {nullptr, PA_ERR_CONNECTIONREFUSED};
     LoopLock lock(m_loop->mainloop);
     if (!m_loop->ready())

@@ -1,8 +1,8 @@
 #include "platform/desktop/linux/DesktopSessionProbe.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 
-#include <dbus/dbus.h>
 #include <xcb/xcb.h>
 
 namespace desktopsessionprobe {
@@ -25,16 +25,11 @@ std::optional<QString> missingDisplay()
 
 std::optional<QString> missingSessionBus()
 {
-    DBusError error;
-    dbus_error_init(&error);
-    // A private connection, so nothing shared is left behind.
-    DBusConnection *connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    if (connection) {
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
+    // Qt's own connection to the session bus, which the program's layers use
+    // right after (the keyring, the permissions, the notifications): asking
+    // through it costs the launch no second connection.
+    if (QDBusConnection::sessionBus().isConnected())
         return std::nullopt;
-    }
-    dbus_error_free(&error);
     return QStringLiteral("Vantorix needs a desktop session: no D-Bus session bus answers "
                           "(DBUS_SESSION_BUS_ADDRESS), and the sign-in is kept in the keyring there. "
                           "Run it in your desktop session, or with --headless.");

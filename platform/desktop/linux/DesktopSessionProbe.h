@@ -13,7 +13,7 @@ namespace desktopsessionprobe {
 std::optional<QString> missingDisplay();
 
 // Nothing when the session bus answers; otherwise the one line that says why
-// the tray application cannot start.
+// the tray application cannot start. Asked once the application object exists.
 std::optional<QString> missingSessionBus();
 
 } // namespace desktopsessionprobe

@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QStandardPaths>
 
-#include <sqlite3.h>
+#include "platform/PlatformLogging.h"
+#include "platform/linux/SqliteLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -210,12 +211,12 @@ class FaviconStatement {
 public:
     FaviconStatement(sqlite3 *db, const char *sql)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_statement);
+        if (sqlitelibrary::functions().sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlitelibrary::functions().sqlite3_finalize(m_statement);
             m_statement = nullptr;
         }
     }
-    ~FaviconStatement() { sqlite3_finalize(m_statement); }
+    ~FaviconStatement() { sqlitelibrary::functions().sqlite3_finalize(m_statement); }
     FaviconStatement(const FaviconStatement &) = delete;
     FaviconStatement &operator=(const FaviconStatement &) = delete;
     explicit operator bool() const { return m_statement != nullptr; }
@@ -228,10 +229,10 @@ private:
 // A column of the current row when it is a blob within the size limit.
 std::optional<QByteArray> faviconBlob(sqlite3_stmt *statement, int column)
 {
-    if (sqlite3_column_type(statement, column) != SQLITE_BLOB)
+    if (sqlitelibrary::functions().sqlite3_column_type(statement, column) != SQLITE_BLOB)
         return std::nullopt;
-    const int size = sqlite3_column_bytes(statement, column);
-    const void *blob = sqlite3_column_blob(statement, column);
+    const int size = sqlitelibrary::functions().sqlite3_column_bytes(statement, column);
+    const void *blob = sqlitelibrary::functions().sqlite3_column_blob(statement, column);
     if (!blob || size <= 0 || size > FaviconDatabases::kMaxBlobBytes)
         return std::nullopt;
     return QByteArray(static_cast<const char *>(blob), size);
@@ -252,8 +253,10 @@ std::array<FaviconPageRange, 2> faviconPageRanges(const QString &host)
 
 void bindFaviconRange(sqlite3_stmt *statement, const FaviconPageRange &range)
 {
-    sqlite3_bind_text(statement, 1, range.from.constData(), int(range.from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, range.to.constData(), int(range.to.size()), SQLITE_TRANSIENT);
+    sqlitelibrary::functions().sqlite3_bind_text(statement, 1, range.from.constData(), int(range.from.size()),
+                                                 SQLITE_TRANSIENT);
+    sqlitelibrary::functions().sqlite3_bind_text(statement, 2, range.to.constData(), int(range.to.size()),
+                                                 SQLITE_TRANSIENT);
 }
 
 // The widest plain favicon (icon type 1) of the site's https pages, the most
@@ -279,9 +282,11 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host, int max
             bindFaviconRange(rows, range);
             int rc = SQLITE_ROW;
             // At most maxRows bitmaps in all: the widest among them answers.
-            while (bitmaps.size() < maxRows && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
-                const Bitmap bitmap{sqlite3_column_int64(rows, 0), sqlite3_column_int64(rows, 1),
-                                    sqlite3_column_int64(rows, 2), sqlite3_column_int64(rows, 3)};
+            while (bitmaps.size() < maxRows && (rc = sqlitelibrary::functions().sqlite3_step(rows)) == SQLITE_ROW) {
+                const Bitmap bitmap{sqlitelibrary::functions().sqlite3_column_int64(rows, 0),
+                                    sqlitelibrary::functions().sqlite3_column_int64(rows, 1),
+                                    sqlitelibrary::functions().sqlite3_column_int64(rows, 2),
+                                    sqlitelibrary::functions().sqlite3_column_int64(rows, 3)};
                 if (bitmaps.isEmpty() || ahead(bitmap, bitmaps.first())) {
                     widestBytes = faviconBlob(rows, 4);
                     bitmaps.prepend(bitmap);
@@ -291,7 +296,7 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host, int max
             }
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                 return std::nullopt;
-            sqlite3_reset(rows);
+            sqlitelibrary::functions().sqlite3_reset(rows);
         }
     }
     if (bitmaps.isEmpty())
@@ -307,15 +312,15 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host, int max
         if (!type)
             return std::nullopt;
         for (qsizetype i = 0; i < bitmaps.size(); ++i) {
-            sqlite3_bind_int64(type, 1, bitmaps.at(i).icon);
-            const int rc = sqlite3_step(type);
-            if (rc == SQLITE_ROW && sqlite3_column_int64(type, 0) == 1) {
+            sqlitelibrary::functions().sqlite3_bind_int64(type, 1, bitmaps.at(i).icon);
+            const int rc = sqlitelibrary::functions().sqlite3_step(type);
+            if (rc == SQLITE_ROW && sqlitelibrary::functions().sqlite3_column_int64(type, 0) == 1) {
                 chosen = i;
                 break;
             }
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 return std::nullopt;
-            sqlite3_reset(type);
+            sqlitelibrary::functions().sqlite3_reset(type);
         }
     }
     if (!chosen)
@@ -325,8 +330,8 @@ std::optional<QByteArray> chromiumIcon(sqlite3 *db, const QString &host, int max
     const FaviconStatement data(db, kChromiumBitmapData);
     if (!data)
         return std::nullopt;
-    sqlite3_bind_int64(data, 1, bitmaps.at(*chosen).id);
-    return sqlite3_step(data) == SQLITE_ROW ? faviconBlob(data, 0) : std::nullopt;
+    sqlitelibrary::functions().sqlite3_bind_int64(data, 1, bitmaps.at(*chosen).id);
+    return sqlitelibrary::functions().sqlite3_step(data) == SQLITE_ROW ? faviconBlob(data, 0) : std::nullopt;
 }
 
 std::optional<QByteArray> firefoxIcon(sqlite3 *db, const QString &host)
@@ -336,11 +341,12 @@ std::optional<QByteArray> firefoxIcon(sqlite3 *db, const QString &host)
         return std::nullopt;
     const auto ranges = faviconPageRanges(host);
     for (int i = 0; i < 2; ++i) {
-        sqlite3_bind_text(statement, 2 * i + 1, ranges[i].from.constData(), int(ranges[i].from.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2 * i + 2, ranges[i].to.constData(), int(ranges[i].to.size()), SQLITE_TRANSIENT);
+        sqlitelibrary::functions().sqlite3_bind_text(statement, 2 * i + 1, ranges[i].from.constData(),
+                                                     int(ranges[i].from.size()), SQLITE_TRANSIENT);
+        sqlitelibrary::functions().sqlite3_bind_text(statement, 2 * i + 2, ranges[i].to.constData(),
+                                                     int(ranges[i].to.size()), SQLITE_TRANSIENT);
     }
-    return sqlite3_step(statement) == SQLITE_ROW ? faviconBlob(statement, 0) : std::nullopt;
+    return sqlitelibrary::functions().sqlite3_step(statement) == SQLITE_ROW ? faviconBlob(statement, 0) : std::nullopt;
 }
 
 // The system's file layer with one change: an absolute path is taken as
@@ -356,7 +362,7 @@ sqlite3_vfs *faviconFileLayer()
     static sqlite3_vfs *stock = nullptr;
     static std::once_flag made;
     std::call_once(made, [] {
-        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs *base = sqlitelibrary::functions().sqlite3_vfs_find(nullptr);
         if (!base)
             return;
         layer = *base;
@@ -371,7 +377,7 @@ sqlite3_vfs *faviconFileLayer()
             return stock->xFullPathname(stock, path, size, out);
         };
         stock = base;
-        if (sqlite3_vfs_register(&layer, 0) != SQLITE_OK)
+        if (sqlitelibrary::functions().sqlite3_vfs_register(&layer, 0) != SQLITE_OK)
             stock = nullptr;
     });
     return stock ? &layer : nullptr;
@@ -386,7 +392,8 @@ bool faviconTablesAreTables(sqlite3 *db, bool firefox)
                               : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                                 "('icon_mapping', 'favicon_bitmaps', 'favicons')";
     const FaviconStatement count(db, sql);
-    return count && sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) == 3;
+    return count && sqlitelibrary::functions().sqlite3_step(count) == SQLITE_ROW
+        && sqlitelibrary::functions().sqlite3_column_int(count, 0) == 3;
 }
 
 // Stops a statement once the lookup's deadline has passed (asked every
@@ -407,26 +414,37 @@ std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidat
 std::optional<QByteArray> LinuxFaviconDatabases::query(const Candidate &candidate, const QString &host,
                                                        Deadline deadline, int maxRows)
 {
+    // Without the database library no browser's icons can be read: the site
+    // shows its initial, as for a profile without icons.
+    if (!sqlitelibrary::functions().loaded) {
+        static const bool logged = [] {
+            qCWarning(lcPlatform).noquote()
+                << "[LinuxFaviconDatabases] site icons are not read:" << sqlitelibrary::functions().error;
+            return true;
+        }();
+        Q_UNUSED(logged);
+        return std::nullopt;
+    }
     sqlite3 *db = nullptr;
     const QByteArray uri = immutableUri(candidate.path);
     std::optional<QByteArray> answer;
     // One connection on one thread: no connection mutex.
     constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const sqlite3_vfs *layer = faviconFileLayer();
-    int rc = sqlite3_open_v2(uri.constData(), &db, flags, layer ? layer->zName : nullptr);
+    int rc = sqlitelibrary::functions().sqlite3_open_v2(uri.constData(), &db, flags, layer ? layer->zName : nullptr);
     if (rc == SQLITE_CANTOPEN && layer) {
-        sqlite3_close_v2(db);
+        sqlitelibrary::functions().sqlite3_close_v2(db);
         db = nullptr;
-        rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
+        rc = sqlitelibrary::functions().sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
     }
     if (rc == SQLITE_OK) {
-        sqlite3_progress_handler(db, 1000, &faviconPastDeadline, &deadline);
+        sqlitelibrary::functions().sqlite3_progress_handler(db, 1000, &faviconPastDeadline, &deadline);
         // No value the engine makes on the way (a generated column, say) is
         // larger than a picture may be.
-        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(2 * FaviconDatabases::kMaxBlobBytes));
+        sqlitelibrary::functions().sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(2 * FaviconDatabases::kMaxBlobBytes));
         if (faviconTablesAreTables(db, candidate.firefox))
             answer = candidate.firefox ? firefoxIcon(db, host) : chromiumIcon(db, host, maxRows);
     }
-    sqlite3_close_v2(db);
+    sqlitelibrary::functions().sqlite3_close_v2(db);
     return answer;
 }

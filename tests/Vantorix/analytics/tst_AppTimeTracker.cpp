@@ -60,7 +60,7 @@ struct AppTimeTrackerRig {
             bodies << QJsonDocument::fromJson(body).object();
             pendingAnswer = std::move(done);
         };
-        services.activationEvents = activationEvents;
+        services.activationEvents = [this] { return activationEvents; };
         services.timeZone = QStringLiteral("Europe/Lisbon");
         tracker = std::make_unique<AppTimeTracker>(std::move(services));
         return *tracker;

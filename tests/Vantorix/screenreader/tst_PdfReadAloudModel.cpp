@@ -3,6 +3,7 @@
 // spoken chunk, with stale callbacks of an earlier reading ignored.
 
 #include "platform/Clock.h"
+#include "screenreader/PdfModule.h"
 #include "screenreader/PdfReadAloudModel.h"
 
 #include "support/TestRunner.h"
@@ -158,7 +159,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = writePdf(dir, 10,
                                       {{1, QStringLiteral("Second page words")}, {4, QStringLiteral("Fifth")}});
-        const std::optional<QStringList> pages = PdfReadAloudModel::pdfPageTexts(path);
+        PdfModule pdf({QStringLiteral(VANTORIX_PDF_MODULE)});
+        const std::optional<QStringList> pages = pdf.pageTexts(path);
         QVERIFY(pages);
         QCOMPARE(pages->size(), 10);
         QVERIFY2(pages->at(1).contains(QStringLiteral("Second page words")), qPrintable(pages->at(1)));
@@ -167,7 +169,8 @@ private Q_SLOTS:
         QVERIFY(notPdf.open(QIODevice::WriteOnly));
         notPdf.write("just text");
         notPdf.close();
-        QVERIFY(!PdfReadAloudModel::pdfPageTexts(notPdf.fileName()));
+        QVERIFY(!pdf.pageTexts(notPdf.fileName()));
+        QVERIFY(pdf.error().isEmpty());
     }
 
     // A small file whose contents inflate past what an import reads (once,
@@ -193,7 +196,9 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
         ManualClock clock;
-        PdfReadAloudModel model(PdfReadAloudModel::Voice{[] { return true; }, [](auto, auto, auto) {}, [] {}}, clock);
+        auto pdf = std::make_shared<PdfModule>(QStringList{QStringLiteral(VANTORIX_PDF_MODULE)});
+        PdfReadAloudModel model(PdfReadAloudModel::Voice{[] { return true; }, [](auto, auto, auto) {}, [] {}}, clock,
+                                [pdf](const QString &file) { return pdf->pageTexts(file); });
         QSignalSpy ended(&model, &PdfReadAloudModel::importEnded);
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {
@@ -206,6 +211,29 @@ private Q_SLOTS:
         QCOMPARE(model.text().contains(QStringLiteral("Hello")), error.isEmpty());
         // The memory of the import is handed back whatever its outcome.
         QCOMPARE(ended.size(), 1);
+    }
+
+    // The PDF module is opened at the first import; where it cannot be
+    // loaded (here: none beside the test), the import says so in its message.
+    void aMissingPdfModuleIsNamedInTheMessage()
+    {
+        QTemporaryDir dir;
+        const QString path = writePdf(dir, 1, {{0, QStringLiteral("Hello")}});
+        ManualClock clock;
+        PdfReadAloudModel model(PdfReadAloudModel::Voice{[] { return true; }, [](auto, auto, auto) {}, [] {}}, clock);
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await model.load(QUrl::fromLocalFile(path));
+            done = true;
+        };
+        QCoro::Task<void> loading = run();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(model.errorMessage().startsWith(
+                     QStringLiteral("Vantorix could not open this PDF: its PDF reader could not be loaded (")),
+                 qPrintable(model.errorMessage()));
+        QVERIFY2(model.errorMessage().contains(QStringLiteral("vantorix_pdf.so: no such file")),
+                 qPrintable(model.errorMessage()));
+        QVERIFY(model.text().isEmpty());
     }
 
     void opening_data()
