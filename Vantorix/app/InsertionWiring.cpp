@@ -135,7 +135,7 @@ void installDesktopServices(AppServices &app, bool headless)
     layers.system = &system;
     if (pasteRequests.isAvailable())
         layers.pasteRequests = &pasteRequests;
-    else
+    else if (QGuiApplication::platformName() == QLatin1String("xcb"))
         verboseLog(QStringLiteral("[InsertionWiring] clipboard requests: not available; windows off the "
                                   "accessibility bus get typed keys"));
     app.useDesktop(AppServices::Desktop::Real, layers);
