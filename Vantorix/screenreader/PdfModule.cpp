@@ -1,10 +1,9 @@
 #include "screenreader/PdfModule.h"
 
 #include "platform/PlatformLogging.h"
-#include "platform/desktop/linux/ModuleTextRecognizer.h"
+#include "platform/desktop/linux/ModuleLoader.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 const QString kPdfModuleFileName = QStringLiteral("vantorix_pdf.so");
@@ -23,23 +22,9 @@ QStringList PdfModule::defaultModuleFiles()
 void PdfModule::load()
 {
     m_tried = true;
-    QStringList reasons;
-    for (const QString &file : m_files) {
-        if (!QFileInfo::exists(file)) {
-            reasons << QStringLiteral("%1: no such file").arg(file);
-            continue;
-        }
-        if (const QString refused = ModuleTextRecognizer::untrustedReason(file); !refused.isEmpty()) {
-            reasons << refused;
-            continue;
-        }
-        m_library.setFileName(file);
-        if (m_library.load())
-            return;
-        reasons << m_library.errorString();
-    }
-    m_error = reasons.isEmpty() ? QStringLiteral("no module file given") : reasons.join(QStringLiteral("; "));
-    qCWarning(lcPlatform).noquote() << "[PdfModule] PDF documents cannot be opened:" << m_error;
+    m_library = ModuleLoader::loadFirst(m_files, &m_error);
+    if (!m_library)
+        qCWarning(lcPlatform).noquote() << "[PdfModule] PDF documents cannot be opened:" << m_error;
 }
 
 void *PdfModule::resolve(const char *symbol)
@@ -47,11 +32,11 @@ void *PdfModule::resolve(const char *symbol)
     std::lock_guard lock(m_mutex);
     if (!m_tried)
         load();
-    if (!m_library.isLoaded())
+    if (!m_library)
         return nullptr;
-    void *found = reinterpret_cast<void *>(m_library.resolve(symbol));
+    void *found = reinterpret_cast<void *>(m_library->resolve(symbol));
     if (!found && m_error.isEmpty()) {
-        m_error = QStringLiteral("%1: no %2 in it").arg(m_library.fileName(), QLatin1String(symbol));
+        m_error = QStringLiteral("%1: no %2 in it").arg(m_library->fileName(), QLatin1String(symbol));
         qCWarning(lcPlatform).noquote() << "[PdfModule]" << m_error;
     }
     return found;

@@ -4,7 +4,7 @@
 // its widgets and their OpenJPEG and OpenMP libraries cost a start nothing
 // until then. The module is looked for at each of the given files in turn
 // (beside the program, where the build puts it), never one another user owns
-// or can write, and stays loaded for the rest of the run. One that cannot be
+// or can write (platform's ModuleLoader), and stays loaded for the rest of the run. One that cannot be
 // loaded says why once in the log, and every question answers as the
 // feature's own failure (`error()` names the reason).
 //
@@ -14,6 +14,7 @@
 #include <QLibrary>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -47,5 +48,5 @@ private:
     mutable std::mutex m_mutex;
     bool m_tried = false;
     QString m_error;
-    QLibrary m_library;
+    std::unique_ptr<QLibrary> m_library;
 };

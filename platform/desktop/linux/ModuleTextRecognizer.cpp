@@ -1,14 +1,9 @@
 #include "platform/desktop/linux/ModuleTextRecognizer.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/desktop/linux/ModuleLoader.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const QString kModuleRecognitionDomain = QStringLiteral("ScreenContextManager");
@@ -29,20 +24,6 @@ QStringList ModuleTextRecognizer::defaultModuleFiles()
     return files;
 }
 
-QString ModuleTextRecognizer::untrustedReason(const QString &file)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return QStringLiteral("%1: cannot be read").arg(file);
-    // Code loaded into the program is the user's own (or the system's), and
-    // nobody else may change it.
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return QStringLiteral("%1: refused, another user owns it").arg(file);
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("%1: refused, other users can write it").arg(file);
-    return {};
-}
-
 bool ModuleTextRecognizer::isLoaded() const
 {
     std::lock_guard lock(m_mutex);
@@ -58,34 +39,16 @@ QString ModuleTextRecognizer::loadError() const
 void ModuleTextRecognizer::load()
 {
     m_tried = true;
-    QStringList reasons;
-    for (const QString &file : m_files) {
-        if (!QFileInfo::exists(file)) {
-            reasons << QStringLiteral("%1: no such file").arg(file);
-            continue;
-        }
-        if (const QString refused = untrustedReason(file); !refused.isEmpty()) {
-            reasons << refused;
-            continue;
-        }
-        QLibrary library(file);
-        if (!library.load()) {
-            reasons << library.errorString();
-            continue;
-        }
+    // The library itself stays loaded when its QLibrary goes.
+    const auto library = ModuleLoader::loadFirst(m_files, &m_error, [this](QLibrary &library, const QString &file) {
         const auto factory = reinterpret_cast<Factory>(library.resolve(kFactorySymbol));
-        if (!factory) {
-            // QLibrary says "Unknown error" here: name what is missing.
-            reasons << QStringLiteral("%1: no %2 in it").arg(file, QLatin1String(kFactorySymbol));
-            continue;
-        }
+        if (!factory) // QLibrary says "Unknown error" here: name what is missing.
+            return QStringLiteral("%1: no %2 in it").arg(file, QLatin1String(kFactorySymbol));
         m_loaded.reset(factory());
-        if (m_loaded)
-            return;
-        reasons << QStringLiteral("%1: made no recogniser").arg(file);
-    }
-    m_error = reasons.isEmpty() ? QStringLiteral("no module file given") : reasons.join(QStringLiteral("; "));
-    qCWarning(lcPlatform).noquote() << "[ModuleTextRecognizer] text recognition is not available:" << m_error;
+        return m_loaded ? QString() : QStringLiteral("%1: made no recogniser").arg(file);
+    });
+    if (!library)
+        qCWarning(lcPlatform).noquote() << "[ModuleTextRecognizer] text recognition is not available:" << m_error;
 }
 
 RecognitionOutcome ModuleTextRecognizer::recognize(const QImage &image, double minimumTextHeight)

@@ -28,9 +28,6 @@ public:
 
     // Beside the program only (the build puts it there too).
     static QStringList defaultModuleFiles();
-    // Why a module file must not be loaded (another user owns it, or others
-    // can write it); empty when it may.
-    static QString untrustedReason(const QString &file);
     // Whether the module is loaded (after a first recognition).
     bool isLoaded() const;
     // Why it could not be loaded; empty while it is loaded or not yet tried.
