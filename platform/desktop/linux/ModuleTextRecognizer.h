@@ -11,10 +11,10 @@
 // recogniser the caller owns. Calls are serialised; the first one loads.
 
 #include "platform/desktop/TextRecognizer.h"
+#include "platform/desktop/linux/ModuleLoader.h"
 
 #include <QStringList>
 #include <memory>
-#include <mutex>
 
 class ModuleTextRecognizer : public TextRecognizer {
 public:
@@ -34,11 +34,6 @@ public:
     QString loadError() const;
 
 private:
-    void load();
-
-    const QStringList m_files;
-    mutable std::mutex m_mutex;
-    bool m_tried = false;
-    QString m_error;
-    std::unique_ptr<TextRecognizer> m_loaded;
+    ModuleLoader m_module;
+    std::unique_ptr<TextRecognizer> m_loaded; // set by the module's check, once
 };
