@@ -1,16 +1,14 @@
 #include "screenreader/PdfModule.h"
 
-#include "platform/PlatformLogging.h"
-#include "platform/desktop/linux/ModuleTextRecognizer.h"
-
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 const QString kPdfModuleFileName = QStringLiteral("vantorix_pdf.so");
 } // namespace
 
-PdfModule::PdfModule(QStringList moduleFiles) : m_files(std::move(moduleFiles)) {}
+PdfModule::PdfModule(QStringList moduleFiles)
+    : m_module(std::move(moduleFiles), QStringLiteral("[PdfModule]"), QStringLiteral("PDF documents cannot be opened:"))
+{}
 
 QStringList PdfModule::defaultModuleFiles()
 {
@@ -20,47 +18,14 @@ QStringList PdfModule::defaultModuleFiles()
     return files;
 }
 
-void PdfModule::load()
-{
-    m_tried = true;
-    QStringList reasons;
-    for (const QString &file : m_files) {
-        if (!QFileInfo::exists(file)) {
-            reasons << QStringLiteral("%1: no such file").arg(file);
-            continue;
-        }
-        if (const QString refused = ModuleTextRecognizer::untrustedReason(file); !refused.isEmpty()) {
-            reasons << refused;
-            continue;
-        }
-        m_library.setFileName(file);
-        if (m_library.load())
-            return;
-        reasons << m_library.errorString();
-    }
-    m_error = reasons.isEmpty() ? QStringLiteral("no module file given") : reasons.join(QStringLiteral("; "));
-    qCWarning(lcPlatform).noquote() << "[PdfModule] PDF documents cannot be opened:" << m_error;
-}
-
 void *PdfModule::resolve(const char *symbol)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_tried)
-        load();
-    if (!m_library.isLoaded())
-        return nullptr;
-    void *found = reinterpret_cast<void *>(m_library.resolve(symbol));
-    if (!found && m_error.isEmpty()) {
-        m_error = QStringLiteral("%1: no %2 in it").arg(m_library.fileName(), QLatin1String(symbol));
-        qCWarning(lcPlatform).noquote() << "[PdfModule]" << m_error;
-    }
-    return found;
+    return m_module.resolve(symbol);
 }
 
 QString PdfModule::error() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_error;
+    return m_module.error();
 }
 
 std::optional<QStringList> PdfModule::pageTexts(const QString &path)

@@ -4,17 +4,17 @@
 // its widgets and their OpenJPEG and OpenMP libraries cost a start nothing
 // until then. The module is looked for at each of the given files in turn
 // (beside the program, where the build puts it), never one another user owns
-// or can write, and stays loaded for the rest of the run. One that cannot be
+// or can write (ModuleLoader), and stays loaded for the rest of the run. One that cannot be
 // loaded says why once in the log, and every question answers as the
 // feature's own failure (`error()` names the reason).
 //
 // The module exports plain functions: the pages' texts of a file, and, for the
 // reader's page (views/), a widget that shows a file's pages.
 
-#include <QLibrary>
+#include "platform/desktop/linux/ModuleLoader.h"
+
 #include <QStringList>
 
-#include <mutex>
 #include <optional>
 
 class PdfModule {
@@ -41,11 +41,5 @@ public:
     QString error() const;
 
 private:
-    void load();
-
-    const QStringList m_files;
-    mutable std::mutex m_mutex;
-    bool m_tried = false;
-    QString m_error;
-    QLibrary m_library;
+    ModuleLoader m_module;
 };

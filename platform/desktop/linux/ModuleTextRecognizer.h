@@ -11,10 +11,10 @@
 // recogniser the caller owns. Calls are serialised; the first one loads.
 
 #include "platform/desktop/TextRecognizer.h"
+#include "platform/desktop/linux/ModuleLoader.h"
 
 #include <QStringList>
 #include <memory>
-#include <mutex>
 
 class ModuleTextRecognizer : public TextRecognizer {
 public:
@@ -28,20 +28,12 @@ public:
 
     // Beside the program only (the build puts it there too).
     static QStringList defaultModuleFiles();
-    // Why a module file must not be loaded (another user owns it, or others
-    // can write it); empty when it may.
-    static QString untrustedReason(const QString &file);
     // Whether the module is loaded (after a first recognition).
     bool isLoaded() const;
     // Why it could not be loaded; empty while it is loaded or not yet tried.
     QString loadError() const;
 
 private:
-    void load();
-
-    const QStringList m_files;
-    mutable std::mutex m_mutex;
-    bool m_tried = false;
-    QString m_error;
-    std::unique_ptr<TextRecognizer> m_loaded;
+    ModuleLoader m_module;
+    std::unique_ptr<TextRecognizer> m_loaded; // set by the module's check, once
 };

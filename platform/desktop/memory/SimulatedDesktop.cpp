@@ -2,6 +2,26 @@
 
 #include "platform/Clock.h"
 
+#include <functional>
+
+namespace {
+// A field's write as it behaves: at once, never, or after its delay.
+void writeAs(SimulatedDesktop::Behaviour how, qint64 delayMs, Scheduler *scheduler, std::function<void()> write)
+{
+    switch (how) {
+    case SimulatedDesktop::Behaviour::Apply:
+        write();
+        break;
+    case SimulatedDesktop::Behaviour::Ignore:
+        break;
+    case SimulatedDesktop::Behaviour::Delay:
+        if (scheduler)
+            scheduler->schedule(delayMs, nullptr, std::move(write));
+        break;
+    }
+}
+} // namespace
+
 SimulatedDesktop::SimulatedDesktop(Scheduler *scheduler) : m_scheduler(scheduler) {}
 
 int SimulatedDesktop::addField(const Field &field)
@@ -67,17 +87,7 @@ bool SimulatedDesktop::writeSelection(int id, const QString &text)
     auto it = m_fields.find(id);
     if (it == m_fields.end() || !it->selectionWritable || !m_apps.isRunning(it->pid))
         return false;
-    switch (it->writes) {
-    case Behaviour::Apply:
-        insertInto(id, text);
-        break;
-    case Behaviour::Ignore:
-        break;
-    case Behaviour::Delay:
-        if (m_scheduler)
-            m_scheduler->schedule(it->delayMs, nullptr, [this, id, text] { insertInto(id, text); });
-        break;
-    }
+    writeAs(it->writes, it->delayMs, m_scheduler, [this, id, text] { insertInto(id, text); });
     return true;
 }
 
@@ -140,17 +150,7 @@ void SimulatedDesktop::paste(int id, qint64 pid)
         return;
     // The clipboard of this instant.
     const QString text = f.trimsPastes ? m_clipboard.text.trimmed() : m_clipboard.text;
-    switch (f.pastes) {
-    case Behaviour::Apply:
-        insertInto(id, text);
-        break;
-    case Behaviour::Ignore:
-        break;
-    case Behaviour::Delay:
-        if (m_scheduler)
-            m_scheduler->schedule(f.delayMs, nullptr, [this, id, text] { insertInto(id, text); });
-        break;
-    }
+    writeAs(f.pastes, f.delayMs, m_scheduler, [this, id, text] { insertInto(id, text); });
 }
 
 void SimulatedDesktop::typeText(const QString &text)

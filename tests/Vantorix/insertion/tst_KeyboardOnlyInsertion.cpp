@@ -285,44 +285,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("longText");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("keys");
+        // The keys the window in front (pid 200) gets: its paste key, then
+        // the take typed when the paste was not confirmed; or the take typed.
+        const QStringList pasted{"ctrl+v@200"};
+        const QStringList pastedThenTyped{"ctrl+v@200", "type: Meet them.@200"};
+        const QStringList typed{"type: Meet them.@200"};
         QTest::newRow("asks for the text") << "wish"
-                                           << "text" << false << "cmd_v_requested" << QStringList{"ctrl+v@200"};
-        QTest::newRow("asks for the formats, then the text")
-            << "wish"
-            << "targets+text" << false << "cmd_v_requested" << QStringList{"ctrl+v@200"};
-        QTest::newRow("asks for the formats only")
-            << "wish"
-            << "targets" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
-        QTest::newRow("a clipboard manager asks")
-            << "wish"
-            << "manager" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+                                           << "text" << false << "cmd_v_requested" << pasted;
+        QTest::newRow("asks for the formats, then the text") << "wish"
+                                                             << "targets+text" << false << "cmd_v_requested" << pasted;
+        QTest::newRow("asks for the formats only") << "wish"
+                                                   << "targets" << false << "typed_keys" << pastedThenTyped;
+        QTest::newRow("a clipboard manager asks") << "wish"
+                                                  << "manager" << false << "typed_keys" << pastedThenTyped;
         // It pastes what the manager offers: nothing is typed after it.
         QTest::newRow("a clipboard manager takes the clipboard over")
             << "wish"
-            << "takeover" << false << "cmd_v_focused_unverified" << QStringList{"ctrl+v@200"};
+            << "takeover" << false << "cmd_v_focused_unverified" << pasted;
         QTest::newRow("nobody asks") << "wish"
-                                     << "none" << false << "typed_keys"
-                                     << QStringList{"ctrl+v@200", "type: Meet them.@200"};
-        QTest::newRow("asks only after the wait")
-            << "wish"
-            << "late" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+                                     << "none" << false << "typed_keys" << pastedThenTyped;
+        QTest::newRow("asks only after the wait") << "wish"
+                                                  << "late" << false << "typed_keys" << pastedThenTyped;
         QTest::newRow("a long text, asked for") << "wish"
-                                                << "text" << true << "cmd_v_requested" << QStringList{"ctrl+v@200"};
-        QTest::newRow("a long text, nobody asks")
-            << "wish"
-            << "none" << true << "cmd_v_focused_unconfirmed" << QStringList{"ctrl+v@200"};
-        QTest::newRow("a terminal by its class")
-            << "xterm"
-            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
-        QTest::newRow("an editor whose Ctrl+V is no paste")
-            << "emacs"
-            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+                                                << "text" << true << "cmd_v_requested" << pasted;
+        QTest::newRow("a long text, nobody asks") << "wish"
+                                                  << "none" << true << "cmd_v_focused_unconfirmed" << pasted;
+        QTest::newRow("a terminal by its class") << "xterm"
+                                                 << "text" << false << "typed_keys" << typed;
+        QTest::newRow("an editor whose Ctrl+V is no paste") << "emacs"
+                                                            << "text" << false << "typed_keys" << typed;
         QTest::newRow("a vi-like editor") << "gvim"
-                                          << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+                                          << "text" << false << "typed_keys" << typed;
         // Started with a class of the user's choice: known by its program.
-        QTest::newRow("a terminal under another class")
-            << "notes-xterm"
-            << "text" << false << "typed_keys" << QStringList{"type: Meet them.@200"};
+        QTest::newRow("a terminal under another class") << "notes-xterm"
+                                                        << "text" << false << "typed_keys" << typed;
     }
     void pasteConfirmedByTheWindowsRequest()
     {

@@ -4,6 +4,32 @@
 
 #include "TrayRig.h"
 
+namespace {
+
+// The tray signed in past the onboarding over the simulated desktop, with
+// "Notes" in front and `field` focused in it: the field's id, or 0 when the
+// tray did not start.
+int startWithFieldInFront(RunningTray &app, bool trusted, SimulatedDesktop::Field field)
+{
+    constexpr qint64 kNotes = 4321;
+    app.signedIn = true;
+    app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
+    SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
+    app.desktop = &desktop;
+    if (!app.start())
+        return 0;
+    desktop.reset();
+    desktop.trusted = trusted;
+    desktop.applications().launch({kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+    desktop.applications().setFrontmost(kNotes);
+    field.pid = kNotes;
+    const int fieldId = desktop.addField(field);
+    desktop.focusField(fieldId);
+    return fieldId;
+}
+
+} // namespace
+
 class TrayPagesTest : public QObject {
     Q_OBJECT
 
@@ -30,24 +56,15 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
         QFETCH(bool, password);
         QFETCH(QString, prefill);
-        RunningTray app;
-        app.signedIn = true;
-        app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
-        app.desktop = &desktop;
-        QVERIFY(app.start());
-        desktop.reset();
-        desktop.trusted = trusted;
-        desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
-        desktop.applications().setFrontmost(4321);
         SimulatedDesktop::Field field;
-        field.pid = 4321;
         field.secure = password;
         field.role = password ? QStringLiteral("password text") : QStringLiteral("text");
         field.value = QStringLiteral("keep  two   words \n here");
         field.selection = TextRange{5, 14};
-        const int fieldId = desktop.addField(field);
-        desktop.focusField(fieldId);
+        RunningTray app;
+        const int fieldId = startWithFieldInFront(app, trusted, field);
+        QVERIFY2(fieldId > 0, "the tray did not start");
+        SimulatedDesktop &desktop = *app.desktop;
 
         // The window opens on the dictionary page, its new word's form holding the selection.
         wiring::DictationShell &d = app.pipeline();
@@ -77,23 +94,14 @@ private Q_SLOTS:
     // afresh with the new selection in its form, the word typed before gone.
     void dictionaryRequestWhileShownRefillsTheForm()
     {
-        RunningTray app;
-        app.signedIn = true;
-        app.beforeLaunch = [&app] { app.services.defaults().setBool("has_completed_onboarding", true); };
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
-        app.desktop = &desktop;
-        QVERIFY(app.start());
-        desktop.reset();
-        desktop.trusted = true;
-        desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
-        desktop.applications().setFrontmost(4321);
         SimulatedDesktop::Field field;
-        field.pid = 4321;
         field.role = QStringLiteral("text");
         field.value = QStringLiteral("Ondrej met Quillfeather");
         field.selection = TextRange{0, 6};
-        const int fieldId = desktop.addField(field);
-        desktop.focusField(fieldId);
+        RunningTray app;
+        const int fieldId = startWithFieldInFront(app, true, field);
+        QVERIFY2(fieldId > 0, "the tray did not start");
+        SimulatedDesktop &desktop = *app.desktop;
 
         wiring::DictationShell &d = app.pipeline();
         app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);

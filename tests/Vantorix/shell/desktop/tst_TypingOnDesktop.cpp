@@ -25,12 +25,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int kTypingStepMs = 30000;
 
 const QStringList kTypedTakes{QStringLiteral("the quick brown fox jumped"), QStringLiteral("over the lazy dog"),
                               QStringLiteral("and then it went home")};
+// How the program tells each take's insertion in its log.
+const QString kOutcome = QStringLiteral("[DictationPasteController] method=");
+
 const QStringList kAccentedTakes{QStringLiteral("Café crème, Zoë, naïve résumé, 5 €."), QStringLiteral("Viele Grüße."),
                                  QStringLiteral("Привет.")};
 
@@ -65,6 +70,70 @@ QStringList speakTakes(const QTemporaryDir &dir)
     return desktop::speakSentences(dir, kTypedTakes);
 }
 
+// The program started and ready for dictation; why not, when it is not.
+QString startReady(desktop::App &app)
+{
+    if (!app.start())
+        return QStringLiteral("the program did not start\n") + app.log();
+    if (!app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs))
+        return QStringLiteral("waited for the program to be initialized\n") + app.log();
+    return {};
+}
+
+// Dictates `takes` in turn (each spoken by its sample, the stand-in answering
+// with the take) and waits after each for `landed` to read `before` and the
+// takes so far, one space apart; why not, when it does not.
+QString dictateTakes(desktop::App &app, const QStringList &samples, const QStringList &takes, const QString &before,
+                     const std::function<QString()> &landed)
+{
+    xtest::Keyboard keys;
+    if (!keys.isValid())
+        return QStringLiteral("no keyboard through XTest");
+    for (int i = 0; i < takes.size(); ++i) {
+        app.service().state().scriptTranscription(takes[i]);
+        if (!desktop::dictateOnce(app, keys, samples[i]))
+            return QStringLiteral("take %1 was not dictated\n%2").arg(i + 1).arg(app.log());
+        const QString expected = before + takes.mid(0, i + 1).join(QLatin1Char(' '));
+        QString text;
+        if (!QTest::qWaitFor([&] { return (text = landed()) == expected; }, kTypingStepMs))
+            return QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(text, expected, app.log());
+    }
+    return {};
+}
+
+// The program's log once it tells `count` insertion outcomes (or when it
+// gave up waiting).
+QString logOfOutcomes(desktop::App &app, int count)
+{
+    QString log;
+    QTest::qWaitFor([&] { return (log = app.log()).count(kOutcome) >= count; }, kTypingStepMs);
+    return log;
+}
+
+// An xterm, started with `options`, whose shell keeps exactly the bytes that
+// arrive in `out`, without echo or line editing.
+void startCatTerminal(QProcess &xterm, const QStringList &options, const QString &out)
+{
+    xterm.start(QStringLiteral("xterm"),
+                options
+                    + QStringList{QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("stty -icanon -echo; cat > '%1'").arg(out)});
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 } // namespace
 
 class TypingOnDesktop : public QObject {
@@ -81,28 +150,18 @@ private Q_SLOTS:
         QCOMPARE(samples.size(), kTypedTakes.size());
 
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
-                 qPrintable(app.log()));
+        const QString started = startReady(app);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
 
         testsupport::FieldHelperProcess tk;
         QVERIFY2(startTkText(tk), qPrintable(desktop::describeActiveWindow()));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        for (int i = 0; i < kTypedTakes.size(); ++i) {
-            app.service().state().scriptTranscription(kTypedTakes[i]);
-            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
-            const QString expected = kTypedTakes.mid(0, i + 1).join(QLatin1Char(' '));
-            QString landed;
-            QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == expected; }, kTypingStepMs),
-                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
-        }
+        const QString dictated = dictateTakes(app, samples, kTypedTakes, QString(), [&] { return tk.value("text"); });
+        QVERIFY2(dictated.isEmpty(), qPrintable(dictated));
         // Pasted, and confirmed by the window's own request for the text
         // (told once the request was seen, just after the text landed).
-        const QString outcome = QStringLiteral("[DictationPasteController] method=");
-        QString log;
-        QVERIFY2(QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kTypedTakes.size(); }, kTypingStepMs),
+        const QString log = logOfOutcomes(app, kTypedTakes.size());
+        QVERIFY2(log.count(kOutcome) >= kTypedTakes.size(),
                  qPrintable(QStringLiteral("waited for three outcomes\n") + log));
         QVERIFY2(log.count(QStringLiteral("method=cmd_v_requested ")) == kTypedTakes.size(), qPrintable(log));
         app.stop();
@@ -132,9 +191,8 @@ private Q_SLOTS:
         QCOMPARE(samples.size(), kAccentedTakes.size());
 
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
-                 qPrintable(app.log()));
+        const QString started = startReady(app);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
 
         testsupport::FieldHelperProcess tk;
         QVERIFY2(startTkText(tk, pasteKey ? QStringList() : QStringList{QStringLiteral("--no-paste")}),
@@ -144,24 +202,15 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return tk.value("text") == QLatin1String("Start."); }, kTypingStepMs),
                  qPrintable(tk.value("text")));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        for (int i = 0; i < kAccentedTakes.size(); ++i) {
-            app.service().state().scriptTranscription(kAccentedTakes[i]);
-            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
-            const QString expected = QStringLiteral("Start. ") + kAccentedTakes.mid(0, i + 1).join(QLatin1Char(' '));
-            QString landed;
-            QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == expected; }, kTypingStepMs),
-                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
-        }
+        const QString dictated = dictateTakes(app, samples, kAccentedTakes, QStringLiteral("Start. "),
+                                              [&] { return tk.value("text"); });
+        QVERIFY2(dictated.isEmpty(), qPrintable(dictated));
         // Each take by one path, told once; never left on the clipboard.
-        const QString outcome = QStringLiteral("[DictationPasteController] method=");
-        QString log;
-        QVERIFY2(
-            QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kAccentedTakes.size(); }, kTypingStepMs),
-            qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        const QString log = logOfOutcomes(app, kAccentedTakes.size());
+        QVERIFY2(log.count(kOutcome) >= kAccentedTakes.size(),
+                 qPrintable(QStringLiteral("waited for three outcomes\n") + log));
         QVERIFY2(log.count(QStringLiteral("method=%1 ").arg(method)) == kAccentedTakes.size(), qPrintable(log));
-        QVERIFY2(log.count(outcome) == kAccentedTakes.size(), qPrintable(log));
+        QVERIFY2(log.count(kOutcome) == kAccentedTakes.size(), qPrintable(log));
         // Nothing more lands afterwards (a late paste of a typed take).
         QTest::qWait(1000);
         QCOMPARE(tk.value("text"), QStringLiteral("Start. ") + kAccentedTakes.join(QLatin1Char(' ')));
@@ -181,49 +230,28 @@ private Q_SLOTS:
         const QString out = dir.filePath(QStringLiteral("typed"));
 
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
-                 qPrintable(app.log()));
+        const QString started = startReady(app);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
 
         // The program in it keeps exactly the bytes that arrive.
         QProcess xterm;
-        xterm.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-class"), QStringLiteral("Notes"), QStringLiteral("-e"), QStringLiteral("sh"),
-                     QStringLiteral("-c"), QStringLiteral("stty -icanon -echo; cat > '%1'").arg(out)});
+        startCatTerminal(xterm, {QStringLiteral("-class"), QStringLiteral("Notes")}, out);
         QVERIFY(xterm.waitForStarted(5000));
-        const auto stop = qScopeGuard([&] {
-            if (xterm.state() != QProcess::NotRunning) {
-                xterm.kill();
-                xterm.waitForFinished(2000);
-            }
-        });
+        const auto stop = qScopeGuard([&] { stopProcess(xterm); });
         QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == xterm.processId(); }, kTypingStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         QVERIFY2(desktop::describeActiveWindow().contains(QLatin1String("\"Notes\"")),
                  qPrintable(desktop::describeActiveWindow()));
-        auto typed = [&out] {
-            QFile f(out);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
         desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", "Start."});
-        QVERIFY2(QTest::qWaitFor([&] { return typed() == QLatin1String("Start."); }, kTypingStepMs),
-                 qPrintable(typed()));
+        QVERIFY2(QTest::qWaitFor([&] { return fileText(out) == QLatin1String("Start."); }, kTypingStepMs),
+                 qPrintable(fileText(out)));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        for (int i = 0; i < kAccentedTakes.size(); ++i) {
-            app.service().state().scriptTranscription(kAccentedTakes[i]);
-            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
-            const QString expected = QStringLiteral("Start. ") + kAccentedTakes.mid(0, i + 1).join(QLatin1Char(' '));
-            QString landed;
-            QVERIFY2(QTest::qWaitFor([&] { return (landed = typed()) == expected; }, kTypingStepMs),
-                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
-        }
-        const QString outcome = QStringLiteral("[DictationPasteController] method=");
-        QString log;
-        QVERIFY2(
-            QTest::qWaitFor([&] { return (log = app.log()).count(outcome) >= kAccentedTakes.size(); }, kTypingStepMs),
-            qPrintable(QStringLiteral("waited for three outcomes\n") + log));
+        const QString dictated = dictateTakes(app, samples, kAccentedTakes, QStringLiteral("Start. "),
+                                              [&] { return fileText(out); });
+        QVERIFY2(dictated.isEmpty(), qPrintable(dictated));
+        const QString log = logOfOutcomes(app, kAccentedTakes.size());
+        QVERIFY2(log.count(kOutcome) >= kAccentedTakes.size(),
+                 qPrintable(QStringLiteral("waited for three outcomes\n") + log));
         QVERIFY2(log.count(QStringLiteral("method=typed_keys ")) == kAccentedTakes.size(), qPrintable(log));
         app.stop();
     }
@@ -238,40 +266,20 @@ private Q_SLOTS:
         const QString out = dir.filePath(QStringLiteral("typed"));
 
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kTypingStepMs),
-                 qPrintable(app.log()));
+        const QString started = startReady(app);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
 
         // The terminal as it comes: no key bindings added. The shell keeps
         // exactly the bytes that arrive, without echo or line editing.
         QProcess xterm;
-        xterm.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("stty -icanon -echo; cat > '%1'").arg(out)});
+        startCatTerminal(xterm, {}, out);
         QVERIFY(xterm.waitForStarted(5000));
-        const auto stop = qScopeGuard([&] {
-            if (xterm.state() != QProcess::NotRunning) {
-                xterm.kill();
-                xterm.waitForFinished(2000);
-            }
-        });
+        const auto stop = qScopeGuard([&] { stopProcess(xterm); });
         QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == xterm.processId(); }, kTypingStepMs),
                  qPrintable(desktop::describeActiveWindow()));
-        auto typed = [&out] {
-            QFile f(out);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        for (int i = 0; i < kTypedTakes.size(); ++i) {
-            app.service().state().scriptTranscription(kTypedTakes[i]);
-            QVERIFY2(desktop::dictateOnce(app, keys, samples[i]), qPrintable(app.log()));
-            const QString expected = kTypedTakes.mid(0, i + 1).join(QLatin1Char(' '));
-            QString landed;
-            QVERIFY2(QTest::qWaitFor([&] { return (landed = typed()) == expected; }, kTypingStepMs),
-                     qPrintable(QStringLiteral("landed \"%1\", expected \"%2\"\n%3").arg(landed, expected, app.log())));
-        }
+        const QString dictated = dictateTakes(app, samples, kTypedTakes, QString(), [&] { return fileText(out); });
+        QVERIFY2(dictated.isEmpty(), qPrintable(dictated));
         app.stop();
     }
 };
