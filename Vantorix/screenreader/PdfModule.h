@@ -11,7 +11,7 @@
 // The module exports plain functions: the pages' texts of a file, and, for the
 // reader's page (views/), a widget that shows a file's pages.
 
-#include "platform/desktop/linux/ModuleLoader.h"
+#include "platform/linux/ModuleLoader.h"
 
 #include <QStringList>
 

@@ -7,31 +7,25 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const QString kAddressBookModuleName = QStringLiteral("vantorix_address_book.so");
 constexpr int kAddressBookBusTimeoutMs = 3000;
-
-QString addressBookModuleRefusal(const QString &file)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return QStringLiteral("%1: cannot be read").arg(file);
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return QStringLiteral("%1: refused, another user owns it").arg(file);
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("%1: refused, other users can write it").arg(file);
-    return {};
-}
 } // namespace
 
-LinuxContactsProvider::LinuxContactsProvider(QStringList moduleFiles) : m_files(std::move(moduleFiles)) {}
+LinuxContactsProvider::LinuxContactsProvider(QStringList moduleFiles)
+    : m_module(std::move(moduleFiles), QStringLiteral("[LinuxContactsProvider]"),
+               QStringLiteral("the address book is not available:"),
+               [this](QLibrary &library, const QString &file) -> QString {
+                   const auto factory = reinterpret_cast<Factory>(library.resolve(kFactorySymbol));
+                   if (!factory)
+                       return QStringLiteral("%1: no %2 in it").arg(file, QLatin1String(kFactorySymbol));
+                   m_book.reset(factory());
+                   return m_book ? QString() : QStringLiteral("%1: made no address book").arg(file);
+               })
+{}
 
 // The module stays loaded for the rest of the run (its code may be on a stack).
 LinuxContactsProvider::~LinuxContactsProvider() = default;
@@ -100,38 +94,8 @@ void LinuxContactsProvider::requestAccess(AccessCompletion completion)
 
 ContactsProvider *LinuxContactsProvider::loaded()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_tried)
-        return m_book.get();
-    m_tried = true;
-    QStringList reasons;
-    for (const QString &file : m_files) {
-        if (!QFileInfo::exists(file)) {
-            reasons << QStringLiteral("%1: no such file").arg(file);
-            continue;
-        }
-        if (const QString refused = addressBookModuleRefusal(file); !refused.isEmpty()) {
-            reasons << refused;
-            continue;
-        }
-        QLibrary library(file);
-        if (!library.load()) {
-            reasons << library.errorString();
-            continue;
-        }
-        const auto factory = reinterpret_cast<Factory>(library.resolve(kFactorySymbol));
-        if (!factory) {
-            reasons << QStringLiteral("%1: no %2 in it").arg(file, QLatin1String(kFactorySymbol));
-            continue;
-        }
-        m_book.reset(factory());
-        if (m_book)
-            return m_book.get();
-        reasons << QStringLiteral("%1: made no address book").arg(file);
-    }
-    m_loadError = reasons.isEmpty() ? QStringLiteral("no module file given") : reasons.join(QStringLiteral("; "));
-    qCWarning(lcPlatform).noquote() << "[LinuxContactsProvider] the address book is not available:" << m_loadError;
-    return nullptr;
+    // The module's check makes the book when it loads.
+    return m_module.library() ? m_book.get() : nullptr;
 }
 
 ContactsProvider::FetchResult LinuxContactsProvider::fetchContacts()

@@ -13,6 +13,7 @@
 // own consent is contacts/ContactsAccess, over this.
 
 #include "platform/ContactsProvider.h"
+#include "platform/linux/ModuleLoader.h"
 
 #include <QStringList>
 #include <memory>
@@ -40,10 +41,8 @@ public:
 private:
     ContactsProvider *loaded();
 
-    const QStringList m_files;
     mutable std::mutex m_mutex;
     mutable std::optional<bool> m_available;
-    bool m_tried = false;
-    QString m_loadError;
     std::unique_ptr<ContactsProvider> m_book;
+    ModuleLoader m_module;
 };

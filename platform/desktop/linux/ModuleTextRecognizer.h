@@ -11,7 +11,7 @@
 // recogniser the caller owns. Calls are serialised; the first one loads.
 
 #include "platform/desktop/TextRecognizer.h"
-#include "platform/desktop/linux/ModuleLoader.h"
+#include "platform/linux/ModuleLoader.h"
 
 #include <QStringList>
 #include <memory>

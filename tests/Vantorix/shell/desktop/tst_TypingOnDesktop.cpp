@@ -106,7 +106,8 @@ QString dictateTakes(desktop::App &app, const QStringList &samples, const QStrin
 QString logOfOutcomes(desktop::App &app, int count)
 {
     QString log;
-    QTest::qWaitFor([&] { return (log = app.log()).count(kOutcome) >= count; }, kTypingStepMs);
+    // What came is checked by the caller, against the outcomes it expects.
+    (void)QTest::qWaitFor([&] { return (log = app.log()).count(kOutcome) >= count; }, kTypingStepMs);
     return log;
 }
 

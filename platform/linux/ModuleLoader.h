@@ -1,11 +1,12 @@
 #pragma once
-// A module that ships beside the program (text recognition, PDF), loaded at
-// its first use: each of the given files is tried in turn, and one is taken
-// only when it is there, belongs to the user or the system, cannot be changed
-// by other users, loads, and passes the owner's own check (its entry function
-// is in it, say). The module stays loaded for the rest of the run (its code
-// may still be on a stack). One that cannot be loaded says why once in the
-// log, under the owner's tag and words, and error() keeps the reason.
+// A module that ships beside the program (text recognition, PDF, the address
+// book), loaded at its first use: each of the given files is tried in turn,
+// and one is taken only when it is there, belongs to the user or the system,
+// cannot be changed by other users, loads, and passes the owner's own check
+// (its entry function is in it, say). The module stays loaded for the rest of
+// the run (its code may still be on a stack). One that cannot be loaded says
+// why once in the log, under the owner's tag and words, and error() keeps the
+// reason.
 
 #include <QLibrary>
 #include <QString>

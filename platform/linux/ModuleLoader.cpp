@@ -1,4 +1,4 @@
-#include "platform/desktop/linux/ModuleLoader.h"
+#include "platform/linux/ModuleLoader.h"
 
 #include "platform/PlatformLogging.h"
 
