@@ -323,6 +323,10 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // The paste key was pressed and nobody asked for the text: nothing was
     // pasted, and the text stays on the clipboard.
     if (asked == AskedPaste::NotAsked) {
+        // Nothing was typed, so the window's paste (late, or the user's own
+        // Ctrl+V the notice asks for) must find the text.
+        if (m_s.pasteRequests)
+            m_s.pasteRequests->refuseText(now->pid, now->window, 0);
         verboseLog(QStringLiteral("[DictationPasteController] %1: nothing asked for the text after Ctrl+V; %2 chars "
                                   "left on the clipboard")
                        .arg(front->name)

@@ -46,6 +46,7 @@ public:
     // client of that window are answered with nothing: a paste key that
     // application takes late finds no text, once its text was typed in
     // instead. What it asks about the formats on offer is still answered.
+    // A time of 0 or less lifts the refusal.
     virtual void refuseText(qint64 pid, quint64 window, qint64 forMs) = 0;
 };
 

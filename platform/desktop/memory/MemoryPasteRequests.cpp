@@ -31,8 +31,10 @@ void MemoryPasteRequests::refuseText(qint64 pid, quint64 window, qint64 inMs)
     Q_UNUSED(window);
     const qint64 untilMs = m_clock.monotonicMs() + inMs;
     refusals << QStringLiteral("%1@%2").arg(pid).arg(inMs);
-    if (inMs <= 0)
+    if (inMs <= 0) {
+        m_desktop.textRefusedUntilMs.remove(pid);
         return;
+    }
     m_desktop.textRefusedUntilMs.insert(pid, untilMs);
     if (Scheduler *scheduler = m_desktop.scheduler())
         scheduler->schedule(inMs, nullptr, [desktop = &m_desktop, pid, untilMs] {

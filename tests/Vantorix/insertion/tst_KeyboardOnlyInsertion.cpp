@@ -310,6 +310,10 @@ private Q_SLOTS:
                                                 << "text" << true << "cmd_v_requested" << pasted;
         QTest::newRow("a long text, nobody asks") << "wish"
                                                   << "none" << true << "cmd_v_focused_unconfirmed" << pasted;
+        // Nothing typed: its late paste is not refused, and lands.
+        QTest::newRow("a long text, asked for only after the wait")
+            << "wish"
+            << "late" << true << "cmd_v_focused_unconfirmed" << pasted;
         QTest::newRow("a terminal by its class") << "xterm"
                                                  << "text" << false << "typed_keys" << typed;
         QTest::newRow("an editor whose Ctrl+V is no paste") << "emacs"
@@ -384,9 +388,8 @@ private Q_SLOTS:
         // Landed once, spaced after what the user typed; or, when nothing
         // landed, the field is as it was and the text is on the clipboard.
         const QString spaced = QLatin1Char(' ') + take;
-        QCOMPARE(rig.value(field),
-                 method.endsWith(QLatin1String("_unconfirmed")) ? QStringLiteral("Start.")
-                                                                : QStringLiteral("Start.") + spaced);
+        const bool landed = !method.endsWith(QLatin1String("_unconfirmed")) || asks == QLatin1String("late");
+        QCOMPARE(rig.value(field), landed ? QStringLiteral("Start.") + spaced : QStringLiteral("Start."));
         QCOMPARE(rig.desktop.clipboardText(), std::optional<QString>(spaced));
         // A paste key nobody answered: the window's text requests were
         // refused while the keys were typed.
