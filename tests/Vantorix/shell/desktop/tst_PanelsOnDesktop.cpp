@@ -127,15 +127,20 @@ private Q_SLOTS:
 
         // The preview of the copied text's row, with the pointer resting on it.
         const QString panel = desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).first();
+        // Read from the screen until the rows are drawn (a busy machine paints
+        // the panel's rows a while after its window shows).
         std::optional<QPoint> row;
         QString lines;
-        for (int attempt = 0; attempt < 3 && !row; ++attempt) {
-            const QList<std::pair<QString, QRect>> shown = desktop::linesShownIn(panel);
-            lines = desktop::joined(shown);
-            for (const auto &[line, where] : shown)
-                if (line.contains(QStringLiteral("pears"), Qt::CaseInsensitive))
-                    row = where.center();
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                const QList<std::pair<QString, QRect>> shown = desktop::linesShownIn(panel);
+                lines = desktop::joined(shown);
+                for (const auto &[line, where] : shown)
+                    if (line.contains(QStringLiteral("pears"), Qt::CaseInsensitive))
+                        row = where.center();
+                return row.has_value();
+            },
+            kPanelStepMs);
         QVERIFY2(row, qPrintable(QStringLiteral("no row of the copied text in the panel, which reads: ") + lines));
         const QStringList before = desktop::visibleWindowsOf(app.pid());
         // The pointer comes onto the row as a hand moves it, in steps.
