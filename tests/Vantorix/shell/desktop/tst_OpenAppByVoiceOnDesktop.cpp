@@ -22,12 +22,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +103,13 @@ private Q_SLOTS:
         QVERIFY(writeExecutable(applications + QStringLiteral("/vantorix-test-calculator.desktop"),
                                 "[Desktop Entry]\nType=Application\nName=Calculator\nExec=" + QFile::encodeName(program)
                                     + "\nTerminal=false\n"));
+
+        // The server's loopback port is a fixed one, so the suites that run side by side on one
+        // machine (two CI runs) take turns here: the lock is held until this run's server has ended.
+        QLockFile portTurn(QStringLiteral("/tmp/vantorix-tests-browser-server-port-%1.lock").arg(::getuid()));
+        portTurn.setStaleLockTime(0);
+        QVERIFY2(portTurn.tryLock(3 * kOpenStepMs),
+                 "another run's test of the browser-automation server still held its port after 90 s");
 
         desktop::App app;
         app.socket().transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
