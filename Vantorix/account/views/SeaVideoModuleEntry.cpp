@@ -8,7 +8,7 @@
 // A widget that shows `player`'s pictures, filling its area (cropped to keep
 // their shape); the parent owns it.
 extern "C" __attribute__((visibility("default"))) QWidget *vantorix_sea_video_make(QWidget *parent,
-                                                                                    QMediaPlayer *player)
+                                                                                   QMediaPlayer *player)
 {
     auto *video = new QVideoWidget(parent);
     video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
