@@ -31,6 +31,7 @@ struct SpeechBackends {
     std::function<std::unique_ptr<Denoiser>()> makeDenoiser;
     std::function<std::unique_ptr<VoiceActivityDetector>(int hopSize, float threshold)> makeVoiceDetector;
 
-    // The engines of webrtc-audio-processing.
+    // The engines of webrtc-audio-processing, in the target voxgauge_webrtc
+    // (the program reaches them through the module audio/SpeechEngineModule opens).
     static SpeechBackends webrtc();
 };

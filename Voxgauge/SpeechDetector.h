@@ -29,8 +29,7 @@ public:
     };
 
     // Null when the denoiser or the voice detector cannot be set up.
-    static std::unique_ptr<SpeechDetector> create(float low, float high,
-                                                  SpeechBackends backends = SpeechBackends::webrtc());
+    static std::unique_ptr<SpeechDetector> create(float low, float high, SpeechBackends backends);
     ~SpeechDetector();
 
     // Back to the initial state before a take. Returns false when an engine

@@ -24,7 +24,7 @@
 #include "platform/audio/linux/LinuxAudioInput.h"
 #include "platform/audio/linux/WavFileAudioInput.h"
 #include "platform/speech/SpeechSynth.h"
-#include "platform/speech/linux/QtSpeechSynth.h"
+#include "platform/speech/linux/ModuleSpeechSynth.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,7 +48,7 @@ std::unique_ptr<SpeechSynth> systemVoice(bool headless)
 {
     if (headless)
         return nullptr;
-    return std::make_unique<QtSpeechSynth>();
+    return std::make_unique<ModuleSpeechSynth>();
 }
 
 // The platform's services: the Linux ones, or a headless run's (settings and

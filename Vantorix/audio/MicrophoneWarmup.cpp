@@ -2,6 +2,9 @@
 
 #include "foundation/FileLog.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace microphone {
 
 MicrophoneAuthorization currentAuthorization()
@@ -46,5 +49,13 @@ bool MicrophoneWarmup::prewarm(AudioInput &input, MicrophoneAuthorization author
     (void)input.currentFormat(); // loads the device list and format; opens nothing
     m_prewarmed = true;
     verboseLog(QStringLiteral("[MicrophoneWarmup] ✅ Audio input prewarmed (mic still OFF, no source held)"));
+    if (!m_enginesRequested && QCoreApplication::instance()) {
+        m_enginesRequested = true;
+        // After the launch has settled, off the main thread: the module's
+        // loading holds the dynamic loader's lock that the launch's own
+        // plug-ins wait for.
+        QTimer::singleShot(kEnginesDelayMs, QCoreApplication::instance(),
+                           [engines = m_engines]() mutable { engines.preload(); });
+    }
     return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The microphone's status line and the audio stack's warm-up before the first
 // take. The warm-up reads the input's format once, never opens the microphone
-// and holds nothing afterwards. Main thread.
+// and holds nothing afterwards; a few seconds later the speech detector's
+// engines module is opened on a pool thread, so the first take finds it
+// loaded. Main thread.
+
+#include "audio/SpeechEngineModule.h"
 
 #include "platform/audio/AudioInput.h"
 
@@ -26,4 +30,7 @@ public:
 
 private:
     bool m_prewarmed = false;
+    static constexpr int kEnginesDelayMs = 2000;
+    bool m_enginesRequested = false;
+    SpeechEngineModule m_engines;
 };

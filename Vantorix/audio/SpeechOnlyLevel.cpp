@@ -1,13 +1,35 @@
 #include "audio/SpeechOnlyLevel.h"
 
 #include "audio/AudioSettings.h"
+#include "audio/SpeechEngineModule.h"
 
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
-SpeechOnlyLevel::SpeechOnlyLevel(const UserDefaults &settings, DetectorFactory makeDetector) : m_settings(settings)
+SpeechOnlyLevel::SpeechOnlyLevel(const UserDefaults &settings)
+    : SpeechOnlyLevel(settings, SpeechEngineModule::defaultModuleFiles())
+{}
+
+SpeechOnlyLevel::SpeechOnlyLevel(const UserDefaults &settings, QStringList engineFiles) : m_settings(settings)
 {
-    m_detector = makeDetector ? makeDetector() : SpeechDetector::create(0.5f, 0.85f);
+    SpeechEngineModule engines(std::move(engineFiles));
+    m_detector = SpeechDetector::create(0.5f, 0.85f, engines.backends());
+    if (!m_detector)
+        m_unavailable =
+            QStringLiteral("The level bars follow every sound, not only speech: %1")
+                .arg(engines.error().isEmpty()
+                         ? QStringLiteral("the speech detector's engines could not be set up")
+                         : QStringLiteral("the speech detector could not be loaded (%1)").arg(engines.error()));
+    if (!m_unavailable.isEmpty())
+        verboseLog(QStringLiteral("[SpeechOnlyLevel] %1").arg(m_unavailable));
+}
+
+SpeechOnlyLevel::SpeechOnlyLevel(const UserDefaults &settings, const DetectorFactory &makeDetector)
+    : m_settings(settings), m_detector(makeDetector ? makeDetector() : nullptr)
+{
+    if (!m_detector)
+        m_unavailable = QStringLiteral("The level bars follow every sound, not only speech: the speech detector's "
+                                       "engines could not be set up");
 }
 
 void SpeechOnlyLevel::beginTake()

@@ -11,6 +11,7 @@
 #include "Voxgauge/SpeechDetector.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,9 +22,13 @@ class SpeechOnlyLevel {
 public:
     using DetectorFactory = std::function<std::unique_ptr<SpeechDetector>()>;
 
-    // Default: the detector over the webrtc engines (low 0.5, high 0.85).
+    // Default: the detector (low 0.5, high 0.85) over the webrtc engines of
+    // the module beside the program (audio/SpeechEngineModule).
     // `settings` holds the switch (audiosettings::kSpeechOnlyBars), read at each take.
-    explicit SpeechOnlyLevel(const UserDefaults &settings, DetectorFactory makeDetector = {});
+    explicit SpeechOnlyLevel(const UserDefaults &settings);
+    // The same detector over the engines of the module at `engineFiles`.
+    SpeechOnlyLevel(const UserDefaults &settings, QStringList engineFiles);
+    SpeechOnlyLevel(const UserDefaults &settings, const DetectorFactory &makeDetector);
 
     void beginTake();
     // Nothing when the speech-only level is off for this take.
@@ -31,6 +36,8 @@ public:
 
     bool isActive() const { return m_active; }
     bool hasDetector() const { return m_detector != nullptr; }
+    // What the user loses without a detector, and why; empty while there is one.
+    QString unavailableReason() const { return m_unavailable; }
     float level() const { return m_level; }
     int buffers() const { return m_buffers; }
     int speechBuffers() const { return m_speechBuffers; }
@@ -39,6 +46,7 @@ public:
 private:
     const UserDefaults &m_settings;
     std::unique_ptr<SpeechDetector> m_detector;
+    QString m_unavailable;
     AdaptiveLevelMeter m_meter;
     bool m_active = false;
     float m_level = 0;

@@ -7,9 +7,40 @@
 
 #include <enchant.h>
 
+#include <dlfcn.h>
+
+#define VANTORIX_ENCHANT_FUNCTIONS(X)                                                                                  \
+    X(enchant_broker_init)                                                                                             \
+    X(enchant_broker_free)                                                                                             \
+    X(enchant_broker_dict_exists)                                                                                      \
+    X(enchant_broker_request_dict)                                                                                     \
+    X(enchant_broker_free_dict)                                                                                        \
+    X(enchant_dict_check)
+
 struct EnchantSpellChecker::Enchant {
+#define VANTORIX_ENCHANT_MEMBER(name) decltype(&::name) name = nullptr;
+    VANTORIX_ENCHANT_FUNCTIONS(VANTORIX_ENCHANT_MEMBER)
+#undef VANTORIX_ENCHANT_MEMBER
     EnchantBroker *broker = nullptr;
     EnchantDict *dict = nullptr;
+
+    // Why the library's functions are missing; empty when all were found. The
+    // library stays loaded for the rest of the run.
+    QString open(const QByteArray &library)
+    {
+        void *handle = ::dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return QString::fromLocal8Bit(::dlerror());
+        bool all = true;
+#define VANTORIX_ENCHANT_RESOLVE(name)                                                                                 \
+    name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                                \
+    all = all && name;
+        VANTORIX_ENCHANT_FUNCTIONS(VANTORIX_ENCHANT_RESOLVE)
+#undef VANTORIX_ENCHANT_RESOLVE
+        return all ? QString()
+                   : QStringLiteral("%1 lacks a function this program needs").arg(QString::fromLocal8Bit(library));
+    }
+
     ~Enchant()
     {
         if (dict)
@@ -19,9 +50,20 @@ struct EnchantSpellChecker::Enchant {
     }
 };
 
-EnchantSpellChecker::EnchantSpellChecker(const QString &languageTag) : m_enchant(std::make_unique<Enchant>())
+EnchantSpellChecker::EnchantSpellChecker(const QString &languageTag)
+    : EnchantSpellChecker(languageTag, QByteArrayLiteral(VANTORIX_ENCHANT_SONAME))
+{}
+
+EnchantSpellChecker::EnchantSpellChecker(const QString &languageTag, const QByteArray &library)
+    : m_enchant(std::make_unique<Enchant>())
 {
-    m_enchant->broker = enchant_broker_init();
+    if (const QString why = m_enchant->open(library); !why.isEmpty()) {
+        m_enchant = std::make_unique<Enchant>(); // none of its functions
+        m_error = QStringLiteral("Spelling is not checked: the spelling library could not be loaded (%1)").arg(why);
+        qCWarning(lcPlatform).noquote() << "[EnchantSpellChecker]" << m_error;
+        return;
+    }
+    m_enchant->broker = m_enchant->enchant_broker_init();
     if (!m_enchant->broker)
         return;
     QStringList tags;
@@ -35,8 +77,8 @@ EnchantSpellChecker::EnchantSpellChecker(const QString &languageTag) : m_enchant
     }
     for (const QString &tag : tags) {
         const QByteArray utf8 = tag.toUtf8();
-        if (enchant_broker_dict_exists(m_enchant->broker, utf8.constData()) == 1) {
-            m_enchant->dict = enchant_broker_request_dict(m_enchant->broker, utf8.constData());
+        if (m_enchant->enchant_broker_dict_exists(m_enchant->broker, utf8.constData()) == 1) {
+            m_enchant->dict = m_enchant->enchant_broker_request_dict(m_enchant->broker, utf8.constData());
             if (m_enchant->dict) {
                 m_language = tag;
                 return;
@@ -53,5 +95,5 @@ bool EnchantSpellChecker::isMisspelled(const QString &word) const
     if (!m_enchant->dict || word.isEmpty())
         return false;
     const QByteArray utf8 = word.toUtf8();
-    return enchant_dict_check(m_enchant->dict, utf8.constData(), utf8.size()) > 0;
+    return m_enchant->enchant_dict_check(m_enchant->dict, utf8.constData(), utf8.size()) > 0;
 }

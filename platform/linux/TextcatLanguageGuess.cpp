@@ -7,21 +7,63 @@
 
 #include <textcat.h>
 
-TextcatLanguageGuess::TextcatLanguageGuess(QString fingerprints) : m_folder(std::move(fingerprints))
+#include <dlfcn.h>
+
+TextcatLanguageGuess::TextcatLanguageGuess(QString fingerprints)
+    : TextcatLanguageGuess(std::move(fingerprints), QByteArrayLiteral(VANTORIX_TEXTCAT_SONAME))
+{}
+
+TextcatLanguageGuess::TextcatLanguageGuess(QString fingerprints, const QByteArray &library)
+    : m_folder(std::move(fingerprints)), m_library(library)
 {
     if (!m_folder.endsWith(QLatin1Char('/')))
         m_folder += QLatin1Char('/');
+}
+
+QString TextcatLanguageGuess::error() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_error;
+}
+
+bool TextcatLanguageGuess::openLibrary() const
+{
+    if (m_tried)
+        return m_init != nullptr;
+    m_tried = true;
+    // The library stays loaded for the rest of the run.
+    QString why;
+    if (void *handle = ::dlopen(m_library.constData(), RTLD_NOW | RTLD_LOCAL)) {
+        m_init = reinterpret_cast<decltype(&::special_textcat_Init)>(::dlsym(handle, "special_textcat_Init"));
+        m_classify = reinterpret_cast<decltype(&::textcat_Classify)>(::dlsym(handle, "textcat_Classify"));
+        m_done = reinterpret_cast<decltype(&::textcat_Done)>(::dlsym(handle, "textcat_Done"));
+        if (!m_init || !m_classify || !m_done) {
+            m_init = nullptr;
+            why = QStringLiteral("%1 lacks a function this program needs").arg(QString::fromLocal8Bit(m_library));
+        }
+    } else {
+        why = QString::fromLocal8Bit(::dlerror());
+    }
+    if (!why.isEmpty()) {
+        m_error = QStringLiteral("The language of a text is not guessed: the language guessing library could not be "
+                                 "loaded (%1)")
+                      .arg(why);
+        qCWarning(lcPlatform).noquote() << "[TextcatLanguageGuess]" << m_error;
+    }
+    return m_init != nullptr;
 }
 
 TextcatLanguageGuess::~TextcatLanguageGuess()
 {
     for (void *handle : std::as_const(m_classifiers))
         if (handle)
-            textcat_Done(handle);
+            m_done(handle);
 }
 
 void *TextcatLanguageGuess::classifierFor(const QStringList &candidates) const
 {
+    if (!openLibrary())
+        return nullptr;
     const QString key = candidates.join(QLatin1Char(','));
     if (const auto it = m_classifiers.constFind(key); it != m_classifiers.cend())
         return *it;
@@ -37,8 +79,7 @@ void *TextcatLanguageGuess::classifierFor(const QStringList &candidates) const
                 conf.write((language + QStringLiteral(".lm ") + language + QLatin1Char('\n')).toUtf8());
         }
         conf.flush();
-        handle = special_textcat_Init(QFile::encodeName(conf.fileName()).constData(),
-                                      QFile::encodeName(m_folder).constData());
+        handle = m_init(QFile::encodeName(conf.fileName()).constData(), QFile::encodeName(m_folder).constData());
     }
     if (!handle)
         qCWarning(lcPlatform) << "[TextcatLanguageGuess] the language fingerprints could not be loaded";
@@ -55,7 +96,7 @@ std::optional<QString> TextcatLanguageGuess::dominantLanguage(const QString &tex
     if (!handle)
         return std::nullopt;
     const QByteArray utf8 = text.toUtf8();
-    const QString answer = QString::fromUtf8(textcat_Classify(handle, utf8.constData(), size_t(utf8.size())));
+    const QString answer = QString::fromUtf8(m_classify(handle, utf8.constData(), size_t(utf8.size())));
     // "[en][de]…": the first is the likeliest.
     if (!answer.startsWith(QLatin1Char('[')))
         return std::nullopt;

@@ -145,7 +145,7 @@ private Q_SLOTS:
 
     void webrtcEnginesRunOnSilence()
     {
-        auto d = SpeechDetector::create(0.5f, 0.85f);
+        auto d = SpeechDetector::create(0.5f, 0.85f, SpeechBackends::webrtc());
         QVERIFY(d);
         std::vector<float> silence(48000, 0.0f);
         const auto r = d->process(silence.data(), 48000, 48000, 1);

@@ -9,23 +9,40 @@
 #include <QLinearGradient>
 #include <QMediaPlayer>
 #include <QPainter>
-#include <QVideoWidget>
 
-LoginSeaVideo::LoginSeaVideo(bool reduceMotion, QWidget *parent) : QWidget(parent)
+namespace {
+const QString kUnavailable = QStringLiteral(
+    "The sign-in page shows its still picture: its video library could not be loaded");
+} // namespace
+
+LoginSeaVideo::LoginSeaVideo(bool reduceMotion, QWidget *parent)
+    : LoginSeaVideo(reduceMotion, videoPath(), defaultModuleFiles(), parent)
+{}
+
+LoginSeaVideo::LoginSeaVideo(bool reduceMotion, const QString &video, QStringList moduleFiles, QWidget *parent)
+    : QWidget(parent),
+      m_module(std::move(moduleFiles), QStringLiteral("[LoginSeaVideo]"), kUnavailable + QLatin1Char(':'))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QString path = videoPath();
-    if (reduceMotion || path.isEmpty())
+    if (reduceMotion || video.isEmpty())
         return;
+    const auto make = reinterpret_cast<MakeVideo>(m_module.resolve(kMakeVideoSymbol));
+    if (!make) {
+        m_videoError = QStringLiteral("%1 (%2)").arg(kUnavailable, m_module.error());
+        return;
+    }
     m_player = new QMediaPlayer(this);
     auto *audio = new QAudioOutput(this);
     audio->setMuted(true);
     m_player->setAudioOutput(audio);
     m_player->setLoops(QMediaPlayer::Infinite);
-    m_video = new QVideoWidget(this);
-    m_video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    m_player->setVideoOutput(m_video);
-    m_player->setSource(QUrl::fromLocalFile(path));
+    m_video = make(this, m_player);
+    m_player->setSource(QUrl::fromLocalFile(video));
+}
+
+QStringList LoginSeaVideo::defaultModuleFiles()
+{
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/vantorix_sea_video.so")};
 }
 
 LoginSeaVideo::~LoginSeaVideo()

@@ -1,22 +1,35 @@
 #pragma once
 // The left side of the sign-in page: the still "LoginUnderSea" image and, when
 // the video resource exists and motion is not reduced, the muted, looping
-// video over it. It plays only while shown.
+// video over it. It plays only while shown. The video's widget comes from the
+// module vantorix_sea_video.so beside the program (Qt MultimediaWidgets), opened
+// when the page is made with its video; without it the page shows the still.
 
+#include "platform/linux/ModuleLoader.h"
+
+#include <QStringList>
 #include <QWidget>
 
 class QMediaPlayer;
-class QVideoWidget;
 
 class LoginSeaVideo : public QWidget {
     Q_OBJECT
 public:
+    static constexpr const char *kMakeVideoSymbol = "vantorix_sea_video_make";
+    using MakeVideo = QWidget *(*)(QWidget *parent, QMediaPlayer *player);
+
     LoginSeaVideo(bool reduceMotion, QWidget *parent = nullptr);
+    // The same with another video file and module files (tests).
+    LoginSeaVideo(bool reduceMotion, const QString &video, QStringList moduleFiles, QWidget *parent = nullptr);
     ~LoginSeaVideo() override;
     // The video file, when installed.
     static QString videoPath();
+    // The video module beside the program.
+    static QStringList defaultModuleFiles();
     bool hasPlayer() const { return m_player != nullptr; }
     bool isPlaying() const;
+    // Why the video is not shown although it is installed; empty otherwise.
+    QString videoError() const { return m_videoError; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +38,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    ModuleLoader m_module;
     QMediaPlayer *m_player = nullptr;
-    QVideoWidget *m_video = nullptr;
+    QWidget *m_video = nullptr;
+    QString m_videoError;
 };

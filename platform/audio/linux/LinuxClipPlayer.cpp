@@ -1,18 +1,20 @@
 #include "platform/audio/linux/LinuxClipPlayer.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/audio/linux/TempoStretch.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include <mpg123.h>
 #include <sndfile.h>
-#include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 // An MP3 clip decoded to mono 16-bit samples (stereo mixed down) as it is
 // played: open() decodes only the first block, so the first sample goes out
@@ -167,24 +169,34 @@ private:
     bool m_failed = false;
 };
 
-// Feeds the clip through SoundTouch to the sink as it asks.
+// Feeds the clip to the sink as it asks: as it is at its own pace, through
+// the tempo module's stretcher at another (made at the first other pace).
 class LinuxClipPlayer::Source : public QIODevice {
 public:
-    Source(Decoder &clip, int rate) : m_clip(clip), m_samples(clip.samples)
+    Source(Decoder &clip, int rate, std::function<std::unique_ptr<TempoStretch>(unsigned)> makeStretch)
+        : m_clip(clip), m_samples(clip.samples), m_rate(rate), m_makeStretch(std::move(makeStretch))
     {
-        m_touch.setSampleRate(uint(rate));
-        m_touch.setChannels(1);
-        m_touch.setTempo(1.0);
         open(QIODevice::ReadOnly);
     }
 
-    void setTempo(double tempo) { m_touch.setTempo(tempo); }
+    void setTempo(double tempo)
+    {
+        if (!m_touch && tempo != 1.0 && m_makeStretch)
+            m_touch = m_makeStretch(unsigned(m_rate));
+        if (m_touch)
+            m_touch->setTempo(tempo);
+    }
     void setVolume(float volume) { m_volume = volume; }
-    bool drained() const { return m_clip.done() && m_fed >= m_samples.size() && m_touch.numSamples() == 0; }
-    // Source samples given to the sink, less what waits inside SoundTouch.
+    bool drained() const
+    {
+        return m_clip.done() && m_fed >= m_samples.size() && (!m_touch || m_touch->numSamples() == 0);
+    }
+    // Source samples given to the sink, less what waits inside the stretcher.
     double sourceSamplesOut(double tempo) const
     {
-        const double waiting = double(m_touch.numUnprocessedSamples()) + double(m_touch.numSamples()) * tempo;
+        if (!m_touch)
+            return double(m_fed);
+        const double waiting = double(m_touch->numUnprocessedSamples()) + double(m_touch->numSamples()) * tempo;
         return std::max(0.0, double(m_fed) - waiting);
     }
     bool isSequential() const override { return true; }
@@ -194,7 +206,17 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const uint frames = std::min<uint>(uint(maxSize / 2), 4096); // 16-bit mono frames
-        while (m_touch.numSamples() < frames) {
+        auto *pcm = reinterpret_cast<qint16 *>(data);
+        if (!m_touch) {
+            while (m_samples.size() - m_fed < qsizetype(frames) && !m_clip.done())
+                m_clip.decodeMore(Decoder::kBlockSamples);
+            const qsizetype n = std::min<qsizetype>(frames, m_samples.size() - m_fed);
+            for (qsizetype i = 0; i < n; ++i)
+                pcm[i] = qint16(std::clamp(float(m_samples[m_fed + i]) * m_volume, -32768.0f, 32767.0f));
+            m_fed += n;
+            return qint64(n) * 2;
+        }
+        while (m_touch->numSamples() < frames) {
             if (m_fed >= m_samples.size()) {
                 if (m_clip.done())
                     break;
@@ -205,16 +227,15 @@ protected:
             float block[1024];
             for (qsizetype i = 0; i < n; ++i)
                 block[i] = float(m_samples[m_fed + i]) / 32768.0f;
-            m_touch.putSamples(block, uint(n));
+            m_touch->putSamples(block, uint(n));
             m_fed += n;
         }
         if (!m_flushed && m_clip.done() && m_fed >= m_samples.size()) {
             m_flushed = true;
-            m_touch.flush();
+            m_touch->flush();
         }
         float out[4096];
-        const uint take = m_touch.receiveSamples(out, frames);
-        auto *pcm = reinterpret_cast<qint16 *>(data);
+        const uint take = m_touch->receiveSamples(out, frames);
         for (uint i = 0; i < take; ++i)
             pcm[i] = qint16(std::clamp(out[i] * m_volume * 32767.0f, -32768.0f, 32767.0f));
         return qint64(take) * 2;
@@ -224,13 +245,40 @@ protected:
 private:
     Decoder &m_clip;
     const QVector<qint16> &m_samples;
-    soundtouch::SoundTouch m_touch;
+    const int m_rate;
+    const std::function<std::unique_ptr<TempoStretch>(unsigned)> m_makeStretch;
+    std::unique_ptr<TempoStretch> m_touch;
     qsizetype m_fed = 0;
     bool m_flushed = false;
     float m_volume = 1.0f;
 };
 
-LinuxClipPlayer::LinuxClipPlayer(QObject *parent) : ClipPlayer(parent) {}
+namespace {
+const QString kTempoUnavailable = QStringLiteral(
+    "Clips play at their own pace, not the chosen speed: the tempo library could not be loaded");
+} // namespace
+
+LinuxClipPlayer::LinuxClipPlayer(QObject *parent) : LinuxClipPlayer(defaultTempoModuleFiles(), parent) {}
+
+LinuxClipPlayer::LinuxClipPlayer(QStringList tempoModuleFiles, QObject *parent)
+    : ClipPlayer(parent),
+      m_tempoModule(std::make_shared<ModuleLoader>(std::move(tempoModuleFiles), QStringLiteral("[LinuxClipPlayer]"),
+                                                   kTempoUnavailable + QLatin1Char(':')))
+{}
+
+QStringList LinuxClipPlayer::defaultTempoModuleFiles()
+{
+    QStringList files;
+    if (QCoreApplication::instance())
+        files << QCoreApplication::applicationDirPath() + QStringLiteral("/vantorix_tempo.so");
+    return files;
+}
+
+QString LinuxClipPlayer::tempoError() const
+{
+    const QString why = m_tempoModule->error();
+    return why.isEmpty() ? QString() : QStringLiteral("%1 (%2)").arg(kTempoUnavailable, why);
+}
 
 LinuxClipPlayer::~LinuxClipPlayer()
 {
@@ -251,7 +299,10 @@ bool LinuxClipPlayer::open(const QByteArray &encoded)
     }
     m_rate = m_clip->rate;
     m_heard = 0;
-    m_source = std::make_unique<Source>(*m_clip, m_rate);
+    m_source = std::make_unique<Source>(*m_clip, m_rate, [module = m_tempoModule](unsigned rate) {
+        const auto make = reinterpret_cast<TempoStretch::Make>(module->resolve(TempoStretch::kMakeSymbol));
+        return std::unique_ptr<TempoStretch>(make ? make(rate) : nullptr);
+    });
     m_source->setTempo(m_tempo);
     m_source->setVolume(m_volume);
     return true;

@@ -1,26 +1,28 @@
 #pragma once
 // The clip player over the desktop's sound: libmpg123 decodes an MP3 clip
-// (libsndfile a WAV clip), SoundTouch changes its tempo at the same pitch, and Qt
-// Multimedia's audio sink pulls the result. currentTime() counts the clip's
+// (libsndfile a WAV clip), SoundTouch changes its tempo at the same pitch (the
+// module vantorix_tempo.so beside the program, opened at the first clip played
+// at another pace; without it clips play at their own), and Qt Multimedia's
+// audio sink pulls the result. currentTime() counts the clip's
 // own samples that have left the sink's buffer.
 
 #include "platform/audio/ClipPlayer.h"
+#include "platform/linux/ModuleLoader.h"
 
 #include <QIODevice>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
 
 class QAudioSink;
 
-namespace soundtouch {
-class SoundTouch;
-}
-
 class LinuxClipPlayer : public ClipPlayer {
     Q_OBJECT
 public:
     explicit LinuxClipPlayer(QObject *parent = nullptr);
+    // The same with the tempo module at other files (tests).
+    explicit LinuxClipPlayer(QStringList tempoModuleFiles, QObject *parent = nullptr);
     ~LinuxClipPlayer() override;
 
     bool open(const QByteArray &encoded) override;
@@ -37,12 +39,18 @@ public:
     // sample rate; for tests.
     const QVector<qint16> &samples() const;
     int sampleRate() const { return m_rate; }
+    // The tempo module beside the program.
+    static QStringList defaultTempoModuleFiles();
+    // Why clips play at their own pace only; empty while the tempo module
+    // loaded, or before it was needed.
+    QString tempoError() const;
 
 private:
     class Decoder;
     class Source;
     void sinkStateChanged();
 
+    std::shared_ptr<ModuleLoader> m_tempoModule;
     std::unique_ptr<Decoder> m_clip; // before the source, which reads it
     int m_rate = 0;
     double m_tempo = 1.0;

@@ -202,6 +202,20 @@ private Q_SLOTS:
         QVERIFY(!checker.isMisspelled("morning"));
         QCOMPARE(candidate("Zorblatt", &checker), std::optional(Candidate::Word));
         QCOMPARE(candidate("morning team", &checker), std::nullopt);
+        QVERIFY(checker.error().isEmpty());
+    }
+
+    // Without the library no word is misspelt, and the reason says so.
+    void spellingWithoutItsLibrary()
+    {
+        EnchantSpellChecker checker(QStringLiteral("en_US"), QByteArrayLiteral("libvantorix-no-such-enchant.so.2"));
+        QVERIFY(checker.language().isEmpty());
+        QVERIFY(!checker.isMisspelled("Zorblatt"));
+        QVERIFY2(checker.error().startsWith(
+                     QStringLiteral("Spelling is not checked: the spelling library could not be loaded (")),
+                 qPrintable(checker.error()));
+        QVERIFY2(checker.error().contains(QStringLiteral("libvantorix-no-such-enchant.so.2")),
+                 qPrintable(checker.error()));
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "support/TestRunner.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class LinuxClipPlayerTest : public QObject {
@@ -28,6 +29,29 @@ private Q_SLOTS:
         QVERIFY2(std::abs(player.duration() * 1000 - milliseconds) < 150,
                  qPrintable(QString::number(player.duration())));
         QCOMPARE(player.currentTime(), 0.0);
+    }
+
+    // A pace of its own needs no tempo module; another loads it, and without
+    // it the reason names the file looked for.
+    void anotherPaceLoadsTheTempoModule()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("vantorix_tempo.so"));
+        LinuxClipPlayer without(QStringList{missing});
+        QVERIFY(without.open(devservice::SpeechStandIn::toneMp3(300)));
+        without.setRate(1.0);
+        QVERIFY(without.tempoError().isEmpty());
+        without.setRate(1.5);
+        QVERIFY2(without.tempoError().startsWith(QStringLiteral(
+                     "Clips play at their own pace, not the chosen speed: the tempo library could not be loaded (")),
+                 qPrintable(without.tempoError()));
+        QVERIFY2(without.tempoError().contains(missing + QStringLiteral(": no such file")),
+                 qPrintable(without.tempoError()));
+
+        LinuxClipPlayer with(QStringList{QStringLiteral(VANTORIX_TEMPO_MODULE)});
+        QVERIFY(with.open(devservice::SpeechStandIn::toneMp3(300)));
+        with.setRate(1.5);
+        QVERIFY2(with.tempoError().isEmpty(), qPrintable(with.tempoError()));
     }
 
     void refusesWhatIsNotAudio_data()

@@ -152,6 +152,23 @@ private Q_SLOTS:
         QCOMPARE(screenvoices::detectLanguage(guess, text), language);
     }
 
+    // Without the library no language is guessed, and the reason says so.
+    void languageGuessWithoutItsLibrary()
+    {
+        TextcatLanguageGuess guess(QStringLiteral("/usr/share/libexttextcat/"),
+                                   QByteArrayLiteral("libvantorix-no-such-textcat.so.0"));
+        QVERIFY(!guess.dominantLanguage(QStringLiteral("Der Hund läuft über die Straße."),
+                                        {QStringLiteral("de"), QStringLiteral("en")}));
+        QVERIFY2(guess.error().startsWith(QStringLiteral(
+                     "The language of a text is not guessed: the language guessing library could not be loaded (")),
+                 qPrintable(guess.error()));
+        QVERIFY2(guess.error().contains(QStringLiteral("libvantorix-no-such-textcat.so.0")), qPrintable(guess.error()));
+        TextcatLanguageGuess installed;
+        QVERIFY(installed.dominantLanguage(QStringLiteral("The dog runs across the road to the house."),
+                                           {QStringLiteral("de"), QStringLiteral("en")}));
+        QVERIFY(installed.error().isEmpty());
+    }
+
     void japaneseIsOneOfTheSix()
     {
         TextcatLanguageGuess guess;

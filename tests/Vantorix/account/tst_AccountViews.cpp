@@ -17,6 +17,7 @@
 #include "account/views/GlassButton.h"
 #include "account/views/LoginCodeBoxes.h"
 #include "account/views/LoginEmailStepsView.h"
+#include "account/views/LoginSeaVideo.h"
 #include "account/views/LoginView.h"
 #include "account/views/MicrophonePermissionPrompt.h"
 #include "account/views/MicrophonePermissionView.h"
@@ -32,6 +33,10 @@
 #include "settings/permissions/views/PermissionCardAppView.h"
 #include "settings/permissions/views/PermissionsSectionAppView.h"
 #include "support/TestRunner.h"
+
+#include <QFile>
+
+#include <QTemporaryDir>
 
 #include "platform/memory/MemoryPermissions.h"
 #include "platform/memory/MemoryPrivacySettings.h"
@@ -124,6 +129,7 @@ class AccountViewsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void signInPage();
+    void seaVideoWithoutItsModuleShowsTheStill();
     void codeBoxesWithCaret();
     void emailStepsCodeStep();
     void signInPanel();
@@ -169,6 +175,32 @@ void AccountViewsTest::signInPage()
     page.setStep(LoginView::Step::Start);
     page.setStep(LoginView::Step::Email);
     QCOMPARE(page.emailSteps()->model().email(), QString()); // afresh
+}
+
+// An installed video whose module cannot be loaded leaves the still picture
+// and says why, naming the file looked for; the module the build makes plays it.
+void AccountViewsTest::seaVideoWithoutItsModuleShowsTheStill()
+{
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("LoginUnderSea.mp4"));
+    QFile file(video);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = dir.filePath(QStringLiteral("vantorix_sea_video.so"));
+    LoginSeaVideo still(false, video, QStringList{missing});
+    QVERIFY(!still.hasPlayer());
+    QVERIFY2(still.videoError().startsWith(
+                 QStringLiteral("The sign-in page shows its still picture: its video library could not be loaded (")),
+             qPrintable(still.videoError()));
+    QVERIFY2(still.videoError().contains(missing + QStringLiteral(": no such file")), qPrintable(still.videoError()));
+
+    LoginSeaVideo playing(false, video, QStringList{QStringLiteral(VANTORIX_SEA_VIDEO_MODULE)});
+    QVERIFY2(playing.hasPlayer(), qPrintable(playing.videoError()));
+    QVERIFY(playing.videoError().isEmpty());
+    // motion reduced: neither player nor module, and nothing to say
+    LoginSeaVideo calm(true, video, QStringList{missing});
+    QVERIFY(!calm.hasPlayer());
+    QVERIFY(calm.videoError().isEmpty());
 }
 
 void AccountViewsTest::codeBoxesWithCaret()

@@ -5,9 +5,11 @@
 #include "support/TestRunner.h"
 
 #include "platform/speech/memory/MemorySpeechSynth.h"
+#include "platform/speech/linux/ModuleSpeechSynth.h"
 #include "platform/speech/linux/QtSpeechSynth.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -180,6 +182,29 @@ private Q_SLOTS:
         synth.cancel(synth.spoken.last().number);
         QCOMPARE(done, QStringList{"three"});
         QVERIFY(!speech.isSpeaking());
+    }
+
+    // Without its module the voice has no voices, an utterance ends unspoken
+    // after the caller has its number, and the reason names the file looked for.
+    void aMissingVoiceModuleIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("vantorix_system_voice.so"));
+        ModuleSpeechSynth synth(QStringList{missing});
+        QVERIFY(synth.error().isEmpty()); // not tried yet
+        SpeechService speech(synth);
+        int completions = 0;
+        speech.speak(QStringLiteral("agent ready"), QString(), 1.0, [&] { ++completions; });
+        QVERIFY2(QTest::qWaitFor([&] { return !speech.isSpeaking(); }, 5000), "the unspoken utterance did not end");
+        QVERIFY(synth.voices().isEmpty());
+        QVERIFY2(synth.error().startsWith(
+                     QStringLiteral("The system voice cannot speak: its speech library could not be loaded (")),
+                 qPrintable(synth.error()));
+        QVERIFY2(synth.error().contains(missing + QStringLiteral(": no such file")), qPrintable(synth.error()));
+        // the module the build makes loads
+        ModuleSpeechSynth built(QStringList{QStringLiteral(VANTORIX_SYSTEM_VOICE_MODULE)});
+        (void)built.preferredLanguages();
+        QVERIFY2(built.error().isEmpty(), qPrintable(built.error()));
     }
 
     // One utterance through flite, which needs no sound server to synthesise.

@@ -3,6 +3,7 @@
 
 #include "audio/AudioSettings.h"
 #include "audio/InputTap.h"
+#include "audio/SpeechEngineModule.h"
 #include "audio/SpeechOnlyLevel.h"
 
 #include "platform/audio/memory/MemoryAudioInput.h"
@@ -48,10 +49,13 @@ AudioBuffer concat(const AudioBuffer &a, const AudioBuffer &b)
     return out;
 }
 
+// The speech engines' module as the build makes it.
+const QStringList kEngines{QStringLiteral(VANTORIX_SPEECH_ENGINES_MODULE)};
+
 // Detector engines that work at set-up and fail to come back at the first reset.
 SpeechBackends failingAtReset()
 {
-    SpeechBackends real = SpeechBackends::webrtc();
+    SpeechBackends real = SpeechEngineModule(kEngines).backends();
     auto creations = std::make_shared<int>(0);
     SpeechBackends b;
     b.makeDenoiser = real.makeDenoiser;
@@ -99,7 +103,7 @@ private Q_SLOTS:
 
     void staysLowOnNoiseWhileTheRawMeterMoves()
     {
-        SpeechOnlyLevel level(*m_defaults);
+        SpeechOnlyLevel level(*m_defaults, kEngines);
         QVERIFY(level.hasDetector());
         level.beginTake();
         QVERIFY(level.isActive());
@@ -112,7 +116,7 @@ private Q_SLOTS:
 
     void risesOnSpeech()
     {
-        SpeechOnlyLevel level(*m_defaults);
+        SpeechOnlyLevel level(*m_defaults, kEngines);
         level.beginTake();
         AdaptiveLevelMeter raw;
         const Levels l = measure(level, raw, concat(m_hush, m_speechInNoise));
@@ -140,10 +144,32 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(bool, active);
         m_defaults->set(audiosettings::kSpeechOnlyBars.name, stored);
-        SpeechOnlyLevel level(*m_defaults);
+        SpeechOnlyLevel level(*m_defaults, kEngines);
         level.beginTake();
         QCOMPARE(level.isActive(), active);
         QCOMPARE(level.process(fixtures::sine(0.1)).has_value(), active);
+    }
+
+    // Without the module the bars follow the raw meter, and the log says why in
+    // the user's words, naming the file looked for.
+    void aMissingEngineModuleIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("vantorix_speech_engines.so"));
+        SpeechOnlyLevel level(*m_defaults, QStringList{missing});
+        QVERIFY(!level.hasDetector());
+        QVERIFY2(level.unavailableReason().startsWith(QStringLiteral(
+                     "The level bars follow every sound, not only speech: the speech detector could not be loaded (")),
+                 qPrintable(level.unavailableReason()));
+        QVERIFY2(level.unavailableReason().contains(missing + QStringLiteral(": no such file")),
+                 qPrintable(level.unavailableReason()));
+        level.beginTake();
+        QVERIFY(!level.isActive());
+        QVERIFY(!level.process(fixtures::sine(0.1)).has_value());
+        // the module the build makes gives a detector and no reason
+        SpeechOnlyLevel loaded(*m_defaults, kEngines);
+        QVERIFY(loaded.hasDetector());
+        QVERIFY(loaded.unavailableReason().isEmpty());
     }
 
     void failedDetectorResetFallsBackToTheRawMeter()
