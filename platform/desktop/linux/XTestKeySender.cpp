@@ -2,6 +2,7 @@
 
 // Qt before Xlib, whose macros clash with Qt's names.
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/desktop/linux/XTestDisplay.h"
@@ -312,6 +313,12 @@ bool XTestKeySender::borrowCodes(const QList<char32_t> &missing)
         m_borrowed.insert(wanted[i], free[i]);
     }
     XSync(display(), False);
+    // Each client hears of the new keys from the server and reads them back
+    // before it can type them. A window still busy with that when the first
+    // of them arrives types nothing for them: a Tk window lost a take's
+    // borrowed characters about once in a hundred takes when the keys came at
+    // once, and none in 480 with this pause.
+    QThread::msleep(kMapSettleMs);
     return true;
 }
 

@@ -104,6 +104,9 @@ public:
     static constexpr int kBurstCharacters = 16;
     // How long the borrowed codes stay mapped after their last use.
     static constexpr int kGiveBackMs = 3000;
+    // How long the other clients are given to read newly borrowed codes
+    // before the first of them is pressed.
+    static constexpr int kMapSettleMs = 40;
     // The borrowed key codes now (for tests).
     int borrowedCount() const;
 };
