@@ -25,6 +25,10 @@ private Q_SLOTS:
         QVERIFY(app.log().contains(QStringLiteral("✅ Status item configured successfully")));
         const QRect icon = desktop::waitForTrayIcon();
         QVERIFY(!icon.isEmpty());
+        // The meeting detector's first rest makes the connection it keeps for
+        // the active window's changes; the connections are counted after it.
+        QVERIFY2(app.waitForLog(QStringLiteral("[MeetingDetector] resting until a change is announced"), 30000),
+                 qPrintable(app.log()));
 
         // Another application in front, off the accessibility bus: the program
         // watches the keys typed into it (a terminal or editor it cannot read
