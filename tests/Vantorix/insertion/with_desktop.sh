@@ -24,4 +24,4 @@ export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export NO_AT_BRIDGE=0
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+dbus-run-session -- sh "$(dirname "$0")/../../support/with-xvfb.sh" -s "-screen 0 1280x1024x24" "$@"

@@ -295,7 +295,10 @@ private Q_SLOTS:
     {
         QImage png(16, 16, QImage::Format_ARGB32);
         png.fill(Qt::magenta);
-        const QString file = QDir::temp().filePath(QStringLiteral("vantorix-component-icon.png"));
+        // A folder of this run's own: suites running side by side share the temporary folder.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("vantorix-component-icon.png"));
         QVERIFY(png.save(file));
         MemorySystemControl system;
         system.installed = {{QStringLiteral("Zebra Notes"), QStringLiteral("/x/zebra.desktop"), file}};
@@ -303,9 +306,8 @@ private Q_SLOTS:
         AppNameIcon icon(QStringLiteral("zebra-notes"), 32, lookup);
         QVERIFY(!icon.showsApplicationIcon()); // placeholder until the index is there
         QTRY_VERIFY(lookup.isIndexReady());
-        QVERIFY(icon.showsApplicationIcon());
+        QTRY_VERIFY(icon.showsApplicationIcon());
         QCOMPARE(QColor(renderComponent(icon).pixel(16, 16)).rgb(), QColor(Qt::magenta).rgb());
-        QFile::remove(file);
     }
 
     void appNameIconShowsTheSitesFavicon()

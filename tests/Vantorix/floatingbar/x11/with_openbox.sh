@@ -1,6 +1,6 @@
 #!/bin/sh
 # usage: with_openbox.sh <test-binary> [class ...]
-# Runs the test inside the current X server (xvfb-run gives one) with openbox
+# Runs the test inside the current X server (tests/support/with-xvfb.sh gives one) with openbox
 # as the window manager, once openbox takes windows in (support/openbox-ready.sh).
 # A start that does not get there (openbox exited, or was not ready within the
 # deadline, which a loaded machine stretches) is tried once more; when that
