@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -134,9 +135,12 @@ private Q_SLOTS:
         QTRY_VERIFY(model.isPolling());
         QCOMPARE(model.content(), CoachCardModel::Content::Reading);
         QCOMPARE(rig.coachAsks(), 1);
+        QSignalSpy answered(&model, &CoachCardModel::changed);
         rig.clock.advance(CoachCardModel::kPollDelayMs);
         QTRY_COMPARE(rig.coachAsks(), 2);
-        QTRY_COMPARE(model.content(), CoachCardModel::Content::Reading);
+        // The second answer is read before the clock moves on: the next ask is timed from it.
+        QTRY_VERIFY(answered.count() >= 1);
+        QCOMPARE(model.content(), CoachCardModel::Content::Reading);
         rig.clock.advance(CoachCardModel::kPollDelayMs);
         QTRY_COMPARE(model.content(), CoachCardModel::Content::Tips);
         QCOMPARE(rig.coachAsks(), 3);
