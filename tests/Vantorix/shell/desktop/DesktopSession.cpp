@@ -481,6 +481,34 @@ QString joined(const QList<std::pair<QString, QRect>> &lines)
     return texts.join(QLatin1Char('\n'));
 }
 
+std::optional<QRect> shownRowFrame(LinuxAccessibility &accessibility, qint64 pid, const QString &line)
+{
+    std::optional<QRect> found;
+    walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXTitle")).value_or(QString()).contains(line)
+            && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
+            && tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            if (const std::optional<QRectF> frame = tree.frame(node); frame && !frame->isEmpty())
+                found = frame->toRect();
+        return found.has_value();
+    });
+    return found;
+}
+
+bool clickShownRow(LinuxAccessibility &accessibility, qint64 pid, const QString &line)
+{
+    const std::optional<QRect> row = shownRowFrame(accessibility, pid, line);
+    if (!row)
+        return false;
+    const QString window = visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
+    for (const auto &[shown, where] : linesShownIn(window))
+        if (shown.contains(line, Qt::CaseInsensitive) && where.intersects(*row)) {
+            click(where.intersected(*row).center());
+            return true;
+        }
+    return false;
+}
+
 bool pressTrayItem(App &app, const QString &item, QString &shown)
 {
     return pressTrayItem(app.pid(), item, shown);

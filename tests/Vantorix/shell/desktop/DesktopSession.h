@@ -92,6 +92,15 @@ int pixelsOfColor(const QImage &screen, const QRect &area, QColor color);
 // accessibility tree).
 QList<std::pair<QString, QRect>> linesShownIn(const QString &windowId);
 QString joined(const QList<std::pair<QString, QRect>> &lines);
+// Clicks the shown row (a node that is not a label) whose accessible name
+// contains `line`, where the desktop window "Vantorix" shows that line. The
+// recogniser can read a row's line together with the sidebar's label beside it
+// ("Meetings meeting notes for tuesday"), so the click goes to the part of the
+// read line that lies inside the row; false while the row or its line is not
+// shown.
+bool clickShownRow(LinuxAccessibility &accessibility, qint64 pid, const QString &line);
+// Where that row is on screen.
+std::optional<QRect> shownRowFrame(LinuxAccessibility &accessibility, qint64 pid, const QString &line);
 
 class App;
 // Opens the tray's menu and clicks the item that reads `item`; false (with

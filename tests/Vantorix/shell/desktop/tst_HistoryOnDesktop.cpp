@@ -56,26 +56,30 @@ QList<QRect> controlsNamed(LinuxAccessibility &accessibility, qint64 pid, const 
     return found;
 }
 
-// Clicks the line of the desktop window that reads `text` (the row opens).
-bool clickLine(const QString &text)
-{
-    const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
-    for (const auto &[line, where] : desktop::linesShownIn(window))
-        if (line.contains(text, Qt::CaseInsensitive)) {
-            desktop::click(where.center());
-            return true;
-        }
-    return false;
-}
-
-// Clicks the row that shows `line`, then its control `name`. The page may still
-// be laying its rows out when the line is read, so a click that opened no row
-// is made again, at most three times.
+// Clicks the row that shows `line`, then its control `name` once that row has
+// opened and shows it. A click opens or closes a row, and the page may still be
+// laying its rows out when the line is read, so the line is clicked again only
+// when the control has not come inside the row. At most three clicks.
 bool clickRowControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &line, const QString &name)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (clickLine(line) && clickControl(app, accessibility, name))
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!QTest::qWaitFor([&] { return desktop::clickShownRow(accessibility, app.pid(), line); }, 5000))
+            return false;
+        std::optional<QRect> control;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> row = desktop::shownRowFrame(accessibility, app.pid(), line);
+                for (const QRect &candidate : controlsNamed(accessibility, app.pid(), name))
+                    if (row && row->contains(candidate.center()))
+                        control = candidate;
+                return control.has_value();
+            },
+            5000);
+        if (shown) {
+            desktop::click(control->center());
             return true;
+        }
+    }
     return false;
 }
 

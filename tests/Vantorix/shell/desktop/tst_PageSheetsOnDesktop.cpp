@@ -68,18 +68,6 @@ QString windowNamed(const QString &pattern)
     return found;
 }
 
-// Clicks the line of the desktop window that reads `text` (its row opens).
-bool clickLine(const QString &text)
-{
-    const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
-    for (const auto &[line, where] : desktop::linesShownIn(window))
-        if (line.contains(text, Qt::CaseInsensitive)) {
-            desktop::click(where.center());
-            return true;
-        }
-    return false;
-}
-
 } // namespace
 
 #define VERIFY_SHOWN_AS_DRAWN(shots, surface)                                                                          \
@@ -129,7 +117,8 @@ private Q_SLOTS:
         // History's question before a dictation goes.
         QVERIFY2(click(QStringLiteral("All transcriptions")), "no All transcriptions on Home");
         QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: History"), kSheetStepMs));
-        QTRY_VERIFY_WITH_TIMEOUT(clickLine(QStringLiteral("meeting notes")), kSheetStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::clickShownRow(accessibility, app.pid(), QStringLiteral("meeting notes")),
+                                 kSheetStepMs);
         QVERIFY2(click(QStringLiteral("Delete")), "no Delete on the dictation's row");
         const QString question = windowNamed(QStringLiteral("^Delete this dictation\\?$"));
         QVERIFY2(!question.isEmpty(), "Delete asked nothing");
