@@ -480,8 +480,14 @@ public:
         CommandModeController *mode = &m_commandMode->controller();
         // The card shows while command mode is on; it never takes the focus.
         CommandModeHUDState *hud = &shell->voiceCommands->hud();
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            m_hud = std::make_unique<CommandModeHUD>(*hud);
+        const bool widgets = qobject_cast<QApplication *>(QCoreApplication::instance());
+        // The card's window is made the first time it shows, and follows
+        // the state from then on: at the launch command mode is off.
+        if (widgets)
+            QObject::connect(hud, &CommandModeHUDState::changed, &m_surfaces, [this, hud] {
+                if (!m_hud && hud->visible())
+                    m_hud = std::make_unique<CommandModeHUD>(*hud);
+            });
         else
             verboseLog(QStringLiteral("[AppDelegate] command mode card: not available"));
         QObject::connect(mode, &CommandModeController::isActiveChanged, hud,
@@ -499,10 +505,16 @@ public:
                 live->start();
         };
         ActionsPanelController *panel = &shell->voiceCommands->actionsPanelController();
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            m_panel = std::make_unique<ActionsPanelView>(
-                *panel, shell->hotkeys && shell->hotkeys->grabber ? shell->hotkeys->grabber.get() : nullptr);
-        else
+        // The panel's window is made when the panel first shows: made before
+        // the controller presents it, it is placed and raised like a kept one.
+        if (widgets) {
+            HotkeyGrabber *keys = shell->hotkeys && shell->hotkeys->grabber ? shell->hotkeys->grabber.get() : nullptr;
+            QObject::connect(panel, &ActionsPanelController::shownChanged, &m_surfaces,
+                             [this, panel, keys](bool shown) {
+                                 if (shown && !m_panel)
+                                     m_panel = std::make_unique<ActionsPanelView>(*panel, keys);
+                             });
+        } else
             verboseLog(QStringLiteral("[AppDelegate] actions panel: not available"));
         shell->voiceCommands->actionsPanel = [panel](bool show) {
             if (show)
@@ -545,6 +557,7 @@ private:
     std::unique_ptr<VoiceCommandsSetup> m_setup;
     std::unique_ptr<CommandModeHUD> m_hud;
     std::unique_ptr<ActionsPanelView> m_panel;
+    QObject m_surfaces; // the context of the connections that make the two windows
 };
 
 } // namespace

@@ -16,8 +16,12 @@ DBusAccessibilityStatus::DBusAccessibilityStatus(QObject *parent) : QObject(pare
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    // Heard from any sender: naming the service here would make Qt look its
+    // owner up on the bus while the launch waits. A change only has the
+    // switch read again from the launcher itself, so another client's
+    // signal cannot set it.
+    bus.connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     refresh();
 }
 
@@ -36,17 +40,8 @@ void DBusAccessibilityStatus::refresh()
 void DBusAccessibilityStatus::propertiesChanged(const QString &interface, const QVariantMap &changed,
                                                 const QStringList &invalidated)
 {
-    if (interface != kInterface)
-        return;
-    if (changed.contains(kProperty) && changed.value(kProperty).typeId() == QMetaType::Bool) {
-        const bool on = changed.value(kProperty).toBool();
-        if (m_enabled != on) {
-            m_enabled = on;
-            Q_EMIT this->changed();
-        }
-    } else if (invalidated.contains(kProperty)) {
+    if (interface == kInterface && (changed.contains(kProperty) || invalidated.contains(kProperty)))
         refresh();
-    }
 }
 
 #include "moc_DBusAccessibilityStatus.cpp"

@@ -16,9 +16,12 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus
 {
     if (!m_bus.isConnected())
         return;
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    // Heard from any sender, and acted on only from the server that showed
+    // the notification: naming the service here would make Qt look its owner
+    // up on the bus while the launch waits.
+    m_bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    m_bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
 }
 
@@ -160,26 +163,32 @@ void FreedesktopNotificationCenter::notify(const NotificationRequest &request, c
             return;
         }
         if (self)
-            self->m_shown.insert(reply.value(), userInfo);
+            self->m_shown.insert(reply.value(), {userInfo, watcher->reply().service()});
         if (done)
             done(std::nullopt);
     });
 }
 
-void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString &actionKey)
+bool FreedesktopNotificationCenter::fromItsServer(uint id) const
 {
     const auto it = m_shown.constFind(id);
-    if (it == m_shown.constEnd() || !m_handler)
-        return; // another program's notification
+    return it != m_shown.constEnd() && calledFromDBus() && message().service() == it->server;
+}
+
+void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString &actionKey)
+{
+    if (!fromItsServer(id) || !m_handler)
+        return; // another program's notification, or another client's word
     NotificationResponse response;
     response.actionIdentifier = actionKey;
-    response.userInfo = *it;
+    response.userInfo = m_shown.value(id).userInfo;
     m_handler(response);
 }
 
 void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint)
 {
-    m_shown.remove(id);
+    if (fromItsServer(id))
+        m_shown.remove(id);
 }
 
 #include "moc_FreedesktopNotificationCenter.cpp"

@@ -12,12 +12,13 @@
 #include "platform/UserNotificationCenter.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QHash>
 #include <QStringList>
 #include <QObject>
 #include <vector>
 
-class FreedesktopNotificationCenter : public QObject, public UserNotificationCenter {
+class FreedesktopNotificationCenter : public QObject, protected QDBusContext, public UserNotificationCenter {
     Q_OBJECT
 public:
     explicit FreedesktopNotificationCenter(QDBusConnection bus, QObject *parent = nullptr);
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    // Whether the signal being delivered comes from the server that showed `id`.
+    bool fromItsServer(uint id) const;
     void askServer(std::function<void(std::optional<QString> error)> answer);
     void notify(const NotificationRequest &request, const QStringList &capabilities,
                 std::function<void(std::optional<QString> error)> done);
@@ -48,7 +51,11 @@ private:
     QDBusConnection m_bus;
     std::function<void(const NotificationResponse &)> m_handler;
     QList<NotificationCategory> m_categories;
-    QHash<uint, QVariantMap> m_shown; // user information of notifications on screen
+    struct Shown {
+        QVariantMap userInfo;
+        QString server; // the unique bus name of the server that showed it
+    };
+    QHash<uint, Shown> m_shown; // notifications on screen
     std::optional<QStringList> m_capabilities;
     std::vector<std::function<void(const QStringList &)>> m_capabilityWaiters;
 };

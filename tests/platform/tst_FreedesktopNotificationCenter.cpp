@@ -1,6 +1,7 @@
 // Desktop notifications over a private session bus, with a stand-in of the
 // desktop's notification server registered by the test: what Notify carries,
-// which clicks and actions come back, and no server at all. Runs under the
+// which clicks and actions come back (from that server only), and no server
+// at all. Runs under the
 // ctest entry platform_notifications (dbus-run-session).
 
 #include "support/TestRunner.h"
@@ -9,6 +10,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QObject>
 #include <QTest>
 
@@ -128,6 +130,19 @@ private Q_SLOTS:
         QCOMPARE(server.shown.at(1).actions, (QStringList{"default", ""}));
         QVERIFY(server.shown.at(1).hints.value("suppress-sound").toBool());
 
+        // Another client of the bus sends the server's signals first: neither
+        // is acted on (the ping makes the bus route them before the server's).
+        QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("s"));
+        const auto closeStranger = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("s")); });
+        auto strangerSends = [&stranger](const QString &member, const QVariantList &arguments) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"), kName,
+                                                             member);
+            signal.setArguments(arguments);
+            return stranger.send(signal);
+        };
+        QVERIFY(strangerSends(QStringLiteral("NotificationClosed"), {uint(41), uint(2)}));
+        QVERIFY(strangerSends(QStringLiteral("ActionInvoked"), {uint(41), QStringLiteral("VX_REJECT")}));
+        QVERIFY(stranger.interface()->isServiceRegistered(kName).value());
         Q_EMIT server.ActionInvoked(41, QStringLiteral("VX_APPROVE"));
         Q_EMIT server.ActionInvoked(7, QStringLiteral("default")); // another program's
         Q_EMIT server.NotificationClosed(42, 2);

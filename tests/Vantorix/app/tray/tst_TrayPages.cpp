@@ -4,6 +4,11 @@
 
 #include "TrayRig.h"
 
+#include "voicecommands/CommandModeHUDState.h"
+#include "voicecommands/views/CommandModeHUD.h"
+
+#include <type_traits>
+
 namespace {
 
 // The tray signed in past the onboarding over the simulated desktop, with
@@ -358,6 +363,17 @@ private Q_SLOTS:
                                         {QStringLiteral("AXTitle"), QStringLiteral("New Note")},
                                         {QStringLiteral("AXKeyShortcut"), QStringLiteral("<Control>n")}});
 
+        // Neither the panel's window nor the command mode card's is made at
+        // the launch: each is made when it first shows.
+        const auto count = [](auto *type) {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                n += qobject_cast<std::remove_pointer_t<decltype(type)> *>(w) != nullptr;
+            return n;
+        };
+        QCOMPARE(count(static_cast<ActionsPanelView *>(nullptr)), 0);
+        QCOMPARE(count(static_cast<CommandModeHUD *>(nullptr)), 0);
+
         app.tray->delegate().statusMenuActions().showActionsPanel();
         const QString sep = QString::fromUtf8(" \u203A ");
         ActionsPanelView *panel = nullptr;
@@ -376,6 +392,29 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Always available")));
         QTest::keyClick(panel, Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
+        // Shown again, the same window comes back.
+        app.tray->delegate().statusMenuActions().showActionsPanel();
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(count(static_cast<ActionsPanelView *>(nullptr)), 1);
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+
+        // The card shows when command mode shows it, made then.
+        CommandModeHUDState &card = app.pipeline().voiceCommands->hud();
+        card.setVisible(true);
+        CommandModeHUD *hud = nullptr;
+        QTRY_VERIFY((hud = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *h = qobject_cast<CommandModeHUD *>(w); h && h->isVisible())
+                    return h;
+            return static_cast<CommandModeHUD *>(nullptr);
+        }()));
+        card.setVisible(false);
+        QTRY_VERIFY(!hud->isVisible());
+        card.setVisible(true);
+        QTRY_VERIFY(hud->isVisible());
+        QCOMPARE(count(static_cast<CommandModeHUD *>(nullptr)), 1);
+        card.setVisible(false);
         desktop.tree().clear();
         desktop.applications().quit(kNotes);
     }
