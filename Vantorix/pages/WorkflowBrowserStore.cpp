@@ -36,6 +36,27 @@ bool editorMayRunHere(const QStringList &environment)
         || environment.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"));
 }
 
+// Waits at most `bound` for an editor whose input has closed to end, kills
+// it when it has not, and has it deleted once it has gone. The wait must not
+// race a deletion queued by the process's own end: an awaited object that is
+// deleted first never hands the wait back.
+QCoro::Task<void> endWithin(QPointer<QProcess> process, std::chrono::milliseconds bound)
+{
+    if (!process)
+        co_return;
+    QObject::disconnect(process, &QProcess::finished, process, &QObject::deleteLater);
+    const bool ended = process->state() == QProcess::NotRunning
+        || co_await qCoro(process.data()).waitForFinished(std::max(bound, std::chrono::milliseconds(1)));
+    if (!process)
+        co_return;
+    if (ended || process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        co_return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->kill();
+}
+
 } // namespace
 
 WorkflowBrowserStore::WorkflowBrowserStore(UserDefaults &defaults, Sources sources, QObject *parent)
@@ -327,12 +348,7 @@ QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> 
     if (process) {
         process->disconnect(this);
         process->closeWriteChannel();
-        const bool ended =
-            co_await qCoro(process.data()).waitForFinished(std::chrono::milliseconds(kClearBoundMs - 1000));
-        if (process && !ended)
-            process->kill();
-        if (process)
-            process->deleteLater();
+        co_await endWithin(process, std::chrono::milliseconds(kClearBoundMs - 1000));
     }
     // Within the same bound: what has not gone by then is killed, its store
     // is emptied anyway.
@@ -340,9 +356,7 @@ QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> 
         if (!other || other->state() == QProcess::NotRunning)
             continue;
         const qint64 left = std::max<qint64>(0, kClearBoundMs - 1000 - clearing.elapsed());
-        const bool ended = co_await qCoro(other.data()).waitForFinished(std::chrono::milliseconds(left));
-        if (other && !ended)
-            other->kill();
+        co_await endWithin(other, std::chrono::milliseconds(left));
     }
     if (folders.isEmpty())
         co_return;

@@ -161,6 +161,10 @@ private Q_SLOTS:
         QCOMPARE(details.value(QStringLiteral("trigger_phrases")).toArray(), (QJsonArray{"follow up", "chase"}));
         QCOMPARE(details.value(QStringLiteral("name")).toString(), QStringLiteral("Sales follow-up"));
         QVERIFY(!details.contains(QStringLiteral("description")));
+        // The page shows the saved playbook anew (its example list among it)
+        // once the stand-in's copy is read back: the example is added to that.
+        QVERIFY2(app.waitForLog(QStringLiteral("[PlaybooksPageModel] Saved playbook %1 shown").arg(id), 10000),
+                 qPrintable(app.log()));
 
         // An example: one text as input and output.
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Add example")));
