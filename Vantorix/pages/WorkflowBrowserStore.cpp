@@ -45,11 +45,13 @@ QCoro::Task<void> endWithin(QPointer<QProcess> process, std::chrono::millisecond
     if (!process)
         co_return;
     QObject::disconnect(process, &QProcess::finished, process, &QObject::deleteLater);
-    const bool ended = process->state() == QProcess::NotRunning
-        || co_await qCoro(process.data()).waitForFinished(std::max(bound, std::chrono::milliseconds(1)));
+    if (process->state() != QProcess::NotRunning) {
+        auto awaited = qCoro(process.data());
+        co_await awaited.waitForFinished(std::max(bound, std::chrono::milliseconds(1)));
+    }
     if (!process)
         co_return;
-    if (ended || process->state() == QProcess::NotRunning) {
+    if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         co_return;
     }
