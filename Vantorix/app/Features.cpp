@@ -59,7 +59,9 @@ FeatureList applicationFeatures(const FeatureContext &context, TrayFeatures tray
         .add(L::WithViewModel, Q::AfterTheTake, screenReaderFeature(c, clipboard))
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(c))
         .add(L::None, Q::BeforeTheTake, browserBridgeFeature(c))
-        .add(L::WithViewModel, Q::None, audioEngineFeature(c))
+        // The input's device list is read on the first turn of the event
+        // loop: no key reaches a take before it, and a take reads it anyway.
+        .add(L::FirstOnTheEventLoop, Q::None, audioEngineFeature(c))
         .add(L::None, Q::TheTake, unsentRecordingsFeature(c))
         .add(L::None, Q::AfterTheTake, callRecordingFeature(calls))
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(c))

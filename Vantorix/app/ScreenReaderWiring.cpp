@@ -413,22 +413,38 @@ private:
         m_articles = std::make_unique<ArticleOffer>(roles);
         ArticleOffer *offer = m_articles.get();
         // The reader turning on or off (its key follows the same change).
-        QObject::connect(m_center.get(), &ScreenReaderCenter::barStateChanged, offer, [offer] { offer->follow(); });
-        QObject::connect(m_settings.get(), &ScreenReaderSettings::enabledChanged, offer, [offer] { offer->follow(); });
+        QObject::connect(m_center.get(), &ScreenReaderCenter::barStateChanged, offer, [this, offer] {
+            offer->follow();
+            watchActiveWindowWhileOffered();
+        });
+        QObject::connect(m_settings.get(), &ScreenReaderSettings::enabledChanged, offer, [this, offer] {
+            offer->follow();
+            watchActiveWindowWhileOffered();
+        });
         // The selection's button replaces the offer; another application in
         // front is checked at once, not at the next tick.
         QObject::connect(m_center.get(), &ScreenReaderCenter::buttonChanged, offer,
                          [offer] { offer->selectionButtonChanged(); });
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            m_activeWindow = std::make_unique<XActiveWindowEvents>();
-            if (m_activeWindow->isAvailable())
-                QObject::connect(m_activeWindow.get(), &XActiveWindowEvents::activeWindowChanged, offer,
-                                 [offer] { offer->activeWindowChanged(); });
-            else
-                verboseLog(QStringLiteral("[ScreenReaderWiring] the active window's changes are not announced: "
-                                          "the article offer follows them at its checks only"));
-        }
         offer->follow();
+        watchActiveWindowWhileOffered();
+    }
+
+    // The active window's changes (an X connection of their own) are
+    // watched from the first time the reader offers articles: a reader that
+    // is off offers none, and its offer's checks start with it.
+    void watchActiveWindowWhileOffered()
+    {
+        if (m_activeWindow || !m_articles || !m_center || !m_settings->offersArticles() || !m_center->isActive()
+            || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        ArticleOffer *offer = m_articles.get();
+        m_activeWindow = std::make_unique<XActiveWindowEvents>();
+        if (m_activeWindow->isAvailable())
+            QObject::connect(m_activeWindow.get(), &XActiveWindowEvents::activeWindowChanged, offer,
+                             [offer] { offer->activeWindowChanged(); });
+        else
+            verboseLog(QStringLiteral("[ScreenReaderWiring] the active window's changes are not announced: "
+                                      "the article offer follows them at its checks only"));
     }
 
     // The program's own speech and the reader never talk at once: when either

@@ -476,7 +476,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("quitBetween");
         const QStringList beforeStatusItem{"[AppDelegate] URL handler: not available",
                                            "[AppDelegate] Creating status item..."};
-        const QStringList withViewModel{"[AppDelegate] Launch: audio engine",
+        const QStringList withViewModel{"[AppDelegate] Launch: time tracking",
                                         "[AppDelegate] Launch: view model callbacks"};
         const QStringList afterCallbacks{"[AppDelegate] Launch: screen context",
                                          "[AppDelegate] Launch: toast and limit notices"};

@@ -135,12 +135,12 @@ private Q_SLOTS:
                                                "[AppDelegate] Launch: screen reader",
                                                "[AppDelegate] Launch: time tracking",
                                                "[AppTimeTracker] Recording app time",
-                                               "[AppDelegate] Launch: audio engine",
                                                "[AppDelegate] Launch: view model callbacks",
                                                "[AppDelegate] Launch: hotkeys",
                                                "[AppDelegate] Launch: floating bar",
                                                "[AppDelegate] Launch: desktop window",
                                                "[AppDelegate] ✅ Vantorix successfully initialized!",
+                                               "[AppDelegate] Launch: audio engine",
                                                "[AppDelegate] Launch: session check",
                                                "[AppDelegate] Launch: voice commands"});
         QVERIFY2(launch.isEmpty(), qPrintable(launch));
