@@ -1,7 +1,8 @@
 #pragma once
-// What the sound server's one output plays, heard on its monitor: 16 kHz
-// mono samples written straight to a file by parec, so that the test's own
-// waits never hold the recording up.
+// What the sound server's output plays (the private desktop's default sink
+// "out", not the microphone's "spk"), heard on its monitor: 16 kHz mono
+// samples written straight to a file by parec, so that the test's own waits
+// never hold the recording up.
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ public:
         m_file = file;
         m_parec.setStandardOutputFile(file);
         m_parec.start(QStringLiteral("parec"),
-                      {QStringLiteral("--device=spk.monitor"), QStringLiteral("--raw"),
+                      {QStringLiteral("--device=out.monitor"), QStringLiteral("--raw"),
                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
                        QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
         // Samples arrive once the stream runs.
