@@ -633,6 +633,24 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
             frontOffTheBus = focusedNow->app;
             focusedNow.reset();
         }
+        // The focus announced last is no field (an office document's window
+        // says it is focused after its paragraph): a field that still says it
+        // is focused has the caret.
+        if (focusedNow && focusedState.exists && !isTextInput(focusedState) && !focusedState.secure) {
+            const std::optional<FocusedElement> field = co_await m_s.accessibility.focusedTextField(focusedNow->app.pid,
+                                                                                                    1000);
+            if (field && field->element) {
+                const ElementState fieldState = co_await m_s.accessibility.state(field->element,
+                                                                                 ElementState::Detail::Text, 1000);
+                if (fieldState.exists && (fieldState.secure || isTextInput(fieldState))) {
+                    verboseLog(QStringLiteral("[DictationPasteController] focus announced on a \"%1\"; the \"%2\" "
+                                              "element that still says it is focused takes the text")
+                                   .arg(focusedState.role, fieldState.role));
+                    focusedNow = Focused{field->element, field->focusedWindow, focusedNow->app};
+                    focusedState = fieldState;
+                }
+            }
+        }
     }
     r->concealed = focusedState.exists && focusedState.secure;
     putOnPasteboard(r->text, r->concealed);
@@ -645,9 +663,15 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         std::optional<Target> found;
         if (focusedNow && focusedState.exists && !focusedState.secure && isTextInput(focusedState))
             found = co_await makeTarget(*focusedNow);
-        verboseLog(QStringLiteral("[DictationPasteController] remembered field unusable (%1); focused field: %2")
+        // What had the focus when no field did: a toolkit that keeps the
+        // focus on a container says so here.
+        const QString focusedRole = !focusedNow ? QStringLiteral("nothing focused")
+            : focusedState.exists               ? focusedState.role
+                                                : QStringLiteral("gone");
+        verboseLog(QStringLiteral("[DictationPasteController] remembered field unusable (%1); focused field: %2 (%3)")
                        .arg(r->target ? r->target->appName.value_or(QStringLiteral("none")) : QStringLiteral("none"),
-                            found ? found->appName.value_or(QStringLiteral("none")) : QStringLiteral("none")));
+                            found ? found->appName.value_or(QStringLiteral("none")) : QStringLiteral("none"),
+                            found ? QStringLiteral("a field") : focusedRole));
         r->targetSource = found ? (r->target ? QStringLiteral("focused_after_unusable") : QStringLiteral("focused_now"))
                                 : QStringLiteral("none");
         r->target = found;

@@ -18,6 +18,11 @@ QCoro::Task<FocusedReading> Accessibility::readFocused(qint64 pid, ElementRef kn
     co_return reading;
 }
 
+QCoro::Task<std::optional<FocusedElement>> Accessibility::focusedTextField(qint64, int)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> UnavailableAccessibility::exposesApplication(qint64)
 {
     co_return false;

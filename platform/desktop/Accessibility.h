@@ -99,6 +99,12 @@ public:
     // The element of the application `pid` that has the keyboard focus.
     virtual QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) = 0;
     virtual QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) = 0;
+    // An editable text element of the application `pid`'s active window that
+    // says it is focused, searched for (bounded) when the focused element is
+    // not a field: a toolkit may announce a container as focused after the
+    // field inside or beside it that keeps the caret (an office document's
+    // window as it comes to the front). None when no such element says so.
+    virtual QCoro::Task<std::optional<FocusedElement>> focusedTextField(qint64 pid, int timeoutMs);
     // The focused element of the application `pid` with its state, in one
     // reading: in full when it is a text field other than `known` (an
     // element read before), else its text part only. An implementation that

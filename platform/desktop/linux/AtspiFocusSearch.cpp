@@ -105,9 +105,21 @@ struct Search {
     bool showingOnly = true;
     // A container left out for want of "showing" though it was visible.
     bool leftOutVisible = false;
+    // Only an editable text element counts as found; other focused
+    // elements are searched through.
+    bool textOnly = false;
 };
 
 AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s);
+
+bool hasText(AtspiAccessible *a)
+{
+    AtspiText *text = atspi_accessible_get_text_iface(a);
+    if (!text)
+        return false;
+    g_object_unref(text);
+    return true;
+}
 
 // Below a focused element, the focused element deepest in it (a container
 // may keep the focused state while the field inside it has the keyboard
@@ -151,8 +163,9 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s)
         const bool focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
         const bool showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
         const bool visible = atspi_state_set_contains(set, ATSPI_STATE_VISIBLE);
+        const bool editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
         g_object_unref(set);
-        if (focused)
+        if (focused && (!s.textOnly || (editable && hasText(root))))
             return root;
         if (!showing && depth > 1) {
             if (s.showingOnly) {
@@ -199,6 +212,23 @@ AtspiAccessible *focusedIn(AtspiAccessible *window, Search &s)
 }
 
 } // namespace
+
+AtspiAccessible *findFocusedTextField(AtspiAccessible *window)
+{
+    Search s;
+    s.textOnly = true;
+    // As findFocused: a second pass into every visible container where the
+    // first left some out.
+    for (;;) {
+        AtspiAccessible *found = firstFocused(window, 0, s);
+        if (found && found == window)
+            g_object_ref(found);
+        if (found || !s.leftOutVisible || !s.showingOnly)
+            return found;
+        s.showingOnly = false;
+        s.budget = kSearchBudget;
+    }
+}
 
 AtspiAccessible *findFocused(AtspiAccessible *window)
 {

@@ -17,6 +17,9 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid);
 AtspiAccessible *activeWindowOf(AtspiAccessible *app);
 // The element with the focused state in the window's tree (bounded).
 AtspiAccessible *findFocused(AtspiAccessible *window);
+// The first editable text element with the focused state in the window's
+// tree (bounded), whatever else says it is focused.
+AtspiAccessible *findFocusedTextField(AtspiAccessible *window);
 // The element of the application with the keyboard focus: the one that
 // announced it last while it still says focused, else the search of the
 // window (held; null when none).

@@ -29,6 +29,7 @@ public:
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
     QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
     QCoro::Task<FocusedReading> readFocused(qint64 pid, ElementRef known, int timeoutMs) override;
+    QCoro::Task<std::optional<FocusedElement>> focusedTextField(qint64 pid, int timeoutMs) override;
     QCoro::Task<bool> replaceSelection(ElementRef element, QString text) override;
     QCoro::Task<bool> setSelection(ElementRef element, TextRange range) override;
     QCoro::Task<bool> focus(ElementRef element) override;

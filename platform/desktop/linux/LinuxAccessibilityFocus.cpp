@@ -80,6 +80,38 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
     co_return co_await call;
 }
 
+QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedTextField(qint64 pid, int)
+{
+    if (!m_trusted.load())
+        co_return std::nullopt;
+    Worker *w = m_worker;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<FocusedElement>> call{
+        m_worker,
+        &m_home,
+        [w, pid]() -> std::optional<FocusedElement> {
+            AtspiAccessible *app = applicationOf(*w, pid);
+            if (!app)
+                return std::nullopt;
+            const bool qt = w->qtApps.contains(pid) ? w->qtApps.value(pid) : isQtToolkit(app);
+            AtspiAccessible *window = activeWindowOf(app);
+            if (!window)
+                return std::nullopt;
+            std::optional<FocusedElement> out;
+            if (AtspiAccessible *field = findFocusedTextField(window)) {
+                Error err;
+                if (atspi_accessible_get_process_id(field, &err) == guint(pid) && !err)
+                    out = FocusedElement{std::make_shared<AtspiElement>(field, qt),
+                                         std::make_shared<AtspiElement>(window, qt)};
+                g_object_unref(field);
+            }
+            g_object_unref(window);
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
+
 // The text part of an element's state, from one exchange's reading.
 ElementState stateOfReading(const atspifield::FieldReading &r, bool qt)
 {

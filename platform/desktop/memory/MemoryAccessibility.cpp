@@ -66,6 +66,19 @@ QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(q
     co_return FocusedElement{fieldElement(*id), windowElement(pid, m_desktop.field(*id).window)};
 }
 
+QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedTextField(qint64 pid, int)
+{
+    if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid) || m_desktop.inaccessible.contains(pid))
+        co_return std::nullopt;
+    const std::optional<int> focused = m_desktop.focusedField(pid);
+    for (const int id : m_desktop.fieldIds()) {
+        const SimulatedDesktop::Field &f = m_desktop.field(id);
+        if (f.pid == pid && f.textRole && (f.saysFocused || id == focused))
+            co_return FocusedElement{fieldElement(id), windowElement(pid, f.window)};
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<ElementState> MemoryAccessibility::state(ElementRef element, ElementState::Detail detail, int)
 {
     ElementState s;

@@ -14,6 +14,10 @@ public:
     QCoro::Task<bool> exposesApplication(qint64 pid) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
     QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
+    // The first text field of the application that says it is focused
+    // (SimulatedDesktop::Field::saysFocused), else its focused field when
+    // that is a text field.
+    QCoro::Task<std::optional<FocusedElement>> focusedTextField(qint64 pid, int timeoutMs) override;
     QCoro::Task<bool> replaceSelection(ElementRef element, QString text) override;
     QCoro::Task<bool> setSelection(ElementRef element, TextRange range) override;
     QCoro::Task<bool> focus(ElementRef element) override;

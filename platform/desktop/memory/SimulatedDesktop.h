@@ -43,6 +43,9 @@ public:
         bool inWebContent = false;
         QString pageURL; // the web page holding it (a browser's field)
         bool readable = true; // its text can be read
+        // It says it is focused though the focus reads as elsewhere (a
+        // container announced after it).
+        bool saysFocused = false;
         int parent = 0; // the element that holds it (a field's id), 0 for none
         bool webDocument = false; // it is a web page's document
         // Where its text begins in its parent's text: a container's value

@@ -198,6 +198,46 @@ private Q_SLOTS:
         QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("again"));
     }
 
+    // The focus announced last is a container, not a field: the text goes to
+    // the field that still says it is focused (an office document's
+    // paragraph), and to none when no field says so.
+    void containerAnnouncedAfterItsField_data()
+    {
+        QTest::addColumn<bool>("fieldSaysFocused");
+        QTest::newRow("the paragraph says it is focused") << true;
+        QTest::newRow("no field says so") << false;
+    }
+
+    void containerAnnouncedAfterItsField()
+    {
+        QFETCH(bool, fieldSaysFocused);
+        DesktopRig rig;
+        SimulatedDesktop::Field paragraph;
+        paragraph.pid = DesktopRig::kNotes;
+        paragraph.role = QStringLiteral("paragraph");
+        paragraph.value = QStringLiteral("Start");
+        paragraph.selection = TextRange{5, 0};
+        paragraph.saysFocused = fieldSaysFocused;
+        const int field = rig.desktop.addField(paragraph);
+        SimulatedDesktop::Field pane;
+        pane.role = QStringLiteral("root pane");
+        pane.textRole = false;
+        pane.selectionWritable = false;
+        rig.focusedField(pane);
+        rig.insert(QStringLiteral("Hello."));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        if (fieldSaysFocused) {
+            QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
+            QCOMPARE(rig.value(field), QStringLiteral("Start hello."));
+            QCOMPARE(rig.controller.lastPasteDiagnostics()["focus_role"].toString(), QStringLiteral("paragraph"));
+        } else {
+            QCOMPARE(rig.results[0].method, QStringLiteral("clipboard_only"));
+            QCOMPARE(rig.value(field), QStringLiteral("Start"));
+            QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("Hello."));
+        }
+    }
+
     // Text dictated into a password field stays on the clipboard, concealed
     // from clipboard histories.
     void passwordFieldGetsNothing()

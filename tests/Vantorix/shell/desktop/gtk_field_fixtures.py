@@ -4,6 +4,11 @@
 #           the text view inside it has the keyboard focus, as LibreOffice's
 #           document panel does on some starts: the field is the deepest
 #           focused element, not the first
+#   beside  a panel beside the text view says it is focused and announces
+#           so right after each focus and caret announcement of the text
+#           view, as LibreOffice's window may after its paragraph: the field
+#           is the one that still says it is focused, not the one announced
+#           last
 #   short   the text view's accessible insertion takes only the first half of
 #           the text it is given (a toolkit that reads the length otherwise
 #           than it was meant)
@@ -55,6 +60,22 @@ if kind == "panel":
     panel = FocusedPanel(orientation=Gtk.Orientation.VERTICAL)
     panel.pack_start(view, True, True, 0)
     win.add(panel)
+elif kind == "beside":
+    box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+    panel = FocusedPanel(orientation=Gtk.Orientation.VERTICAL)
+    panel.pack_start(Gtk.Label(label="Styles"), False, False, 0)
+    box.pack_start(panel, False, False, 0)
+    box.pack_start(view, True, True, 0)
+    win.add(box)
+
+    def announce_panel(*_):
+        panel.get_accessible().notify_state_change(Atk.StateType.FOCUSED, True)
+
+    # Right after each of the text view's own announcements: the bus carries
+    # the view's event, then the panel's.
+    view_accessible = view.get_accessible()
+    view_accessible.connect("state-change", lambda _a, name, on: name == "focused" and on and announce_panel())
+    view_accessible.connect("text-caret-moved", announce_panel)
 else:
     win.add(view)
 win.connect("destroy", Gtk.main_quit)

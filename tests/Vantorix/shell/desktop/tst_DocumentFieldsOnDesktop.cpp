@@ -34,6 +34,19 @@ private Q_SLOTS:
                     focusedOfRole(QStringLiteral("text"))});
     }
 
+    // A window that announces a panel as focused after its field's caret
+    // moves: the text goes to the field that still says it is focused.
+    void threeTakesIntoAFieldBesideAPanelAnnouncedLast()
+    {
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")})
+            != 0)
+            QSKIP("needs Python's GTK 3 (python3-gi, gir1.2-gtk-3.0)");
+        threeTakes({QStringLiteral("/usr/bin/python3"),
+                    {source(QStringLiteral("gtk_field_fixtures.py")), QStringLiteral("beside")},
+                    focusedOfRole(QStringLiteral("text"))});
+    }
+
     // A toolkit that takes less than the text it is given over the bus: what
     // it took is taken out again and the whole text goes by the paste keys.
 
