@@ -3,11 +3,7 @@
 #include "platform/PlatformLogging.h"
 #include "platform/audio/linux/TempoStretch.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QMediaDevices>
 
 #include <mpg123.h>
 #include <sndfile.h>
@@ -261,9 +257,14 @@ const QString kTempoUnavailable = QStringLiteral(
 LinuxClipPlayer::LinuxClipPlayer(QObject *parent) : LinuxClipPlayer(defaultTempoModuleFiles(), parent) {}
 
 LinuxClipPlayer::LinuxClipPlayer(QStringList tempoModuleFiles, QObject *parent)
+    : LinuxClipPlayer(std::move(tempoModuleFiles), SoundModule(), parent)
+{}
+
+LinuxClipPlayer::LinuxClipPlayer(QStringList tempoModuleFiles, SoundModule sound, QObject *parent)
     : ClipPlayer(parent),
       m_tempoModule(std::make_shared<ModuleLoader>(std::move(tempoModuleFiles), QStringLiteral("[LinuxClipPlayer]"),
-                                                   kTempoUnavailable + QLatin1Char(':')))
+                                                   kTempoUnavailable + QLatin1Char(':'))),
+      m_sound(std::move(sound))
 {}
 
 QStringList LinuxClipPlayer::defaultTempoModuleFiles()
@@ -280,11 +281,7 @@ QString LinuxClipPlayer::tempoError() const
     return why.isEmpty() ? QString() : QStringLiteral("%1 (%2)").arg(kTempoUnavailable, why);
 }
 
-LinuxClipPlayer::~LinuxClipPlayer()
-{
-    if (m_sink)
-        m_sink->stop();
-}
+LinuxClipPlayer::~LinuxClipPlayer() = default;
 
 bool LinuxClipPlayer::open(const QByteArray &encoded)
 {
@@ -316,19 +313,21 @@ void LinuxClipPlayer::play()
         m_sink->resume();
         return;
     }
-    QAudioFormat format;
-    format.setSampleRate(m_rate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        qCWarning(lcPlatform) << "[LinuxClipPlayer] no sound output: the clip is not played";
+    SoundBackend *sound = m_sound.backend();
+    if (!sound || !sound->hasOutput()) {
+        qCWarning(lcPlatform).noquote() << "[LinuxClipPlayer] the clip is not played:"
+                                        << (sound ? QStringLiteral("there is no sound output") : m_sound.error());
         m_finished = true;
         Q_EMIT finished(true);
         return;
     }
-    m_sink = new QAudioSink(device, format, this);
-    connect(m_sink, &QAudioSink::stateChanged, this, &LinuxClipPlayer::sinkStateChanged);
+    m_sink = sound->makeSink({m_rate, 1}, [this](SoundSink::State state) { sinkStateChanged(state); });
+    if (!m_sink) {
+        qCWarning(lcPlatform) << "[LinuxClipPlayer] the clip is not played: there is no sound output";
+        m_finished = true;
+        Q_EMIT finished(true);
+        return;
+    }
     m_sink->start(m_source.get());
 }
 
@@ -340,12 +339,7 @@ void LinuxClipPlayer::pause()
 
 void LinuxClipPlayer::stop()
 {
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
+    m_sink.reset(); // the sink stops; it may be inside its own signal
     m_finished = true;
 }
 
@@ -365,7 +359,7 @@ void LinuxClipPlayer::setVolume(float volume)
 
 bool LinuxClipPlayer::isPlaying() const
 {
-    return m_sink && m_sink->state() == QAudio::ActiveState;
+    return m_sink && m_sink->state() == SoundSink::State::Active;
 }
 
 double LinuxClipPlayer::currentTime() const
@@ -399,16 +393,16 @@ const QVector<qint16> &LinuxClipPlayer::samples() const
     return m_clip->samples;
 }
 
-void LinuxClipPlayer::sinkStateChanged()
+void LinuxClipPlayer::sinkStateChanged(SoundSink::State state)
 {
     if (!m_sink || m_finished)
         return;
-    if (m_sink->state() == QAudio::IdleState && m_source && m_source->drained()) {
+    if (state == SoundSink::State::Idle && m_source && m_source->drained()) {
         m_finished = true;
         m_sink->stop();
         Q_EMIT finished(false);
-    } else if (m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
-        qCWarning(lcPlatform) << "[LinuxClipPlayer] the sound output stopped:" << int(m_sink->error());
+    } else if (state == SoundSink::State::Failed) {
+        qCWarning(lcPlatform).noquote() << "[LinuxClipPlayer] the sound output stopped:" << m_sink->error();
         m_finished = true;
         Q_EMIT finished(true);
     }

@@ -7,6 +7,8 @@
 
 #include "support/TestRunner.h"
 
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,28 @@ private Q_SLOTS:
         QVERIFY(with.open(devservice::SpeechStandIn::toneMp3(300)));
         with.setRate(1.5);
         QVERIFY2(with.tempoError().isEmpty(), qPrintable(with.tempoError()));
+    }
+
+    // Without the sound module a clip's play ends at once as failed, and the
+    // log says why: the reading goes on instead of waiting for the clip.
+    void withoutTheSoundModuleAPlayFails()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("vantorix_sound.so"));
+        LinuxClipPlayer player(QStringList{}, SoundModule(QStringList{missing}));
+        QVERIFY(player.open(devservice::SpeechStandIn::toneMp3(300)));
+        QSignalSpy finished(&player, &ClipPlayer::finished);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[SoundModule\\] .*")
+                                                + QRegularExpression::escape(missing + ": no such file")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[LinuxClipPlayer\\] the clip is not played: the "
+                                                               "sound module could not be loaded: ")
+                                                + QRegularExpression::escape(missing)));
+        player.play();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(!player.isPlaying());
     }
 
     void refusesWhatIsNotAudio_data()
