@@ -56,8 +56,9 @@ private Q_SLOTS:
         MediaAudioUrlPlayer player(network, SoundModule(QStringList{missing}));
         QSignalSpy failed(&player, &AudioUrlPlayer::failed);
         QSignalSpy finished(&player, &AudioUrlPlayer::finished);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[SoundModule\\] .*")
-                                                              + QRegularExpression::escape(missing + ": no such file")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[SoundModule\\] .*")
+                                                + QRegularExpression::escape(missing + ": no such file")));
         player.play(QUrl(QStringLiteral("http://127.0.0.1:%1/recording.wav").arg(server.serverPort())));
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QCOMPARE(server.requests, 1);
