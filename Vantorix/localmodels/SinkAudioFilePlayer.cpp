@@ -2,10 +2,6 @@
 
 #include "localmodels/LocalModelsLogging.h"
 
-#include <QFile>
-
-#include <sndfile.h>
-
 SinkAudioFilePlayer::SinkAudioFilePlayer(QObject *parent) : SinkAudioFilePlayer(SoundModule(), parent) {}
 
 SinkAudioFilePlayer::SinkAudioFilePlayer(SoundModule sound, QObject *parent)
@@ -25,15 +21,11 @@ quint64 SinkAudioFilePlayer::play(const QString &file)
         qCWarning(lcLocalModels).noquote() << "[SinkAudioFilePlayer] the speech is not played:" << m_sound.error();
         return 0;
     }
-    SF_INFO info{};
-    SNDFILE *f = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
-    if (!f)
+    std::optional<SoundFileSamples> read = sound->readFile(file);
+    if (!read)
         return 0;
-    m_samples.resize(qsizetype(info.frames) * info.channels * qsizetype(sizeof(short)));
-    const sf_count_t read = sf_readf_short(f, reinterpret_cast<short *>(m_samples.data()), info.frames);
-    sf_close(f);
-    m_samples.resize(qsizetype(read) * info.channels * qsizetype(sizeof(short)));
-    const SoundFormat format{info.samplerate, info.channels};
+    m_samples = std::move(read->samples);
+    const SoundFormat format = read->format;
     if (!sound->outputSupports(format))
         return 0;
     const quint64 ticket = ++m_ticket;

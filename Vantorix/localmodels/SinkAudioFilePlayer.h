@@ -1,7 +1,7 @@
 #pragma once
-// An audio file played through the default output device: read whole with
-// libsndfile, played as 16-bit samples by the sound module's sink
-// (SoundModule). A file that cannot be read, no output, or no sound module:
+// An audio file played through the default output device: read whole and
+// played as 16-bit samples by the sound module (SoundModule: libsndfile and
+// the sink live there). A file that cannot be read, no output, or no sound module:
 // play() gives 0 and says why in the log.
 
 #include "localmodels/AudioFilePlayer.h"

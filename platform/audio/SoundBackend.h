@@ -1,8 +1,9 @@
 #pragma once
 // The desktop's sound as the module vantorix_sound.so beside the program gives
 // it: the input devices, a capture stream, a sink of 16-bit samples, a player
-// of a recording in memory and a short cue. Qt Multimedia and the sound
-// server's client (with its codecs) live in the module, which SoundModule opens
+// of a recording in memory, a short cue, and the decoding of clips and sound
+// files. Qt Multimedia and the sound server's client, libmpg123 and libsndfile
+// (with their codecs) live in the module, which SoundModule opens
 // after the launch, so they cost a start nothing. Plain abstract classes with
 // inline destructors, Qt Core types and std::function callbacks only: the
 // module needs none of the program's own symbols.
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -97,6 +99,28 @@ public:
     virtual bool hasFailed() const = 0;
 };
 
+// A clip of encoded speech (MP3, or WAV from a local voice) decoded to mono
+// 16-bit samples, stereo mixed down. An MP3 clip is decoded as it is played:
+// only its first block at first, more as asked, and to its end by finish().
+class SoundClip {
+public:
+    virtual ~SoundClip() = default;
+    virtual int rate() const = 0;
+    // The samples decoded so far.
+    virtual const QVector<qint16> &samples() const = 0;
+    // Whether the clip is decoded to its end.
+    virtual bool done() const = 0;
+    // Decodes at least `wanted` more samples, or to the end of the clip.
+    virtual void decodeMore(qsizetype wanted) = 0;
+    virtual void finish() = 0;
+};
+
+// A sound file read whole: its 16-bit interleaved samples and their format.
+struct SoundFileSamples {
+    QByteArray samples;
+    SoundFormat format;
+};
+
 class SoundBackend {
 public:
     // The module's one entry: the backend, which lives as long as the module.
@@ -122,4 +146,10 @@ public:
     virtual std::unique_ptr<SoundSink> makeSink(SoundFormat format, SoundSink::Changed changed) = 0;
     virtual std::unique_ptr<SoundMediaPlayer> makeMediaPlayer(SoundMediaPlayer::Events events) = 0;
     virtual std::unique_ptr<SoundCue> makeCue(const QUrl &source, float volume) = 0;
+
+    // The clip decoded (its first block at least); null when it is not
+    // playable audio.
+    virtual std::unique_ptr<SoundClip> decodeClip(const QByteArray &encoded) = 0;
+    // The file read whole; none when it cannot be read as sound.
+    virtual std::optional<SoundFileSamples> readFile(const QString &file) = 0;
 };

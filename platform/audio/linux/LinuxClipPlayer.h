@@ -1,11 +1,12 @@
 #pragma once
-// The clip player over the desktop's sound: libmpg123 decodes an MP3 clip
-// (libsndfile a WAV clip), SoundTouch changes its tempo at the same pitch (the
+// The clip player over the desktop's sound: the sound module (SoundModule)
+// decodes the clip (libmpg123 an MP3 clip, libsndfile a WAV clip), SoundTouch
+// changes its tempo at the same pitch (the
 // module vantorix_tempo.so beside the program, opened at the first clip played
 // at another pace; without it clips play at their own), and the sound module's
 // sink (SoundModule) pulls the result. currentTime() counts the clip's
-// own samples that have left the sink's buffer. Without the sound module a
-// clip that plays ends at once as failed.
+// own samples that have left the sink's buffer. Without the sound module no
+// clip opens (the log says why), as for bytes that are not audio.
 
 #include "platform/audio/ClipPlayer.h"
 #include "platform/audio/SoundModule.h"
@@ -48,13 +49,12 @@ public:
     QString tempoError() const;
 
 private:
-    class Decoder;
     class Source;
     void sinkStateChanged(SoundSink::State state);
 
     std::shared_ptr<ModuleLoader> m_tempoModule;
     SoundModule m_sound;
-    std::unique_ptr<Decoder> m_clip; // before the source, which reads it
+    std::unique_ptr<SoundClip> m_clip; // before the source, which reads it
     int m_rate = 0;
     double m_tempo = 1.0;
     float m_volume = 1.0f;

@@ -56,26 +56,31 @@ private Q_SLOTS:
         QVERIFY2(with.tempoError().isEmpty(), qPrintable(with.tempoError()));
     }
 
-    // Without the sound module a clip's play ends at once as failed, and the
-    // log says why: the reading goes on instead of waiting for the clip.
-    void withoutTheSoundModuleAPlayFails()
+    // Without the sound module no clip opens, as for bytes that are not
+    // audio (the reading skips it instead of waiting), and the log says why,
+    // once.
+    void withoutTheSoundModuleNoClipOpens()
     {
         QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("vantorix_sound.so"));
         LinuxClipPlayer player(QStringList{}, SoundModule(QStringList{missing}));
-        QVERIFY(player.open(devservice::SpeechStandIn::toneMp3(300)));
-        QSignalSpy finished(&player, &ClipPlayer::finished);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^\\[SoundModule\\] .*")
                                                 + QRegularExpression::escape(missing + ": no such file")));
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^\\[LinuxClipPlayer\\] the clip is not played: the "
-                                                               "sound module could not be loaded: ")
-                                                + QRegularExpression::escape(missing)));
-        player.play();
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        const QRegularExpression notPlayed(QStringLiteral("^\\[LinuxClipPlayer\\] the clip is not played: the "
+                                                          "sound module could not be loaded: ")
+                                           + QRegularExpression::escape(missing));
+        QTest::ignoreMessage(QtWarningMsg, notPlayed);
+        QVERIFY(!player.open(devservice::SpeechStandIn::toneMp3(300)));
+        QCOMPARE(player.duration(), 0.0);
+        QVERIFY(player.samples().isEmpty());
+        QSignalSpy finished(&player, &ClipPlayer::finished);
+        player.play(); // nothing opened: nothing to play, nothing reported
         QVERIFY(!player.isPlaying());
+        QCOMPARE(finished.size(), 0);
+        QTest::ignoreMessage(QtWarningMsg, notPlayed);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("SoundModule")));
+        QVERIFY(!player.open(devservice::SpeechStandIn::toneMp3(300)));
     }
 
     void refusesWhatIsNotAudio_data()

@@ -16,11 +16,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("library");
         QTest::addColumn<QString>("module");
-        QTest::newRow("Qt Multimedia") << "libQt6Multimedia.so" << "vantorix_sound.so";
-        QTest::newRow("Qt MultimediaWidgets") << "libQt6MultimediaWidgets.so" << "vantorix_sea_video.so";
-        QTest::newRow("Qt TextToSpeech") << "libQt6TextToSpeech.so" << "vantorix_system_voice.so";
-        QTest::newRow("SoundTouch") << "libSoundTouch.so" << "vantorix_tempo.so";
-        QTest::newRow("Qt Pdf") << "libQt6Pdf.so" << "vantorix_pdf.so";
+        QTest::newRow("Qt Multimedia") << "libQt6Multimedia.so"
+                                       << "vantorix_sound.so";
+        QTest::newRow("Qt MultimediaWidgets") << "libQt6MultimediaWidgets.so"
+                                              << "vantorix_sea_video.so";
+        QTest::newRow("Qt TextToSpeech") << "libQt6TextToSpeech.so"
+                                         << "vantorix_system_voice.so";
+        QTest::newRow("SoundTouch") << "libSoundTouch.so"
+                                    << "vantorix_tempo.so";
+        QTest::newRow("Qt Pdf") << "libQt6Pdf.so"
+                                << "vantorix_pdf.so";
     }
     void leftOutOfTheStart()
     {
