@@ -75,8 +75,12 @@ void AudioMicrophoneSetup::prewarmAudioEngine()
     AudioInput *input = m_input ? m_input() : nullptr;
     if (!input || !m_vm)
         return;
-    if (m_warmup.prewarm(*input, authorization(), m_vm->isRecording()))
-        ++m_warmUps;
+    // The Linux input's sound module is opened off the GUI thread first.
+    input->whenReady(m_vm, [this] {
+        AudioInput *ready = m_input();
+        if (ready && m_vm && m_warmup.prewarm(*ready, authorization(), m_vm->isRecording()))
+            ++m_warmUps;
+    });
 }
 
 void AudioMicrophoneSetup::checkPermissionAndSetup()

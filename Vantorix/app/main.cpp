@@ -14,6 +14,7 @@
 #include "pipeline/LoginItem.h"
 #include "app/TrayApplication.h"
 
+#include "audio/DictationSounds.h"
 #include "foundation/FileLog.h"
 
 #include "platform/desktop/linux/DesktopSessionProbe.h"
@@ -293,8 +294,12 @@ int runTray(int argc, char **argv)
     // waits for its text is kept, the surfaces close, then the process ends.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &tray, [&tray] { tray.terminate(); });
-    QTimer::singleShot(0, &tray, [&tray, &instance, url] {
+    QTimer::singleShot(0, &tray, [&tray, &instance, url, &services, mic = microphone.get()] {
         tray.launch();
+        // The sound module is opened once the launch is over, off the GUI
+        // thread; the cues' players are made when it is loaded.
+        if (mic)
+            mic->whenReady(&tray, [&services] { services.sounds().prepare(); });
         if (url.isValid() && !url.isEmpty())
             Q_EMIT instance.urlReceived(url);
     });

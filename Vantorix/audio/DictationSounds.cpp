@@ -6,7 +6,6 @@
 #include "foundation/FileLog.h"
 
 #include <QFileInfo>
-#include <QSoundEffect>
 
 static void initCueResources()
 {
@@ -36,25 +35,34 @@ bool DictationSounds::soundServerAvailable()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"));
 }
 
-DictationSounds::DictationSounds(QObject *parent) : QObject(parent)
+DictationSounds::DictationSounds(QObject *parent) : DictationSounds(SoundModule(), parent) {}
+
+DictationSounds::DictationSounds(SoundModule sound, QObject *parent) : QObject(parent), m_sound(std::move(sound))
 {
     initCueResources();
+}
+
+DictationSounds::~DictationSounds() = default;
+
+void DictationSounds::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
     if (!soundServerAvailable()) {
         verboseLog(QStringLiteral("[DictationSounds] no sound server: the cues are silent"));
         return;
     }
-    m_start = new QSoundEffect(this);
-    m_start->setSource(startCueUrl());
-    m_stop = new QSoundEffect(this);
-    m_stop->setSource(stopCueUrl());
-    m_alert = new QSoundEffect(this);
-    m_alert->setSource(approvalAlertUrl());
-    for (QSoundEffect *p : {m_start, m_stop, m_alert})
-        p->setVolume(float(kVolume));
+    SoundBackend *backend = m_sound.backend();
+    if (!backend) {
+        verboseLog(QStringLiteral("[DictationSounds] the cues are silent: %1").arg(m_sound.error()));
+        return;
+    }
+    m_start = backend->makeCue(startCueUrl(), float(kVolume));
+    m_stop = backend->makeCue(stopCueUrl(), float(kVolume));
+    m_alert = backend->makeCue(approvalAlertUrl(), float(kVolume));
     verboseLog(QStringLiteral("[DictationSounds] using %1 sounds").arg(m_source));
 }
-
-DictationSounds::~DictationSounds() = default;
 
 bool DictationSounds::isEnabled(const UserDefaults &settings)
 {
@@ -64,30 +72,31 @@ bool DictationSounds::isEnabled(const UserDefaults &settings)
     return audiosettings::kDictationSoundsEnabled.fallback;
 }
 
-void DictationSounds::play(QSoundEffect *player)
+void DictationSounds::play(SoundCue *player)
 {
-    if (!player || player->status() == QSoundEffect::Error)
+    if (!player || player->hasFailed())
         return;
-    player->stop(); // from the beginning
-    player->setVolume(float(kVolume));
-    player->play();
+    player->play(float(kVolume)); // from the beginning
 }
 
 void DictationSounds::playStart()
 {
-    play(m_start);
+    prepare();
+    play(m_start.get());
     Q_EMIT startCuePlayed();
 }
 
 void DictationSounds::playStop()
 {
-    play(m_stop);
+    prepare();
+    play(m_stop.get());
     Q_EMIT stopCuePlayed();
 }
 
 void DictationSounds::playApprovalAlert()
 {
-    play(m_alert);
+    prepare();
+    play(m_alert.get());
     Q_EMIT approvalAlertPlayed();
 }
 

@@ -3,17 +3,21 @@
 // falling stop cue when its text has been delivered; and the "Glass" alert
 // that announces an approval card. The sounds are our own
 // files (resources/sounds), built into the application. Every cue plays at
-// 1.5 times the speed it was written at, pitch unchanged; QSoundEffect has no
+// 1.5 times the speed it was written at, pitch unchanged; the cue player has no
 // rate control, so the files hold them at that speed already (make_cues.py).
-// Without a sound server to play them on, no player is made and the cues are
-// silent (the players would only print the sound system's failures).
-// Main thread.
+// The players come from the sound module (SoundModule) and are made once it
+// is loaded (prepare(), after the launch) or at the first cue, whichever comes
+// first. Without a sound server to play them on, or without the module, no
+// player is made and the cues are silent (said once in the log). Main thread.
+
+#include "platform/audio/SoundModule.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-class QSoundEffect;
+#include <memory>
+
 class UserDefaults;
 
 class DictationSounds : public QObject {
@@ -22,6 +26,8 @@ public:
     static constexpr double kVolume = 0.35;
 
     explicit DictationSounds(QObject *parent = nullptr);
+    // The same with the sound module at other files (tests).
+    explicit DictationSounds(SoundModule sound, QObject *parent = nullptr);
     ~DictationSounds() override;
 
     // audiosettings::kDictationSoundsEnabled: its value when it is a Bool; on otherwise.
@@ -34,6 +40,9 @@ public:
     // PulseAudio server both keep it there).
     static bool soundServerAvailable();
 
+    // Makes the players (the sound module loaded first, if it was not); once.
+    void prepare();
+
     // Plays a cue from its beginning; a cue that did not load is skipped.
     void playStart();
     void playStop();
@@ -41,10 +50,10 @@ public:
     void playApprovalAlert();
 
     QString source() const { return m_source; }
-    // The players; none without a sound server.
-    QSoundEffect *startPlayer() const { return m_start; }
-    QSoundEffect *stopPlayer() const { return m_stop; }
-    QSoundEffect *alertPlayer() const { return m_alert; }
+    // The players once prepared; none without a sound server or the module.
+    SoundCue *startPlayer() const { return m_start.get(); }
+    SoundCue *stopPlayer() const { return m_stop.get(); }
+    SoundCue *alertPlayer() const { return m_alert.get(); }
 
 Q_SIGNALS:
     // A cue was asked to play (whether or not an output device heard it).
@@ -53,10 +62,12 @@ Q_SIGNALS:
     void approvalAlertPlayed();
 
 private:
-    void play(QSoundEffect *player);
+    void play(SoundCue *player);
 
-    QSoundEffect *m_start = nullptr;
-    QSoundEffect *m_stop = nullptr;
-    QSoundEffect *m_alert = nullptr;
+    SoundModule m_sound;
+    bool m_prepared = false;
+    std::unique_ptr<SoundCue> m_start;
+    std::unique_ptr<SoundCue> m_stop;
+    std::unique_ptr<SoundCue> m_alert;
     QString m_source = QStringLiteral("synthesized");
 };

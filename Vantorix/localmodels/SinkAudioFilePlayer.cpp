@@ -1,13 +1,12 @@
 #include "localmodels/SinkAudioFilePlayer.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QFile>
-#include <QMediaDevices>
+#include "localmodels/LocalModelsLogging.h"
 
-#include <sndfile.h>
+SinkAudioFilePlayer::SinkAudioFilePlayer(QObject *parent) : SinkAudioFilePlayer(SoundModule(), parent) {}
 
-SinkAudioFilePlayer::SinkAudioFilePlayer(QObject *parent) : AudioFilePlayer(parent) {}
+SinkAudioFilePlayer::SinkAudioFilePlayer(SoundModule sound, QObject *parent)
+    : AudioFilePlayer(parent), m_sound(std::move(sound))
+{}
 
 SinkAudioFilePlayer::~SinkAudioFilePlayer()
 {
@@ -17,36 +16,36 @@ SinkAudioFilePlayer::~SinkAudioFilePlayer()
 quint64 SinkAudioFilePlayer::play(const QString &file)
 {
     release();
-    SF_INFO info{};
-    SNDFILE *f = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
-    if (!f)
+    SoundBackend *sound = m_sound.backend();
+    if (!sound) {
+        qCWarning(lcLocalModels).noquote() << "[SinkAudioFilePlayer] the speech is not played:" << m_sound.error();
         return 0;
-    m_samples.resize(qsizetype(info.frames) * info.channels * qsizetype(sizeof(short)));
-    const sf_count_t read = sf_readf_short(f, reinterpret_cast<short *>(m_samples.data()), info.frames);
-    sf_close(f);
-    m_samples.resize(qsizetype(read) * info.channels * qsizetype(sizeof(short)));
-    QAudioFormat format;
-    format.setSampleRate(info.samplerate);
-    format.setChannelCount(info.channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(format))
+    }
+    std::optional<SoundFileSamples> read = sound->readFile(file);
+    if (!read)
+        return 0;
+    m_samples = std::move(read->samples);
+    const SoundFormat format = read->format;
+    if (!sound->outputSupports(format))
         return 0;
     const quint64 ticket = ++m_ticket;
     m_buffer = std::make_unique<QBuffer>(&m_samples);
     m_buffer->open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, [this, ticket](QAudio::State state) {
+    m_sink = sound->makeSink(format, [this, ticket](SoundSink::State state) {
         if (ticket != m_ticket || !m_sink)
             return;
-        // Idle: every sample was handed over; stopped with an error: it failed.
-        if (state == QAudio::IdleState || (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError)) {
+        // Idle: every sample was handed over; failed: it stopped short.
+        if (state == SoundSink::State::Idle || state == SoundSink::State::Failed) {
             release();
             Q_EMIT finished(ticket);
         }
     });
+    if (!m_sink) {
+        release();
+        return 0;
+    }
     m_sink->start(m_buffer.get());
-    if (m_sink->error() != QAudio::NoError) {
+    if (m_sink->state() == SoundSink::State::Failed) {
         release();
         return 0;
     }
@@ -61,11 +60,7 @@ void SinkAudioFilePlayer::stop()
 void SinkAudioFilePlayer::release()
 {
     ++m_ticket;
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        m_sink.release()->deleteLater();
-    }
+    m_sink.reset(); // it stops; it may be inside its own signal
     m_buffer.reset();
 }
 

@@ -11,7 +11,7 @@
 // of a missing device has a sample rate of 0, and installTap()/start() return
 // an error text.
 //
-// Implementations: LinuxAudioInput (Qt Multimedia), WavFileAudioInput (a WAV
+// Implementations: LinuxAudioInput (the sound module's Qt Multimedia), WavFileAudioInput (a WAV
 // file played as the microphone), MemoryAudioInput (tests push buffers).
 
 #include <QList>
@@ -95,6 +95,15 @@ public:
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
 
+    // Runs `ready` once the input can answer without loading anything (the
+    // Linux input's sound module is opened off the GUI thread first), on the
+    // GUI thread, unless `context` is gone by then. At once by default.
+    virtual void whenReady(QObject *context, std::function<void()> ready)
+    {
+        Q_UNUSED(context);
+        ready();
+    }
+
     // Helpers over devices().
     bool isDefaultInputBluetooth() const;
     std::optional<QString> builtInMicrophoneID() const;
@@ -104,6 +113,6 @@ private:
 };
 
 namespace audioinput {
-// Builds the Linux input over Qt Multimedia.
+// Builds the Linux input over the sound module.
 std::unique_ptr<AudioInput> makeLinuxAudioInput();
 }

@@ -2,12 +2,10 @@
 
 #include "account/views/GlassStyle.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
-#include <QMediaPlayer>
 #include <QPainter>
 
 namespace {
@@ -26,18 +24,12 @@ LoginSeaVideo::LoginSeaVideo(bool reduceMotion, const QString &video, QStringLis
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (reduceMotion || video.isEmpty())
         return;
-    const auto make = reinterpret_cast<MakeVideo>(m_module.resolve(kMakeVideoSymbol));
+    const auto make = reinterpret_cast<SeaVideo::Make>(m_module.resolve(SeaVideo::kMakeSymbol));
     if (!make) {
         m_videoError = QStringLiteral("%1 (%2)").arg(kUnavailable, m_module.error());
         return;
     }
-    m_player = new QMediaPlayer(this);
-    auto *audio = new QAudioOutput(this);
-    audio->setMuted(true);
-    m_player->setAudioOutput(audio);
-    m_player->setLoops(QMediaPlayer::Infinite);
-    m_video = make(this, m_player);
-    m_player->setSource(QUrl::fromLocalFile(video));
+    m_player.reset(make(this, video));
 }
 
 QStringList LoginSeaVideo::defaultModuleFiles()
@@ -45,11 +37,7 @@ QStringList LoginSeaVideo::defaultModuleFiles()
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/vantorix_sea_video.so")};
 }
 
-LoginSeaVideo::~LoginSeaVideo()
-{
-    if (m_player)
-        m_player->stop();
-}
+LoginSeaVideo::~LoginSeaVideo() = default;
 
 QString LoginSeaVideo::videoPath()
 {
@@ -60,7 +48,7 @@ QString LoginSeaVideo::videoPath()
 
 bool LoginSeaVideo::isPlaying() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->isPlaying();
 }
 
 void LoginSeaVideo::paintEvent(QPaintEvent *)
@@ -92,8 +80,8 @@ void LoginSeaVideo::hideEvent(QHideEvent *)
 
 void LoginSeaVideo::resizeEvent(QResizeEvent *)
 {
-    if (m_video)
-        m_video->setGeometry(rect());
+    if (QWidget *video = m_player ? m_player->widget() : nullptr)
+        video->setGeometry(rect());
 }
 
 #include "moc_LoginSeaVideo.cpp"

@@ -1,23 +1,23 @@
 #pragma once
 // The left side of the sign-in page: the still "LoginUnderSea" image and, when
 // the video resource exists and motion is not reduced, the muted, looping
-// video over it. It plays only while shown. The video's widget comes from the
-// module vantorix_sea_video.so beside the program (Qt MultimediaWidgets), opened
-// when the page is made with its video; without it the page shows the still.
+// video over it. It plays only while shown. The video (its player and widget)
+// comes from the module vantorix_sea_video.so beside the program (Qt Multimedia
+// and MultimediaWidgets), opened when the page is made with its video; without
+// it the page shows the still.
+
+#include "account/views/SeaVideo.h"
 
 #include "platform/linux/ModuleLoader.h"
 
 #include <QStringList>
 #include <QWidget>
 
-class QMediaPlayer;
+#include <memory>
 
 class LoginSeaVideo : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kMakeVideoSymbol = "vantorix_sea_video_make";
-    using MakeVideo = QWidget *(*)(QWidget *parent, QMediaPlayer *player);
-
     LoginSeaVideo(bool reduceMotion, QWidget *parent = nullptr);
     // The same with another video file and module files (tests).
     LoginSeaVideo(bool reduceMotion, const QString &video, QStringList moduleFiles, QWidget *parent = nullptr);
@@ -39,7 +39,6 @@ protected:
 
 private:
     ModuleLoader m_module;
-    QMediaPlayer *m_player = nullptr;
-    QWidget *m_video = nullptr;
+    std::unique_ptr<SeaVideo> m_player;
     QString m_videoError;
 };

@@ -1,68 +1,46 @@
 #include "platform/audio/linux/LinuxAudioInput.h"
 
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <cstring>
 
-// Runs on the input's thread: owns the QAudioSource and cuts its bytes into
-// float buffers of the tap's size.
+// Runs on the input's thread: owns the module's capture stream and cuts its
+// bytes into float buffers of the tap's size.
 class LinuxAudioCapture : public QObject {
 public:
-    QString open(const QAudioDevice &device, const AudioFormat &format, int framesPerBuffer, AudioInput::TapHandler tap)
+    QString open(SoundBackend &backend, const QByteArray &deviceId, const AudioFormat &format, int framesPerBuffer,
+                 AudioInput::TapHandler tap)
     {
         close();
-        QAudioFormat qf;
-        qf.setSampleRate(int(format.sampleRate));
-        qf.setChannelCount(format.channelCount);
-        qf.setSampleFormat(QAudioFormat::Float);
-        if (!device.isFormatSupported(qf))
-            qf.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(qf))
-            return QStringLiteral("format %1 Hz, %2 ch not supported").arg(format.sampleRate).arg(format.channelCount);
-        m_qformat = qf;
+        if (!m_stream)
+            m_stream = backend.makeCapture();
         m_tap = std::move(tap);
         m_buffer.format = format;
         m_buffer.samples.clear();
         m_buffer.samples.reserve(size_t(framesPerBuffer) * size_t(format.channelCount));
         m_framesPerBuffer = framesPerBuffer;
-        m_source = std::make_unique<QAudioSource>(device, qf);
-        m_source->setBufferSize(qf.bytesForFrames(framesPerBuffer));
-        m_io = m_source->start();
-        if (!m_io) {
-            const auto error = m_source->error();
-            m_source.reset();
-            return error == QAudio::OpenError ? QStringLiteral("The input device could not be opened")
-                                              : QStringLiteral("The input device could not be started");
-        }
-        QObject::connect(m_io, &QIODevice::readyRead, this, [this] { drain(); });
-        return {};
+        m_channels = format.channelCount;
+        return m_stream->open(deviceId, {int(format.sampleRate), format.channelCount}, framesPerBuffer,
+                              [this](const QByteArray &bytes) { drain(bytes); });
     }
 
     void close()
     {
-        if (m_source) {
-            m_source->stop();
-            m_source.reset();
-        }
-        m_io = nullptr;
+        if (m_stream)
+            m_stream->close();
     }
 
-    bool running() const { return m_source != nullptr; }
+    bool running() const { return m_stream && m_stream->isOpen(); }
+
+    // The stream goes with the thread's end, on the thread that made it.
+    ~LinuxAudioCapture() override { m_stream.reset(); }
 
 private:
-    void drain()
+    void drain(const QByteArray &bytes)
     {
-        if (!m_io)
-            return;
-        const QByteArray bytes = m_io->readAll();
-        const int channels = m_qformat.channelCount();
-        const bool isFloat = m_qformat.sampleFormat() == QAudioFormat::Float;
+        const bool isFloat = m_stream->isFloat();
         const int sampleBytes = isFloat ? 4 : 2;
         const qsizetype count = bytes.size() / sampleBytes;
-        const size_t target = size_t(m_framesPerBuffer) * size_t(channels);
+        const size_t target = size_t(m_framesPerBuffer) * size_t(m_channels);
         for (qsizetype i = 0; i < count; ++i) {
             float v;
             if (isFloat) {
@@ -80,15 +58,16 @@ private:
         }
     }
 
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice *m_io = nullptr;
-    QAudioFormat m_qformat;
+    std::unique_ptr<SoundCapture> m_stream;
     AudioInput::TapHandler m_tap;
     AudioBuffer m_buffer;
     int m_framesPerBuffer = 4096;
+    int m_channels = 1;
 };
 
-LinuxAudioInput::LinuxAudioInput(QObject *parent) : AudioInput(parent)
+LinuxAudioInput::LinuxAudioInput(QObject *parent) : LinuxAudioInput(SoundModule(), parent) {}
+
+LinuxAudioInput::LinuxAudioInput(SoundModule module, QObject *parent) : AudioInput(parent), m_module(std::move(module))
 {
     m_thread.setObjectName(QStringLiteral("AudioInput"));
     m_capture = new LinuxAudioCapture;
@@ -104,67 +83,89 @@ LinuxAudioInput::~LinuxAudioInput()
     m_thread.wait();
 }
 
-AudioInputDevice LinuxAudioInput::describe(const QAudioDevice &device)
+AudioInputDevice LinuxAudioInput::describe(const SoundDevice &device)
 {
     AudioInputDevice d;
-    d.id = QString::fromUtf8(device.id());
-    d.description = device.description();
+    d.id = QString::fromUtf8(device.id);
+    d.description = device.description;
     d.bluetooth = d.id.contains(QLatin1String("bluez"), Qt::CaseInsensitive);
     d.builtIn = !d.bluetooth && d.id.startsWith(QLatin1String("alsa_input.pci"));
     return d;
 }
 
+QString LinuxAudioInput::moduleError() const
+{
+    return QStringLiteral("Recording could not start: %1").arg(m_module.error());
+}
+
+void LinuxAudioInput::whenReady(QObject *context, std::function<void()> ready)
+{
+    if (m_module.isLoaded()) {
+        ready();
+        return;
+    }
+    m_module.preload(context, std::move(ready));
+}
+
 QList<AudioInputDevice> LinuxAudioInput::devices() const
 {
     QList<AudioInputDevice> list;
-    for (const QAudioDevice &d : QMediaDevices::audioInputs())
-        list.append(describe(d));
+    if (SoundBackend *backend = m_module.backend())
+        for (const SoundDevice &d : backend->inputs())
+            list.append(describe(d));
     return list;
 }
 
 std::optional<AudioInputDevice> LinuxAudioInput::defaultDevice() const
 {
-    const QAudioDevice d = QMediaDevices::defaultAudioInput();
-    if (d.isNull())
+    SoundBackend *backend = m_module.backend();
+    if (!backend)
         return std::nullopt;
-    return describe(d);
+    const std::optional<SoundDevice> d = backend->defaultInput();
+    if (!d)
+        return std::nullopt;
+    return describe(*d);
 }
 
-QAudioDevice LinuxAudioInput::chosenDevice() const
+std::optional<QByteArray> LinuxAudioInput::chosenDevice(SoundBackend &backend) const
 {
     if (const std::optional<QString> preferred = preferredDevice()) {
-        for (const QAudioDevice &d : QMediaDevices::audioInputs())
-            if (QString::fromUtf8(d.id()) == *preferred)
-                return d;
-        return {};
+        const QByteArray id = preferred->toUtf8();
+        for (const SoundDevice &d : backend.inputs())
+            if (d.id == id)
+                return id;
+        return std::nullopt;
     }
-    return QMediaDevices::defaultAudioInput();
+    if (!backend.defaultInput())
+        return std::nullopt;
+    return QByteArray();
 }
 
 AudioFormat LinuxAudioInput::currentFormat() const
 {
-    const QAudioDevice d = chosenDevice();
-    if (d.isNull())
+    SoundBackend *backend = m_module.backend();
+    if (!backend)
         return {};
-    const QAudioFormat f = d.preferredFormat();
-    return {double(f.sampleRate()), f.channelCount()};
+    const std::optional<QByteArray> d = chosenDevice(*backend);
+    if (!d)
+        return {};
+    const SoundFormat f = backend->preferredInputFormat(*d);
+    return {double(f.sampleRate), f.channelCount};
 }
 
 QString LinuxAudioInput::installTap(const std::optional<AudioFormat> &format, int framesPerBuffer, TapHandler handler)
 {
-    const QAudioDevice d = chosenDevice();
-    if (d.isNull())
+    SoundBackend *backend = m_module.backend();
+    if (!backend)
+        return moduleError();
+    const std::optional<QByteArray> d = chosenDevice(*backend);
+    if (!d)
         return QStringLiteral("no input device");
     if (format) {
         if (!format->isValid())
             return QStringLiteral("invalid format");
-        QAudioFormat qf;
-        qf.setSampleRate(int(format->sampleRate));
-        qf.setChannelCount(format->channelCount);
-        qf.setSampleFormat(QAudioFormat::Float);
-        const bool floatOk = d.isFormatSupported(qf);
-        qf.setSampleFormat(QAudioFormat::Int16);
-        if (!floatOk && !d.isFormatSupported(qf))
+        const SoundFormat wanted{int(format->sampleRate), format->channelCount};
+        if (!backend->inputSupports(*d, wanted, true) && !backend->inputSupports(*d, wanted, false))
             return QStringLiteral("format %1 Hz, %2 ch not supported by the device")
                 .arg(format->sampleRate)
                 .arg(format->channelCount);
@@ -183,16 +184,20 @@ void LinuxAudioInput::removeTap()
 
 QString LinuxAudioInput::start()
 {
+    SoundBackend *backend = m_module.backend();
+    if (!backend)
+        return moduleError();
     if (!m_tap)
         return QStringLiteral("no tap installed");
-    const QAudioDevice d = chosenDevice();
-    if (d.isNull())
+    const std::optional<QByteArray> d = chosenDevice(*backend);
+    if (!d)
         return QStringLiteral("no input device");
     const AudioFormat format = m_tapFormat.value_or(currentFormat());
     QString error;
     // Opening takes a few milliseconds and fails at once without a device.
     QMetaObject::invokeMethod(
-        m_capture, [&] { error = m_capture->open(d, format, m_framesPerBuffer, m_tap); }, Qt::BlockingQueuedConnection);
+        m_capture, [&] { error = m_capture->open(*backend, *d, format, m_framesPerBuffer, m_tap); },
+        Qt::BlockingQueuedConnection);
     return error;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The clip player over the desktop's sound: libmpg123 decodes an MP3 clip
-// (libsndfile a WAV clip), SoundTouch changes its tempo at the same pitch (the
+// The clip player over the desktop's sound: the sound module (SoundModule)
+// decodes the clip (libmpg123 an MP3 clip, libsndfile a WAV clip), SoundTouch
+// changes its tempo at the same pitch (the
 // module vantorix_tempo.so beside the program, opened at the first clip played
-// at another pace; without it clips play at their own), and Qt Multimedia's
-// audio sink pulls the result. currentTime() counts the clip's
-// own samples that have left the sink's buffer.
+// at another pace; without it clips play at their own), and the sound module's
+// sink (SoundModule) pulls the result. currentTime() counts the clip's
+// own samples that have left the sink's buffer. Without the sound module no
+// clip opens (the log says why), as for bytes that are not audio.
 
 #include "platform/audio/ClipPlayer.h"
+#include "platform/audio/SoundModule.h"
 #include "platform/linux/ModuleLoader.h"
 
 #include <QIODevice>
@@ -15,14 +18,14 @@
 
 #include <memory>
 
-class QAudioSink;
-
 class LinuxClipPlayer : public ClipPlayer {
     Q_OBJECT
 public:
     explicit LinuxClipPlayer(QObject *parent = nullptr);
     // The same with the tempo module at other files (tests).
     explicit LinuxClipPlayer(QStringList tempoModuleFiles, QObject *parent = nullptr);
+    // The same with the sound module at other files too (tests).
+    LinuxClipPlayer(QStringList tempoModuleFiles, SoundModule sound, QObject *parent = nullptr);
     ~LinuxClipPlayer() override;
 
     bool open(const QByteArray &encoded) override;
@@ -46,17 +49,17 @@ public:
     QString tempoError() const;
 
 private:
-    class Decoder;
     class Source;
-    void sinkStateChanged();
+    void sinkStateChanged(SoundSink::State state);
 
     std::shared_ptr<ModuleLoader> m_tempoModule;
-    std::unique_ptr<Decoder> m_clip; // before the source, which reads it
+    SoundModule m_sound;
+    std::unique_ptr<SoundClip> m_clip; // before the source, which reads it
     int m_rate = 0;
     double m_tempo = 1.0;
     float m_volume = 1.0f;
     std::unique_ptr<Source> m_source;
-    QAudioSink *m_sink = nullptr;
+    std::unique_ptr<SoundSink> m_sink;
     bool m_finished = false;
     mutable double m_heard = 0;
 };

@@ -1,14 +1,16 @@
 #include "platform/audio/linux/MediaAudioUrlPlayer.h"
 
-#include <QAudioOutput>
 #include <QBuffer>
-#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
 MediaAudioUrlPlayer::MediaAudioUrlPlayer(QNetworkAccessManager &network, QObject *parent)
-    : AudioUrlPlayer(parent), m_network(network)
+    : MediaAudioUrlPlayer(network, SoundModule(), parent)
+{}
+
+MediaAudioUrlPlayer::MediaAudioUrlPlayer(QNetworkAccessManager &network, SoundModule sound, QObject *parent)
+    : AudioUrlPlayer(parent), m_network(network), m_sound(std::move(sound))
 {}
 
 MediaAudioUrlPlayer::~MediaAudioUrlPlayer()
@@ -57,26 +59,24 @@ void MediaAudioUrlPlayer::play(const QUrl &url)
 
 void MediaAudioUrlPlayer::startPlayer(const QByteArray &bytes, quint64 generation)
 {
+    SoundBackend *sound = m_sound.backend();
+    if (!sound) {
+        fail(m_sound.error(), generation);
+        return;
+    }
     m_buffer = new QBuffer(this);
     m_buffer->setData(bytes);
     m_buffer->open(QIODevice::ReadOnly);
-    m_output = new QAudioOutput(this);
-    m_player = new QMediaPlayer(this);
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this, generation](QMediaPlayer::MediaStatus status) {
+    SoundMediaPlayer::Events events;
+    events.ended = [this, generation] {
         if (generation != m_generation)
             return;
-        if (status == QMediaPlayer::EndOfMedia) {
-            stop();
-            Q_EMIT finished();
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            fail(QStringLiteral("the recording cannot be played"), generation);
-        }
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this, generation](QMediaPlayer::Error, const QString &text) { fail(text, generation); });
-    m_player->setSourceDevice(m_buffer, QUrl(QStringLiteral("recording.wav")));
-    m_player->play();
+        stop();
+        Q_EMIT finished();
+    };
+    events.failed = [this, generation](const QString &why) { fail(why, generation); };
+    m_player = sound->makeMediaPlayer(std::move(events));
+    m_player->play(m_buffer, QUrl(QStringLiteral("recording.wav")));
 }
 
 void MediaAudioUrlPlayer::fail(const QString &reason, quint64 generation)
@@ -95,16 +95,7 @@ void MediaAudioUrlPlayer::stop()
         m_reply = nullptr;
         reply->abort();
     }
-    if (m_player) {
-        m_player->disconnect(this);
-        m_player->stop();
-        m_player->deleteLater();
-        m_player = nullptr;
-    }
-    if (m_output) {
-        m_output->deleteLater();
-        m_output = nullptr;
-    }
+    m_player.reset(); // it stops; it may be inside its own signal
     if (m_buffer) {
         m_buffer->deleteLater();
         m_buffer = nullptr;

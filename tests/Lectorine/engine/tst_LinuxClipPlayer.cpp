@@ -7,6 +7,8 @@
 
 #include "support/TestRunner.h"
 
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,33 @@ private Q_SLOTS:
         QVERIFY(with.open(devservice::SpeechStandIn::toneMp3(300)));
         with.setRate(1.5);
         QVERIFY2(with.tempoError().isEmpty(), qPrintable(with.tempoError()));
+    }
+
+    // Without the sound module no clip opens, as for bytes that are not
+    // audio (the reading skips it instead of waiting), and the log says why,
+    // once.
+    void withoutTheSoundModuleNoClipOpens()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("vantorix_sound.so"));
+        LinuxClipPlayer player(QStringList{}, SoundModule(QStringList{missing}));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[SoundModule\\] .*")
+                                                + QRegularExpression::escape(missing + ": no such file")));
+        const QRegularExpression notPlayed(QStringLiteral("^\\[LinuxClipPlayer\\] the clip is not played: the "
+                                                          "sound module could not be loaded: ")
+                                           + QRegularExpression::escape(missing));
+        QTest::ignoreMessage(QtWarningMsg, notPlayed);
+        QVERIFY(!player.open(devservice::SpeechStandIn::toneMp3(300)));
+        QCOMPARE(player.duration(), 0.0);
+        QVERIFY(player.samples().isEmpty());
+        QSignalSpy finished(&player, &ClipPlayer::finished);
+        player.play(); // nothing opened: nothing to play, nothing reported
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(finished.size(), 0);
+        QTest::ignoreMessage(QtWarningMsg, notPlayed);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("SoundModule")));
+        QVERIFY(!player.open(devservice::SpeechStandIn::toneMp3(300)));
     }
 
     void refusesWhatIsNotAudio_data()

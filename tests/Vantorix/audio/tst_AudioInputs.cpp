@@ -9,9 +9,12 @@
 #include "platform/audio/linux/WavFileAudioInput.h"
 #include "support/TestRunner.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +84,81 @@ private Q_SLOTS:
         QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::micUnavailable);
         QCOMPARE(unavailable.size(), 1);
         QVERIFY(!input.isRunning());
+    }
+
+    // Without the sound module (missing, refused, not a library) there is no
+    // device, a take's tap says why in the user's words, and the reason is
+    // logged once however often it is asked for.
+    void withoutTheSoundModuleATakeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing"
+                                 << ": no such file";
+        QTest::newRow("others can write it") << "group-writable"
+                                             << ": refused, other users can write it";
+        QTest::newRow("not a library") << "text"
+                                       << "vantorix_sound.so";
+    }
+    void withoutTheSoundModuleATakeSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("vantorix_sound.so"));
+        if (kind == QLatin1String("group-writable")) {
+            // The real module, which loads when only its owner may change it.
+            const QString beside = SoundModule::defaultModuleFiles().value(0);
+            QVERIFY2(QFile::copy(beside, file), qPrintable(beside));
+            QVERIFY(QFile::setPermissions(file,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::WriteGroup | QFile::ExeGroup));
+        } else if (kind == QLatin1String("text")) {
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a library");
+        }
+        const QRegularExpression logged(QStringLiteral("^\\[SoundModule\\] Recording, the cues and spoken clips "
+                                                       "cannot be used: the sound module could not be loaded: .*")
+                                        + QRegularExpression::escape(reason));
+        QTest::ignoreMessage(QtWarningMsg, logged);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("SoundModule")));
+        LinuxAudioInput input{SoundModule(QStringList{file})};
+        QVERIFY(input.devices().isEmpty());
+        QVERIFY(!input.defaultDevice());
+        QVERIFY(!input.currentFormat().isValid());
+        const QString error = input.installTap(std::nullopt, 4096, [](const AudioBuffer &) {});
+        QVERIFY2(error.startsWith(QStringLiteral("Recording could not start: the sound module could not be loaded: "))
+                     && error.contains(reason),
+                 qPrintable(error));
+        QCOMPARE(input.start(), error);
+        QVERIFY(!input.isRunning());
+        // A take over it reports the microphone as unavailable, as for a
+        // microphone that cannot be opened.
+        RecordingTail tail;
+        SpeechOnlyLevel level(*m_defaults, [] { return std::unique_ptr<SpeechDetector>(); });
+        InputTap tap(tail, level, m_clock);
+        QSignalSpy unavailable(&tap, &InputTap::micUnavailable);
+        QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::micUnavailable);
+        QCOMPARE(unavailable.size(), 1);
+        // The warm-up's wait for the module ends too.
+        bool ready = false;
+        input.whenReady(this, [&] { ready = true; });
+        QTRY_VERIFY2(ready, "the input never said it was ready");
+    }
+
+    // The module beside the program loads, and gives the device list.
+    void theSoundModuleLoads()
+    {
+        SoundModule module{SoundModule::defaultModuleFiles()};
+        QVERIFY2(module.backend(), qPrintable(module.error()));
+        QVERIFY(module.isLoaded());
+        QVERIFY(module.error().isEmpty());
+        LinuxAudioInput input{SoundModule(SoundModule::defaultModuleFiles())};
+        bool ready = false;
+        input.whenReady(this, [&] { ready = true; });
+        QTRY_VERIFY2(ready, "the input never said it was ready");
+        QCOMPARE(input.devices().isEmpty(), !input.defaultDevice().has_value());
     }
 
     void capturesFromTheVirtualMicrophone()

@@ -70,6 +70,8 @@ private Q_SLOTS:
         QFETCH(bool, rising);
         DictationSounds sounds; // registers the resources
         QCOMPARE(sounds.source(), QStringLiteral("synthesized"));
+        QVERIFY(!sounds.startPlayer()); // made after the launch
+        sounds.prepare();
         QCOMPARE(bool(sounds.startPlayer()), DictationSounds::soundServerAvailable());
         if (sounds.startPlayer())
             QCOMPARE(sounds.startPlayer()->source(), DictationSounds::startCueUrl());
@@ -98,6 +100,7 @@ private Q_SLOTS:
         if (!DictationSounds::soundServerAvailable())
             QSKIP("needs a sound server; the audio_virtual_mic entry runs this");
         DictationSounds sounds; // registers the resources
+        sounds.prepare();
         const QStringList files = QDir(QStringLiteral(":/sounds")).entryList(QDir::Files);
         QVERIFY(files.contains("dictation_start.wav") && files.contains("dictation_stop.wav")
                 && files.contains("approval_glass.wav"));
@@ -108,9 +111,9 @@ private Q_SLOTS:
                          qPrintable(name));
             QVERIFY2(effect.status() == QSoundEffect::Ready, qPrintable(name + " does not decode"));
         }
-        QTRY_COMPARE(sounds.startPlayer()->status(), QSoundEffect::Ready);
-        QTRY_COMPARE(sounds.stopPlayer()->status(), QSoundEffect::Ready);
-        QTRY_COMPARE(sounds.alertPlayer()->status(), QSoundEffect::Ready);
+        QTRY_VERIFY(sounds.startPlayer()->isReady());
+        QTRY_VERIFY(sounds.stopPlayer()->isReady());
+        QTRY_VERIFY(sounds.alertPlayer()->isReady());
     }
 };
 VANTORIX_TEST(DictationSoundsTest)

@@ -1,0 +1,49 @@
+// The libraries that are modules beside the program stay out of its start:
+// none of them is among the libraries the loader maps before main, and each
+// module the program opens is built beside it.
+
+#include "support/TestRunner.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+class ProgramLibrariesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void leftOutOfTheStart_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("module");
+        QTest::newRow("Qt Multimedia") << "libQt6Multimedia.so"
+                                       << "vantorix_sound.so";
+        QTest::newRow("Qt MultimediaWidgets") << "libQt6MultimediaWidgets.so"
+                                              << "vantorix_sea_video.so";
+        QTest::newRow("Qt TextToSpeech") << "libQt6TextToSpeech.so"
+                                         << "vantorix_system_voice.so";
+        QTest::newRow("SoundTouch") << "libSoundTouch.so"
+                                    << "vantorix_tempo.so";
+        QTest::newRow("Qt Pdf") << "libQt6Pdf.so"
+                                << "vantorix_pdf.so";
+    }
+    void leftOutOfTheStart()
+    {
+        QFETCH(QString, library);
+        QFETCH(QString, module);
+        const QString program = QStringLiteral(VANTORIX_APP_PATH);
+        if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
+            QSKIP("needs ldd");
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        QVERIFY2(ldd.waitForFinished(30000), "ldd did not finish");
+        const QString mapped = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(mapped.contains(QLatin1String("libQt6Core.so")), qPrintable(mapped));
+        QVERIFY2(!mapped.contains(library), qPrintable(library + QStringLiteral(" is loaded at every start")));
+        const QString beside = QFileInfo(program).absolutePath() + QLatin1Char('/') + module;
+        QVERIFY2(QFileInfo::exists(beside), qPrintable(beside));
+    }
+};
+VANTORIX_TEST(ProgramLibrariesTest)
+
+#include "tst_ProgramLibraries.moc"
