@@ -35,11 +35,16 @@ public:
     // "<what> could not be loaded: <the loader's reason>" or "<what> lacks a
     // function this program needs (<name>)"; empty while complete().
     QString error() const;
+    // The reason alone, for a caller that words its own message: the
+    // loader's ("<soname>: cannot open shared object file: …") or "<soname>
+    // lacks a function this program needs (<name>)"; empty while complete().
+    QString reason() const;
 
 private:
     void *symbol(const char *name);
 
     void *m_handle = nullptr;
+    QString m_soname;
     QString m_what;
     QString m_openError;
     QString m_missing;
