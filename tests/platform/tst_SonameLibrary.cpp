@@ -18,7 +18,7 @@ struct TableLoad {
     int listed = 0;
 };
 
-template <typename Functions>
+template<typename Functions>
 TableLoad tableLoad(const Functions &f, void (*each)(const Functions &, TableLoad &))
 {
     TableLoad t{f.loaded, f.error};
@@ -60,9 +60,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("library");
         QTest::addColumn<QString>("what");
-        QTest::newRow("libsndfile") << "sndfile" << "the sound file library";
-        QTest::newRow("speexdsp") << "speexdsp" << "the resampling library";
-        QTest::newRow("libpulse") << "pulse" << "the sound server's client library";
+        QTest::newRow("libsndfile") << "sndfile"
+                                    << "the sound file library";
+        QTest::newRow("speexdsp") << "speexdsp"
+                                  << "the resampling library";
+        QTest::newRow("libpulse") << "pulse"
+                                  << "the sound server's client library";
     }
     void soundLibraries()
     {
@@ -77,8 +80,10 @@ private Q_SLOTS:
         const TableLoad missing = soundLibraryLoad(library, "libvantorix-no-such-library.so.0");
         QVERIFY(!missing.loaded);
         QCOMPARE(missing.found, 0);
-        QCOMPARE(missing.error, what + QStringLiteral(" could not be loaded: libvantorix-no-such-library.so.0: cannot "
-                                                      "open shared object file: No such file or directory"));
+        QCOMPARE(missing.error,
+                 what
+                     + QStringLiteral(" could not be loaded: libvantorix-no-such-library.so.0: cannot "
+                                      "open shared object file: No such file or directory"));
     }
 
     // A library that loads but lacks a function is not complete, and says
@@ -98,8 +103,9 @@ private Q_SLOTS:
         library.resolve(destroy, "speex_resampler_destroy");
         QVERIFY(destroy);
         QVERIFY(!library.complete());
-        QCOMPARE(library.error(), QStringLiteral("the resampling library lacks a function this program needs "
-                                                 "(speex_resampler_no_such_function)"));
+        QCOMPARE(library.error(),
+                 QStringLiteral("the resampling library lacks a function this program needs "
+                                "(speex_resampler_no_such_function)"));
     }
 };
 
