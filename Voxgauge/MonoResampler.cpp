@@ -1,7 +1,8 @@
 #include "Voxgauge/MonoResampler.h"
 
+#include "platform/linux/SpeexdspLibrary.h"
+
 #include <cstddef>
-#include <speex/speex_resampler.h>
 
 #include <cmath>
 
@@ -13,11 +14,16 @@ MonoResampler::MonoResampler(double inRate, int inChannels, double outRate, int 
     const auto in = spx_uint32_t(std::lround(inRate));
     const auto out = spx_uint32_t(std::lround(outRate));
     if (in != out) {
+        // The library is loaded at the first conversion that changes the rate;
+        // without it the resampler is not valid.
+        const auto &speex = speexdsplibrary::functions();
+        if (!speex.loaded)
+            return;
         int err = 0;
-        m_state = speex_resampler_init(1, in, out, quality, &err);
+        m_state = speex.speex_resampler_init(1, in, out, quality, &err);
         if (!m_state || err != RESAMPLER_ERR_SUCCESS)
             return;
-        speex_resampler_skip_zeros(m_state);
+        speex.speex_resampler_skip_zeros(m_state);
     }
     m_valid = true;
 }
@@ -25,7 +31,7 @@ MonoResampler::MonoResampler(double inRate, int inChannels, double outRate, int 
 MonoResampler::~MonoResampler()
 {
     if (m_state)
-        speex_resampler_destroy(m_state);
+        speexdsplibrary::functions().speex_resampler_destroy(m_state);
 }
 
 bool MonoResampler::process(const float *interleaved, int frames, std::vector<float> &out)
@@ -54,7 +60,8 @@ bool MonoResampler::process(const float *interleaved, int frames, std::vector<fl
     m_chunk.resize(capacity);
     spx_uint32_t inLen = spx_uint32_t(frames);
     spx_uint32_t outLen = spx_uint32_t(capacity);
-    if (speex_resampler_process_float(m_state, 0, mono, &inLen, m_chunk.data(), &outLen) != RESAMPLER_ERR_SUCCESS)
+    if (speexdsplibrary::functions().speex_resampler_process_float(m_state, 0, mono, &inLen, m_chunk.data(), &outLen)
+        != RESAMPLER_ERR_SUCCESS)
         return false;
     out.insert(out.end(), m_chunk.begin(), m_chunk.begin() + std::ptrdiff_t(outLen));
     return true;

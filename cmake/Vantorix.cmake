@@ -101,6 +101,10 @@ endfunction()
 
 add_library(vantorix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestRunner.cpp)
 target_include_directories(vantorix_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+# Tests write and read their WAV fixtures with libsndfile themselves (the
+# program opens it by name, linking it to nothing).
+pkg_check_modules(TESTSUPPORT_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+target_link_libraries(vantorix_testsupport PUBLIC PkgConfig::TESTSUPPORT_SNDFILE)
 # The platform's memory forms are test doubles: every test may use them, the
 # program links none.
 target_link_libraries(vantorix_testsupport PUBLIC Qt6::Core Qt6::Widgets Qt6::Test vantorix_platform_memory

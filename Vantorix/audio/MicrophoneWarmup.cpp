@@ -2,7 +2,11 @@
 
 #include "foundation/FileLog.h"
 
+#include "platform/linux/SndfileLibrary.h"
+#include "platform/linux/SpeexdspLibrary.h"
+
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace microphone {
@@ -54,8 +58,16 @@ bool MicrophoneWarmup::prewarm(AudioInput &input, MicrophoneAuthorization author
         // After the launch has settled, off the main thread: the module's
         // loading holds the dynamic loader's lock that the launch's own
         // plug-ins wait for.
-        QTimer::singleShot(kEnginesDelayMs, QCoreApplication::instance(),
-                           [engines = m_engines]() mutable { engines.preload(); });
+        // The take file's libraries too (libsndfile with its codecs, the
+        // resampler): opened at the first take otherwise, on the GUI thread
+        // between the key and the recording.
+        QTimer::singleShot(kEnginesDelayMs, QCoreApplication::instance(), [engines = m_engines]() mutable {
+            engines.preload();
+            QThreadPool::globalInstance()->start([] {
+                (void)sndfilelibrary::functions();
+                (void)speexdsplibrary::functions();
+            });
+        });
     }
     return true;
 }

@@ -11,6 +11,9 @@
 
 class MonoResampler;
 struct sf_private_tag;
+namespace sndfilelibrary {
+struct Functions;
+}
 
 struct TakeFileFormat {
     enum class Encoding { pcm16Mono, nativeFloat };
@@ -28,6 +31,11 @@ public:
     // of the file is left.
     static std::unique_ptr<TakeFileWriter> open(const QString &path, const TakeFileFormat &format,
                                                 QString *error = nullptr, QString *told = nullptr);
+    // The same over a given load of the sound file library (the program's is
+    // sndfilelibrary::functions(), loaded at the first take).
+    static std::unique_ptr<TakeFileWriter> open(const QString &path, const TakeFileFormat &format,
+                                                const sndfilelibrary::Functions &library, QString *error = nullptr,
+                                                QString *told = nullptr);
     // What the user is told of a take file that cannot be written: a full
     // disk as such, any other error with its reason.
     static QString failureText(int systemError, const QString &detail);
@@ -51,10 +59,11 @@ public:
     std::optional<QString> failure() const;
 
 private:
-    TakeFileWriter(QString path, TakeFileFormat format, sf_private_tag *file);
+    TakeFileWriter(QString path, TakeFileFormat format, const sndfilelibrary::Functions &library, sf_private_tag *file);
 
     QString m_path;
     TakeFileFormat m_format;
+    const sndfilelibrary::Functions &m_sf;
     sf_private_tag *m_file = nullptr;
     std::unique_ptr<MonoResampler> m_converter;
     std::vector<float> m_converted;
@@ -62,4 +71,5 @@ private:
     mutable QMutex m_failureMutex;
     std::optional<QString> m_failure;
     void noteWriteFailure(int systemError);
+    void noteFailure(const QString &text);
 };

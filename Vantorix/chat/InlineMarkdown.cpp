@@ -2,14 +2,14 @@
 
 #include "chat/ChatLogging.h"
 
+#include "platform/linux/SonameLibrary.h"
+
 #include <QStringList>
 #include <QUrl>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
-
-#include <dlfcn.h>
 
 #include <cstring>
 
@@ -47,26 +47,18 @@ CmarkLibrary openCmark()
 {
     CmarkLibrary c;
     // The sonames the build linked against before (CMake reads them).
-    void *core = ::dlopen(VANTORIX_CMARK_SONAME, RTLD_NOW | RTLD_LOCAL);
-    void *extensions = core ? ::dlopen(VANTORIX_CMARK_EXTENSIONS_SONAME, RTLD_NOW | RTLD_LOCAL) : nullptr;
-    if (!core || !extensions) {
-        qCWarning(lcChat).noquote() << "[InlineMarkdown] the markdown library could not be loaded, texts are shown as "
-                                       "written:"
-                                    << QString::fromLocal8Bit(::dlerror());
-        return c;
-    }
-    bool all = true;
-#define VANTORIX_CMARK_RESOLVE(lib, name)                                                                              \
-    c.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));                                                 \
-    all = all && c.name;
+    const QString what = QStringLiteral("the markdown library");
+    SonameLibrary core(VANTORIX_CMARK_SONAME, what);
+    SonameLibrary extensions(VANTORIX_CMARK_EXTENSIONS_SONAME, what);
+#define VANTORIX_CMARK_RESOLVE(lib, name) lib.resolve(c.name, #name);
     VANTORIX_CMARK_FUNCTIONS(VANTORIX_CMARK_RESOLVE)
 #undef VANTORIX_CMARK_RESOLVE
-    if (all)
+    c.loaded = core.complete() && extensions.complete();
+    if (c.loaded)
         c.cmark_gfm_core_extensions_ensure_registered();
     else
-        qCWarning(lcChat) << "[InlineMarkdown] the markdown library lacks a function this program needs; texts are "
-                             "shown as written";
-    c.loaded = all;
+        qCWarning(lcChat).noquote() << "[InlineMarkdown] texts are shown as written:"
+                                    << (core.complete() ? extensions.error() : core.error());
     return c;
 }
 

@@ -1,13 +1,12 @@
 #include "localmodels/AudioInputSampleRecorder.h"
 
 #include "platform/audio/AudioInput.h"
+#include "platform/linux/SndfileLibrary.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-
-#include <sndfile.h>
 
 AudioInputSampleRecorder::~AudioInputSampleRecorder()
 {
@@ -89,15 +88,18 @@ QString AudioInputSampleRecorder::writeWav(const QString &path, const std::vecto
 {
     // Written beside the target, then moved over it.
     const QString partial = path + QStringLiteral(".part");
+    const auto &sf = sndfilelibrary::functions();
+    if (!sf.loaded)
+        return {};
     SF_INFO info{};
     info.samplerate = int(rate);
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *file = sf_open(QFile::encodeName(partial).constData(), SFM_WRITE, &info);
+    SNDFILE *file = sf.sf_open(QFile::encodeName(partial).constData(), SFM_WRITE, &info);
     if (!file)
         return {};
-    const sf_count_t written = sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
+    const sf_count_t written = sf.sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf.sf_close(file);
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
     if (written != sf_count_t(samples.size())) {
         QFile::remove(partial);

@@ -1,10 +1,10 @@
 #include "localmodels/SpeechText.h"
 
+#include "platform/linux/SndfileLibrary.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-
-#include <sndfile.h>
 
 #include <algorithm>
 
@@ -71,11 +71,13 @@ QStringList splitSentences(const QString &text)
 
 std::optional<double> audioDuration(const QString &file)
 {
+    // Unknown without the sound file library, as for a file it cannot read.
+    const auto &sf = sndfilelibrary::functions();
     SF_INFO info{};
-    SNDFILE *f = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
+    SNDFILE *f = sf.loaded ? sf.sf_open(QFile::encodeName(file).constData(), SFM_READ, &info) : nullptr;
     if (!f)
         return std::nullopt;
-    sf_close(f);
+    sf.sf_close(f);
     if (info.samplerate <= 0)
         return std::nullopt;
     return double(info.frames) / double(info.samplerate);

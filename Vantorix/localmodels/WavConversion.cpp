@@ -1,11 +1,11 @@
 #include "localmodels/WavConversion.h"
 
+#include "platform/linux/SndfileLibrary.h"
+#include "platform/linux/SpeexdspLibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
-
-#include <sndfile.h>
-#include <speex/speex_resampler.h>
 
 #include <memory>
 #include <vector>
@@ -17,23 +17,29 @@ constexpr int kConversionRate = 16000;
 constexpr sf_count_t kConversionBlockFrames = 8192;
 
 struct SndFileCloser {
-    void operator()(SNDFILE *f) const { sf_close(f); }
+    void operator()(SNDFILE *f) const { sndfilelibrary::functions().sf_close(f); }
 };
 struct ResamplerDestroyer {
-    void operator()(SpeexResamplerState *s) const { speex_resampler_destroy(s); }
+    void operator()(SpeexResamplerState *s) const { speexdsplibrary::functions().speex_resampler_destroy(s); }
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 bool writeAll(SNDFILE *out, const std::vector<float> &samples, size_t count)
 {
-    return count == 0 || sf_write_float(out, samples.data(), sf_count_t(count)) == sf_count_t(count);
+    return count == 0
+        || sndfilelibrary::functions().sf_write_float(out, samples.data(), sf_count_t(count)) == sf_count_t(count);
 }
 } // namespace
 
 std::optional<QString> toWav16kMono(const QString &input, const QString &folder)
 {
+    // Without the sound file library no take is converted; the resampler is
+    // loaded only for a take at another rate.
+    const auto &sf = sndfilelibrary::functions();
+    if (!sf.loaded)
+        return std::nullopt;
     SF_INFO inInfo{};
-    SndFilePtr in(sf_open(QFile::encodeName(input).constData(), SFM_READ, &inInfo));
+    SndFilePtr in(sf.sf_open(QFile::encodeName(input).constData(), SFM_READ, &inInfo));
     if (!in || inInfo.channels < 1 || inInfo.samplerate < 1)
         return std::nullopt;
     const QString output = QDir(folder).filePath(
@@ -42,21 +48,27 @@ std::optional<QString> toWav16kMono(const QString &input, const QString &folder)
     outInfo.samplerate = kConversionRate;
     outInfo.channels = 1;
     outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SndFilePtr out(sf_open(QFile::encodeName(output).constData(), SFM_WRITE, &outInfo));
+    SndFilePtr out(sf.sf_open(QFile::encodeName(output).constData(), SFM_WRITE, &outInfo));
     if (!out)
         return std::nullopt;
-    sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf.sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
     std::unique_ptr<SpeexResamplerState, ResamplerDestroyer> resampler;
     if (inInfo.samplerate != kConversionRate) {
+        if (!speexdsplibrary::functions().loaded) {
+            out.reset();
+            QFile::remove(output);
+            return std::nullopt;
+        }
         int error = 0;
-        resampler.reset(speex_resampler_init(1, spx_uint32_t(inInfo.samplerate), kConversionRate, 5, &error));
+        resampler.reset(speexdsplibrary::functions().speex_resampler_init(1, spx_uint32_t(inInfo.samplerate),
+                                                                          kConversionRate, 5, &error));
         if (!resampler || error != RESAMPLER_ERR_SUCCESS) {
             out.reset();
             QFile::remove(output);
             return std::nullopt;
         }
-        speex_resampler_skip_zeros(resampler.get());
+        speexdsplibrary::functions().speex_resampler_skip_zeros(resampler.get());
     }
     const int channels = inInfo.channels;
     std::vector<float> interleaved(size_t(kConversionBlockFrames) * size_t(channels));
@@ -64,7 +76,7 @@ std::optional<QString> toWav16kMono(const QString &input, const QString &folder)
     std::vector<float> converted(size_t(kConversionBlockFrames) * 4 + 64);
     bool ok = true;
     for (;;) {
-        const sf_count_t frames = sf_readf_float(in.get(), interleaved.data(), kConversionBlockFrames);
+        const sf_count_t frames = sf.sf_readf_float(in.get(), interleaved.data(), kConversionBlockFrames);
         if (frames <= 0)
             break;
         for (sf_count_t f = 0; f < frames; ++f) {
@@ -80,8 +92,8 @@ std::optional<QString> toWav16kMono(const QString &input, const QString &folder)
             while (ok && consumed < spx_uint32_t(frames)) {
                 spx_uint32_t inLen = spx_uint32_t(frames) - consumed;
                 spx_uint32_t outLen = spx_uint32_t(converted.size());
-                speex_resampler_process_float(resampler.get(), 0, mono.data() + consumed, &inLen, converted.data(),
-                                              &outLen);
+                speexdsplibrary::functions().speex_resampler_process_float(resampler.get(), 0, mono.data() + consumed,
+                                                                           &inLen, converted.data(), &outLen);
                 consumed += inLen;
                 ok = writeAll(out.get(), converted, outLen);
                 if (inLen == 0 && outLen == 0)
@@ -93,11 +105,12 @@ std::optional<QString> toWav16kMono(const QString &input, const QString &folder)
     }
     if (ok && resampler) {
         // The resampler's delay: its last samples come out against silence.
-        const int latency = speex_resampler_get_input_latency(resampler.get());
+        const int latency = speexdsplibrary::functions().speex_resampler_get_input_latency(resampler.get());
         std::vector<float> silence(size_t(latency), 0.0f);
         spx_uint32_t inLen = spx_uint32_t(latency);
         spx_uint32_t outLen = spx_uint32_t(converted.size());
-        speex_resampler_process_float(resampler.get(), 0, silence.data(), &inLen, converted.data(), &outLen);
+        speexdsplibrary::functions().speex_resampler_process_float(resampler.get(), 0, silence.data(), &inLen,
+                                                                   converted.data(), &outLen);
         ok = writeAll(out.get(), converted, outLen);
     }
     out.reset();

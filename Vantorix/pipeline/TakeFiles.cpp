@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/SndfileLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-
-#include <sndfile.h>
 
 namespace takes {
 
@@ -35,11 +34,16 @@ QString takeFileName(const QDateTime &now)
 
 double audioFileDuration(const QString &path)
 {
+    // Unknown (0) when the sound file library cannot be loaded, as for a file
+    // it cannot read.
+    const auto &sf = sndfilelibrary::functions();
+    if (!sf.loaded)
+        return 0;
     SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE *file = sf.sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!file)
         return 0;
-    sf_close(file);
+    sf.sf_close(file);
     if (info.samplerate <= 0)
         return 0;
     return double(info.frames) / double(info.samplerate);

@@ -1,5 +1,7 @@
 #include "shell/UpdatePackage.h"
 
+#include "platform/linux/SonameLibrary.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,8 +13,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <sodium.h>
-
-#include <dlfcn.h>
 
 #include <climits>
 #include <cstdlib>
@@ -71,18 +71,13 @@ struct UpdateLibraries {
 UpdateLibraries openUpdateLibraries()
 {
     UpdateLibraries l;
-    void *archive = ::dlopen(VANTORIX_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    void *sodium = ::dlopen(VANTORIX_LIBSODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!archive || !sodium)
-        return l;
-    bool all = true;
-#define VANTORIX_UPDATE_RESOLVE(lib, name)                                                                             \
-    l.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));                                                 \
-    all = all && l.name;
+    SonameLibrary archive(VANTORIX_LIBARCHIVE_SONAME, QStringLiteral("the archive library"));
+    SonameLibrary sodium(VANTORIX_LIBSODIUM_SONAME, QStringLiteral("the signature library"));
+#define VANTORIX_UPDATE_RESOLVE(lib, name) lib.resolve(l.name, #name);
     VANTORIX_UPDATE_FUNCTIONS(VANTORIX_UPDATE_RESOLVE)
 #undef VANTORIX_UPDATE_RESOLVE
     // The libraries stay loaded for the rest of the run.
-    l.loaded = all;
+    l.loaded = archive.complete() && sodium.complete();
     return l;
 }
 

@@ -1,13 +1,12 @@
 #include "platform/linux/EnchantSpellChecker.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/linux/SonameLibrary.h"
 
 #include <QLocale>
 #include <QStringList>
 
 #include <enchant.h>
-
-#include <dlfcn.h>
 
 #define VANTORIX_ENCHANT_FUNCTIONS(X)                                                                                  \
     X(enchant_broker_init)                                                                                             \
@@ -28,17 +27,11 @@ struct EnchantSpellChecker::Enchant {
     // library stays loaded for the rest of the run.
     QString open(const QByteArray &library)
     {
-        void *handle = ::dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return QString::fromLocal8Bit(::dlerror());
-        bool all = true;
-#define VANTORIX_ENCHANT_RESOLVE(name)                                                                                 \
-    name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                                \
-    all = all && name;
+        SonameLibrary loaded(library.constData(), QStringLiteral("the spelling library"));
+#define VANTORIX_ENCHANT_RESOLVE(name) loaded.resolve(name, #name);
         VANTORIX_ENCHANT_FUNCTIONS(VANTORIX_ENCHANT_RESOLVE)
 #undef VANTORIX_ENCHANT_RESOLVE
-        return all ? QString()
-                   : QStringLiteral("%1 lacks a function this program needs").arg(QString::fromLocal8Bit(library));
+        return loaded.reason();
     }
 
     ~Enchant()

@@ -1,6 +1,6 @@
 #include "platform/linux/SqliteLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/linux/SonameLibrary.h"
 
 namespace sqlitelibrary {
 namespace {
@@ -9,20 +9,12 @@ Functions openSqlite()
 {
     Functions f;
     // The soname the build linked against before (CMake reads it).
-    void *library = ::dlopen(VANTORIX_SQLITE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        f.error = QStringLiteral("the SQLite library could not be loaded: %1").arg(QString::fromLocal8Bit(::dlerror()));
-        return f;
-    }
-    bool all = true;
-#define VANTORIX_SQLITE_RESOLVE(name)                                                                                  \
-    f.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                                             \
-    all = all && f.name;
+    SonameLibrary library(VANTORIX_SQLITE_SONAME, QStringLiteral("the SQLite library"));
+#define VANTORIX_SQLITE_RESOLVE(name) library.resolve(f.name, #name);
     VANTORIX_SQLITE_FUNCTIONS(VANTORIX_SQLITE_RESOLVE)
 #undef VANTORIX_SQLITE_RESOLVE
-    f.loaded = all;
-    if (!all)
-        f.error = QStringLiteral("the SQLite library lacks a function this program needs");
+    f.loaded = library.complete();
+    f.error = library.error();
     return f;
 }
 

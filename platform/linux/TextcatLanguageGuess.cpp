@@ -1,13 +1,12 @@
 #include "platform/linux/TextcatLanguageGuess.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/linux/SonameLibrary.h"
 
 #include <QFile>
 #include <QTemporaryFile>
 
 #include <textcat.h>
-
-#include <dlfcn.h>
 
 TextcatLanguageGuess::TextcatLanguageGuess(QString fingerprints)
     : TextcatLanguageGuess(std::move(fingerprints), QByteArrayLiteral(VANTORIX_TEXTCAT_SONAME))
@@ -32,18 +31,13 @@ bool TextcatLanguageGuess::openLibrary() const
         return m_init != nullptr;
     m_tried = true;
     // The library stays loaded for the rest of the run.
-    QString why;
-    if (void *handle = ::dlopen(m_library.constData(), RTLD_NOW | RTLD_LOCAL)) {
-        m_init = reinterpret_cast<decltype(&::special_textcat_Init)>(::dlsym(handle, "special_textcat_Init"));
-        m_classify = reinterpret_cast<decltype(&::textcat_Classify)>(::dlsym(handle, "textcat_Classify"));
-        m_done = reinterpret_cast<decltype(&::textcat_Done)>(::dlsym(handle, "textcat_Done"));
-        if (!m_init || !m_classify || !m_done) {
-            m_init = nullptr;
-            why = QStringLiteral("%1 lacks a function this program needs").arg(QString::fromLocal8Bit(m_library));
-        }
-    } else {
-        why = QString::fromLocal8Bit(::dlerror());
-    }
+    SonameLibrary library(m_library.constData(), QStringLiteral("the language guessing library"));
+    library.resolve(m_init, "special_textcat_Init");
+    library.resolve(m_classify, "textcat_Classify");
+    library.resolve(m_done, "textcat_Done");
+    const QString why = library.reason();
+    if (!library.complete())
+        m_init = nullptr;
     if (!why.isEmpty()) {
         m_error = QStringLiteral("The language of a text is not guessed: the language guessing library could not be "
                                  "loaded (%1)")

@@ -7,9 +7,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include <QFile>
+#include "platform/linux/SonameLibrary.h"
 
-#include <dlfcn.h>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -60,22 +60,14 @@ struct AvLibraries {
 AvLibraries openAvLibraries()
 {
     AvLibraries a;
-    void *avutil = ::dlopen(VANTORIX_AVUTIL_SONAME, RTLD_NOW | RTLD_LOCAL);
-    void *avcodec = avutil ? ::dlopen(VANTORIX_AVCODEC_SONAME, RTLD_NOW | RTLD_LOCAL) : nullptr;
-    if (!avutil || !avcodec) {
-        a.error = QStringLiteral("the AAC encoder's library could not be loaded: %1")
-                      .arg(QString::fromLocal8Bit(::dlerror()));
-        return a;
-    }
-    bool all = true;
-#define VANTORIX_AV_RESOLVE(lib, name)                                                                                 \
-    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));                                                 \
-    all = all && a.name;
+    const QString what = QStringLiteral("the AAC encoder's library");
+    SonameLibrary avutil(VANTORIX_AVUTIL_SONAME, what);
+    SonameLibrary avcodec(VANTORIX_AVCODEC_SONAME, what);
+#define VANTORIX_AV_RESOLVE(lib, name) lib.resolve(a.name, #name);
     VANTORIX_AV_FUNCTIONS(VANTORIX_AV_RESOLVE)
 #undef VANTORIX_AV_RESOLVE
-    a.loaded = all;
-    if (!all)
-        a.error = QStringLiteral("the AAC encoder's library lacks a function this program needs");
+    a.loaded = avutil.complete() && avcodec.complete();
+    a.error = avutil.complete() ? avcodec.error() : avutil.error();
     // The libraries stay loaded for the rest of the run.
     return a;
 }

@@ -1,6 +1,7 @@
 #include "platform/audio/linux/PulseCallAudio.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/PlatformLogging.h"
+#include "platform/linux/PulseLibrary.h"
 
 #include <QHash>
 #include <QMutex>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -20,20 +22,29 @@ constexpr int kConnectTimeoutUs = 2000000;
 constexpr qint64 kFirstPauseMs = 30000;
 constexpr qint64 kLongestPauseMs = 120000;
 
+// The sound server's library, loaded when the call recorder first asks the
+// server (a meeting detector's check, a recording).
+const pulselibrary::Functions &callPulse()
+{
+    return pulselibrary::functions();
+}
+
+// The clock the sound server's own real-time clock reads (CLOCK_MONOTONIC).
 qint64 monotonicMs()
 {
-    return qint64(pa_rtclock_now() / 1000);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct LoopLock {
-    explicit LoopLock(pa_threaded_mainloop *m) : m(m) { pa_threaded_mainloop_lock(m); }
-    ~LoopLock() { pa_threaded_mainloop_unlock(m); }
+    explicit LoopLock(pa_threaded_mainloop *m) : m(m) { callPulse().pa_threaded_mainloop_lock(m); }
+    ~LoopLock() { callPulse().pa_threaded_mainloop_unlock(m); }
     pa_threaded_mainloop *m;
 };
 
 QString pulseProperty(pa_proplist *list, const char *key)
 {
-    const char *value = list ? pa_proplist_gets(list, key) : nullptr;
+    const char *value = list ? callPulse().pa_proplist_gets(list, key) : nullptr;
     return value ? QString::fromUtf8(value) : QString();
 }
 
@@ -77,56 +88,56 @@ struct PulseCallAudio::Loop {
     ~Loop()
     {
         if (mainloop)
-            pa_threaded_mainloop_stop(mainloop);
+            callPulse().pa_threaded_mainloop_stop(mainloop);
         if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            callPulse().pa_context_disconnect(context);
+            callPulse().pa_context_unref(context);
         }
         if (mainloop)
-            pa_threaded_mainloop_free(mainloop);
+            callPulse().pa_threaded_mainloop_free(mainloop);
     }
 
     // Connects when not yet connected; call with the loop locked.
     bool ready()
     {
-        if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
+        if (context && callPulse().pa_context_get_state(context) == PA_CONTEXT_READY)
             return true;
         if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            callPulse().pa_context_disconnect(context);
+            callPulse().pa_context_unref(context);
             context = nullptr;
         }
         followed = false;
         ++connectTries;
-        context = pa_context_new(pa_threaded_mainloop_get_api(mainloop), name.constData());
+        context = callPulse().pa_context_new(callPulse().pa_threaded_mainloop_get_api(mainloop), name.constData());
         if (!context)
             return failed();
-        pa_context_set_state_callback(
+        callPulse().pa_context_set_state_callback(
             context,
             [](pa_context *c, void *self) {
                 auto *loop = static_cast<Loop *>(self);
-                if (pa_context_get_state(c) != PA_CONTEXT_READY && loop->followed.exchange(false))
+                if (callPulse().pa_context_get_state(c) != PA_CONTEXT_READY && loop->followed.exchange(false))
                     loop->announce(); // no longer followed: the answer must be asked again
-                pa_threaded_mainloop_signal(loop->mainloop, 0);
+                callPulse().pa_threaded_mainloop_signal(loop->mainloop, 0);
             },
             this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (callPulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return failed();
-        const pa_usec_t deadline = pa_rtclock_now() + kConnectTimeoutUs;
+        const pa_usec_t deadline = callPulse().pa_rtclock_now() + kConnectTimeoutUs;
         while (true) {
-            const pa_context_state_t state = pa_context_get_state(context);
+            const pa_context_state_t state = callPulse().pa_context_get_state(context);
             if (state == PA_CONTEXT_READY) {
                 retryAt = 0;
                 pauseMs = 0;
                 follow();
                 return true;
             }
-            if (!PA_CONTEXT_IS_GOOD(state) || pa_rtclock_now() > deadline)
+            if (!PA_CONTEXT_IS_GOOD(state) || callPulse().pa_rtclock_now() > deadline)
                 return failed();
             // Woken by the state callback; a short timed wake keeps the deadline.
-            pa_threaded_mainloop_unlock(mainloop);
+            callPulse().pa_threaded_mainloop_unlock(mainloop);
             usleep(5000);
-            pa_threaded_mainloop_lock(mainloop);
+            callPulse().pa_threaded_mainloop_lock(mainloop);
         }
     }
 
@@ -142,7 +153,7 @@ struct PulseCallAudio::Loop {
     void follow()
     {
         changed = true;
-        pa_context_set_subscribe_callback(
+        callPulse().pa_context_set_subscribe_callback(
             context,
             [](pa_context *, pa_subscription_event_type_t, uint32_t, void *self) {
                 auto *loop = static_cast<Loop *>(self);
@@ -155,7 +166,7 @@ struct PulseCallAudio::Loop {
             Loop *loop;
             bool *ok;
         } done{this, &ok};
-        wait(pa_context_subscribe(
+        wait(callPulse().pa_context_subscribe(
             context,
             pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
                                    | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK
@@ -163,10 +174,10 @@ struct PulseCallAudio::Loop {
             [](pa_context *, int success, void *p) {
                 auto *d = static_cast<Done *>(p);
                 *d->ok = success != 0;
-                pa_threaded_mainloop_signal(d->loop->mainloop, 0);
+                callPulse().pa_threaded_mainloop_signal(d->loop->mainloop, 0);
             },
             &done));
-        followed = ok && pa_context_get_state(context) == PA_CONTEXT_READY;
+        followed = ok && callPulse().pa_context_get_state(context) == PA_CONTEXT_READY;
     }
 
     // Waits for an operation; call with the loop locked.
@@ -174,9 +185,9 @@ struct PulseCallAudio::Loop {
     {
         if (!op)
             return;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(mainloop);
-        pa_operation_unref(op);
+        while (callPulse().pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            callPulse().pa_threaded_mainloop_wait(mainloop);
+        callPulse().pa_operation_unref(op);
     }
 };
 
@@ -200,9 +211,9 @@ public:
     {
         LoopLock lock(m_loop->mainloop);
         for (auto &r : m_records) {
-            pa_stream_set_read_callback(r->stream, nullptr, nullptr);
-            pa_stream_disconnect(r->stream);
-            pa_stream_unref(r->stream);
+            callPulse().pa_stream_set_read_callback(r->stream, nullptr, nullptr);
+            callPulse().pa_stream_disconnect(r->stream);
+            callPulse().pa_stream_unref(r->stream);
         }
     }
     double rate() const override { return m_rate; }
@@ -214,12 +225,12 @@ public:
     {
         pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), 1};
         auto record = std::make_unique<PulseRecord>();
-        record->stream = pa_stream_new(m_loop->context, "Vantorix call recording", &spec, nullptr);
+        record->stream = callPulse().pa_stream_new(m_loop->context, "Vantorix call recording", &spec, nullptr);
         if (!record->stream)
-            return pa_context_errno(m_loop->context);
+            return callPulse().pa_context_errno(m_loop->context);
         if (monitorOf)
-            pa_stream_set_monitor_stream(record->stream, *monitorOf);
-        pa_stream_set_read_callback(
+            callPulse().pa_stream_set_monitor_stream(record->stream, *monitorOf);
+        callPulse().pa_stream_set_read_callback(
             record->stream, [](pa_stream *s, size_t, void *self) { static_cast<PulseInput *>(self)->readable(s); },
             this);
         pa_buffer_attr attr;
@@ -227,11 +238,11 @@ public:
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(m_rate / 50 * sizeof(float));
         const int flags = PA_STREAM_ADJUST_LATENCY | (monitorOf ? PA_STREAM_DONT_MOVE : 0);
-        if (pa_stream_connect_record(record->stream, source.isEmpty() ? nullptr : source.constData(), &attr,
-                                     pa_stream_flags_t(flags))
+        if (callPulse().pa_stream_connect_record(record->stream, source.isEmpty() ? nullptr : source.constData(), &attr,
+                                                 pa_stream_flags_t(flags))
             < 0) {
-            const int status = pa_context_errno(m_loop->context);
-            pa_stream_unref(record->stream);
+            const int status = callPulse().pa_context_errno(m_loop->context);
+            callPulse().pa_stream_unref(record->stream);
             return status ? status : -1;
         }
         m_records.push_back(std::move(record));
@@ -247,7 +258,8 @@ private:
                 record = r.get();
         const void *data = nullptr;
         size_t bytes = 0;
-        while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0) {
+        while (callPulse().pa_stream_readable_size(s) > 0 && callPulse().pa_stream_peek(s, &data, &bytes) == 0
+               && bytes > 0) {
             if (record) {
                 const auto *f = static_cast<const float *>(data);
                 const size_t n = bytes / sizeof(float);
@@ -256,7 +268,7 @@ private:
                 else
                     record->held.insert(record->held.end(), n, 0.0f); // a hole
             }
-            pa_stream_drop(s);
+            callPulse().pa_stream_drop(s);
         }
         deliver();
     }
@@ -355,7 +367,7 @@ ServerLists readLists(PulseCallAudio::Loop &loop)
 {
     ListsRequest req{&loop, {}, {}};
     pa_context *c = loop.context;
-    loop.wait(pa_context_get_server_info(
+    loop.wait(callPulse().pa_context_get_server_info(
         c,
         [](pa_context *, const pa_server_info *info, void *p) {
             auto *r = static_cast<ListsRequest *>(p);
@@ -363,15 +375,15 @@ ServerLists readLists(PulseCallAudio::Loop &loop)
                 r->lists.defaultSource = info->default_source_name ? info->default_source_name : "";
                 r->defaultSink = info->default_sink_name ? info->default_sink_name : "";
             }
-            pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+            callPulse().pa_threaded_mainloop_signal(r->loop->mainloop, 0);
         },
         &req));
-    loop.wait(pa_context_get_sink_info_list(
+    loop.wait(callPulse().pa_context_get_sink_info_list(
         c,
         [](pa_context *, const pa_sink_info *info, int eol, void *p) {
             auto *r = static_cast<ListsRequest *>(p);
             if (eol || !info) {
-                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                callPulse().pa_threaded_mainloop_signal(r->loop->mainloop, 0);
                 return;
             }
             const QByteArray monitor = info->monitor_source_name ? info->monitor_source_name : "";
@@ -380,12 +392,12 @@ ServerLists readLists(PulseCallAudio::Loop &loop)
                 r->lists.defaultSinkMonitor = monitor;
         },
         &req));
-    loop.wait(pa_context_get_source_info_list(
+    loop.wait(callPulse().pa_context_get_source_info_list(
         c,
         [](pa_context *, const pa_source_info *info, int eol, void *p) {
             auto *r = static_cast<ListsRequest *>(p);
             if (eol || !info) {
-                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                callPulse().pa_threaded_mainloop_signal(r->loop->mainloop, 0);
                 return;
             }
             r->lists.sourceIsMonitor.insert(info->index, info->monitor_of_sink != PA_INVALID_INDEX);
@@ -393,24 +405,24 @@ ServerLists readLists(PulseCallAudio::Loop &loop)
                 r->lists.defaultSourceRate = info->sample_spec.rate;
         },
         &req));
-    loop.wait(pa_context_get_sink_input_info_list(
+    loop.wait(callPulse().pa_context_get_sink_input_info_list(
         c,
         [](pa_context *, const pa_sink_input_info *info, int eol, void *p) {
             auto *r = static_cast<ListsRequest *>(p);
             if (eol || !info) {
-                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                callPulse().pa_threaded_mainloop_signal(r->loop->mainloop, 0);
                 return;
             }
             r->lists.sinkInputs.append(
                 {info->index, info->sink, pidOf(info->proplist), identityOf(info->proplist), info->corked != 0});
         },
         &req));
-    loop.wait(pa_context_get_source_output_info_list(
+    loop.wait(callPulse().pa_context_get_source_output_info_list(
         c,
         [](pa_context *, const pa_source_output_info *info, int eol, void *p) {
             auto *r = static_cast<ListsRequest *>(p);
             if (eol || !info) {
-                pa_threaded_mainloop_signal(r->loop->mainloop, 0);
+                callPulse().pa_threaded_mainloop_signal(r->loop->mainloop, 0);
                 return;
             }
             r->lists.sourceOutputs.append(
@@ -431,11 +443,17 @@ bool PulseCallAudio::startLoop()
 {
     Loop &loop = *m_loop;
     std::call_once(loop.startOnce, [&loop] {
-        loop.mainloop = pa_threaded_mainloop_new();
+        if (!callPulse().loaded) {
+            // Said once for the run; every answer is then "no sound server".
+            qCWarning(lcPlatform).noquote() << "[PulseCallAudio] Calls are not recorded:" << callPulse().error;
+            loop.started = true;
+            return;
+        }
+        loop.mainloop = callPulse().pa_threaded_mainloop_new();
         if (loop.mainloop) {
-            pa_threaded_mainloop_set_name(loop.mainloop, "call audio");
-            if (pa_threaded_mainloop_start(loop.mainloop) < 0) {
-                pa_threaded_mainloop_free(loop.mainloop);
+            callPulse().pa_threaded_mainloop_set_name(loop.mainloop, "call audio");
+            if (callPulse().pa_threaded_mainloop_start(loop.mainloop) < 0) {
+                callPulse().pa_threaded_mainloop_free(loop.mainloop);
                 loop.mainloop = nullptr;
             }
         }

@@ -3,6 +3,9 @@
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 
+#include "platform/PlatformLogging.h"
+#include "platform/linux/PulseLibrary.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QCoreApplication>
@@ -18,64 +21,83 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#include <pulse/pulseaudio.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
 constexpr int kDBusTimeoutMs = 3000;
+
+// The sound server's library, loaded at the first change of the volume or
+// mute (a voice command's), not at the launch.
+const pulselibrary::Functions &controlPulse()
+{
+    return pulselibrary::functions();
+}
 
 // One connection to the sound server for one request: connect, ask, end.
 class PulseRequest {
 public:
     PulseRequest()
     {
-        m_loop = pa_threaded_mainloop_new();
+        if (!controlPulse().loaded) {
+            // The command then fails as it does without a sound server; the
+            // reason is said once for the run.
+            static std::once_flag said;
+            std::call_once(said, [] {
+                qCWarning(lcPlatform).noquote()
+                    << "[LinuxSystemControl] The volume and mute cannot be changed:" << controlPulse().error;
+            });
+            return;
+        }
+        m_loop = controlPulse().pa_threaded_mainloop_new();
         if (!m_loop)
             return;
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Vantorix");
+        m_context = controlPulse().pa_context_new(controlPulse().pa_threaded_mainloop_get_api(m_loop), "Vantorix");
         if (!m_context)
             return;
-        pa_context_set_state_callback(
+        controlPulse().pa_context_set_state_callback(
             m_context,
-            [](pa_context *, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); },
+            [](pa_context *, void *loop) {
+                controlPulse().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+            },
             m_loop);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (controlPulse().pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return;
-        pa_threaded_mainloop_lock(m_loop);
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
-            pa_threaded_mainloop_unlock(m_loop);
+        controlPulse().pa_threaded_mainloop_lock(m_loop);
+        if (controlPulse().pa_threaded_mainloop_start(m_loop) < 0) {
+            controlPulse().pa_threaded_mainloop_unlock(m_loop);
             return;
         }
         m_started = true;
         for (;;) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
+            const pa_context_state_t state = controlPulse().pa_context_get_state(m_context);
             if (state == PA_CONTEXT_READY) {
                 m_ready = true;
                 break;
             }
             if (!PA_CONTEXT_IS_GOOD(state))
                 break;
-            pa_threaded_mainloop_wait(m_loop);
+            controlPulse().pa_threaded_mainloop_wait(m_loop);
         }
-        pa_threaded_mainloop_unlock(m_loop);
+        controlPulse().pa_threaded_mainloop_unlock(m_loop);
     }
     ~PulseRequest()
     {
         if (m_context) {
             if (m_started)
-                pa_threaded_mainloop_lock(m_loop);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+                controlPulse().pa_threaded_mainloop_lock(m_loop);
+            controlPulse().pa_context_disconnect(m_context);
+            controlPulse().pa_context_unref(m_context);
             if (m_started)
-                pa_threaded_mainloop_unlock(m_loop);
+                controlPulse().pa_threaded_mainloop_unlock(m_loop);
         }
         if (m_loop) {
             if (m_started)
-                pa_threaded_mainloop_stop(m_loop);
-            pa_threaded_mainloop_free(m_loop);
+                controlPulse().pa_threaded_mainloop_stop(m_loop);
+            controlPulse().pa_threaded_mainloop_free(m_loop);
         }
     }
     bool ready() const { return m_ready; }
@@ -86,31 +108,31 @@ public:
             pa_threaded_mainloop *loop;
             std::optional<pa_cvolume> volume;
         } result{m_loop, std::nullopt};
-        pa_threaded_mainloop_lock(m_loop);
-        pa_operation *op = pa_context_get_sink_info_by_name(
+        controlPulse().pa_threaded_mainloop_lock(m_loop);
+        pa_operation *op = controlPulse().pa_context_get_sink_info_by_name(
             m_context, "@DEFAULT_SINK@",
             [](pa_context *, const pa_sink_info *info, int eol, void *data) {
                 auto *r = static_cast<Result *>(data);
                 if (!eol && info)
                     r->volume = info->volume;
-                pa_threaded_mainloop_signal(r->loop, 0);
+                controlPulse().pa_threaded_mainloop_signal(r->loop, 0);
             },
             &result);
         wait(op);
-        pa_threaded_mainloop_unlock(m_loop);
+        controlPulse().pa_threaded_mainloop_unlock(m_loop);
         return result.volume;
     }
 
     bool setSinkVolume(const pa_cvolume &volume)
     {
         return run([&](pa_context_success_cb_t cb, void *data) {
-            return pa_context_set_sink_volume_by_name(m_context, "@DEFAULT_SINK@", &volume, cb, data);
+            return controlPulse().pa_context_set_sink_volume_by_name(m_context, "@DEFAULT_SINK@", &volume, cb, data);
         });
     }
     bool setSinkMute(bool mute)
     {
         return run([&](pa_context_success_cb_t cb, void *data) {
-            return pa_context_set_sink_mute_by_name(m_context, "@DEFAULT_SINK@", mute ? 1 : 0, cb, data);
+            return controlPulse().pa_context_set_sink_mute_by_name(m_context, "@DEFAULT_SINK@", mute ? 1 : 0, cb, data);
         });
     }
 
@@ -119,9 +141,9 @@ private:
     {
         if (!op)
             return;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(m_loop);
-        pa_operation_unref(op);
+        while (controlPulse().pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            controlPulse().pa_threaded_mainloop_wait(m_loop);
+        controlPulse().pa_operation_unref(op);
     }
     template<class F>
     bool run(F start)
@@ -130,16 +152,16 @@ private:
             pa_threaded_mainloop *loop;
             bool ok = false;
         } result{m_loop};
-        pa_threaded_mainloop_lock(m_loop);
+        controlPulse().pa_threaded_mainloop_lock(m_loop);
         pa_operation *op = start(
             [](pa_context *, int success, void *data) {
                 auto *r = static_cast<Result *>(data);
                 r->ok = success != 0;
-                pa_threaded_mainloop_signal(r->loop, 0);
+                controlPulse().pa_threaded_mainloop_signal(r->loop, 0);
             },
             &result);
         wait(op);
-        pa_threaded_mainloop_unlock(m_loop);
+        controlPulse().pa_threaded_mainloop_unlock(m_loop);
         return result.ok;
     }
 
@@ -263,7 +285,7 @@ std::optional<int> LinuxSystemControl::volume()
     const std::optional<pa_cvolume> v = pulse.sinkVolume();
     if (!v)
         return std::nullopt;
-    return int((quint64(pa_cvolume_max(&*v)) * 100 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
+    return int((quint64(controlPulse().pa_cvolume_max(&*v)) * 100 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
 }
 
 bool LinuxSystemControl::setVolume(int percent)
@@ -275,7 +297,7 @@ bool LinuxSystemControl::setVolume(int percent)
     std::optional<pa_cvolume> v = pulse.sinkVolume();
     if (!v)
         return false;
-    pa_cvolume_scale(&*v, pa_volume_t(quint64(PA_VOLUME_NORM) * quint64(std::max(percent, 0)) / 100));
+    controlPulse().pa_cvolume_scale(&*v, pa_volume_t(quint64(PA_VOLUME_NORM) * quint64(std::max(percent, 0)) / 100));
     return pulse.setSinkVolume(*v);
 }
 

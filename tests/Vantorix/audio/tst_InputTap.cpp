@@ -9,6 +9,7 @@
 #include "audio/TakeFileWriter.h"
 
 #include "platform/audio/memory/MemoryAudioInput.h"
+#include "platform/linux/SndfileLibrary.h"
 #include "platform/UserDefaults.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
@@ -304,24 +305,34 @@ private Q_SLOTS:
     }
 
     // A take file is the user's alone from its first byte, and one that
-    // cannot be made (a full disk takes even the header) leaves nothing
-    // behind and a reason the user can read.
+    // cannot be made (a full disk takes even the header, the sound file
+    // library is not there) leaves nothing behind and a reason the user can
+    // read.
     void takeFileIsPrivateOrGone_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("sizeLimit"); // 0: none
+        QTest::addColumn<QByteArray>("library"); // empty: the program's
         QTest::addColumn<QString>("told"); // empty: the file is made
-        QTest::newRow("room on the disk") << "take.wav" << qint64(0) << QString();
+        QTest::newRow("room on the disk") << "take.wav" << qint64(0) << QByteArray() << QString();
         QTest::newRow("no room for the header")
-            << "take.wav" << qint64(16) << "The recording could not be saved: File too large.";
-        QTest::newRow("no such folder") << "missing/take.wav" << qint64(0)
+            << "take.wav" << qint64(16) << QByteArray() << "The recording could not be saved: File too large.";
+        QTest::newRow("no such folder") << "missing/take.wav" << qint64(0) << QByteArray()
                                         << "The recording could not be saved: No such file or directory.";
+        QTest::newRow("no sound file library")
+            << "take.wav" << qint64(0) << QByteArray("libvantorix-no-such-sndfile.so.1")
+            << "The recording could not be saved: the sound file library could not be loaded: "
+               "libvantorix-no-such-sndfile.so.1: cannot open shared object file: No such file or directory.";
     }
     void takeFileIsPrivateOrGone()
     {
         QFETCH(QString, name);
         QFETCH(qint64, sizeLimit);
+        QFETCH(QByteArray, library);
         QFETCH(QString, told);
+        std::optional<sndfilelibrary::Functions> given;
+        if (!library.isEmpty())
+            given = sndfilelibrary::load(library.constData());
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         const mode_t oldMask = ::umask(022);
@@ -332,7 +343,8 @@ private Q_SLOTS:
             std::optional<testsupport::FileSizeLimit> full;
             if (sizeLimit > 0)
                 full.emplace(sizeLimit);
-            writer = TakeFileWriter::open(path, TakeFileFormat{}, &error, &userText);
+            writer = given ? TakeFileWriter::open(path, TakeFileFormat{}, *given, &error, &userText)
+                           : TakeFileWriter::open(path, TakeFileFormat{}, &error, &userText);
         }
         ::umask(oldMask);
         if (told.isEmpty()) {
