@@ -1,6 +1,5 @@
 #include "support/TestRunner.h"
 
-#include "platform/linux/Mpg123Library.h"
 #include "platform/linux/PulseLibrary.h"
 #include "platform/linux/SndfileLibrary.h"
 #include "platform/linux/SonameLibrary.h"
@@ -41,10 +40,6 @@ TableLoad soundLibraryLoad(const QString &library, const char *soname)
         return tableLoad<speexdsplibrary::Functions>(
             soname ? speexdsplibrary::load(soname) : speexdsplibrary::functions(),
             [](const speexdsplibrary::Functions &f, TableLoad &t) { VANTORIX_SPEEXDSP_FUNCTIONS(VANTORIX_TEST_COUNT) });
-    if (library == QLatin1String("mpg123"))
-        return tableLoad<mpg123library::Functions>(
-            soname ? mpg123library::load(soname) : mpg123library::functions(),
-            [](const mpg123library::Functions &f, TableLoad &t) { VANTORIX_MPG123_FUNCTIONS(VANTORIX_TEST_COUNT) });
     return tableLoad<pulselibrary::Functions>(
         soname ? pulselibrary::load(soname) : pulselibrary::functions(),
         [](const pulselibrary::Functions &f, TableLoad &t) { VANTORIX_PULSE_FUNCTIONS(VANTORIX_TEST_COUNT) });
