@@ -489,8 +489,19 @@ QCoro::Task<bool> DictationPasteController::isTargetFocused(const Target &target
     if (!front || front->pid != target.pid)
         co_return false;
     const std::optional<FocusedElement> f = co_await m_s.accessibility.focusedElement(target.pid, 1000);
-    if (!f || !sameElement(f->element, target.element))
+    if (!f)
         co_return false;
+    if (!sameElement(f->element, target.element)) {
+        // The focus announced last is no field (an office document's window
+        // says it is focused after its paragraph): the target has the keys
+        // while it still says it is focused.
+        const ElementState announced = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 1000);
+        if (!announced.exists || isTextInput(announced) || announced.secure || isTerminalElement(announced))
+            co_return false;
+        const ElementState own = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+        if (!own.exists || !own.focused.value_or(false))
+            co_return false;
+    }
     if (!target.window || !f->focusedWindow)
         co_return true;
     co_return sameElement(f->focusedWindow, target.window);

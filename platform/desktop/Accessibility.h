@@ -57,6 +57,7 @@ struct ElementState {
     bool selectionWritable = false; // editable text whose selection can be replaced
     std::optional<bool> enabled;
     bool inWebContent = false; // inside a web document
+    std::optional<bool> focused; // it says it has the focus (none: not read)
     std::optional<QString> value;
     std::optional<TextRange> selection;
     // Full detail only: the top-level window holding the element, and its description.

@@ -129,6 +129,7 @@ ElementState stateOfReading(const atspifield::FieldReading &r, bool qt)
         || r.role == ATSPI_ROLE_COMBO_BOX || r.role == ATSPI_ROLE_PARAGRAPH
         || (r.editable && r.hasText && r.role != ATSPI_ROLE_TERMINAL);
     s.enabled = r.enabled;
+    s.focused = r.focused;
     s.selectionWritable = r.hasEditableText && r.editable;
     // A password field's text is never kept.
     if (!r.hasText || !r.text || s.secure)

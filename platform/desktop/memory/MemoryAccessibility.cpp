@@ -94,6 +94,7 @@ QCoro::Task<ElementState> MemoryAccessibility::state(ElementRef element, Element
     s.selectionWritable = f->selectionWritable;
     s.enabled = f->enabled;
     s.inWebContent = f->inWebContent;
+    s.focused = f->saysFocused || m_desktop.focusedField(f->pid) == fieldOf(element);
     if (f->readable) {
         s.value = f->value;
         s.selection = f->selection;

@@ -238,6 +238,31 @@ private Q_SLOTS:
         }
     }
 
+    // The remembered field is no longer the focus announced last, but it still
+    // says it is focused, and its text changed since it was remembered: it
+    // takes the text through accessibility, without its focus being moved.
+    void rememberedFieldBehindAnAnnouncedContainer()
+    {
+        DesktopRig rig;
+        const int field = rig.focusedField();
+        const std::optional<PasteTarget> remembered = rig.remember();
+        QVERIFY(remembered);
+        rig.desktop.field(field).value = QStringLiteral("Start");
+        rig.desktop.field(field).selection = TextRange{5, 0};
+        rig.desktop.field(field).saysFocused = true;
+        SimulatedDesktop::Field pane;
+        pane.role = QStringLiteral("panel");
+        pane.textRole = false;
+        pane.selectionWritable = false;
+        rig.focusedField(pane);
+        rig.insert(QStringLiteral("Hello."), remembered);
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
+        QCOMPARE(rig.value(field), QStringLiteral("Start hello."));
+        QVERIFY(rig.desktop.keys.isEmpty());
+    }
+
     // Text dictated into a password field stays on the clipboard, concealed
     // from clipboard histories.
     void passwordFieldGetsNothing()
