@@ -37,6 +37,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/TokenReadAhead.h"
 #include "platform/UrlOpener.h"
 #include "foundation/VantorixSessionManager.h"
 #include "insertion/AppClassification.h"
@@ -130,12 +131,19 @@ struct TrackedDesktop : QObject {
 
 class TimeTracking : public Feature, public TimeTrackerSource {
 public:
-    TimeTracking(std::unique_ptr<AppTimeTracker> tracker, Clock &clock)
-        : m_kept(std::move(tracker)), m_tracker(*m_kept), m_clock(clock)
+    TimeTracking(std::unique_ptr<AppTimeTracker> tracker, Clock &clock, TokenReadAhead &tokenRead)
+        : m_kept(std::move(tracker)), m_tracker(*m_kept), m_clock(clock), m_tokenRead(tokenRead)
     {}
     QString name() const override { return QStringLiteral("time tracking"); }
     AppTimeTracker &timeTracker() override { return m_tracker; }
-    void start() override { m_tracker.start(); }
+    // The tracker asks whether the user is signed in as it starts, which
+    // reads the access token: it starts once the launch's background read of
+    // the keyring is over, so the launch never waits for the keyring.
+    void start() override
+    {
+        AppTimeTracker *tracker = &m_tracker;
+        m_tokenRead.whenAnswered(tracker, [tracker] { tracker->start(); });
+    }
     bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
     void stop() override
     {
@@ -148,6 +156,7 @@ private:
     std::unique_ptr<AppTimeTracker> m_kept;
     AppTimeTracker &m_tracker;
     Clock &m_clock;
+    TokenReadAhead &m_tokenRead;
 };
 
 // What the analytics page and the banner are made over, kept with the window.
@@ -323,7 +332,7 @@ void makeTrackedDesktop(AppTimeTracker &tracker, TrackedDesktop &desktopParts, b
 std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context)
 {
     AppServices &app = context.services;
-    return std::make_unique<TimeTracking>(makeTimeTracker(app), app.clock());
+    return std::make_unique<TimeTracking>(makeTimeTracker(app), app.clock(), app.tokenReadAhead());
 }
 
 void addAnalyticsPage(DesktopPages &pages, PageParts &parts)

@@ -202,6 +202,31 @@ private Q_SLOTS:
         desktop.reset();
     }
 
+    // The launch never waits for the keyring. While the start-up's read of the
+    // token is under way the program gets ready; the time tracker, which asks
+    // whether the user is signed in as it starts, starts once the read is over.
+    void timeTrackerStartsOnceTheKeyringIsRead()
+    {
+        RunningTray app;
+        app.signedIn = true;
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
+        app.desktop = &desktop;
+        app.beforeLaunch = [&desktop, &app] {
+            app.services.defaults().setBool("timeAnalyticsEnabled", true);
+            desktop.reset();
+            desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+            desktop.applications().setFrontmost(4321);
+            app.services.tokenReadAhead().begin();
+        };
+        QVERIFY(app.start());
+        const QString recording = QStringLiteral("[AppTimeTracker] Recording app time");
+        QVERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: time tracking")));
+        QVERIFY(!verboseLines().contains(recording));
+        app.services.tokenReadAhead().finish();
+        QTRY_VERIFY(verboseLines().contains(recording));
+        desktop.reset();
+    }
+
     // The desktop window and the Chat Hub have no title bar, yet are ordinary
     // windows that take the keyboard; only the desktop window has a minimum
     // size; their background is translucent where transparent pixels blend
