@@ -1,9 +1,9 @@
 #include "platform/desktop/linux/DesktopSessionProbe.h"
 
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
-
-#include <xcb/xcb.h>
 
 namespace desktopsessionprobe {
 
@@ -13,11 +13,9 @@ std::optional<QString> missingDisplay()
     if (display.isEmpty())
         return QStringLiteral("Vantorix needs a desktop session: no display is set (DISPLAY). "
                               "Run it in your desktop session, or use --sign-in or --take without one.");
-    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    if (connection)
-        xcb_disconnect(connection);
-    if (ok)
+    // The probe's connection is kept: the frontmost-application reader
+    // takes it over, so the launch opens no second one.
+    if (LinuxFrontmostApplication::connectAhead())
         return std::nullopt;
     return QStringLiteral("Vantorix needs a desktop session: the display %1 does not answer.")
         .arg(QString::fromLocal8Bit(display));

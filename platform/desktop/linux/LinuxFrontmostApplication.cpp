@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QFileInfo>
 
 #include <xcb/xcb.h>
@@ -9,6 +10,7 @@
 #include <xcb/res.h>
 
 #include <cstdlib>
+#include <utility>
 
 struct LinuxFrontmostApplication::Ewmh {
     xcb_ewmh_connection_t c;
@@ -27,19 +29,66 @@ struct Reply {
 };
 } // namespace
 
-LinuxFrontmostApplication::LinuxFrontmostApplication(const QByteArray &displayName)
+namespace {
+// The connection connectAhead() opened, until a reader takes it.
+struct Ahead {
+    xcb_connection_t *connection = nullptr;
+    int screen = 0;
+    xcb_ewmh_connection_t *ewmh = nullptr;
+    xcb_intern_atom_cookie_t *cookies = nullptr;
+};
+QMutex aheadMutex;
+Ahead ahead;
+} // namespace
+
+bool LinuxFrontmostApplication::connectAhead()
 {
-    const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
-    if (!name && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    xcb_connection_t *c = xcb_connect(name, &m_screen);
+    QMutexLocker lock(&aheadMutex);
+    if (ahead.connection)
+        return true;
+    int screen = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screen);
     if (!c || xcb_connection_has_error(c)) {
         if (c)
             xcb_disconnect(c);
-        return;
+        return false;
     }
+    auto *ewmh = new xcb_ewmh_connection_t{};
+    ahead = {c, screen, ewmh, xcb_ewmh_init_atoms(c, ewmh)};
+    xcb_flush(c);
+    return true;
+}
+
+LinuxFrontmostApplication::LinuxFrontmostApplication(const QByteArray &displayName)
+{
+    const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
     auto *ewmh = new Ewmh{};
-    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &ewmh->c);
+    xcb_connection_t *c = nullptr;
+    xcb_intern_atom_cookie_t *cookies = nullptr;
+    {
+        QMutexLocker lock(&aheadMutex);
+        if (!name && ahead.connection) {
+            c = std::exchange(ahead.connection, nullptr);
+            m_screen = ahead.screen;
+            ewmh->c = *ahead.ewmh;
+            delete std::exchange(ahead.ewmh, nullptr);
+            cookies = std::exchange(ahead.cookies, nullptr);
+        }
+    }
+    if (!c) {
+        if (!name && qEnvironmentVariableIsEmpty("DISPLAY")) {
+            delete ewmh;
+            return;
+        }
+        c = xcb_connect(name, &m_screen);
+        if (!c || xcb_connection_has_error(c)) {
+            if (c)
+                xcb_disconnect(c);
+            delete ewmh;
+            return;
+        }
+        cookies = xcb_ewmh_init_atoms(c, &ewmh->c);
+    }
     if (!cookies || !xcb_ewmh_init_atoms_replies(&ewmh->c, cookies, nullptr)) {
         delete ewmh;
         xcb_disconnect(c);

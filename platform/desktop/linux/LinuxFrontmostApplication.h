@@ -21,6 +21,12 @@ class LinuxFrontmostApplication : public FrontmostApplication {
 public:
     // An empty name means $DISPLAY.
     explicit LinuxFrontmostApplication(const QByteArray &displayName = {});
+    // Opens the default display's connection ahead, as the program starts
+    // (the probe of its display), and asks for the EWMH atoms on it: the next
+    // reader made for the default display takes it over with the answers in,
+    // instead of opening one of its own and waiting for them. False when the
+    // display does not answer.
+    static bool connectAhead();
     ~LinuxFrontmostApplication() override;
     LinuxFrontmostApplication(const LinuxFrontmostApplication &) = delete;
     LinuxFrontmostApplication &operator=(const LinuxFrontmostApplication &) = delete;

@@ -6,7 +6,12 @@
 #include "platform/memory/MemoryFrontmostApplication.h"
 
 #include <csignal>
+#include <cstring>
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -105,6 +110,43 @@ private Q_SLOTS:
 
         QVERIFY(second.start(QStringLiteral("google-chrome")));
         QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, second.pid(), 5000);
+    }
+
+    // The display's probe at the program's start opens the connection the
+    // reader then takes over: the reader opens none of its own, works over
+    // it, and the reader after it opens its own again.
+    void readerTakesTheConnectionOpenedAhead()
+    {
+        VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("fieldhelper")));
+        const int before = openSockets();
+        QVERIFY(LinuxFrontmostApplication::connectAhead());
+        QCOMPARE(openSockets(), before + 1);
+        {
+            LinuxFrontmostApplication reader;
+            QCOMPARE(openSockets(), before + 1);
+            QVERIFY(reader.isAvailable());
+            QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, field.pid(), 5000);
+            LinuxFrontmostApplication next;
+            QCOMPARE(openSockets(), before + 2);
+            QVERIFY(next.isAvailable());
+        }
+        QCOMPARE(openSockets(), before);
+    }
+
+private:
+    static int openSockets()
+    {
+        int sockets = 0;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64] = {};
+            const QByteArray path = QFile::encodeName(fds.filePath(fd));
+            if (::readlink(path.constData(), target, sizeof target - 1) > 0 && std::strncmp(target, "socket:", 7) == 0)
+                ++sockets;
+        }
+        return sockets;
     }
 };
 
