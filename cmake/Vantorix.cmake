@@ -151,6 +151,18 @@ function(vantorix_soname_definition target library define)
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
 endfunction()
 
+# Links the static archives of small libraries into <target> (lib<name>.a for
+# each name): a library of a few pages that the program would otherwise map
+# at its start as one of its own (each costs the start its mappings and
+# relocations), where Debian ships the archive. Their headers are the
+# system's; what they need is linked as usual.
+function(vantorix_link_archives target)
+    foreach(name IN LISTS ARGN)
+        find_library(VANTORIX_ARCHIVE_${name} NAMES lib${name}.a REQUIRED)
+        target_link_libraries(${target} PRIVATE ${VANTORIX_ARCHIVE_${name}})
+    endforeach()
+endfunction()
+
 # Precompiled Qt headers, shared. A unity build already reads the Qt headers
 # once per batch, so a header precompiled for each target saves little on a
 # target of one or two batches and costs its own compile (the build had that

@@ -1,6 +1,7 @@
 // The libraries that are modules beside the program stay out of its start:
 // none of them is among the libraries the loader maps before main, and each
-// module the program opens is built beside it.
+// module the program opens is built beside it. Nor are the small libraries
+// linked from their archives.
 
 #include "support/TestRunner.h"
 
@@ -42,6 +43,30 @@ private Q_SLOTS:
         QVERIFY2(!mapped.contains(library), qPrintable(library + QStringLiteral(" is loaded at every start")));
         const QString beside = QFileInfo(program).absolutePath() + QLatin1Char('/') + module;
         QVERIFY2(QFileInfo::exists(beside), qPrintable(beside));
+    }
+
+    // The small X libraries the program links from their archives are not
+    // mapped as libraries of their own.
+    void linkedFromArchives_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("EWMH") << "libxcb-ewmh.so";
+        QTest::newRow("X resources") << "libxcb-res.so";
+        QTest::newRow("XInput (xcb)") << "libxcb-xinput.so";
+        QTest::newRow("XTest") << "libXtst.so";
+        QTest::newRow("screen saver") << "libXss.so";
+    }
+    void linkedFromArchives()
+    {
+        QFETCH(QString, library);
+        if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
+            QSKIP("needs ldd");
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(VANTORIX_APP_PATH)});
+        QVERIFY2(ldd.waitForFinished(30000), "ldd did not finish");
+        const QString mapped = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(mapped.contains(QLatin1String("libQt6Core.so")), qPrintable(mapped));
+        QVERIFY2(!mapped.contains(library), qPrintable(library + QStringLiteral(" is loaded at every start")));
     }
 };
 VANTORIX_TEST(ProgramLibrariesTest)
