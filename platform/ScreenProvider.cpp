@@ -11,8 +11,13 @@ std::optional<ScreenInfo> ScreenProvider::mainScreen() const
 
 std::optional<ScreenInfo> ScreenProvider::screenUnderPointer() const
 {
+    // With one screen the pointer is on it: asking the display where the
+    // pointer is would be a round trip for nothing.
+    const QList<ScreenInfo> all = screens();
+    if (all.size() == 1)
+        return all.front();
     const QPointF p = pointer();
-    for (const ScreenInfo &s : screens()) {
+    for (const ScreenInfo &s : all) {
         // Half-open on the far edges, as a point-in-rectangle test.
         if (p.x() >= s.frame.left() && p.x() < s.frame.right() && p.y() >= s.frame.top() && p.y() < s.frame.bottom())
             return s;

@@ -38,6 +38,9 @@ XcbPasteRequests::XcbPasteRequests(const Clock &clock) : m_clock(clock)
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c || xcb_connection_has_error(c))
         return;
+    // Both questions go out before either answer is waited for: one round
+    // trip to the server, not two.
+    xcb_prefetch_extension_data(c, &xcb_res_id);
     static const char kClipboard[] = "CLIPBOARD";
     XcbReply<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kClipboard), kClipboard), nullptr));

@@ -113,11 +113,12 @@ struct LinuxHotkeyGrabber::Private {
     Private(LinuxHotkeyGrabber *owner, Clock &c, Options o) : q(owner), clock(c), options(o) {}
 
     bool connect(const QByteArray &display);
-    void refreshKeymap();
-    void refreshDevices();
-    void selectEvents();
-    void seedHeldKeys();
-    void grabFunctionKey();
+    // Each takes the answer to its request when it was sent ahead (the
+    // connection's start asks everything in one go), or asks itself.
+    void refreshKeymap(std::optional<xcb_get_modifier_mapping_cookie_t> sent = std::nullopt);
+    void refreshDevices(std::optional<xcb_input_xi_query_device_cookie_t> sent = std::nullopt);
+    void selectEvents(xcb_intern_atom_cookie_t currentDesktop);
+    void seedHeldKeysAndGrab();
     std::optional<xcb_keycode_t> keycodeForKeysym(quint32 keysym) const;
     quint16 lockVariants(int i) const;
     quint16 relevantMods() const { return XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | optionMod | commandMod; }
@@ -143,55 +144,72 @@ bool LinuxHotkeyGrabber::Private::connect(const QByteArray &display)
         return false;
     root = it.data->root;
 
+    // The questions go out together and their answers are read after, in
+    // the order the server takes them: a few round trips to the server
+    // instead of one for each. An extension's requests may only be sent once
+    // it is known to be there.
+    xcb_prefetch_extension_data(conn, &xcb_input_id);
+    xcb_prefetch_extension_data(conn, &xcb_xkb_id);
     const xcb_query_extension_reply_t *xi = xcb_get_extension_data(conn, &xcb_input_id);
     if (!xi || !xi->present)
         return false;
     xiOpcode = xi->major_opcode;
-    Freed<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(conn, xcb_input_xi_query_version(conn, 2, 2), nullptr));
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2))
-        return false;
-
     const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(conn, &xcb_xkb_id);
     if (!xkb || !xkb->present)
         return false;
-    Freed<xcb_xkb_use_extension_reply_t> use(
-        xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr));
-    if (!use || !use->supported)
-        return false;
+    const auto versionAsked = xcb_input_xi_query_version(conn, 2, 2);
+    const auto useAsked = xcb_xkb_use_extension(conn, 1, 0);
     // A held key then repeats as presses only; without it every repeat
     // would look like a release of the shortcut.
-    Freed<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
-        conn,
-        xcb_xkb_per_client_flags(conn, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
-        nullptr));
-    detectableAutoRepeat = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+    const auto flagsAsked = xcb_xkb_per_client_flags(conn, XCB_XKB_ID_USE_CORE_KBD,
+                                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
+    syms = xcb_key_symbols_alloc(conn); // asks for the keyboard mapping
+    const auto modifiersAsked = xcb_get_modifier_mapping(conn);
+    const auto devicesAsked = xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL);
+    static const char kCurrentDesktop[] = "_NET_CURRENT_DESKTOP";
+    const auto desktopAsked = xcb_intern_atom(conn, 0, sizeof kCurrentDesktop - 1, kCurrentDesktop);
 
-    syms = xcb_key_symbols_alloc(conn);
+    Freed<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(conn, versionAsked, nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2))
+        return false;
+    Freed<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(conn, useAsked, nullptr));
+    if (!use || !use->supported)
+        return false;
+    Freed<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(conn, flagsAsked, nullptr));
+    detectableAutoRepeat = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
     if (!syms)
         return false;
-    refreshKeymap();
-    refreshDevices();
-    selectEvents();
-    seedHeldKeys();
-    grabFunctionKey();
+    refreshKeymap(modifiersAsked);
+    refreshDevices(devicesAsked);
+    selectEvents(desktopAsked);
+    seedHeldKeysAndGrab();
     xcb_flush(conn);
     return true;
 }
 
-void LinuxHotkeyGrabber::Private::seedHeldKeys()
+void LinuxHotkeyGrabber::Private::seedHeldKeysAndGrab()
 {
     // Keys already down when the events were selected (the dictation key held
     // while the program starts) sent their press to nobody: they count as down
-    // from here, so their release is reported like any other.
-    Freed<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(conn, xcb_query_keymap(conn), nullptr));
-    if (!keymap)
-        return;
-    for (int kc = 8; kc < 256; ++kc)
-        if (keymap->keys[kc / 8] & (1u << (kc % 8)))
-            down.set(size_t(kc));
-    deliveredFlags = flagsOfDownKeys();
+    // from here, so their release is reported like any other. The keymap is
+    // asked after the selection, then the function key is grabbed.
+    const auto keymapAsked = xcb_query_keymap(conn);
+    const std::optional<xcb_void_cookie_t> grabAsked = functionKeycode
+        ? std::optional(xcb_grab_key_checked(conn, 0, root, XCB_MOD_MASK_ANY, functionKeycode, XCB_GRAB_MODE_ASYNC,
+                                             XCB_GRAB_MODE_ASYNC))
+        : std::nullopt;
+    if (Freed<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(conn, keymapAsked, nullptr)); keymap) {
+        for (int kc = 8; kc < 256; ++kc)
+            if (keymap->keys[kc / 8] & (1u << (kc % 8)))
+                down.set(size_t(kc));
+        deliveredFlags = flagsOfDownKeys();
+    }
+    if (grabAsked) {
+        xcb_generic_error_t *error = xcb_request_check(conn, *grabAsked);
+        functionKeyGrabbed = !error;
+        std::free(error);
+    }
 }
 
 std::optional<xcb_keycode_t> LinuxHotkeyGrabber::Private::keycodeForKeysym(quint32 keysym) const
@@ -206,7 +224,7 @@ std::optional<xcb_keycode_t> LinuxHotkeyGrabber::Private::keycodeForKeysym(quint
     return first;
 }
 
-void LinuxHotkeyGrabber::Private::refreshKeymap()
+void LinuxHotkeyGrabber::Private::refreshKeymap(std::optional<xcb_get_modifier_mapping_cookie_t> sent)
 {
     const auto fn = keycodeForKeysym(options.functionKeysym);
     functionKeycode = fn.value_or(0);
@@ -224,7 +242,7 @@ void LinuxHotkeyGrabber::Private::refreshKeymap()
 
     // Which of Mod1 … Mod5 carry Alt, Super and Num Lock in this layout.
     Freed<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
+        xcb_get_modifier_mapping_reply(conn, sent ? *sent : xcb_get_modifier_mapping(conn), nullptr));
     if (!map)
         return;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.p);
@@ -246,12 +264,12 @@ void LinuxHotkeyGrabber::Private::refreshKeymap()
     }
 }
 
-void LinuxHotkeyGrabber::Private::refreshDevices()
+void LinuxHotkeyGrabber::Private::refreshDevices(std::optional<xcb_input_xi_query_device_cookie_t> sent)
 {
     syntheticDevices.clear();
     physicalKeyboards.clear();
-    Freed<xcb_input_xi_query_device_reply_t> reply(
-        xcb_input_xi_query_device_reply(conn, xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL), nullptr));
+    Freed<xcb_input_xi_query_device_reply_t> reply(xcb_input_xi_query_device_reply(
+        conn, sent ? *sent : xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!reply)
         return;
     for (auto it = xcb_input_xi_query_device_infos_iterator(reply.p); it.rem; xcb_input_xi_device_info_next(&it)) {
@@ -265,7 +283,7 @@ void LinuxHotkeyGrabber::Private::refreshDevices()
     }
 }
 
-void LinuxHotkeyGrabber::Private::selectEvents()
+void LinuxHotkeyGrabber::Private::selectEvents(xcb_intern_atom_cookie_t currentDesktop)
 {
     struct {
         xcb_input_event_mask_t head;
@@ -281,23 +299,9 @@ void LinuxHotkeyGrabber::Private::selectEvents()
 
     const quint32 rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &rootMask);
-    static const char kName[] = "_NET_CURRENT_DESKTOP";
-    Freed<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof kName - 1, kName), nullptr));
+    Freed<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(conn, currentDesktop, nullptr));
     if (atom)
         currentDesktopAtom = atom->atom;
-}
-
-void LinuxHotkeyGrabber::Private::grabFunctionKey()
-{
-    if (!functionKeycode)
-        return;
-    xcb_generic_error_t *error = xcb_request_check(conn,
-                                                   xcb_grab_key_checked(conn, 0, root, XCB_MOD_MASK_ANY,
-                                                                        functionKeycode, XCB_GRAB_MODE_ASYNC,
-                                                                        XCB_GRAB_MODE_ASYNC));
-    functionKeyGrabbed = !error;
-    std::free(error);
 }
 
 quint16 LinuxHotkeyGrabber::Private::lockVariants(int i) const
