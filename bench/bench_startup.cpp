@@ -292,19 +292,29 @@ int main(int argc, char **argv)
                 {QStringLiteral("--local-server"), service.apiBaseUrl().toString(), QStringLiteral("--local-web"),
                  service.webBaseUrl().toString()});
         p.waitForStarted();
+        // Ready is its "successfully initialized" line on the program's
+        // output, written as the launch ends, timed the way the bare tray's
+        // line is (the wait wakes as the line arrives). The log file has the
+        // same line a little later, from the log's writer thread.
+        p.setReadChannel(QProcess::StandardError);
         std::vector<std::pair<int, double>> samples; // ms since the start, MB
+        QByteArray output;
         bool ready = false;
-        while (t.elapsed() < 20000 && !ready) {
-            QCoreApplication::processEvents();
-            if (bySteps)
+        while (t.elapsed() < 20000 && !ready && p.state() != QProcess::NotRunning) {
+            if (p.waitForReadyRead(bySteps ? 1 : 50)) {
+                output += p.readAllStandardError();
+                ready = output.contains("successfully initialized");
+            }
+            if (bySteps && !ready)
                 samples.emplace_back(int(t.elapsed()), childRssKb(p.processId()) / 1024.0);
-            QFile f(filelog::logFileURL());
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("successfully initialized"))
-                ready = true;
-            else
-                QThread::msleep(1);
         }
         *ms = ready ? double(t.elapsed()) : -1;
+        const auto logSays = [] {
+            QFile f(filelog::logFileURL());
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("successfully initialized");
+        };
+        while (ready && t.elapsed() < 20000 && !logSays())
+            QThread::msleep(1);
         if (bySteps && ready) {
             QFile f(filelog::logFileURL());
             f.open(QIODevice::ReadOnly);
