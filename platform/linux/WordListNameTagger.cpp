@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -105,24 +104,20 @@ bool WordListNameTagger::Names::contains(QByteArrayView word) const
 WordListNameTagger::WordListNameTagger(const QString &path) : m_loaded(std::make_shared<Loaded>())
 {
     std::weak_ptr<Loaded> target = m_loaded;
-    // A megabyte to sort: read once the event loop runs (after the launch,
-    // which need not share its cores with it), on a worker.
-    QTimer::singleShot(0, [target, path] {
-        QThreadPool::globalInstance()->start([target, path] {
-            Names names;
-            QFile file(path);
-            // A word list is about a megabyte; anything far larger is not one.
-            if (file.open(QIODevice::ReadOnly) && file.size() < 64 * 1024 * 1024) {
-                names = Names::of(file.readAll());
-            } else {
-                qCInfo(lcPlatform) << "[WordListNameTagger] word list: not available at" << path;
-            }
-            if (const std::shared_ptr<Loaded> loaded = target.lock()) {
-                QMutexLocker lock(&loaded->mutex);
-                loaded->names = std::move(names);
-                loaded->done = true;
-            }
-        });
+    QThreadPool::globalInstance()->start([target, path] {
+        Names names;
+        QFile file(path);
+        // A word list is about a megabyte; anything far larger is not one.
+        if (file.open(QIODevice::ReadOnly) && file.size() < 64 * 1024 * 1024) {
+            names = Names::of(file.readAll());
+        } else {
+            qCInfo(lcPlatform) << "[WordListNameTagger] word list: not available at" << path;
+        }
+        if (const std::shared_ptr<Loaded> loaded = target.lock()) {
+            QMutexLocker lock(&loaded->mutex);
+            loaded->names = std::move(names);
+            loaded->done = true;
+        }
     });
 }
 
