@@ -35,12 +35,9 @@ private Q_SLOTS:
         const QString program = QStringLiteral(VANTORIX_APP_PATH);
         if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
             QSKIP("needs ldd");
-        QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {program});
-        QVERIFY2(ldd.waitForFinished(30000), "ldd did not finish");
-        const QString mapped = QString::fromLocal8Bit(ldd.readAllStandardOutput());
-        QVERIFY2(mapped.contains(QLatin1String("libQt6Core.so")), qPrintable(mapped));
-        QVERIFY2(!mapped.contains(library), qPrintable(library + QStringLiteral(" is loaded at every start")));
+        notMappedAtStart(library);
+        if (QTest::currentTestFailed())
+            return;
         const QString beside = QFileInfo(program).absolutePath() + QLatin1Char('/') + module;
         QVERIFY2(QFileInfo::exists(beside), qPrintable(beside));
     }
@@ -61,6 +58,13 @@ private Q_SLOTS:
         QFETCH(QString, library);
         if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
             QSKIP("needs ldd");
+        notMappedAtStart(library);
+    }
+
+private:
+    // Fails unless ldd lists the program's libraries and <library> is not one of them.
+    static void notMappedAtStart(const QString &library)
+    {
         QProcess ldd;
         ldd.start(QStringLiteral("ldd"), {QStringLiteral(VANTORIX_APP_PATH)});
         QVERIFY2(ldd.waitForFinished(30000), "ldd did not finish");

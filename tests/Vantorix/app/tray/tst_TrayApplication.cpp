@@ -5,6 +5,23 @@
 
 #include "TrayRig.h"
 
+// Signed in, time tracking on, Notes in front of a simulated desktop; then
+// whatever else the test sets before the launch.
+SimulatedDesktop &trackingTimeInFrontOfNotes(RunningTray &app, std::function<void()> alsoBeforeLaunch)
+{
+    app.signedIn = true;
+    SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
+    app.desktop = &desktop;
+    app.beforeLaunch = [&desktop, &app, alsoBeforeLaunch = std::move(alsoBeforeLaunch)] {
+        app.services.defaults().setBool("timeAnalyticsEnabled", true);
+        desktop.reset();
+        desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+        desktop.applications().setFrontmost(4321);
+        alsoBeforeLaunch();
+    };
+    return desktop;
+}
+
 class TrayApplicationTest : public QObject {
     Q_OBJECT
 
@@ -104,21 +121,14 @@ private Q_SLOTS:
     void launchAndQuitRunTheirStepsInOrder()
     {
         RunningTray app;
-        app.signedIn = true;
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
-        app.desktop = &desktop;
-        app.beforeLaunch = [&desktop, &app] {
-            app.services.defaults().setBool("timeAnalyticsEnabled", true);
+        SimulatedDesktop &desktop = trackingTimeInFrontOfNotes(app, [&app] {
             // The account records its time: the launch's read of the
             // service's switches keeps the tracker on.
             devservice::DevServiceState &state = app.service.state();
             state.data(state.userForEmail(QStringLiteral("ona@example.com")).id)
                 .timeSettings.insert(QStringLiteral("enabled"), true);
-            desktop.reset();
-            desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
-            desktop.applications().setFrontmost(4321);
             HoldwellConfig::reset();
-        };
+        });
         QVERIFY(app.start());
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: meetings")));
         const QString launch = missingInOrder(verboseLines(),
@@ -208,16 +218,7 @@ private Q_SLOTS:
     void timeTrackerStartsOnceTheKeyringIsRead()
     {
         RunningTray app;
-        app.signedIn = true;
-        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app.services);
-        app.desktop = &desktop;
-        app.beforeLaunch = [&desktop, &app] {
-            app.services.defaults().setBool("timeAnalyticsEnabled", true);
-            desktop.reset();
-            desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
-            desktop.applications().setFrontmost(4321);
-            app.services.tokenReadAhead().begin();
-        };
+        SimulatedDesktop &desktop = trackingTimeInFrontOfNotes(app, [&app] { app.services.tokenReadAhead().begin(); });
         QVERIFY(app.start());
         const QString recording = QStringLiteral("[AppTimeTracker] Recording app time");
         QVERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: time tracking")));
