@@ -4,6 +4,9 @@
 #endif
 #include <gio/gdesktopappinfo.h>
 
+#include "platform/linux/GObjectLibrary.h"
+#include "platform/linux/GioLibrary.h"
+
 #include "platform/linux/LinuxPrivacySettings.h"
 
 LinuxPrivacySettings::LinuxPrivacySettings() = default;
@@ -28,15 +31,17 @@ bool LinuxPrivacySettings::openSettingsApplication()
 
 bool LinuxPrivacySettings::launchFirstInstalled()
 {
+    if (!giolibrary::loaded())
+        return false;
     for (const QString &id : candidateEntries()) {
-        GDesktopAppInfo *info = g_desktop_app_info_new(id.toUtf8().constData());
+        GDesktopAppInfo *info = giolibrary::functions().g_desktop_app_info_new(id.toUtf8().constData());
         if (!info)
             continue;
         GError *error = nullptr;
-        const gboolean ok = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+        const gboolean ok = giolibrary::functions().g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
         if (error)
             g_error_free(error);
-        g_object_unref(info);
+        gobjectlibrary::functions().g_object_unref(info);
         if (ok)
             return true;
     }

@@ -1,5 +1,9 @@
 #include "platform/linux/LinuxSecretStore.h"
 
+#include "platform/linux/GObjectLibrary.h"
+#include "platform/linux/GioLibrary.h"
+#include "platform/linux/SecretLibrary.h"
+
 #include <QLoggingCategory>
 
 #include <chrono>
@@ -60,7 +64,7 @@ public:
         : m_thread([this, cancellable, timeoutMs] {
               std::unique_lock lock(m_mutex);
               if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_done; }))
-                  g_cancellable_cancel(cancellable);
+                  giolibrary::functions().g_cancellable_cancel(cancellable);
           })
     {}
     ~Watchdog()
@@ -83,15 +87,18 @@ private:
 // One bounded conversation with the service: its cancellable, its watchdog
 // and the error it ended with.
 struct Call {
-    explicit Call(int timeoutMs) : cancellable(g_cancellable_new()) { watchdog.emplace(cancellable, timeoutMs); }
+    explicit Call(int timeoutMs) : cancellable(giolibrary::functions().g_cancellable_new())
+    {
+        watchdog.emplace(cancellable, timeoutMs);
+    }
     ~Call()
     {
         watchdog.reset(); // joins its thread before the cancellable goes
         if (m_service)
-            g_object_unref(m_service);
+            gobjectlibrary::functions().g_object_unref(m_service);
         if (error)
             g_error_free(error);
-        g_object_unref(cancellable);
+        gobjectlibrary::functions().g_object_unref(cancellable);
     }
     Call(const Call &) = delete;
     Call &operator=(const Call &) = delete;
@@ -99,7 +106,8 @@ struct Call {
     SecretService *service()
     {
         if (!m_service)
-            m_service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+            m_service = secretlibrary::functions().secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable,
+                                                                           &error);
         return m_service;
     }
     // Items of this (service, account), newest state; null with `error` on failure.
@@ -114,10 +122,10 @@ struct Call {
         }
         const QByteArray svcUtf8 = svc.toUtf8();
         const QByteArray accountUtf8 = account.toUtf8();
-        GHashTable *attributes = secret_attributes_build(itemSchema, "service", svcUtf8.constData(), "account",
-                                                         accountUtf8.constData(), nullptr);
-        GList *items = secret_service_search_sync(s, itemSchema, attributes, SecretSearchFlags(flags), cancellable,
-                                                  &error);
+        GHashTable *attributes = secretlibrary::functions().secret_attributes_build(
+            itemSchema, "service", svcUtf8.constData(), "account", accountUtf8.constData(), nullptr);
+        GList *items = secretlibrary::functions().secret_service_search_sync(
+            s, itemSchema, attributes, SecretSearchFlags(flags), cancellable, &error);
         g_hash_table_unref(attributes);
         if (error)
             *failed = true;
@@ -125,7 +133,7 @@ struct Call {
     }
     void log(const char *operation) const
     {
-        const bool timedOut = g_cancellable_is_cancelled(cancellable);
+        const bool timedOut = giolibrary::functions().g_cancellable_is_cancelled(cancellable);
         qCWarning(lcSecrets).noquote() << "[SecretStore]" << operation << "failed:"
                                        << (timedOut ? QStringLiteral("the Secret Service did not answer in time")
                                                     : QString::fromUtf8(error ? error->message : "unknown error"));
@@ -142,12 +150,27 @@ private:
 
 void freeItems(GList *items)
 {
-    g_list_free_full(items, g_object_unref);
+    g_list_free_full(items, gobjectlibrary::functions().g_object_unref);
 }
 
 SecretValue *makeValue(const QByteArray &value)
 {
-    return secret_value_new(value.constData(), value.size(), "application/octet-stream");
+    return secretlibrary::functions().secret_value_new(value.constData(), value.size(), "application/octet-stream");
+}
+
+// Whether the keyring's library (and GIO and GLib's object library under it)
+// is loaded: opened at the first call, on the thread that makes it. Without
+// it every call fails, and says why.
+bool keyringLibraryLoaded(const char *operation)
+{
+    QString error = secretlibrary::functions().error;
+    if (error.isEmpty())
+        error = giolibrary::functions().error;
+    if (error.isEmpty())
+        error = gobjectlibrary::functions().error;
+    if (!error.isEmpty())
+        qCWarning(lcSecrets).noquote() << "[LinuxSecretStore]" << operation << "failed:" << error;
+    return error.isEmpty();
 }
 
 } // namespace
@@ -162,6 +185,8 @@ const char *LinuxSecretStore::schemaName()
 SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QString &account)
 {
     QMutexLocker lock(&m_mutex);
+    if (!keyringLibraryLoaded("read"))
+        return {Status::Error, {}, -1};
     Call call(m_timeoutMs);
     bool failed = false;
     GList *items = call.search(service, account, SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS, &failed);
@@ -180,12 +205,13 @@ SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QSt
     ReadResult result{Status::Error, {}, -1};
     // An item that stayed locked (the unlock was refused or timed out) exists,
     // but the store could not hand it over.
-    if (!secret_item_get_locked(item) && !g_cancellable_is_cancelled(call.cancellable)) {
-        if (SecretValue *value = secret_item_get_secret(item)) {
+    if (!secretlibrary::functions().secret_item_get_locked(item)
+        && !giolibrary::functions().g_cancellable_is_cancelled(call.cancellable)) {
+        if (SecretValue *value = secretlibrary::functions().secret_item_get_secret(item)) {
             gsize length = 0;
-            const gchar *bytes = secret_value_get(value, &length);
+            const gchar *bytes = secretlibrary::functions().secret_value_get(value, &length);
             result = {Status::Ok, QByteArray(bytes, qsizetype(length)), 0};
-            secret_value_unref(value);
+            secretlibrary::functions().secret_value_unref(value);
         }
     }
     freeItems(items);
@@ -197,6 +223,8 @@ SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QSt
 SecretStore::Status LinuxSecretStore::add(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
+    if (!keyringLibraryLoaded("add"))
+        return Status::Error;
     Call call(m_timeoutMs);
     bool failed = false;
     GList *existing = call.search(service, account, SECRET_SEARCH_NONE, &failed);
@@ -211,13 +239,14 @@ SecretStore::Status LinuxSecretStore::add(const QString &service, const QString 
 
     const QByteArray svcUtf8 = service.toUtf8();
     const QByteArray accountUtf8 = account.toUtf8();
-    GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(), "account",
-                                                     accountUtf8.constData(), nullptr);
+    GHashTable *attributes = secretlibrary::functions().secret_attributes_build(
+        schema(), "service", svcUtf8.constData(), "account", accountUtf8.constData(), nullptr);
     const QByteArray label = (service + QStringLiteral(" (") + account + QLatin1Char(')')).toUtf8();
     SecretValue *secret = makeValue(value);
-    const gboolean stored = secret_service_store_sync(call.service(), schema(), attributes, SECRET_COLLECTION_DEFAULT,
-                                                      label.constData(), secret, call.cancellable, &call.error);
-    secret_value_unref(secret);
+    const gboolean stored = secretlibrary::functions().secret_service_store_sync(
+        call.service(), schema(), attributes, SECRET_COLLECTION_DEFAULT, label.constData(), secret, call.cancellable,
+        &call.error);
+    secretlibrary::functions().secret_value_unref(secret);
     g_hash_table_unref(attributes);
     if (!stored) {
         call.log("add");
@@ -229,6 +258,8 @@ SecretStore::Status LinuxSecretStore::add(const QString &service, const QString 
 SecretStore::Status LinuxSecretStore::update(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
+    if (!keyringLibraryLoaded("update"))
+        return Status::Error;
     Call call(m_timeoutMs);
     bool failed = false;
     GList *items = call.search(service, account, SECRET_SEARCH_UNLOCK, &failed);
@@ -240,9 +271,9 @@ SecretStore::Status LinuxSecretStore::update(const QString &service, const QStri
     if (!items)
         return Status::NotFound;
     SecretValue *secret = makeValue(value);
-    const gboolean ok = secret_item_set_secret_sync(static_cast<SecretItem *>(items->data), secret, call.cancellable,
-                                                    &call.error);
-    secret_value_unref(secret);
+    const gboolean ok = secretlibrary::functions().secret_item_set_secret_sync(static_cast<SecretItem *>(items->data),
+                                                                               secret, call.cancellable, &call.error);
+    secretlibrary::functions().secret_value_unref(secret);
     freeItems(items);
     if (!ok) {
         call.log("update");
@@ -254,6 +285,8 @@ SecretStore::Status LinuxSecretStore::update(const QString &service, const QStri
 SecretStore::Status LinuxSecretStore::remove(const QString &service, const QString &account)
 {
     QMutexLocker lock(&m_mutex);
+    if (!keyringLibraryLoaded("remove"))
+        return Status::Error;
     Call call(m_timeoutMs);
     SecretService *s = call.service();
     if (!s) {
@@ -262,9 +295,10 @@ SecretStore::Status LinuxSecretStore::remove(const QString &service, const QStri
     }
     const QByteArray svcUtf8 = service.toUtf8();
     const QByteArray accountUtf8 = account.toUtf8();
-    GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(), "account",
-                                                     accountUtf8.constData(), nullptr);
-    const gboolean removed = secret_service_clear_sync(s, schema(), attributes, call.cancellable, &call.error);
+    GHashTable *attributes = secretlibrary::functions().secret_attributes_build(
+        schema(), "service", svcUtf8.constData(), "account", accountUtf8.constData(), nullptr);
+    const gboolean removed = secretlibrary::functions().secret_service_clear_sync(s, schema(), attributes,
+                                                                                  call.cancellable, &call.error);
     g_hash_table_unref(attributes);
     if (call.error) {
         call.log("remove");

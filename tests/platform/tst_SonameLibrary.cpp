@@ -1,6 +1,10 @@
 #include "support/TestRunner.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+#include "platform/linux/GioLibrary.h"
 #include "platform/linux/PulseLibrary.h"
+#include "platform/linux/SecretLibrary.h"
 #include "platform/linux/SndfileLibrary.h"
 #include "platform/linux/SonameLibrary.h"
 #include "platform/linux/SpeexdspLibrary.h"
@@ -30,7 +34,7 @@ TableLoad tableLoad(const Functions &f, void (*each)(const Functions &, TableLoa
     ++t.listed;                                                                                                        \
     t.found += f.name ? 1 : 0;
 
-TableLoad soundLibraryLoad(const QString &library, const char *soname)
+TableLoad libraryLoad(const QString &library, const char *soname)
 {
     if (library == QLatin1String("sndfile"))
         return tableLoad<sndfilelibrary::Functions>(
@@ -40,6 +44,22 @@ TableLoad soundLibraryLoad(const QString &library, const char *soname)
         return tableLoad<speexdsplibrary::Functions>(
             soname ? speexdsplibrary::load(soname) : speexdsplibrary::functions(),
             [](const speexdsplibrary::Functions &f, TableLoad &t) { VANTORIX_SPEEXDSP_FUNCTIONS(VANTORIX_TEST_COUNT) });
+    if (library == QLatin1String("atspi"))
+        return tableLoad<atspilibrary::Functions>(
+            soname ? atspilibrary::load(soname) : atspilibrary::functions(),
+            [](const atspilibrary::Functions &f, TableLoad &t) { VANTORIX_ATSPI_FUNCTIONS(VANTORIX_TEST_COUNT) });
+    if (library == QLatin1String("secret"))
+        return tableLoad<secretlibrary::Functions>(
+            soname ? secretlibrary::load(soname) : secretlibrary::functions(),
+            [](const secretlibrary::Functions &f, TableLoad &t) { VANTORIX_SECRET_FUNCTIONS(VANTORIX_TEST_COUNT) });
+    if (library == QLatin1String("gio"))
+        return tableLoad<giolibrary::Functions>(
+            soname ? giolibrary::load(soname) : giolibrary::functions(),
+            [](const giolibrary::Functions &f, TableLoad &t) { VANTORIX_GIO_FUNCTIONS(VANTORIX_TEST_COUNT) });
+    if (library == QLatin1String("gobject"))
+        return tableLoad<gobjectlibrary::Functions>(
+            soname ? gobjectlibrary::load(soname) : gobjectlibrary::functions(),
+            [](const gobjectlibrary::Functions &f, TableLoad &t) { VANTORIX_GOBJECT_FUNCTIONS(VANTORIX_TEST_COUNT) });
     return tableLoad<pulselibrary::Functions>(
         soname ? pulselibrary::load(soname) : pulselibrary::functions(),
         [](const pulselibrary::Functions &f, TableLoad &t) { VANTORIX_PULSE_FUNCTIONS(VANTORIX_TEST_COUNT) });
@@ -52,11 +72,11 @@ TableLoad soundLibraryLoad(const QString &library, const char *soname)
 class SonameLibraryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The program's own load of each sound library has every function it
+    // The program's own load of each library opened by name has every function it
     // lists; a library that is not there leaves none of them, and its error
     // names the library in the words a caller passes on to the user, with
     // the loader's reason.
-    void soundLibraries_data()
+    void libraries_data()
     {
         QTest::addColumn<QString>("library");
         QTest::addColumn<QString>("what");
@@ -66,18 +86,26 @@ private Q_SLOTS:
                                   << "the resampling library";
         QTest::newRow("libpulse") << "pulse"
                                   << "the sound server's client library";
+        QTest::newRow("libsecret") << "secret"
+                                   << "the keyring's client library";
+        QTest::newRow("GIO") << "gio"
+                             << "the desktop integration library (GIO)";
+        QTest::newRow("GLib objects") << "gobject"
+                                      << "the GLib object library";
+        QTest::newRow("libatspi") << "atspi"
+                                  << "the accessibility library";
     }
-    void soundLibraries()
+    void libraries()
     {
         QFETCH(QString, library);
         QFETCH(QString, what);
-        const TableLoad program = soundLibraryLoad(library, nullptr);
+        const TableLoad program = libraryLoad(library, nullptr);
         QVERIFY2(program.loaded, qPrintable(program.error));
         QVERIFY(program.error.isEmpty());
         QVERIFY(program.listed > 0);
         QCOMPARE(program.found, program.listed);
 
-        const TableLoad missing = soundLibraryLoad(library, "libvantorix-no-such-library.so.0");
+        const TableLoad missing = libraryLoad(library, "libvantorix-no-such-library.so.0");
         QVERIFY(!missing.loaded);
         QCOMPARE(missing.found, 0);
         QCOMPARE(missing.error,

@@ -1,5 +1,8 @@
 #include "screencontext/browserpage/BrowserVerdicts.h"
 
+#include "platform/linux/GObjectLibrary.h"
+#include "platform/linux/GioLibrary.h"
+
 #undef signals // GLib headers use the word
 #include <gio/gio.h>
 
@@ -26,7 +29,7 @@ namespace {
 
 QString httpsHandlerId(GAppInfo *info)
 {
-    QString id = QString::fromUtf8(g_app_info_get_id(info));
+    QString id = QString::fromUtf8(giolibrary::functions().g_app_info_get_id(info));
     if (id.endsWith(QLatin1String(".desktop")))
         id.chop(8);
     return id.toLower();
@@ -37,22 +40,25 @@ QString httpsHandlerId(GAppInfo *info)
 std::optional<QStringList> BrowserVerdicts::httpsHandlers()
 {
     constexpr const char *kHttps = "x-scheme-handler/https";
+    // Without GIO the handlers are not known (nothing is taken for a browser).
+    if (!giolibrary::loaded())
+        return std::nullopt;
     QStringList ids;
     // The user's default browser first: GIO lists the handlers from the
     // desktop-file database ("mimeinfo.cache"), which a desktop without its
     // tools never builds, and leaves out a handler known only as the default
     // the user chose ("mimeapps.list").
-    if (GAppInfo *chosen = g_app_info_get_default_for_type(kHttps, FALSE)) {
+    if (GAppInfo *chosen = giolibrary::functions().g_app_info_get_default_for_type(kHttps, FALSE)) {
         if (const QString id = httpsHandlerId(chosen); !id.isEmpty())
             ids.append(id);
-        g_object_unref(chosen);
+        gobjectlibrary::functions().g_object_unref(chosen);
     }
-    GList *all = g_app_info_get_all_for_type(kHttps);
+    GList *all = giolibrary::functions().g_app_info_get_all_for_type(kHttps);
     for (GList *it = all; it; it = it->next) {
         const QString id = httpsHandlerId(static_cast<GAppInfo *>(it->data));
         if (!id.isEmpty() && !ids.contains(id))
             ids.append(id);
     }
-    g_list_free_full(all, g_object_unref);
+    g_list_free_full(all, gobjectlibrary::functions().g_object_unref);
     return ids;
 }

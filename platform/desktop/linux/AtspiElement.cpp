@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/AtspiElement.h"
 
+#include "platform/linux/GObjectLibrary.h"
+
 #include <atomic>
 
 namespace atspiaccess {
@@ -15,7 +17,7 @@ void setReleaseThread(QObject *worker)
 
 AtspiElement::AtspiElement(AtspiAccessible *a, bool utf16) : acc(a), qtOffsets(utf16)
 {
-    g_object_ref(acc);
+    gobjectlibrary::ref(acc);
     const AtspiObject *o = ATSPI_OBJECT(acc);
     bus = QString::fromUtf8(o->app ? o->app->bus_name : "");
     path = QString::fromUtf8(o->path ? o->path : "");
@@ -30,9 +32,9 @@ AtspiElement::~AtspiElement()
         QMetaObject::invokeMethod(
             w,
             [a, held] {
-                g_object_unref(a);
+                gobjectlibrary::functions().g_object_unref(a);
                 for (AtspiAccessible *clip : held)
-                    g_object_unref(clip);
+                    gobjectlibrary::functions().g_object_unref(clip);
             },
             Qt::QueuedConnection);
 }

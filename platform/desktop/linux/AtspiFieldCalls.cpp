@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/AtspiFieldCalls.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+
 #include "platform/desktop/linux/AtspiBatch.h"
 
 #include <QElapsedTimer>
@@ -16,7 +18,7 @@ constexpr char kEditableText[] = "org.a11y.atspi.EditableText";
 DBusConnection *connectionOf(AtspiAccessible *element)
 {
     const AtspiObject *o = ATSPI_OBJECT(element);
-    return o->app && o->app->bus ? o->app->bus : atspi_get_a11y_bus();
+    return o->app && o->app->bus ? o->app->bus : atspilibrary::functions().atspi_get_a11y_bus();
 }
 
 DBusMessage *newCall(AtspiAccessible *element, const char *interface, const char *name)
@@ -140,7 +142,7 @@ int Calls::processOf(AtspiAccessible *element)
             dbus_message_append_args(m, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     }
     Call c;
-    c.connection = atspi_get_a11y_bus();
+    c.connection = atspilibrary::functions().atspi_get_a11y_bus();
     c.message = m;
     m_calls.push_back(c);
     return int(m_calls.size()) - 1;
@@ -294,7 +296,7 @@ BusJoins busJoins()
 {
     // One watch per process, on the thread that owns the connection.
     static JoinWatch watch;
-    DBusConnection *bus = atspi_get_a11y_bus();
+    DBusConnection *bus = atspilibrary::functions().atspi_get_a11y_bus();
     if (!bus)
         return {};
     if (watch.bus != bus) {

@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/AtspiFocusAnnouncements.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiError.h"
 
 #include <QByteArray>
@@ -26,13 +29,13 @@ void note(LinuxAccessibility::Worker &w, AtspiAccessible *source, bool took)
     auto it = w.announced.find(bus);
     if (took) {
         if (it != w.announced.end()) {
-            g_object_unref(*it);
+            gobjectlibrary::functions().g_object_unref(*it);
             *it = source;
         } else {
             // Applications come and go; a few hundred at most are kept.
             if (w.announced.size() >= 256) {
                 for (AtspiAccessible *held : std::as_const(w.announced))
-                    g_object_unref(held);
+                    gobjectlibrary::functions().g_object_unref(held);
                 w.announced.clear();
             }
             w.announced.insert(bus, source);
@@ -41,10 +44,10 @@ void note(LinuxAccessibility::Worker &w, AtspiAccessible *source, bool took)
     }
     // The focus left the element that had it last: nothing is known then.
     if (it != w.announced.end() && sameObject(*it, source)) {
-        g_object_unref(*it);
+        gobjectlibrary::functions().g_object_unref(*it);
         w.announced.erase(it);
     }
-    g_object_unref(source);
+    gobjectlibrary::functions().g_object_unref(source);
 }
 
 void announced(AtspiEvent *event, void *data)
@@ -55,7 +58,7 @@ void announced(AtspiEvent *event, void *data)
         const bool focus = std::strncmp(event->type, "object:state-changed:focused", 28) == 0;
         if (caret || focus) {
             AtspiAccessible *source = event->source;
-            g_object_ref(source);
+            gobjectlibrary::ref(source);
             const bool took = caret || event->detail1 != 0;
             if (QThread::currentThread() == w->thread())
                 note(*w, source, took);
@@ -64,7 +67,7 @@ void announced(AtspiEvent *event, void *data)
                     w, [w, source, took] { note(*w, source, took); }, Qt::QueuedConnection);
         }
     }
-    g_boxed_free(atspi_event_get_type(), event);
+    gobjectlibrary::functions().g_boxed_free(atspilibrary::functions().atspi_event_get_type(), event);
 }
 
 } // namespace
@@ -73,10 +76,10 @@ void listenForFocusAnnouncements(LinuxAccessibility::Worker &w)
 {
     if (w.listener)
         return;
-    w.listener = atspi_event_listener_new(announced, &w, nullptr);
+    w.listener = atspilibrary::functions().atspi_event_listener_new(announced, &w, nullptr);
     for (const char *type : {"object:state-changed:focused", "object:text-caret-moved"}) {
         Error err;
-        atspi_event_listener_register(w.listener, type, &err);
+        atspilibrary::functions().atspi_event_listener_register(w.listener, type, &err);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/AtspiFocusSearch.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFocusAnnouncements.h"
 #include "platform/desktop/linux/AtspiReads.h"
@@ -16,41 +19,41 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
         if (checked != w.checked.cend() && checked->isValid() && checked->elapsed() < kRecheckAfterMs)
             return a;
         Error err;
-        if (atspi_accessible_get_process_id(a, &err) == guint(pid) && !err) {
+        if (atspilibrary::functions().atspi_accessible_get_process_id(a, &err) == guint(pid) && !err) {
             w.checked[pid].start();
             return a;
         }
-        g_object_unref(a);
+        gobjectlibrary::functions().g_object_unref(a);
         w.apps.remove(pid);
         w.checked.remove(pid);
     }
-    AtspiAccessible *desktop = atspi_get_desktop(0);
+    AtspiAccessible *desktop = atspilibrary::functions().atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
     Error err;
-    const gint n = atspi_accessible_get_child_count(desktop, &err);
+    const gint n = atspilibrary::functions().atspi_accessible_get_child_count(desktop, &err);
     // Not on the bus a moment ago, and no application has joined since: the
     // walk over every application on the desktop is not made again.
     const auto miss = w.misses.constFind(pid);
     if (miss != w.misses.cend() && !err && miss->applications == n && miss->since.elapsed() < 1000) {
-        g_object_unref(desktop);
+        gobjectlibrary::functions().g_object_unref(desktop);
         return nullptr;
     }
     AtspiAccessible *found = nullptr;
     for (gint i = 0; i < n && !found; ++i) {
-        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &err);
+        AtspiAccessible *app = atspilibrary::functions().atspi_accessible_get_child_at_index(desktop, i, &err);
         if (!app)
             continue;
         Error perr;
-        if (atspi_accessible_get_process_id(app, &perr) == guint(pid) && !perr) {
-            atspi_accessible_set_cache_mask(app,
-                                            AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_PARENT));
+        if (atspilibrary::functions().atspi_accessible_get_process_id(app, &perr) == guint(pid) && !perr) {
+            atspilibrary::functions().atspi_accessible_set_cache_mask(
+                app, AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_PARENT));
             found = app;
         } else {
-            g_object_unref(app);
+            gobjectlibrary::functions().g_object_unref(app);
         }
     }
-    g_object_unref(desktop);
+    gobjectlibrary::functions().g_object_unref(desktop);
     if (found) {
         w.apps.insert(pid, found);
         w.checked[pid].start();
@@ -68,21 +71,21 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
 AtspiAccessible *activeWindowOf(AtspiAccessible *app)
 {
     Error err;
-    const gint n = atspi_accessible_get_child_count(app, &err);
+    const gint n = atspilibrary::functions().atspi_accessible_get_child_count(app, &err);
     AtspiAccessible *first = nullptr;
     for (gint i = 0; i < n; ++i) {
-        AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &err);
+        AtspiAccessible *win = atspilibrary::functions().atspi_accessible_get_child_at_index(app, i, &err);
         if (!win)
             continue;
         if (hasState(win, ATSPI_STATE_ACTIVE)) {
             if (first)
-                g_object_unref(first);
+                gobjectlibrary::functions().g_object_unref(first);
             return win;
         }
         if (!first)
             first = win;
         else
-            g_object_unref(win);
+            gobjectlibrary::functions().g_object_unref(win);
     }
     return first;
 }
@@ -114,10 +117,10 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s);
 
 bool hasText(AtspiAccessible *a)
 {
-    AtspiText *text = atspi_accessible_get_text_iface(a);
+    AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(a);
     if (!text)
         return false;
-    g_object_unref(text);
+    gobjectlibrary::functions().g_object_unref(text);
     return true;
 }
 
@@ -127,24 +130,24 @@ bool hasText(AtspiAccessible *a)
 AtspiAccessible *deepestFrom(AtspiAccessible *focused, int depth, Search &s)
 {
     AtspiAccessible *at = focused;
-    g_object_ref(at);
+    gobjectlibrary::ref(at);
     for (int level = depth; level < kDeepest && s.budget > 0; ++level) {
         AtspiAccessible *below = nullptr;
         Error err;
-        const gint n = atspi_accessible_get_child_count(at, &err);
+        const gint n = atspilibrary::functions().atspi_accessible_get_child_count(at, &err);
         for (gint i = 0; i < n && i < 500 && !below; ++i) {
-            AtspiAccessible *child = atspi_accessible_get_child_at_index(at, i, &err);
+            AtspiAccessible *child = atspilibrary::functions().atspi_accessible_get_child_at_index(at, i, &err);
             if (!child)
                 continue;
             // The child's own search stops at its first focused element and
             // goes no deeper: the loop here does.
             below = firstFocused(child, level + 1, s);
             if (below != child)
-                g_object_unref(child);
+                gobjectlibrary::functions().g_object_unref(child);
         }
         if (!below)
             break;
-        g_object_unref(at);
+        gobjectlibrary::functions().g_object_unref(at);
         at = below;
     }
     return at;
@@ -158,13 +161,13 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s)
 {
     if (depth > kDeepest || --s.budget < 0)
         return nullptr;
-    AtspiStateSet *set = atspi_accessible_get_state_set(root);
+    AtspiStateSet *set = atspilibrary::functions().atspi_accessible_get_state_set(root);
     if (set) {
-        const bool focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-        const bool showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
-        const bool visible = atspi_state_set_contains(set, ATSPI_STATE_VISIBLE);
-        const bool editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
-        g_object_unref(set);
+        const bool focused = atspilibrary::functions().atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+        const bool showing = atspilibrary::functions().atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
+        const bool visible = atspilibrary::functions().atspi_state_set_contains(set, ATSPI_STATE_VISIBLE);
+        const bool editable = atspilibrary::functions().atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+        gobjectlibrary::functions().g_object_unref(set);
         if (focused && (!s.textOnly || (editable && hasText(root))))
             return root;
         if (!showing && depth > 1) {
@@ -177,9 +180,9 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s)
         }
     }
     Error err;
-    const gint n = atspi_accessible_get_child_count(root, &err);
+    const gint n = atspilibrary::functions().atspi_accessible_get_child_count(root, &err);
     for (gint i = 0; i < n && i < 500; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, &err);
+        AtspiAccessible *child = atspilibrary::functions().atspi_accessible_get_child_at_index(root, i, &err);
         if (!child)
             continue;
         AtspiAccessible *hit = firstFocused(child, depth + 1, s);
@@ -187,7 +190,7 @@ AtspiAccessible *firstFocused(AtspiAccessible *root, int depth, Search &s)
             // Held by the caller from here on.
             return hit;
         }
-        g_object_unref(child);
+        gobjectlibrary::functions().g_object_unref(child);
         if (hit)
             return hit;
     }
@@ -202,12 +205,12 @@ AtspiAccessible *focusedIn(AtspiAccessible *window, Search &s)
     if (!first)
         return nullptr;
     if (first == window)
-        g_object_ref(first);
+        gobjectlibrary::ref(first);
     // Counted apart: what was left of the search may be little.
     Search below = s;
     below.budget = kBelowBudget;
     AtspiAccessible *deepest = deepestFrom(first, 2, below);
-    g_object_unref(first);
+    gobjectlibrary::functions().g_object_unref(first);
     return deepest;
 }
 
@@ -222,7 +225,7 @@ AtspiAccessible *findFocusedTextField(AtspiAccessible *window)
     for (;;) {
         AtspiAccessible *found = firstFocused(window, 0, s);
         if (found && found == window)
-            g_object_ref(found);
+            gobjectlibrary::ref(found);
         if (found || !s.leftOutVisible || !s.showingOnly)
             return found;
         s.showingOnly = false;
@@ -247,7 +250,7 @@ AtspiAccessible *findFocused(AtspiAccessible *window)
 AtspiAccessible *keyboardFocusIn(LinuxAccessibility::Worker &w, AtspiAccessible *app, AtspiAccessible *window)
 {
     if (AtspiAccessible *announced = announcedFocus(w, app); announced && hasState(announced, ATSPI_STATE_FOCUSED)) {
-        g_object_ref(announced);
+        gobjectlibrary::ref(announced);
         return announced;
     }
     if (!window)
@@ -277,19 +280,19 @@ AtspiAccessible *topWindowOf(AtspiAccessible *a)
 {
     Error err;
     AtspiAccessible *cur = a;
-    g_object_ref(cur);
+    gobjectlibrary::ref(cur);
     for (int i = 0; i < 64; ++i) {
-        AtspiAccessible *parent = atspi_accessible_get_parent(cur, &err);
+        AtspiAccessible *parent = atspilibrary::functions().atspi_accessible_get_parent(cur, &err);
         if (!parent)
             break;
-        if (atspi_accessible_get_role(parent, &err) == ATSPI_ROLE_APPLICATION) {
-            g_object_unref(parent);
+        if (atspilibrary::functions().atspi_accessible_get_role(parent, &err) == ATSPI_ROLE_APPLICATION) {
+            gobjectlibrary::functions().g_object_unref(parent);
             return cur;
         }
-        g_object_unref(cur);
+        gobjectlibrary::functions().g_object_unref(cur);
         cur = parent;
     }
-    g_object_unref(cur);
+    gobjectlibrary::functions().g_object_unref(cur);
     return nullptr;
 }
 

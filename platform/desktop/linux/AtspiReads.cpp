@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/AtspiReads.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiError.h"
 
 namespace atspiaccess {
@@ -15,18 +18,18 @@ QString takeString(gchar *s)
 
 bool hasState(AtspiAccessible *a, AtspiStateType type)
 {
-    AtspiStateSet *set = atspi_accessible_get_state_set(a);
+    AtspiStateSet *set = atspilibrary::functions().atspi_accessible_get_state_set(a);
     if (!set)
         return false;
-    const bool has = atspi_state_set_contains(set, type);
-    g_object_unref(set);
+    const bool has = atspilibrary::functions().atspi_state_set_contains(set, type);
+    gobjectlibrary::functions().g_object_unref(set);
     return has;
 }
 
 bool isQtToolkit(AtspiAccessible *a)
 {
     Error err;
-    const QString name = takeString(atspi_accessible_get_toolkit_name(a, &err));
+    const QString name = takeString(atspilibrary::functions().atspi_accessible_get_toolkit_name(a, &err));
     return name.compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
 }
 
@@ -52,12 +55,12 @@ qint64 fromUtf16(const QString &text, qint64 units, bool qt)
 QString textOf(AtspiText *text, bool *ok)
 {
     Error err;
-    const gint count = atspi_text_get_character_count(text, &err);
+    const gint count = atspilibrary::functions().atspi_text_get_character_count(text, &err);
     if (err) {
         *ok = false;
         return {};
     }
-    const QString value = takeString(atspi_text_get_text(text, 0, count, &err));
+    const QString value = takeString(atspilibrary::functions().atspi_text_get_text(text, 0, count, &err));
     *ok = !err;
     return value;
 }

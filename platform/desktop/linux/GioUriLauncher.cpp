@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/GioUriLauncher.h"
 
+#include "platform/linux/GioLibrary.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -13,8 +15,13 @@ void GioUriLauncher::launch(const QUrl &url, QObject *context, Done done)
     QPointer<QObject> receiver(context);
     QThreadPool::globalInstance()->start([uri, receiver, done = std::move(done)] {
         GError *error = nullptr;
-        const bool launched = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
         QString message;
+        const bool loaded = giolibrary::loaded();
+        if (!loaded)
+            message = giolibrary::functions().error.isEmpty() ? gobjectlibrary::functions().error
+                                                              : giolibrary::functions().error;
+        const bool launched = loaded
+            && giolibrary::functions().g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
         if (error) {
             message = QString::fromUtf8(error->message);
             g_error_free(error);

@@ -1,5 +1,9 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+#include "platform/PlatformLogging.h"
+
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
@@ -88,7 +92,7 @@ bool accessibilitySessionBusAnswers()
 AtspiTree::Services treeServices(LinuxAccessibility::Worker &w)
 {
     AtspiTree::Services s;
-    s.connection = atspi_get_a11y_bus();
+    s.connection = atspilibrary::functions().atspi_get_a11y_bus();
     s.timeoutMs = kCallTimeoutMs;
     s.windowsSeen = &w.windowsSeen;
     s.hitsSeen = &w.hitsSeen;
@@ -107,14 +111,25 @@ AtspiTree::Services treeServices(LinuxAccessibility::Worker &w)
         if (!win)
             return std::nullopt;
         AtspiAccessible *focused = findFocused(win);
-        g_object_unref(win);
+        gobjectlibrary::functions().g_object_unref(win);
         if (!focused)
             return std::nullopt;
         const atspibus::ObjectRef out = objectRefOf(focused);
-        g_object_unref(focused);
+        gobjectlibrary::functions().g_object_unref(focused);
         return out;
     };
     return s;
+}
+
+// Whether the accessibility library and GLib's object library are loaded
+// (opened at the first call); says why not once.
+bool atspiLibraryLoaded()
+{
+    const QString error = !atspilibrary::functions().loaded ? atspilibrary::functions().error
+                                                            : gobjectlibrary::functions().error;
+    if (!error.isEmpty())
+        qCWarning(lcPlatform).noquote() << "[LinuxAccessibility] Other applications' fields cannot be read:" << error;
+    return error.isEmpty();
 }
 
 } // namespace
@@ -132,18 +147,22 @@ LinuxAccessibility::LinuxAccessibility()
         m_worker,
         [this] {
             bool ok = false;
+            // The accessibility library is opened here, on the worker, at
+            // its first use; without it no other application is read.
+            const bool library = atspiLibraryLoaded();
             // Without a session bus libdbus ends the process inside atspi_init:
             // ask the bus first, and go without the accessibility layer.
-            if (accessibilitySessionBusAnswers() && atspi_init() >= 0) {
-                atspi_set_timeout(kCallTimeoutMs, 3000);
+            if (library && accessibilitySessionBusAnswers() && atspilibrary::functions().atspi_init() >= 0) {
+                atspilibrary::functions().atspi_set_timeout(kCallTimeoutMs, 3000);
                 // Messages of the accessibility bus are handled on this thread.
-                atspi_set_main_context(g_main_context_get_thread_default() ? g_main_context_get_thread_default()
-                                                                           : g_main_context_default());
-                if (AtspiAccessible *desktop = atspi_get_desktop(0)) {
+                atspilibrary::functions().atspi_set_main_context(g_main_context_get_thread_default()
+                                                                     ? g_main_context_get_thread_default()
+                                                                     : g_main_context_default());
+                if (AtspiAccessible *desktop = atspilibrary::functions().atspi_get_desktop(0)) {
                     Error err;
-                    atspi_accessible_get_child_count(desktop, &err);
+                    atspilibrary::functions().atspi_accessible_get_child_count(desktop, &err);
                     ok = !err;
-                    g_object_unref(desktop);
+                    gobjectlibrary::functions().g_object_unref(desktop);
                 }
             }
             if (ok)

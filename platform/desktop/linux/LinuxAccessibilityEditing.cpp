@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
@@ -115,7 +118,7 @@ QCoro::Task<bool> LinuxAccessibility::setSelection(ElementRef element, TextRange
     WorkerCall<bool> call{m_worker,
                           &m_home,
                           [a, qt, range, element]() -> bool {
-                              AtspiText *text = atspi_accessible_get_text_iface(a);
+                              AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(a);
                               if (!text)
                                   return false;
                               bool ok = false;
@@ -124,11 +127,12 @@ QCoro::Task<bool> LinuxAccessibility::setSelection(ElementRef element, TextRange
                                   Error err;
                                   const gint start = gint(fromUtf16(value, range.location, qt));
                                   const gint end = gint(fromUtf16(value, range.location + range.length, qt));
-                                  ok = range.length == 0 ? atspi_text_set_caret_offset(text, start, &err)
-                                                         : atspi_text_set_selection(text, 0, start, end, &err);
+                                  ok = range.length == 0
+                                      ? atspilibrary::functions().atspi_text_set_caret_offset(text, start, &err)
+                                      : atspilibrary::functions().atspi_text_set_selection(text, 0, start, end, &err);
                                   ok = ok && !err;
                               }
-                              g_object_unref(text);
+                              gobjectlibrary::functions().g_object_unref(text);
                               return ok;
                           },
                           {}};
@@ -144,12 +148,12 @@ QCoro::Task<bool> LinuxAccessibility::focus(ElementRef element)
     WorkerCall<bool> call{m_worker,
                           &m_home,
                           [a, element]() -> bool {
-                              AtspiComponent *c = atspi_accessible_get_component_iface(a);
+                              AtspiComponent *c = atspilibrary::functions().atspi_accessible_get_component_iface(a);
                               if (!c)
                                   return false;
                               Error err;
-                              const bool ok = atspi_component_grab_focus(c, &err) && !err;
-                              g_object_unref(c);
+                              const bool ok = atspilibrary::functions().atspi_component_grab_focus(c, &err) && !err;
+                              gobjectlibrary::functions().g_object_unref(c);
                               return ok;
                           },
                           {}};
@@ -168,20 +172,21 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
         [a, element]() -> std::optional<QString> {
             // The first selection of an element's text, or none.
             auto selectionOf = [](AtspiAccessible *acc) -> std::optional<QString> {
-                AtspiText *text = atspi_accessible_get_text_iface(acc);
+                AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(acc);
                 if (!text)
                     return std::nullopt;
                 std::optional<QString> out;
                 Error err;
-                if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
-                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                        const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                if (atspilibrary::functions().atspi_text_get_n_selections(text, &err) > 0 && !err) {
+                    if (AtspiRange *r = atspilibrary::functions().atspi_text_get_selection(text, 0, &err)) {
+                        const QString s = takeString(
+                            atspilibrary::functions().atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
                         if (!err)
                             out = s;
                         g_free(r);
                     }
                 }
-                g_object_unref(text);
+                gobjectlibrary::functions().g_object_unref(text);
                 return out;
             };
             // The ancestors read on the way up, released at the end.
@@ -190,11 +195,12 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
                 a, selectionOf,
                 [](AtspiAccessible *acc) {
                     Error err;
-                    return atspi_accessible_get_role(acc, &err) == ATSPI_ROLE_DOCUMENT_WEB && !err;
+                    return atspilibrary::functions().atspi_accessible_get_role(acc, &err) == ATSPI_ROLE_DOCUMENT_WEB
+                        && !err;
                 },
                 [&held](AtspiAccessible *acc) -> std::optional<AtspiAccessible *> {
                     Error err;
-                    AtspiAccessible *parent = atspi_accessible_get_parent(acc, &err);
+                    AtspiAccessible *parent = atspilibrary::functions().atspi_accessible_get_parent(acc, &err);
                     if (!parent)
                         return std::nullopt;
                     held.push_back(parent);
@@ -203,7 +209,7 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
                     return parent;
                 });
             for (AtspiAccessible *p : held)
-                g_object_unref(p);
+                gobjectlibrary::functions().g_object_unref(p);
             return out;
         },
         {}};
@@ -223,19 +229,20 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::textIn(ElementRef elemen
         [a, qt, range, element]() -> std::optional<QString> {
             // A password field's text is never read.
             Error err;
-            if (atspi_accessible_get_role(a, &err) == ATSPI_ROLE_PASSWORD_TEXT || err)
+            if (atspilibrary::functions().atspi_accessible_get_role(a, &err) == ATSPI_ROLE_PASSWORD_TEXT || err)
                 return std::nullopt;
-            AtspiText *text = atspi_accessible_get_text_iface(a);
+            AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(a);
             if (!text)
                 return std::nullopt;
             std::optional<QString> out;
             if (const auto r = toolkitRange(text, range, qt)) {
                 Error readErr;
-                const QString piece = takeString(atspi_text_get_text(text, r->first, r->second, &readErr));
+                const QString piece = takeString(
+                    atspilibrary::functions().atspi_text_get_text(text, r->first, r->second, &readErr));
                 if (!readErr && piece.size() == range.length)
                     out = piece;
             }
-            g_object_unref(text);
+            gobjectlibrary::functions().g_object_unref(text);
             return out;
         },
         {}};
@@ -249,25 +256,26 @@ QCoro::Task<std::optional<QRectF>> LinuxAccessibility::textBounds(ElementRef ele
         co_return std::nullopt;
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<std::optional<QRectF>> call{m_worker,
-                                           &m_home,
-                                           [a, qt, range, element]() -> std::optional<QRectF> {
-                                               AtspiText *text = atspi_accessible_get_text_iface(a);
-                                               if (!text)
-                                                   return std::nullopt;
-                                               std::optional<QRectF> out;
-                                               if (const auto r = toolkitRange(text, range, qt)) {
-                                                   Error err;
-                                                   AtspiRect *box = atspi_text_get_range_extents(
-                                                       text, r->first, r->second, ATSPI_COORD_TYPE_SCREEN, &err);
-                                                   if (!err)
-                                                       out = rectOfAtspi(box);
-                                                   else if (box)
-                                                       g_free(box);
-                                               }
-                                               g_object_unref(text);
-                                               return out;
-                                           },
-                                           {}};
+    WorkerCall<std::optional<QRectF>> call{
+        m_worker,
+        &m_home,
+        [a, qt, range, element]() -> std::optional<QRectF> {
+            AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(a);
+            if (!text)
+                return std::nullopt;
+            std::optional<QRectF> out;
+            if (const auto r = toolkitRange(text, range, qt)) {
+                Error err;
+                AtspiRect *box = atspilibrary::functions().atspi_text_get_range_extents(text, r->first, r->second,
+                                                                                        ATSPI_COORD_TYPE_SCREEN, &err);
+                if (!err)
+                    out = rectOfAtspi(box);
+                else if (box)
+                    g_free(box);
+            }
+            gobjectlibrary::functions().g_object_unref(text);
+            return out;
+        },
+        {}};
     co_return co_await call;
 }

@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
@@ -41,25 +44,25 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
                 const bool overtaken = newer && !sameObject(newer, last) && hasState(newer, ATSPI_STATE_FOCUSED);
                 if (!overtaken && hasState(last, ATSPI_STATE_FOCUSED)) {
                     focused = last;
-                    g_object_ref(focused);
+                    gobjectlibrary::ref(focused);
                     window = w->lastWindow.value(pid);
                     if (window)
-                        g_object_ref(window);
+                        gobjectlibrary::ref(window);
                 } else {
-                    g_object_unref(last);
+                    gobjectlibrary::functions().g_object_unref(last);
                     w->lastFocus.remove(pid);
                     if (AtspiAccessible *lw = w->lastWindow.take(pid))
-                        g_object_unref(lw);
+                        gobjectlibrary::functions().g_object_unref(lw);
                 }
             }
             if (!focused) {
                 window = activeWindowOf(app);
                 focused = keyboardFocusIn(*w, app, window);
                 if (focused) {
-                    g_object_ref(focused);
+                    gobjectlibrary::ref(focused);
                     w->lastFocus.insert(pid, focused);
                     if (window) {
-                        g_object_ref(window);
+                        gobjectlibrary::ref(window);
                         w->lastWindow.insert(pid, window);
                     }
                 }
@@ -67,13 +70,13 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
             std::optional<FocusedElement> out;
             if (focused) {
                 Error err;
-                if (atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err)
+                if (atspilibrary::functions().atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err)
                     out = FocusedElement{std::make_shared<AtspiElement>(focused, qt),
                                          window ? std::make_shared<AtspiElement>(window, qt) : ElementRef()};
-                g_object_unref(focused);
+                gobjectlibrary::functions().g_object_unref(focused);
             }
             if (window)
-                g_object_unref(window);
+                gobjectlibrary::functions().g_object_unref(window);
             return out;
         },
         {}};
@@ -100,12 +103,12 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedTextField(
             std::optional<FocusedElement> out;
             if (AtspiAccessible *field = findFocusedTextField(window)) {
                 Error err;
-                if (atspi_accessible_get_process_id(field, &err) == guint(pid) && !err)
+                if (atspilibrary::functions().atspi_accessible_get_process_id(field, &err) == guint(pid) && !err)
                     out = FocusedElement{std::make_shared<AtspiElement>(field, qt),
                                          std::make_shared<AtspiElement>(window, qt)};
-                g_object_unref(field);
+                gobjectlibrary::functions().g_object_unref(field);
             }
-            g_object_unref(window);
+            gobjectlibrary::functions().g_object_unref(window);
             return out;
         },
         {}};
@@ -119,7 +122,7 @@ ElementState stateOfReading(const atspifield::FieldReading &r, bool qt)
     if (!r.exists)
         return s;
     s.exists = true;
-    s.role = takeString(atspi_role_get_name(r.role));
+    s.role = takeString(atspilibrary::functions().atspi_role_get_name(r.role));
     s.secure = r.role == ATSPI_ROLE_PASSWORD_TEXT;
     // Also any other element whose text the user edits: a web page's rich
     // text (Chromium shows one as a "section" that is editable and has the
@@ -151,33 +154,33 @@ ElementState stateOfReading(const atspifield::FieldReading &r, bool qt)
 void readFullDetail(AtspiAccessible *a, bool qt, ElementState &s)
 {
     Error err;
-    s.pid = atspi_accessible_get_process_id(a, &err);
+    s.pid = atspilibrary::functions().atspi_accessible_get_process_id(a, &err);
     // Inside a web document?
     Error perr;
-    AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
+    AtspiAccessible *cur = atspilibrary::functions().atspi_accessible_get_parent(a, &perr);
     for (int i = 0; cur && i < 63; ++i) {
-        if (atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
+        if (atspilibrary::functions().atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
             s.inWebContent = true;
             break;
         }
-        AtspiAccessible *next = atspi_accessible_get_parent(cur, &perr);
-        g_object_unref(cur);
+        AtspiAccessible *next = atspilibrary::functions().atspi_accessible_get_parent(cur, &perr);
+        gobjectlibrary::functions().g_object_unref(cur);
         cur = next;
     }
     if (cur)
-        g_object_unref(cur);
+        gobjectlibrary::functions().g_object_unref(cur);
     if (AtspiAccessible *win = topWindowOf(a)) {
         s.window = std::make_shared<AtspiElement>(win, qt);
-        g_object_unref(win);
+        gobjectlibrary::functions().g_object_unref(win);
     }
-    s.roleDescription = takeString(atspi_accessible_get_localized_role_name(a, &err));
-    s.label = takeString(atspi_accessible_get_name(a, &err));
+    s.roleDescription = takeString(atspilibrary::functions().atspi_accessible_get_localized_role_name(a, &err));
+    s.label = takeString(atspilibrary::functions().atspi_accessible_get_name(a, &err));
     if (s.label.trimmed().isEmpty())
-        s.label = takeString(atspi_accessible_get_description(a, &err));
+        s.label = takeString(atspilibrary::functions().atspi_accessible_get_description(a, &err));
     else
-        s.help = takeString(atspi_accessible_get_description(a, &err));
-    s.identifier = takeString(atspi_accessible_get_accessible_id(a, &err));
-    if (GHashTable *attrs = atspi_accessible_get_attributes(a, &err)) {
+        s.help = takeString(atspilibrary::functions().atspi_accessible_get_description(a, &err));
+    s.identifier = takeString(atspilibrary::functions().atspi_accessible_get_accessible_id(a, &err));
+    if (GHashTable *attrs = atspilibrary::functions().atspi_accessible_get_attributes(a, &err)) {
         if (const char *p = static_cast<const char *>(g_hash_table_lookup(attrs, "placeholder-text")))
             s.placeholder = QString::fromUtf8(p);
         if (s.identifier.isEmpty())
@@ -270,13 +273,13 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
                 if (newerRead && calls.uintOf(appProcess) == quint32(pid)) {
                     const atspifield::FieldReading newerReading = newerRead->read();
                     if (newerReading.exists && newerReading.focused.value_or(false)) {
-                        g_object_ref(newer);
-                        g_object_unref(last);
+                        gobjectlibrary::ref(newer);
+                        gobjectlibrary::functions().g_object_unref(last);
                         w->lastFocus.insert(pid, newer);
                         // It may be in another of the application's windows.
                         if (AtspiAccessible *window = activeWindowOf(app)) {
                             if (AtspiAccessible *old = w->lastWindow.take(pid))
-                                g_object_unref(old);
+                                gobjectlibrary::functions().g_object_unref(old);
                             w->lastWindow.insert(pid, window);
                         }
                         finish(newer, w->lastWindow.value(pid), stateOfReading(newerReading, qt), qt);
@@ -288,10 +291,10 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
                     return out;
                 }
                 if (!reading.focused.value_or(false) || !ours) {
-                    g_object_unref(last);
+                    gobjectlibrary::functions().g_object_unref(last);
                     w->lastFocus.remove(pid);
                     if (AtspiAccessible *lw = w->lastWindow.take(pid))
-                        g_object_unref(lw);
+                        gobjectlibrary::functions().g_object_unref(lw);
                 }
             }
             // Otherwise the application is looked up (and checked) and its
@@ -310,23 +313,23 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
             AtspiAccessible *focused = keyboardFocusIn(*w, app, window);
             if (focused) {
                 Error err;
-                if (atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err) {
+                if (atspilibrary::functions().atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err) {
                     if (AtspiAccessible *old = w->lastFocus.take(pid))
-                        g_object_unref(old);
+                        gobjectlibrary::functions().g_object_unref(old);
                     if (AtspiAccessible *old = w->lastWindow.take(pid))
-                        g_object_unref(old);
-                    g_object_ref(focused);
+                        gobjectlibrary::functions().g_object_unref(old);
+                    gobjectlibrary::ref(focused);
                     w->lastFocus.insert(pid, focused);
                     if (window) {
-                        g_object_ref(window);
+                        gobjectlibrary::ref(window);
                         w->lastWindow.insert(pid, window);
                     }
                     finish(focused, window, readTextState(focused, qt), qt);
                 }
-                g_object_unref(focused);
+                gobjectlibrary::functions().g_object_unref(focused);
             }
             if (window)
-                g_object_unref(window);
+                gobjectlibrary::functions().g_object_unref(window);
             return out;
         },
         {}};

@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
@@ -31,25 +34,26 @@ QCoro::Task<ElementRef> LinuxAccessibility::selectionHolder(ElementRef element)
             // How far down a placeholder is followed.
             constexpr int kLevels = 4;
             AtspiAccessible *cur = a;
-            g_object_ref(cur);
+            gobjectlibrary::ref(cur);
             ElementRef out;
             for (int level = 0; cur && level <= kLevels; ++level) {
-                AtspiText *text = atspi_accessible_get_text_iface(cur);
+                AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(cur);
                 if (!text)
                     break;
                 Error err;
                 QString selected;
                 int start = -1;
-                if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
-                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                if (atspilibrary::functions().atspi_text_get_n_selections(text, &err) > 0 && !err) {
+                    if (AtspiRange *r = atspilibrary::functions().atspi_text_get_selection(text, 0, &err)) {
                         if (!err && r->end_offset > r->start_offset) {
-                            selected = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                            selected = takeString(atspilibrary::functions().atspi_text_get_text(text, r->start_offset,
+                                                                                                r->end_offset, &err));
                             start = r->start_offset;
                         }
                         g_free(r);
                     }
                 }
-                g_object_unref(text);
+                gobjectlibrary::functions().g_object_unref(text);
                 if (err || start < 0)
                     break;
                 const QString bare = selected.trimmed();
@@ -61,28 +65,29 @@ QCoro::Task<ElementRef> LinuxAccessibility::selectionHolder(ElementRef element)
                 if (bare != QString(QChar(0xFFFC)))
                     break;
                 const int at = start + int(selected.indexOf(QChar(0xFFFC)));
-                AtspiHypertext *hypertext = atspi_accessible_get_hypertext_iface(cur);
+                AtspiHypertext *hypertext = atspilibrary::functions().atspi_accessible_get_hypertext_iface(cur);
                 if (!hypertext)
                     break;
                 AtspiAccessible *child = nullptr;
-                const int index = atspi_hypertext_get_link_index(hypertext, at, &err);
+                const int index = atspilibrary::functions().atspi_hypertext_get_link_index(hypertext, at, &err);
                 if (!err && index >= 0) {
-                    if (AtspiHyperlink *link = atspi_hypertext_get_link(hypertext, index, &err)) {
+                    if (AtspiHyperlink *link = atspilibrary::functions().atspi_hypertext_get_link(hypertext, index,
+                                                                                                  &err)) {
                         if (!err)
-                            child = atspi_hyperlink_get_object(link, 0, &err);
-                        g_object_unref(link);
+                            child = atspilibrary::functions().atspi_hyperlink_get_object(link, 0, &err);
+                        gobjectlibrary::functions().g_object_unref(link);
                     }
                 }
-                g_object_unref(hypertext);
+                gobjectlibrary::functions().g_object_unref(hypertext);
                 if (err && child) {
-                    g_object_unref(child);
+                    gobjectlibrary::functions().g_object_unref(child);
                     child = nullptr;
                 }
-                g_object_unref(cur);
+                gobjectlibrary::functions().g_object_unref(cur);
                 cur = child;
             }
             if (cur)
-                g_object_unref(cur);
+                gobjectlibrary::functions().g_object_unref(cur);
             return out;
         },
         {}};
@@ -96,32 +101,33 @@ QCoro::Task<ElementRef> LinuxAccessibility::webDocumentOf(ElementRef element)
         co_return ElementRef();
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<ElementRef> call{m_worker,
-                                &m_home,
-                                [a, qt, element]() -> ElementRef {
-                                    AtspiAccessible *cur = a;
-                                    g_object_ref(cur);
-                                    ElementRef out;
-                                    for (int i = 0; cur && i < 64; ++i) {
-                                        Error err;
-                                        const AtspiRole role = atspi_accessible_get_role(cur, &err);
-                                        if (err || role == ATSPI_ROLE_APPLICATION)
-                                            break;
-                                        if (role == ATSPI_ROLE_DOCUMENT_WEB) {
-                                            out = std::make_shared<AtspiElement>(cur, qt);
-                                            break;
-                                        }
-                                        AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
-                                        g_object_unref(cur);
-                                        cur = err ? nullptr : next;
-                                        if (err && next)
-                                            g_object_unref(next);
-                                    }
-                                    if (cur)
-                                        g_object_unref(cur);
-                                    return out;
-                                },
-                                {}};
+    WorkerCall<ElementRef> call{
+        m_worker,
+        &m_home,
+        [a, qt, element]() -> ElementRef {
+            AtspiAccessible *cur = a;
+            gobjectlibrary::ref(cur);
+            ElementRef out;
+            for (int i = 0; cur && i < 64; ++i) {
+                Error err;
+                const AtspiRole role = atspilibrary::functions().atspi_accessible_get_role(cur, &err);
+                if (err || role == ATSPI_ROLE_APPLICATION)
+                    break;
+                if (role == ATSPI_ROLE_DOCUMENT_WEB) {
+                    out = std::make_shared<AtspiElement>(cur, qt);
+                    break;
+                }
+                AtspiAccessible *next = atspilibrary::functions().atspi_accessible_get_parent(cur, &err);
+                gobjectlibrary::functions().g_object_unref(cur);
+                cur = err ? nullptr : next;
+                if (err && next)
+                    gobjectlibrary::functions().g_object_unref(next);
+            }
+            if (cur)
+                gobjectlibrary::functions().g_object_unref(cur);
+            return out;
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -144,21 +150,21 @@ const QList<AtspiRole> &pageTextRoles()
 std::vector<AtspiAccessible *> pageTextElements(AtspiAccessible *page, int most)
 {
     std::vector<AtspiAccessible *> out;
-    if (AtspiCollection *collection = atspi_accessible_get_collection_iface(page)) {
+    if (AtspiCollection *collection = atspilibrary::functions().atspi_accessible_get_collection_iface(page)) {
         GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
         for (AtspiRole role : pageTextRoles())
             g_array_append_val(roles, role);
-        AtspiMatchRule *rule = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
-                                                    ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
-                                                    nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+        AtspiMatchRule *rule = atspilibrary::functions().atspi_match_rule_new(
+            nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
+            nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
         g_array_free(roles, TRUE);
         Error err;
-        GArray *matches = rule
-            ? atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, most, TRUE, &err)
-            : nullptr;
+        GArray *matches = rule ? atspilibrary::functions().atspi_collection_get_matches(
+                              collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, most, TRUE, &err)
+                               : nullptr;
         if (rule)
-            g_object_unref(rule);
-        g_object_unref(collection);
+            gobjectlibrary::functions().g_object_unref(rule);
+        gobjectlibrary::functions().g_object_unref(collection);
         if (matches) {
             for (guint i = 0; i < matches->len; ++i) {
                 AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
@@ -167,35 +173,35 @@ std::vector<AtspiAccessible *> pageTextElements(AtspiAccessible *page, int most)
                 if (int(out.size()) < most)
                     out.push_back(found);
                 else
-                    g_object_unref(found);
+                    gobjectlibrary::functions().g_object_unref(found);
             }
             g_array_free(matches, TRUE);
         }
         if (!err)
             return out;
         for (AtspiAccessible *held : out)
-            g_object_unref(held);
+            gobjectlibrary::functions().g_object_unref(held);
         out.clear();
     }
     // A toolkit without the collection: the tree, depth first.
     int budget = most * 4;
     std::function<void(AtspiAccessible *, int)> walk = [&](AtspiAccessible *node, int depth) {
         Error err;
-        const gint n = atspi_accessible_get_child_count(node, &err);
+        const gint n = atspilibrary::functions().atspi_accessible_get_child_count(node, &err);
         for (gint i = 0; !err && i < n && budget > 0 && int(out.size()) < most; ++i) {
-            AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, &err);
+            AtspiAccessible *child = atspilibrary::functions().atspi_accessible_get_child_at_index(node, i, &err);
             if (!child)
                 continue;
             --budget;
             Error roleErr;
-            const AtspiRole role = atspi_accessible_get_role(child, &roleErr);
+            const AtspiRole role = atspilibrary::functions().atspi_accessible_get_role(child, &roleErr);
             if (!roleErr && pageTextRoles().contains(role)) {
-                g_object_ref(child);
+                gobjectlibrary::ref(child);
                 out.push_back(child);
             }
             if (depth < 40)
                 walk(child, depth + 1);
-            g_object_unref(child);
+            gobjectlibrary::functions().g_object_unref(child);
         }
     };
     walk(page, 0);
@@ -221,12 +227,12 @@ bool flatten(AtspiAccessible *node, AtspiAccessible *target, qint64 maxUnits, in
     }
     if (--budget < 0)
         return false;
-    AtspiText *text = atspi_accessible_get_text_iface(node);
+    AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(node);
     if (!text)
         return false;
     Error err;
-    const QString own = takeString(atspi_text_get_text(text, 0, -1, &err));
-    g_object_unref(text);
+    const QString own = takeString(atspilibrary::functions().atspi_text_get_text(text, 0, -1, &err));
+    gobjectlibrary::functions().g_object_unref(text);
     if (err)
         return false;
     Flattened mine;
@@ -238,11 +244,12 @@ bool flatten(AtspiAccessible *node, AtspiAccessible *target, qint64 maxUnits, in
             mine.text += unit;
         } else {
             Error childErr;
-            AtspiAccessible *object = atspi_accessible_get_child_at_index(node, child++, &childErr);
+            AtspiAccessible *object = atspilibrary::functions().atspi_accessible_get_child_at_index(node, child++,
+                                                                                                    &childErr);
             if (object) {
                 Flattened inner;
                 const bool ok = flatten(object, target, maxUnits, budget, memo, inner);
-                g_object_unref(object);
+                gobjectlibrary::functions().g_object_unref(object);
                 if (!ok && budget < 0)
                     return false;
                 if (inner.targetAt >= 0)
@@ -287,7 +294,7 @@ QCoro::Task<QList<Accessibility::PageText>> LinuxAccessibility::pageTextsHolding
                 if (out.size() < limit)
                     if (const std::optional<QString> text = calls.stringOf(texts[i]); text && text->contains(needle))
                         out.append(PageText{std::make_shared<AtspiElement>(elements[i], qt), *text});
-                g_object_unref(elements[i]);
+                gobjectlibrary::functions().g_object_unref(elements[i]);
             }
             return out;
         },
@@ -302,42 +309,41 @@ QCoro::Task<QList<Accessibility::EnclosingText>> LinuxAccessibility::enclosingTe
     if (!m_trusted.load() || !a)
         co_return QList<EnclosingText>();
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<QList<EnclosingText>> call{m_worker,
-                                          &m_home,
-                                          [a, levels, maxUnits, element]() -> QList<EnclosingText> {
-                                              QList<EnclosingText> out;
-                                              QHash<AtspiAccessible *, Flattened> memo;
-                                              // At most this many elements read in all.
-                                              int budget = 400;
-                                              AtspiAccessible *cur = a;
-                                              g_object_ref(cur);
-                                              for (int level = 0; level < levels; ++level) {
-                                                  Error err;
-                                                  AtspiAccessible *parent = atspi_accessible_get_parent(cur, &err);
-                                                  if (!parent || err) {
-                                                      if (parent)
-                                                          g_object_unref(parent);
-                                                      break;
-                                                  }
-                                                  // The child stays held while its parent's text is read
-                                                  // (the memo knows it by address).
-                                                  const AtspiRole role = atspi_accessible_get_role(parent, &err);
-                                                  Flattened flat;
-                                                  const bool read = !err && role != ATSPI_ROLE_DOCUMENT_WEB
-                                                      && role != ATSPI_ROLE_APPLICATION
-                                                      && flatten(parent, a, maxUnits, budget, memo, flat)
-                                                      && flat.targetAt >= 0;
-                                                  g_object_unref(cur);
-                                                  cur = parent;
-                                                  if (!read)
-                                                      break;
-                                                  out.append(EnclosingText{flat.text, flat.targetAt});
-                                              }
-                                              if (cur)
-                                                  g_object_unref(cur);
-                                              return out;
-                                          },
-                                          {}};
+    WorkerCall<QList<EnclosingText>> call{
+        m_worker,
+        &m_home,
+        [a, levels, maxUnits, element]() -> QList<EnclosingText> {
+            QList<EnclosingText> out;
+            QHash<AtspiAccessible *, Flattened> memo;
+            // At most this many elements read in all.
+            int budget = 400;
+            AtspiAccessible *cur = a;
+            gobjectlibrary::ref(cur);
+            for (int level = 0; level < levels; ++level) {
+                Error err;
+                AtspiAccessible *parent = atspilibrary::functions().atspi_accessible_get_parent(cur, &err);
+                if (!parent || err) {
+                    if (parent)
+                        gobjectlibrary::functions().g_object_unref(parent);
+                    break;
+                }
+                // The child stays held while its parent's text is read
+                // (the memo knows it by address).
+                const AtspiRole role = atspilibrary::functions().atspi_accessible_get_role(parent, &err);
+                Flattened flat;
+                const bool read = !err && role != ATSPI_ROLE_DOCUMENT_WEB && role != ATSPI_ROLE_APPLICATION
+                    && flatten(parent, a, maxUnits, budget, memo, flat) && flat.targetAt >= 0;
+                gobjectlibrary::functions().g_object_unref(cur);
+                cur = parent;
+                if (!read)
+                    break;
+                out.append(EnclosingText{flat.text, flat.targetAt});
+            }
+            if (cur)
+                gobjectlibrary::functions().g_object_unref(cur);
+            return out;
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -357,11 +363,11 @@ QCoro::Task<bool> LinuxAccessibility::isPlainText(ElementRef element)
                 ATSPI_ROLE_SLIDER,       ATSPI_ROLE_PAGE_TAB,    ATSPI_ROLE_MENU_ITEM,     ATSPI_ROLE_SPIN_BUTTON,
                 ATSPI_ROLE_MENU,         ATSPI_ROLE_LIST_BOX};
             AtspiAccessible *at = a;
-            g_object_ref(at);
+            gobjectlibrary::ref(at);
             bool plain = false;
             for (int depth = 0; depth < 60 && at; ++depth) {
                 Error err;
-                const AtspiRole role = atspi_accessible_get_role(at, &err);
+                const AtspiRole role = atspilibrary::functions().atspi_accessible_get_role(at, &err);
                 if (err)
                     break;
                 if (role == ATSPI_ROLE_DOCUMENT_WEB) {
@@ -373,29 +379,30 @@ QCoro::Task<bool> LinuxAccessibility::isPlainText(ElementRef element)
                     break;
                 if (depth <= 3) {
                     bool pressable = false;
-                    if (AtspiAction *action = atspi_accessible_get_action_iface(at)) {
+                    if (AtspiAction *action = atspilibrary::functions().atspi_accessible_get_action_iface(at)) {
                         Error actionErr;
-                        const gint n = atspi_action_get_n_actions(action, &actionErr);
+                        const gint n = atspilibrary::functions().atspi_action_get_n_actions(action, &actionErr);
                         for (gint i = 0; i < n && !actionErr && !pressable; ++i) {
-                            const QString name =
-                                takeString(atspi_action_get_action_name(action, i, &actionErr)).toLower();
+                            const QString name = takeString(atspilibrary::functions().atspi_action_get_action_name(
+                                                                action, i, &actionErr))
+                                                     .toLower();
                             pressable = name == QLatin1String("click") || name == QLatin1String("press")
                                 || name == QLatin1String("activate") || name == QLatin1String("jump");
                         }
-                        g_object_unref(action);
+                        gobjectlibrary::functions().g_object_unref(action);
                     }
                     if (pressable)
                         break;
                 }
                 Error parentErr;
-                AtspiAccessible *parent = atspi_accessible_get_parent(at, &parentErr);
-                g_object_unref(at);
+                AtspiAccessible *parent = atspilibrary::functions().atspi_accessible_get_parent(at, &parentErr);
+                gobjectlibrary::functions().g_object_unref(at);
                 at = parentErr ? nullptr : parent;
                 if (parentErr && parent)
-                    g_object_unref(parent);
+                    gobjectlibrary::functions().g_object_unref(parent);
             }
             if (at)
-                g_object_unref(at);
+                gobjectlibrary::functions().g_object_unref(at);
             return plain;
         },
         {}};
@@ -415,35 +422,36 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef e
             // The nearest web document at or above the element (at most 64 levels).
             Error err;
             AtspiAccessible *cur = a;
-            g_object_ref(cur);
+            gobjectlibrary::ref(cur);
             for (int i = 0; cur && i < 64; ++i) {
                 Error rerr;
-                if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
+                if (atspilibrary::functions().atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
                     break;
-                AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
-                g_object_unref(cur);
+                AtspiAccessible *next = atspilibrary::functions().atspi_accessible_get_parent(cur, &err);
+                gobjectlibrary::functions().g_object_unref(cur);
                 cur = next;
             }
             if (!cur)
                 return std::nullopt;
             std::optional<QString> out;
             Error rerr;
-            if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
-                if (AtspiDocument *doc = atspi_accessible_get_document_iface(cur)) {
+            if (atspilibrary::functions().atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
+                if (AtspiDocument *doc = atspilibrary::functions().atspi_accessible_get_document_iface(cur)) {
                     // Toolkits name the attribute differently.
                     for (const char *name : {"DocURL", "URI", "URL"}) {
                         Error derr;
                         const QString v = takeString(
-                            atspi_document_get_document_attribute_value(doc, const_cast<gchar *>(name), &derr));
+                            atspilibrary::functions().atspi_document_get_document_attribute_value(
+                                doc, const_cast<gchar *>(name), &derr));
                         if (!derr && !v.trimmed().isEmpty()) {
                             out = v.trimmed();
                             break;
                         }
                     }
-                    g_object_unref(doc);
+                    gobjectlibrary::functions().g_object_unref(doc);
                 }
             }
-            g_object_unref(cur);
+            gobjectlibrary::functions().g_object_unref(cur);
             return out;
         },
         {}};

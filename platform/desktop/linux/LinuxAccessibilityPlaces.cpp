@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
+
 #include "platform/desktop/linux/AtspiElement.h"
 #include "platform/desktop/linux/AtspiError.h"
 #include "platform/desktop/linux/AtspiFieldCalls.h"
@@ -27,28 +30,28 @@ std::vector<AtspiAccessible *> clipsOf(AtspiAccessible *a)
 {
     std::vector<AtspiAccessible *> clips;
     AtspiAccessible *at = a;
-    g_object_ref(at);
+    gobjectlibrary::ref(at);
     for (int step = 0; step < 40; ++step) {
         Error err;
-        AtspiAccessible *parent = atspi_accessible_get_parent(at, &err);
-        g_object_unref(at);
+        AtspiAccessible *parent = atspilibrary::functions().atspi_accessible_get_parent(at, &err);
+        gobjectlibrary::functions().g_object_unref(at);
         at = parent;
         if (!parent || err)
             break;
-        const AtspiRole role = atspi_accessible_get_role(parent, &err);
+        const AtspiRole role = atspilibrary::functions().atspi_accessible_get_role(parent, &err);
         if (err)
             break;
         const bool window = role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG;
         if (window || role == ATSPI_ROLE_SCROLL_PANE || role == ATSPI_ROLE_VIEWPORT
             || role == ATSPI_ROLE_DOCUMENT_WEB) {
-            g_object_ref(parent);
+            gobjectlibrary::ref(parent);
             clips.push_back(parent);
         }
         if (window)
             break;
     }
     if (at)
-        g_object_unref(at);
+        gobjectlibrary::functions().g_object_unref(at);
     return clips;
 }
 
@@ -65,7 +68,7 @@ struct ViewCalls {
     {
         if (known)
             for (AtspiAccessible *clip : clips)
-                g_object_ref(clip);
+                gobjectlibrary::ref(clip);
         frames.push_back(calls.methodWithType(a, kComponentInterface, "GetExtents", ATSPI_COORD_TYPE_SCREEN));
         for (AtspiAccessible *clip : clips)
             frames.push_back(calls.methodWithType(clip, kComponentInterface, "GetExtents", ATSPI_COORD_TYPE_SCREEN));
@@ -73,7 +76,7 @@ struct ViewCalls {
     ~ViewCalls()
     {
         for (AtspiAccessible *clip : clips)
-            g_object_unref(clip);
+            gobjectlibrary::functions().g_object_unref(clip);
     }
     ViewCalls(const ViewCalls &) = delete;
     ViewCalls &operator=(const ViewCalls &) = delete;
@@ -141,19 +144,19 @@ QCoro::Task<Accessibility::TextPlace> LinuxAccessibility::textPlace(ElementRef e
                 // Not even read from a password field.
                 if (!known->role) {
                     Error err;
-                    const AtspiRole read = atspi_accessible_get_role(a, &err);
+                    const AtspiRole read = atspilibrary::functions().atspi_accessible_get_role(a, &err);
                     if (err)
                         return out;
                     known->role = read;
                 }
                 if (*known->role == ATSPI_ROLE_PASSWORD_TEXT)
                     return out;
-                AtspiText *text = atspi_accessible_get_text_iface(a);
+                AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(a);
                 if (!text)
                     return out;
                 bool ok = false;
                 whole = textOf(text, &ok);
-                g_object_unref(text);
+                gobjectlibrary::functions().g_object_unref(text);
                 if (!ok)
                     return out;
                 start = gint(fromUtf16(*whole, range.location, qt));
@@ -214,21 +217,22 @@ QCoro::Task<bool> LinuxAccessibility::scrollIntoView(ElementRef element, TextRan
         co_return false;
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{
-        m_worker,
-        &m_home,
-        [a, qt, range, element]() -> bool {
-            AtspiText *text = atspi_accessible_get_text_iface(a);
-            if (!text)
-                return false;
-            bool ok = false;
-            if (const auto r = toolkitRange(text, range, qt)) {
-                Error err;
-                ok = atspi_text_scroll_substring_to(text, r->first, r->second, ATSPI_SCROLL_ANYWHERE, &err) && !err;
-            }
-            g_object_unref(text);
-            return ok;
-        },
-        {}};
+    WorkerCall<bool> call{m_worker,
+                          &m_home,
+                          [a, qt, range, element]() -> bool {
+                              AtspiText *text = atspilibrary::functions().atspi_accessible_get_text_iface(a);
+                              if (!text)
+                                  return false;
+                              bool ok = false;
+                              if (const auto r = toolkitRange(text, range, qt)) {
+                                  Error err;
+                                  ok = atspilibrary::functions().atspi_text_scroll_substring_to(
+                                           text, r->first, r->second, ATSPI_SCROLL_ANYWHERE, &err)
+                                      && !err;
+                              }
+                              gobjectlibrary::functions().g_object_unref(text);
+                              return ok;
+                          },
+                          {}};
     co_return co_await call;
 }

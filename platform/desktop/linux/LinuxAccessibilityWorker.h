@@ -3,6 +3,8 @@
 // applications found for processes, the element focused last in each, and
 // what walks of their trees read before. Touched on the worker thread only.
 
+#include "platform/desktop/linux/AtspiLibrary.h"
+#include "platform/linux/GObjectLibrary.h"
 #include "platform/desktop/linux/AtspiTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -47,17 +49,18 @@ struct LinuxAccessibility::Worker : QObject {
     ~Worker() override
     {
         for (AtspiAccessible *a : std::as_const(apps))
-            g_object_unref(a);
+            gobjectlibrary::functions().g_object_unref(a);
         for (AtspiAccessible *a : std::as_const(lastFocus))
-            g_object_unref(a);
+            gobjectlibrary::functions().g_object_unref(a);
         for (AtspiAccessible *a : std::as_const(lastWindow))
-            g_object_unref(a);
+            gobjectlibrary::functions().g_object_unref(a);
         for (AtspiAccessible *a : std::as_const(announced))
-            g_object_unref(a);
+            gobjectlibrary::functions().g_object_unref(a);
         if (listener) {
-            atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
-            atspi_event_listener_deregister(listener, "object:text-caret-moved", nullptr);
-            g_object_unref(listener);
+            atspilibrary::functions().atspi_event_listener_deregister(listener, "object:state-changed:focused",
+                                                                      nullptr);
+            atspilibrary::functions().atspi_event_listener_deregister(listener, "object:text-caret-moved", nullptr);
+            gobjectlibrary::functions().g_object_unref(listener);
         }
     }
 };

@@ -1,5 +1,8 @@
 #include "platform/desktop/linux/LinuxSystemControl.h"
 
+#include "platform/linux/GObjectLibrary.h"
+#include "platform/linux/GioLibrary.h"
+
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 
@@ -192,40 +195,44 @@ QList<RunningApplication> LinuxSystemControl::runningApplications()
 QList<DesktopEntryApplication> LinuxSystemControl::installedApplications()
 {
     QList<DesktopEntryApplication> apps;
-    GList *all = g_app_info_get_all();
+    if (!giolibrary::loaded())
+        return apps;
+    GList *all = giolibrary::functions().g_app_info_get_all();
     for (GList *l = all; l; l = l->next) {
         GAppInfo *info = G_APP_INFO(l->data);
-        if (!g_app_info_should_show(info) || !G_IS_DESKTOP_APP_INFO(info))
+        if (!giolibrary::functions().g_app_info_should_show(info) || !giolibrary::isDesktopAppInfo(info))
             continue;
-        const QString file = gstring(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
-        const QString name = gstring(g_app_info_get_name(info));
+        const QString file = gstring(giolibrary::functions().g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
+        const QString name = gstring(giolibrary::functions().g_app_info_get_name(info));
         if (file.isEmpty() || name.isEmpty())
             continue;
         QString icon;
-        if (GIcon *gicon = g_app_info_get_icon(info)) {
-            gchar *text = g_icon_to_string(gicon);
+        if (GIcon *gicon = giolibrary::functions().g_app_info_get_icon(info)) {
+            gchar *text = giolibrary::functions().g_icon_to_string(gicon);
             icon = gstring(text);
             g_free(text);
         }
-        apps << DesktopEntryApplication{name, file, icon, gstring(g_app_info_get_id(info))};
+        apps << DesktopEntryApplication{name, file, icon, gstring(giolibrary::functions().g_app_info_get_id(info))};
     }
-    g_list_free_full(all, g_object_unref);
+    g_list_free_full(all, gobjectlibrary::functions().g_object_unref);
     return apps;
 }
 
 std::optional<DesktopEntryApplication> LinuxSystemControl::schemeHandler(const QString &scheme)
 {
-    GAppInfo *info = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
+    if (!giolibrary::loaded())
+        return std::nullopt;
+    GAppInfo *info = giolibrary::functions().g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
     if (!info)
         return std::nullopt;
     std::optional<DesktopEntryApplication> handler;
-    if (G_IS_DESKTOP_APP_INFO(info)) {
-        const QString file = gstring(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
-        const QString name = gstring(g_app_info_get_name(info));
+    if (giolibrary::isDesktopAppInfo(info)) {
+        const QString file = gstring(giolibrary::functions().g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
+        const QString name = gstring(giolibrary::functions().g_app_info_get_name(info));
         if (!file.isEmpty())
             handler = DesktopEntryApplication{name, file};
     }
-    g_object_unref(info);
+    gobjectlibrary::functions().g_object_unref(info);
     return handler;
 }
 
@@ -241,21 +248,23 @@ bool LinuxSystemControl::activate(const RunningApplication &application)
 
 std::optional<DesktopEntryApplication> LinuxSystemControl::applicationEntry(const QString &file)
 {
-    if (!QFileInfo(file).isFile())
+    if (!QFileInfo(file).isFile() || !giolibrary::loaded())
         return std::nullopt;
     // Only a file the desktop itself reads as an application entry.
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(file).constData());
+    GDesktopAppInfo *info = giolibrary::functions().g_desktop_app_info_new_from_filename(
+        QFile::encodeName(file).constData());
     if (!info)
         return std::nullopt;
     GAppInfo *app = G_APP_INFO(info);
     QString icon;
-    if (GIcon *gicon = g_app_info_get_icon(app)) {
-        gchar *text = g_icon_to_string(gicon);
+    if (GIcon *gicon = giolibrary::functions().g_app_info_get_icon(app)) {
+        gchar *text = giolibrary::functions().g_icon_to_string(gicon);
         icon = gstring(text);
         g_free(text);
     }
-    DesktopEntryApplication entry{gstring(g_app_info_get_name(app)), file, icon, QFileInfo(file).fileName()};
-    g_object_unref(info);
+    DesktopEntryApplication entry{gstring(giolibrary::functions().g_app_info_get_name(app)), file, icon,
+                                  QFileInfo(file).fileName()};
+    gobjectlibrary::functions().g_object_unref(info);
     if (entry.name.isEmpty())
         return std::nullopt;
     return entry;
@@ -263,16 +272,17 @@ std::optional<DesktopEntryApplication> LinuxSystemControl::applicationEntry(cons
 
 bool LinuxSystemControl::launch(const QString &entryFile)
 {
-    if (!entryFile.endsWith(QStringLiteral(".desktop")) || !QFileInfo(entryFile).isFile())
+    if (!entryFile.endsWith(QStringLiteral(".desktop")) || !QFileInfo(entryFile).isFile() || !giolibrary::loaded())
         return false;
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(entryFile).constData());
+    GDesktopAppInfo *info = giolibrary::functions().g_desktop_app_info_new_from_filename(
+        QFile::encodeName(entryFile).constData());
     if (!info)
         return false;
     GError *error = nullptr;
-    const bool ok = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+    const bool ok = giolibrary::functions().g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
     if (error)
         g_error_free(error);
-    g_object_unref(info);
+    gobjectlibrary::functions().g_object_unref(info);
     return ok;
 }
 
@@ -385,23 +395,27 @@ bool LinuxSystemControl::lockScreen()
 
 bool LinuxSystemControl::toggleDarkMode()
 {
-    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    if (!giolibrary::loaded())
+        return false;
+    GSettingsSchemaSource *source = giolibrary::functions().g_settings_schema_source_get_default();
     if (!source)
         return false;
-    GSettingsSchema *schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+    GSettingsSchema *schema = giolibrary::functions().g_settings_schema_source_lookup(
+        source, "org.gnome.desktop.interface", TRUE);
     if (!schema)
         return false;
-    const bool hasKey = g_settings_schema_has_key(schema, "color-scheme");
-    g_settings_schema_unref(schema);
+    const bool hasKey = giolibrary::functions().g_settings_schema_has_key(schema, "color-scheme");
+    giolibrary::functions().g_settings_schema_unref(schema);
     if (!hasKey)
         return false;
-    GSettings *settings = g_settings_new("org.gnome.desktop.interface");
-    gchar *current = g_settings_get_string(settings, "color-scheme");
+    GSettings *settings = giolibrary::functions().g_settings_new("org.gnome.desktop.interface");
+    gchar *current = giolibrary::functions().g_settings_get_string(settings, "color-scheme");
     const bool dark = current && QByteArray(current) == "prefer-dark";
     g_free(current);
-    const bool ok = g_settings_set_string(settings, "color-scheme", dark ? "default" : "prefer-dark");
-    g_settings_sync();
-    g_object_unref(settings);
+    const bool ok = giolibrary::functions().g_settings_set_string(settings, "color-scheme",
+                                                                  dark ? "default" : "prefer-dark");
+    giolibrary::functions().g_settings_sync();
+    gobjectlibrary::functions().g_object_unref(settings);
     return ok;
 }
 

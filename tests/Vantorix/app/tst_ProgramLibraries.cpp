@@ -1,7 +1,7 @@
 // The libraries that are modules beside the program stay out of its start:
 // none of them is among the libraries the loader maps before main, and each
 // module the program opens is built beside it. Nor are the small libraries
-// linked from their archives.
+// linked from their archives, nor the system libraries opened by name.
 
 #include "support/TestRunner.h"
 
@@ -54,6 +54,28 @@ private Q_SLOTS:
         QTest::newRow("screen saver") << "libXss.so";
     }
     void linkedFromArchives()
+    {
+        QFETCH(QString, library);
+        if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
+            QSKIP("needs ldd");
+        notMappedAtStart(library);
+    }
+
+    // The libraries opened by name at their first use, on the thread that
+    // needs them, are not mapped at the start, nor the ones they bring.
+    void openedByName_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("libsecret") << "libsecret-1.so";
+        QTest::newRow("GIO") << "libgio-2.0.so";
+        QTest::newRow("GLib objects") << "libgobject-2.0.so";
+        QTest::newRow("libatspi") << "libatspi.so";
+        QTest::newRow("libmount (GIO's)") << "libmount.so";
+        QTest::newRow("SELinux (GIO's)") << "libselinux.so";
+        QTest::newRow("SQLite") << "libsqlite3.so";
+        QTest::newRow("libpulse") << "libpulse.so";
+    }
+    void openedByName()
     {
         QFETCH(QString, library);
         if (QStandardPaths::findExecutable(QStringLiteral("ldd")).isEmpty())
