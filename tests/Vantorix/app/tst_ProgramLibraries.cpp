@@ -52,6 +52,8 @@ private Q_SLOTS:
         QTest::newRow("XInput (xcb)") << "libxcb-xinput.so";
         QTest::newRow("XTest") << "libXtst.so";
         QTest::newRow("screen saver") << "libXss.so";
+        QTest::newRow("XInput (Xlib)") << "libXi.so";
+        QTest::newRow("X extensions") << "libXext.so";
     }
     void linkedFromArchives()
     {
