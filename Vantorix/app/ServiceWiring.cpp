@@ -45,6 +45,7 @@
 #include "shell/ShellRoles.h"
 
 #include "platform/Clock.h"
+#include "platform/LaunchGate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
@@ -63,15 +64,19 @@ void installServices(AppServices &services, bool headless)
         // whether launch at login was ever chosen, so none is registered.
         services.runWithoutTraces();
     } else {
-        // The first read of the access token waits on the keyring: done here
-        // in the background, the launch finds the token in memory or learns
-        // it when the read is over (TokenReadAhead).
+        // The first read of the access token waits on the keyring: done in
+        // the background, what needs the token learns it when the read is
+        // over (TokenReadAhead). The read opens the keyring's library, so it
+        // starts once the launch is over (LaunchGate): the session check,
+        // the first to need the token, comes after the launch anyway.
         SessionCredentialStore *credentials = &services.credentials();
         TokenReadAhead *readAhead = &services.tokenReadAhead();
         readAhead->begin();
-        QThreadPool::globalInstance()->start([credentials, readAhead] {
-            credentials->loadAccessToken();
-            readAhead->finish();
+        launchgate::afterLaunch([credentials, readAhead] {
+            QThreadPool::globalInstance()->start([credentials, readAhead] {
+                credentials->loadAccessToken();
+                readAhead->finish();
+            });
         });
     }
     followVerboseLoggingSetting(services.defaultsShared());

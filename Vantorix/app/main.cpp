@@ -19,6 +19,7 @@
 
 #include "platform/desktop/linux/DesktopSessionProbe.h"
 
+#include "platform/LaunchGate.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/audio/AudioInput.h"
@@ -241,6 +242,8 @@ int runTray(int argc, char **argv)
     // The system voice; it outlives the services that speak with it.
     const std::unique_ptr<SpeechSynth> voice = systemVoice(parser.isSet(o.headless));
 
+    // What would hold up the launch beside it waits for its end (LaunchGate).
+    launchgate::hold();
     // The run's services, made once; they outlive everything made below.
     AppServices services(runServices(parser.isSet(o.headless)));
     services.useSystemVoice(voice.get());
@@ -296,6 +299,7 @@ int runTray(int argc, char **argv)
     QObject::connect(&termination, &TerminationSignals::received, &tray, [&tray] { tray.terminate(); });
     QTimer::singleShot(0, &tray, [&tray, &instance, url, &services, mic = microphone.get()] {
         tray.launch();
+        launchgate::release();
         // The sound module is opened once the launch is over, off the GUI
         // thread; the cues' players are made when it is loaded.
         if (mic)

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/linux/AtspiLibrary.h"
 #include "platform/linux/GObjectLibrary.h"
+#include "platform/LaunchGate.h"
 #include "platform/PlatformLogging.h"
 
 #include "platform/desktop/linux/AtspiElement.h"
@@ -142,36 +143,44 @@ LinuxAccessibility::LinuxAccessibility()
     atspiaccess::setReleaseThread(m_worker);
     m_thread.setObjectName(QStringLiteral("accessibility"));
     m_thread.start();
-    // Connect and probe on the worker: an unanswered bus must not hold up start-up.
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this] {
-            bool ok = false;
-            // The accessibility library is opened here, on the worker, at
-            // its first use; without it no other application is read.
-            const bool library = atspiLibraryLoaded();
-            // Without a session bus libdbus ends the process inside atspi_init:
-            // ask the bus first, and go without the accessibility layer.
-            if (library && accessibilitySessionBusAnswers() && atspilibrary::functions().atspi_init() >= 0) {
-                atspilibrary::functions().atspi_set_timeout(kCallTimeoutMs, 3000);
-                // Messages of the accessibility bus are handled on this thread.
-                atspilibrary::functions().atspi_set_main_context(g_main_context_get_thread_default()
-                                                                     ? g_main_context_get_thread_default()
-                                                                     : g_main_context_default());
-                if (AtspiAccessible *desktop = atspilibrary::functions().atspi_get_desktop(0)) {
-                    Error err;
-                    atspilibrary::functions().atspi_accessible_get_child_count(desktop, &err);
-                    ok = !err;
-                    gobjectlibrary::functions().g_object_unref(desktop);
+    // Connect and probe on the worker: an unanswered bus must not hold up
+    // start-up. The probe opens the accessibility library, so it starts once
+    // the launch is over (LaunchGate); until it has answered, the layer is
+    // not trusted and reads nothing, as when the bus is slow to answer.
+    QPointer<Worker> worker(m_worker);
+    launchgate::afterLaunch([this, worker] {
+        if (!worker)
+            return;
+        QMetaObject::invokeMethod(
+            worker,
+            [this] {
+                bool ok = false;
+                // The accessibility library is opened here, on the worker, at
+                // its first use; without it no other application is read.
+                const bool library = atspiLibraryLoaded();
+                // Without a session bus libdbus ends the process inside atspi_init:
+                // ask the bus first, and go without the accessibility layer.
+                if (library && accessibilitySessionBusAnswers() && atspilibrary::functions().atspi_init() >= 0) {
+                    atspilibrary::functions().atspi_set_timeout(kCallTimeoutMs, 3000);
+                    // Messages of the accessibility bus are handled on this thread.
+                    atspilibrary::functions().atspi_set_main_context(g_main_context_get_thread_default()
+                                                                         ? g_main_context_get_thread_default()
+                                                                         : g_main_context_default());
+                    if (AtspiAccessible *desktop = atspilibrary::functions().atspi_get_desktop(0)) {
+                        Error err;
+                        atspilibrary::functions().atspi_accessible_get_child_count(desktop, &err);
+                        ok = !err;
+                        gobjectlibrary::functions().g_object_unref(desktop);
+                    }
                 }
-            }
-            if (ok)
-                listenForFocusAnnouncements(*m_worker);
-            m_worker->ready = ok;
-            m_trusted.store(ok);
-            m_probed.store(true);
-        },
-        Qt::QueuedConnection);
+                if (ok)
+                    listenForFocusAnnouncements(*m_worker);
+                m_worker->ready = ok;
+                m_trusted.store(ok);
+                m_probed.store(true);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 LinuxAccessibility::~LinuxAccessibility()
