@@ -7,7 +7,7 @@
 SonameLibrary::SonameLibrary(const char *soname, QString what)
     : m_soname(QString::fromLocal8Bit(soname)), m_what(std::move(what))
 {
-    m_handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    m_handle = ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
     if (!m_handle) {
         const char *why = ::dlerror();
         m_openError = why ? QString::fromLocal8Bit(why) : m_soname;

@@ -16,7 +16,8 @@
 
 class SonameLibrary {
 public:
-    // Opens `soname` (RTLD_NOW | RTLD_LOCAL). `what` names the library in the
+    // Opens `soname` (RTLD_LAZY | RTLD_LOCAL: its calls are bound at their first
+    // use, as a linked library's are). `what` names the library in the
     // user's words for error(): "the SQLite library".
     SonameLibrary(const char *soname, QString what);
     SonameLibrary(const SonameLibrary &) = delete;

@@ -26,8 +26,9 @@ private Q_SLOTS:
         QCOMPARE(ran, QStringList{QStringLiteral("before")});
 
         launchgate::release();
-        QCOMPARE(ran, (QStringList{QStringLiteral("before"), QStringLiteral("keyring"),
-                                   QStringLiteral("accessibility"), QStringLiteral("handed on")}));
+        QCOMPARE(ran,
+                 (QStringList{QStringLiteral("before"), QStringLiteral("keyring"), QStringLiteral("accessibility"),
+                              QStringLiteral("handed on")}));
 
         launchgate::afterLaunch([&] { ran << QStringLiteral("after"); });
         QCOMPARE(ran.last(), QStringLiteral("after"));
