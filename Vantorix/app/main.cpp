@@ -216,14 +216,19 @@ int runTray(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
     QApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
-    // Symbols come from the icon theme; a session that names none (a bare X
-    // server) leaves only "hicolor", which has next to no icons.
-    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     Options o;
     QCommandLineParser parser;
     o.addTo(parser);
     parser.process(app);
+    // Qt's connection to the session bus is made on another thread while
+    // this one listens on the single-instance socket. Started once the
+    // arguments are read: a wrong one ends the process there, which must not
+    // happen while a thread connects.
+    desktopsessionprobe::SessionBusAhead sessionBus(!parser.isSet(o.headless));
+    // Symbols come from the icon theme; a session that names none (a bare X
+    // server) leaves only "hicolor", which has next to no icons.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     const QStringList positional = parser.positionalArguments();
     const QUrl url = positional.isEmpty() ? QUrl() : QUrl(positional.first(), QUrl::StrictMode);
@@ -237,6 +242,7 @@ int runTray(int argc, char **argv)
         // Another Vantorix runs for this user: it gets the link (or comes forward).
         return instance.handOver(url) ? 0 : 1;
     }
+    sessionBus.finish();
     if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
         return 1;
     // The system voice; it outlives the services that speak with it.

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace desktopsessionprobe {
 
@@ -31,6 +35,35 @@ std::optional<QString> missingSessionBus()
     return QStringLiteral("Vantorix needs a desktop session: no D-Bus session bus answers "
                           "(DBUS_SESSION_BUS_ADDRESS), and the sign-in is kept in the keyring there. "
                           "Run it in your desktop session, or with --headless.");
+}
+
+SessionBusAhead::SessionBusAhead(bool wanted)
+{
+    // Qt makes its default connection once, under a lock of its own: the
+    // main thread asking meanwhile waits for this one instead of connecting.
+    // Made off the main thread, the connection dispatches messages from the
+    // start instead of holding them until the event loop runs; they reach
+    // the main thread's objects as posted events all the same, so not before
+    // the event loop. On the global pool: its thread is free again when the
+    // launch reads the keyring there, which then starts no thread of its own.
+    if (!wanted)
+        return;
+    m_made = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([made = m_made] {
+        QDBusConnection::sessionBus();
+        made->release();
+    });
+}
+
+SessionBusAhead::~SessionBusAhead()
+{
+    finish();
+}
+
+void SessionBusAhead::finish()
+{
+    if (m_made)
+        std::exchange(m_made, nullptr)->acquire();
 }
 
 } // namespace desktopsessionprobe

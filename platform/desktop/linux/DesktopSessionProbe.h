@@ -4,7 +4,10 @@
 // cannot connect) and the D-Bus session bus (the keyring is on it).
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QSemaphore;
 
 namespace desktopsessionprobe {
 
@@ -15,5 +18,27 @@ std::optional<QString> missingDisplay();
 // Nothing when the session bus answers; otherwise the one line that says why
 // the tray application cannot start. Asked once the application object exists.
 std::optional<QString> missingSessionBus();
+
+// Qt's own connection to the session bus, made on a thread of the global
+// pool while the launch goes on (the single-instance socket):
+// missingSessionBus() then finds it made instead of waiting for the bus.
+// Made once the application object exists (Qt warns of a connection made
+// before it). The connecting is waited for by finish(), or when the object
+// goes.
+class SessionBusAhead {
+public:
+    // Not wanted: nothing is started (a headless run needs no bus).
+    explicit SessionBusAhead(bool wanted);
+    ~SessionBusAhead();
+    SessionBusAhead(const SessionBusAhead &) = delete;
+    SessionBusAhead &operator=(const SessionBusAhead &) = delete;
+
+    // Returns once the connection is made or has failed.
+    void finish();
+
+private:
+    // Released once the connection is made (shared with the pool's task).
+    std::shared_ptr<QSemaphore> m_made;
+};
 
 } // namespace desktopsessionprobe
