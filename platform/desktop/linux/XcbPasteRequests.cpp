@@ -38,31 +38,46 @@ XcbPasteRequests::XcbPasteRequests(const Clock &clock) : m_clock(clock)
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c || xcb_connection_has_error(c))
         return;
-    // Both questions go out before either answer is waited for: one round
-    // trip to the server, not two.
+    // Both questions go out now and their answers are read at the first
+    // request for our clipboard: the server answers while the program goes
+    // on, and nothing waits for it at the start.
     xcb_prefetch_extension_data(c, &xcb_res_id);
     static const char kClipboard[] = "CLIPBOARD";
-    XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kClipboard), kClipboard), nullptr));
-    if (!atom.p)
-        return;
+    m_clipboardAtomRequest = xcb_intern_atom(c, 0, std::strlen(kClipboard), kClipboard).sequence;
+    xcb_flush(c);
     m_connection = c;
-    m_clipboardAtom = atom.p->atom;
     m_idMask = xcb_get_setup(c)->resource_id_mask;
-    const xcb_query_extension_reply_t *res = xcb_get_extension_data(c, &xcb_res_id);
-    m_hasRes = res && res->present;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 XcbPasteRequests::~XcbPasteRequests()
 {
-    if (m_connection && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (!m_connection || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    // An answer never read is let go (Qt's connection keeps it otherwise).
+    if (m_answers == Answers::Asked)
+        xcb_discard_reply(m_connection, m_clipboardAtomRequest);
+}
+
+bool XcbPasteRequests::readAnswers()
+{
+    if (m_answers == Answers::Asked) {
+        const xcb_intern_atom_cookie_t request{m_clipboardAtomRequest};
+        XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection, request, nullptr));
+        if (atom.p) {
+            m_clipboardAtom = atom.p->atom;
+            const xcb_query_extension_reply_t *res = xcb_get_extension_data(m_connection, &xcb_res_id);
+            m_hasRes = res && res->present;
+        }
+        m_answers = atom.p ? Answers::Read : Answers::Failed;
+    }
+    return m_answers == Answers::Read;
 }
 
 bool XcbPasteRequests::ownsClipboard() const
 {
-    return m_connection && QGuiApplication::clipboard()->ownsClipboard();
+    return isAvailable() && QGuiApplication::clipboard()->ownsClipboard();
 }
 
 QList<PasteRequests::Request> XcbPasteRequests::since(quint64 mark) const
@@ -132,7 +147,7 @@ bool XcbPasteRequests::nativeEventFilter(const QByteArray &eventType, void *mess
     if (eventType != "xcb_generic_event_t" || !message)
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST || !readAnswers())
         return false;
     const auto *asked = reinterpret_cast<const xcb_selection_request_event_t *>(event);
     if (asked->selection != m_clipboardAtom)
