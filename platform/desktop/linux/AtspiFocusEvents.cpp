@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 // The events applications send once a listener has registered them.
@@ -19,37 +21,91 @@ constexpr const char *kFocusEventNames[] = {"object:state-changed:focused", "obj
 // at most, in the background.
 constexpr int kFocusBusCallMs = 5000;
 
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+// The atom asked for, once the server answers (none when it gives no answer).
+xcb_atom_t answeredAtom(xcb_connection_t *c, xcb_intern_atom_cookie_t request)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name),
-                                                           nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, request, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
 
-// Whether a window manager that publishes EWMH runs on this root window.
-bool hasWindowManager(xcb_connection_t *c, xcb_window_t root)
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t *c, const char *name)
 {
-    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
-    if (check == XCB_ATOM_NONE)
-        return false;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool present = reply && xcb_get_property_value_length(reply) >= 4;
-    std::free(reply);
-    return present;
+    return xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
 }
+
+// A connection of its own to $DISPLAY whose root window reports its property
+// changes, when a window manager that publishes EWMH runs on it (none
+// otherwise); `activeAtom` gets the atom of _NET_ACTIVE_WINDOW. Waits for the
+// server: called off the GUI thread.
+xcb_connection_t *connectToWindowManager(xcb_atom_t *activeAtom)
+{
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    const xcb_window_t root = screens.data->root;
+    // Both atoms are asked for together, then the window manager's check
+    // window: two round trips.
+    const xcb_intern_atom_cookie_t activeRequest = askAtom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_intern_atom_cookie_t checkRequest = askAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t active = answeredAtom(c, activeRequest);
+    const xcb_atom_t check = answeredAtom(c, checkRequest);
+    bool windowManager = false;
+    if (active != XCB_ATOM_NONE && check != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        windowManager = reply && xcb_get_property_value_length(reply) >= 4;
+        std::free(reply);
+    }
+    if (!windowManager) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    *activeAtom = active;
+    return c;
+}
+
+// The connection on its way from the search's thread to the watcher; closed
+// when the watcher is gone before it arrives.
+struct FoundWindowManager {
+    xcb_connection_t *connection = nullptr;
+    xcb_atom_t activeAtom = XCB_ATOM_NONE;
+    FoundWindowManager() = default;
+    FoundWindowManager(const FoundWindowManager &) = delete;
+    FoundWindowManager &operator=(const FoundWindowManager &) = delete;
+    ~FoundWindowManager()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+};
 } // namespace
 
 AtspiFocusEvents::AtspiFocusEvents(QObject *parent) : FocusEvents(parent)
 {
-    watchActiveWindow();
+    findWindowManager();
     askBusAddress();
 }
 
 AtspiFocusEvents::~AtspiFocusEvents()
 {
+    // A connection the search still sends is closed with its queued call.
+    if (m_windowManagerSearch.joinable())
+        m_windowManagerSearch.join();
     delete m_xNotifier;
     if (m_x)
         xcb_disconnect(m_x);
@@ -57,32 +113,33 @@ AtspiFocusEvents::~AtspiFocusEvents()
         QDBusConnection::disconnectFromBus(m_bus.name());
 }
 
-void AtspiFocusEvents::watchActiveWindow()
+void AtspiFocusEvents::findWindowManager()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
-    int screenNumber = 0;
-    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    // Connecting and asking take round trips to the X server, which the GUI
+    // thread does not wait for: the answer comes back as a queued call.
+    m_windowManagerSearch = std::thread([this] {
+        auto found = std::make_shared<FoundWindowManager>();
+        found->connection = connectToWindowManager(&found->activeAtom);
+        QMetaObject::invokeMethod(
+            this, [this, found] { watchActiveWindow(std::exchange(found->connection, nullptr), found->activeAtom); },
+            Qt::QueuedConnection);
+    });
+}
+
+void AtspiFocusEvents::watchActiveWindow(xcb_connection_t *connection, quint32 activeWindowAtom)
+{
+    if (!connection)
         return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    const xcb_atom_t active = internAtom(c, "_NET_ACTIVE_WINDOW");
-    if (!screens.rem || active == XCB_ATOM_NONE || !hasWindowManager(c, screens.data->root)) {
-        xcb_disconnect(c);
-        return;
-    }
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, screens.data->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-    m_x = c;
-    m_activeWindowAtom = active;
-    m_xNotifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+    m_x = connection;
+    m_activeWindowAtom = activeWindowAtom;
+    m_xNotifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(m_xNotifier, &QSocketNotifier::activated, this, &AtspiFocusEvents::readWindowEvents);
+    const bool wasAvailable = isAvailable();
     m_windowManagerWatched = true;
+    if (!wasAvailable && isAvailable())
+        Q_EMIT availabilityChanged(true);
 }
 
 void AtspiFocusEvents::readWindowEvents()

@@ -3,6 +3,8 @@
 
 #include <QDBusConnection>
 
+#include <thread>
+
 class QDBusMessage;
 class QSocketNotifier;
 struct xcb_connection_t;
@@ -16,7 +18,10 @@ struct xcb_connection_t;
 //
 // Available once both are there: the accessibility bus joined (its address
 // asked of the session bus without blocking) and a window manager that
-// publishes the active window. Lives on the GUI thread.
+// publishes the active window (the X connection that watches it is opened,
+// and the window manager looked for, on a thread of its own).
+// availabilityChanged tells when that comes after the construction. Lives on
+// the GUI thread.
 class AtspiFocusEvents : public FocusEvents {
     Q_OBJECT
 public:
@@ -32,7 +37,9 @@ private Q_SLOTS:
 private:
     void askBusAddress();
     void joinBus(const QString &address);
-    void watchActiveWindow();
+    void findWindowManager();
+    // Takes the connection the search opened (none: no window manager).
+    void watchActiveWindow(xcb_connection_t *connection, quint32 activeWindowAtom);
     void readWindowEvents();
 
     QDBusConnection m_bus{QString()};
@@ -41,4 +48,5 @@ private:
     xcb_connection_t *m_x = nullptr;
     quint32 m_activeWindowAtom = 0;
     QSocketNotifier *m_xNotifier = nullptr;
+    std::thread m_windowManagerSearch;
 };

@@ -1,17 +1,13 @@
 #include "support/FieldHelperProcess.h"
 #include "support/DesktopNeeds.h"
+#include "support/OpenSockets.h"
 #include "support/TestRunner.h"
 
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/memory/MemoryFrontmostApplication.h"
 
 #include <csignal>
-#include <cstring>
 
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -120,33 +116,19 @@ private Q_SLOTS:
         VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
         testsupport::FieldHelperProcess field;
         QVERIFY(field.start(QStringLiteral("fieldhelper")));
-        const int before = openSockets();
+        const int before = testsupport::openSockets();
         QVERIFY(LinuxFrontmostApplication::connectAhead());
-        QCOMPARE(openSockets(), before + 1);
+        QCOMPARE(testsupport::openSockets(), before + 1);
         {
             LinuxFrontmostApplication reader;
-            QCOMPARE(openSockets(), before + 1);
+            QCOMPARE(testsupport::openSockets(), before + 1);
             QVERIFY(reader.isAvailable());
             QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, field.pid(), 5000);
             LinuxFrontmostApplication next;
-            QCOMPARE(openSockets(), before + 2);
+            QCOMPARE(testsupport::openSockets(), before + 2);
             QVERIFY(next.isAvailable());
         }
-        QCOMPARE(openSockets(), before);
-    }
-
-private:
-    static int openSockets()
-    {
-        int sockets = 0;
-        const QDir fds(QStringLiteral("/proc/self/fd"));
-        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            char target[64] = {};
-            const QByteArray path = QFile::encodeName(fds.filePath(fd));
-            if (::readlink(path.constData(), target, sizeof target - 1) > 0 && std::strncmp(target, "socket:", 7) == 0)
-                ++sockets;
-        }
-        return sockets;
+        QCOMPARE(testsupport::openSockets(), before);
     }
 };
 
