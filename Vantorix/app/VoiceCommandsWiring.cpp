@@ -18,6 +18,7 @@
 #include "voicecommands/CommandModeListener.h"
 #include "voicecommands/views/ActionsPanelView.h"
 #include "app/HotkeyWiring.h"
+#include "platform/LaunchGate.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
 #include "voicecommands/views/CommandModeHUD.h"
 #include "voicecommands/views/VoiceCommandsSection.h"
@@ -278,8 +279,13 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
     as.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
     as.copyPrompt = [&app](const QString &prompt) { app.pasteboard().writeTypedText(prompt); };
     m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
-    // The key and the catalogue are read once now, in the background.
-    m_router->warmUp();
+    // The key and the catalogue are read once, in the background, when the
+    // launch is over: the reads open the keyring's library and GIO on their
+    // workers, which would hold up the threads the launch starts.
+    launchgate::afterLaunch([router = QPointer<OrvelIntentRouter>(m_router.get())] {
+        if (router)
+            router->warmUp();
+    });
 }
 
 VoiceCommandsSide::~VoiceCommandsSide() = default;
