@@ -45,7 +45,6 @@
 #include "shell/ShellRoles.h"
 
 #include "platform/Clock.h"
-#include "platform/LaunchGate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
@@ -64,25 +63,26 @@ void installServices(AppServices &services, bool headless)
         // whether launch at login was ever chosen, so none is registered.
         services.runWithoutTraces();
     } else {
-        // The first read of the access token waits on the keyring: done in
-        // the background, what needs the token learns it when the read is
-        // over (TokenReadAhead). The read opens the keyring's library, so it
-        // starts once the launch is over (LaunchGate): the session check,
-        // the first to need the token, comes after the launch anyway.
-        SessionCredentialStore *credentials = &services.credentials();
-        TokenReadAhead *readAhead = &services.tokenReadAhead();
-        readAhead->begin();
-        launchgate::afterLaunch([credentials, readAhead] {
-            QThreadPool::globalInstance()->start([credentials, readAhead] {
-                credentials->loadAccessToken();
-                readAhead->finish();
-            });
-        });
+        services.tokenReadAhead().begin();
     }
     followVerboseLoggingSetting(services.defaultsShared());
     trustConfiguredAuthorities(services.defaults());
     services.watchKeysOnX11(!headless);
     installDesktopServices(services, headless);
+    if (!headless) {
+        // The first read of the access token waits on the keyring: done here
+        // in the background, what needs the token learns it when the read is
+        // over (TokenReadAhead), and the account is mostly known by the
+        // launch's end. It starts after the desktop's services, whose worker
+        // threads would otherwise wait to start while it opens the keyring's
+        // library (no thread starts while the loader maps a library).
+        SessionCredentialStore *credentials = &services.credentials();
+        TokenReadAhead *readAhead = &services.tokenReadAhead();
+        QThreadPool::globalInstance()->start([credentials, readAhead] {
+            credentials->loadAccessToken();
+            readAhead->finish();
+        });
+    }
 }
 
 void useLocalServer(UserDefaults &defaults, const QString &origin, const QString &webOrigin)
