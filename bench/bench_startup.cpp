@@ -329,7 +329,9 @@ int main(int argc, char **argv)
                 else if (!step.startsWith(QLatin1String("[AppDelegate]")))
                     continue;
                 const int since = started.msecsTo(at);
-                double resident = -1;
+                // The last steps are logged after the last sample, taken as
+                // the ready line arrived: that sample is their reading.
+                double resident = samples.empty() ? -1 : samples.back().second;
                 for (const auto &[sampleMs, sampleMb] : samples)
                     if (sampleMs >= since) {
                         resident = sampleMb;
