@@ -209,7 +209,6 @@ protected:
             QVERIFY2(QTest::qWaitFor([&] { return textOf(pid, pick).has_value(); }, kStepMs),
                      "the field never took the focus");
         }
-        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "40", kTyped});
         std::optional<QString> landed;
         auto read = [&] {
             landed = textOf(pid, pick);
@@ -217,6 +216,24 @@ protected:
                 landed = plainSpaces(*landed);
             return landed;
         };
+        // The first key goes alone, again while the field is as it was: a
+        // browser still settling can drop it with its field already focused
+        // on the bus (the field then held "tart."). An address bar may
+        // complete it inline; the next keys replace the completion.
+        const QString first = kTyped.left(1);
+        const std::optional<QString> untyped = read();
+        const auto firstLanded = [&] { return read() != untyped && landed && landed->startsWith(first); };
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    if (read() == untyped)
+                        desktop::run(QStringLiteral("xdotool"), {"type", first});
+                    return QTest::qWaitFor(firstLanded, 3000);
+                },
+                kStepMs),
+            qPrintable(
+                QStringLiteral("the field holds \"%1\" after typing \"%2\"").arg(landed.value_or("(none)"), first)));
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "40", kTyped.mid(1)});
         QVERIFY2(QTest::qWaitFor([&] { return read() == kTyped; }, kStepMs),
                  qPrintable(QStringLiteral("the field holds \"%1\" after typing").arg(landed.value_or("(none)"))));
 
