@@ -1,4 +1,5 @@
 #include "devservice/DevServiceState.h"
+#include "devservice/Wav.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -77,6 +78,37 @@ DevServiceState::DevServiceState()
 QString DevServiceState::newId() const
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QJsonObject DevServiceState::storeTranscription(const QString &userId, const QString &text, const QJsonObject &details,
+                                                const QByteArray &wav)
+{
+    const QString now = timestamp();
+    QJsonObject item{{QStringLiteral("id"), newId()},
+                     {QStringLiteral("result"), text},
+                     {QStringLiteral("status"), QStringLiteral("completed")},
+                     {QStringLiteral("created_at"), now},
+                     {QStringLiteral("completed_at"), now},
+                     {QStringLiteral("word_count"), qint64(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())},
+                     {QStringLiteral("platform"), QStringLiteral("linux")},
+                     {QStringLiteral("model"), details.value(QStringLiteral("model")).toString()},
+                     {QStringLiteral("language"), details.value(QStringLiteral("language")).toString()}};
+    if (const auto seconds = wavSeconds(wav))
+        item.insert(QStringLiteral("duration"), *seconds);
+    if (const QJsonValue app = details.value(QStringLiteral("active_app")); app.isString())
+        item.insert(QStringLiteral("active_app"), app);
+    UserData &d = data(userId);
+    d.transcriptions.prepend(item);
+    d.transcriptionAudio.insert(item.value(QStringLiteral("id")).toString(), wav);
+    return item;
+}
+
+qint64 DevServiceState::wordsUsed(const QString &userId)
+{
+    qint64 used = 0;
+    for (const QJsonObject &t : data(userId).transcriptions)
+        used += t.value(QStringLiteral("word_count")).toInteger();
+    return used;
 }
 
 QString DevServiceState::timestamp(const QDateTime &at)

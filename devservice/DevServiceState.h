@@ -226,6 +226,14 @@ public:
     void clearRequests();
 
     QString newId() const;
+    // One heard take added to the front of the user's history, as the service keeps
+    // a take whether it came over HTTP or the socket: its text and word count, the
+    // start's model, language and application (`details`), and its sound (a WAVE
+    // file) for the audio address. Returns the stored item.
+    QJsonObject storeTranscription(const QString &userId, const QString &text, const QJsonObject &details,
+                                   const QByteArray &wav);
+    // Words the user has dictated so far (the free plan's count).
+    qint64 wordsUsed(const QString &userId);
     static QString timestamp(const QDateTime &at = QDateTime::currentDateTimeUtc());
 
     QJsonObject runtimeConfig; // VantorixRuntimeConfig as served

@@ -16,11 +16,6 @@ namespace devservice::routes {
 
 namespace {
 
-qint64 wordCount(const QString &text)
-{
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-}
-
 QString secret()
 {
     return QString::number(QRandomGenerator::system()->generate64(), 16);
@@ -187,32 +182,18 @@ void installTranscriptions(DevService &service)
             // (the take's hedged second attempt among them) are served meanwhile.
             const QString userId = call.session->userId;
             const auto heard = [&state, userId, fields, audio, chatMode, answer](const QString &text) {
-                const QString now = DevServiceState::timestamp();
-                QJsonObject item{{kId, state.newId()},
-                                 {QStringLiteral("result"), text},
-                                 {QStringLiteral("status"), QStringLiteral("completed")},
-                                 {QStringLiteral("created_at"), now},
-                                 {QStringLiteral("completed_at"), now},
-                                 {QStringLiteral("word_count"), wordCount(text)},
-                                 {QStringLiteral("platform"), QStringLiteral("linux")},
-                                 {QStringLiteral("model"), fields.value(QStringLiteral("model"))},
-                                 {QStringLiteral("language"), fields.value(QStringLiteral("language"))}};
-                if (const auto seconds = wavSeconds(audio))
-                    item.insert(QStringLiteral("duration"), *seconds);
-                if (fields.contains(QStringLiteral("active_app")))
-                    item.insert(QStringLiteral("active_app"), fields.value(QStringLiteral("active_app")));
-                UserData &d = state.data(userId);
-                d.transcriptions.prepend(item);
-                d.transcriptionAudio.insert(item.value(kId).toString(), audio);
+                QJsonObject details;
+                for (const char *name : {"model", "language", "active_app"})
+                    if (fields.contains(QLatin1String(name)))
+                        details.insert(QLatin1String(name), fields.value(QLatin1String(name)));
+                state.storeTranscription(userId, text, details, audio);
 
                 const User *user = state.userById(userId);
                 QJsonObject reply{{QStringLiteral("text"), text},
                                   {QStringLiteral("is_premium"), user && user->isPremium}};
                 if (!(user && user->isPremium)) {
-                    qint64 used = 0;
-                    for (const QJsonObject &t : d.transcriptions)
-                        used += t.value(QStringLiteral("word_count")).toInteger();
-                    reply.insert(QStringLiteral("usage_remaining"), std::max<qint64>(0, kFreeWordLimit - used));
+                    reply.insert(QStringLiteral("usage_remaining"),
+                                 std::max<qint64>(0, kFreeWordLimit - state.wordsUsed(userId)));
                 }
                 if (fields.contains(QStringLiteral("request_id")))
                     reply.insert(QStringLiteral("request_id"), fields.value(QStringLiteral("request_id")));

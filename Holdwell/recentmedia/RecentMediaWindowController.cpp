@@ -67,10 +67,14 @@ void RecentMediaWindowController::updateOwnership()
     if (m_lease) {
         const RecentMediaPresentationLease::Result r = m_lease->acquire();
         if (r.outcome == RecentMediaPresentationLease::Outcome::Failed) {
-            qCWarning(lcRecentMedia).noquote()
-                << QStringLiteral("Holdwell media presentation is unavailable: %1").arg(r.error);
+            // Tried again every few seconds: said when the reason changes, not at each try.
+            if (r.error != m_leaseError)
+                qCWarning(lcRecentMedia).noquote()
+                    << QStringLiteral("Holdwell media presentation is unavailable: %1").arg(r.error);
+            m_leaseError = r.error;
             return;
         }
+        m_leaseError.clear();
         if (r.outcome == RecentMediaPresentationLease::Outcome::HeldElsewhere) {
             m_waited = true;
             return;

@@ -140,6 +140,7 @@ private:
     bool m_started = false;
     bool m_owns = false;
     bool m_waited = false;
+    QString m_leaseError; // the reason the lease last failed for; empty once it did not
     bool m_monitoring = false;
     Scheduler::TimerId m_retry{};
     bool m_refreshQueued = false;

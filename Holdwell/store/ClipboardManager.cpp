@@ -55,6 +55,8 @@ struct ClipboardManager::StoreRead {
     bool registered = true;
     bool importFailed = false;
     bool writeFailed = false;
+    bool wrote = false; // a change was written
+    QString writeError; // why a change was not
     bool readFailed = false;
     std::optional<SharedClipboardStore::Snapshot> snapshot;
     std::optional<bool> companion;
@@ -207,9 +209,10 @@ void ClipboardManager::post(StoreJob write, bool readAfter, std::function<void()
             if (write) {
                 try {
                     write(*m_store);
+                    read.wrote = true;
                 } catch (const std::exception &e) {
-                    qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Change not saved:" << e.what();
                     read.writeFailed = true;
+                    read.writeError = QString::fromUtf8(e.what());
                 }
             }
             if (readAfter && !read.writeFailed) {
@@ -234,9 +237,18 @@ void ClipboardManager::post(StoreJob write, bool readAfter, std::function<void()
 void ClipboardManager::apply(const StoreRead &read)
 {
     if (read.writeFailed) {
+        // Said once as the saving starts failing (a full disk fails every copy
+        // alike), and again only after a change was saved in between.
+        if (!m_saveFailing) {
+            m_saveFailing = true;
+            qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Change not saved:" << read.writeError;
+            Q_EMIT changeNotSaved(read.writeError);
+        }
         setStorageError(kSaveFailed);
         return;
     }
+    if (read.wrote)
+        m_saveFailing = false;
     if (read.readFailed) {
         setStorageError(kRefreshFailed);
         return;

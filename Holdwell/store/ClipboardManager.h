@@ -142,6 +142,9 @@ Q_SIGNALS:
     void searchQueryChanged();
     void filteredItemsChanged();
     void storageErrorChanged();
+    // A change (a copy among them) could not be written, for `reason`; sent when
+    // writing starts to fail, not for every failure that follows.
+    void changeNotSaved(const QString &reason);
     void companionDetectedChanged();
     void usesSharedStoreChanged();
     void copyCounted(const ClipboardItem &item, const std::optional<QString> &copySource);
@@ -192,6 +195,7 @@ private:
     QString m_searchQuery;
     FilteredClipboardItems m_filteredItems;
     QString m_storageError;
+    bool m_saveFailing = false; // the last change written failed
     bool m_companionDetected = false;
     bool m_storeOpen = false;
     bool m_storeAnswered = false; // the open's answer arrived

@@ -95,6 +95,9 @@ public:
     static inline const QString kHostedWebOrigin = QStringLiteral(VANTORIX_WEB_ORIGIN);
     static constexpr int kRequestTimeoutMs = 60000;
     static constexpr int kTelemetryTimeoutMs = 8000;
+    // Contacts go up in requests of at most this many, each within the request
+    // time-out however large the address book.
+    static constexpr qsizetype kContactsPerUpload = 500;
 
     QNetworkAccessManager &session() const { return *m_session; }
 

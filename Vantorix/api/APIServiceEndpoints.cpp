@@ -61,10 +61,26 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
             o.insert("organization_name", c.organizationName);
         items.append(o);
     }
-    const QJsonObject body{{"device_id", deviceID.value_or(m_s.session.deviceID())}, {"contacts", items}};
-    const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
-                                                QString::fromLatin1("POST"), body);
-    co_return decode<ContactSyncResponse>(answer);
+    const QString device = deviceID.value_or(m_s.session.deviceID());
+    // One request for a small set (also an empty one), else one per batch; the
+    // answer adds the batches' counts and succeeds only when every batch did.
+    ContactSyncResponse all{true, 0, 0, 0};
+    qsizetype from = 0;
+    do {
+        QJsonArray batch;
+        for (qsizetype i = from; i < std::min<qsizetype>(items.size(), from + kContactsPerUpload); ++i)
+            batch.append(items.at(i));
+        from += kContactsPerUpload;
+        const QJsonObject body{{"device_id", device}, {"contacts", batch}};
+        const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
+                                                    QString::fromLatin1("POST"), body);
+        const ContactSyncResponse part = decode<ContactSyncResponse>(answer);
+        all.success = all.success && part.success;
+        all.uploaded += part.uploaded;
+        all.skipped += part.skipped;
+        all.total += part.total;
+    } while (from < items.size());
+    co_return all;
 }
 
 // ---- User profile and account ------------------------------------------------------------
@@ -244,9 +260,11 @@ QCoro::Task<DictionaryEntryResponse> APIService::createDictionaryWord(QString wo
 QCoro::Task<DictionaryEntryResponse> APIService::updateDictionaryWord(QString id, QString word, QString definition,
                                                                       std::optional<QString> shortcut)
 {
-    // The change replaces the whole entry: without a shortcut the stored one
-    // is cleared (sent as ""), not kept.
-    const QJsonObject body{{"word", word}, {"definition", definition}, {"shortcut", shortcut.value_or(QString())}};
+    // The change replaces the whole entry: a word sent without a shortcut has none
+    // afterwards. An empty shortcut is left out exactly like a missing one.
+    QJsonObject body{{"word", word}, {"definition", definition}};
+    if (shortcut && !shortcut->isEmpty())
+        body.insert("shortcut", *shortcut);
     const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/words/") + seg(id),
                                                 QString::fromLatin1("PUT"), body);
     co_return decode<UpdateResponse>(answer).word;

@@ -293,11 +293,16 @@ int runTray(int argc, char **argv)
     if (parser.isSet(o.speechBrowser))
         options.runArguments << QStringLiteral("--speech-browser") << parser.value(o.speechBrowser);
     // "Start at login" starts what the user ran: an installed copy through
-    // its "current" link (so an update is started), any other with this run's
-    // arguments.
+    // its "current" link (so an update is started), any other program where it
+    // is. It keeps no option that holds for this run only: a local server's
+    // address and port end with the run, so only the speech browser the user
+    // named goes with it.
     const std::optional<InstallLayout> installed = InstallLayout::ofExecutable(options.executableDir);
+    QStringList loginArguments;
+    if (parser.isSet(o.speechBrowser))
+        loginArguments << QStringLiteral("--speech-browser") << parser.value(o.speechBrowser);
     if (auto *autostart = dynamic_cast<XdgAutostartLoginItem *>(&services.loginItems()))
-        autostart->setCommand(installed ? installed->currentExecutable() : options.executable, options.runArguments);
+        autostart->setCommand(installed ? installed->currentExecutable() : options.executable, loginArguments);
     TrayApplication tray(services, options);
     // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
     // waits for its text is kept, the surfaces close, then the process ends.

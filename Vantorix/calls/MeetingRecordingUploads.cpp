@@ -142,6 +142,24 @@ void MeetingRecordingUploads::discard(const QString &id)
     }(self, service, id);
 }
 
+bool MeetingRecordingUploads::meetingExistsAlready(const MeetingsAnswer &created)
+{
+    // A meeting made by an earlier try whose answer never arrived: the service refuses
+    // to make it twice, and the recording carries on with it.
+    return created.refusal && created.refusal->status == 409;
+}
+
+void MeetingRecordingUploads::noteMeetingMade(const QString &id, const MeetingRecording &before,
+                                              const MeetingsAnswer &created)
+{
+    MeetingRecording current = recording(id).value_or(before);
+    current.hasMeeting = true;
+    put(current);
+    saveRecord(current);
+    if (created.ok && m_p.meetingChanged)
+        m_p.meetingChanged(created.object);
+}
+
 QCoro::Task<std::optional<MeetingsRefusal>> MeetingRecordingUploads::registerMeeting(QString id)
 {
     const auto record = recording(id);
@@ -153,13 +171,8 @@ QCoro::Task<std::optional<MeetingsRefusal>> MeetingRecordingUploads::registerMee
     const MeetingsAnswer answer = co_await std::move(task);
     if (!self)
         co_return std::nullopt;
-    if (answer.ok) {
-        MeetingRecording current = recording(id).value_or(*record);
-        current.hasMeeting = true;
-        put(current);
-        saveRecord(current);
-        if (m_p.meetingChanged)
-            m_p.meetingChanged(answer.object);
+    if (answer.ok || meetingExistsAlready(answer)) {
+        noteMeetingMade(id, *record, answer);
         co_return std::nullopt;
     }
     if (answer.refusal && answer.refusal->status == 429)
@@ -285,16 +298,11 @@ QCoro::Task<> MeetingRecordingUploads::upload(QString id)
         const MeetingsAnswer created = co_await std::move(task);
         if (!self)
             co_return;
-        if (!created.ok) {
+        if (!created.ok && !meetingExistsAlready(created)) {
             noteFailure(id, created);
             co_return;
         }
-        MeetingRecording current = recording(id).value_or(record);
-        current.hasMeeting = true;
-        put(current);
-        saveRecord(current);
-        if (m_p.meetingChanged)
-            m_p.meetingChanged(created.object);
+        noteMeetingMade(id, record, created);
     }
     auto targetTask = service->requestMeetingUpload(id, size);
     const MeetingsAnswer target = co_await std::move(targetTask);

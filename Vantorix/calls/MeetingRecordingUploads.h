@@ -88,6 +88,8 @@ Q_SIGNALS:
 private:
     void put(const MeetingRecording &record);
     void noteFailure(const QString &id, const MeetingsAnswer &answer);
+    static bool meetingExistsAlready(const MeetingsAnswer &created);
+    void noteMeetingMade(const QString &id, const MeetingRecording &before, const MeetingsAnswer &created);
     QString connectedEmail() const;
     void tick();
     void scheduleTick();

@@ -55,6 +55,12 @@ void ClipboardFeatureCoordinator::setup()
 {
     connect(&m_s.hotkeys, &HotkeyHandler::hotkeyPressed, this, &ClipboardFeatureCoordinator::showPanel);
     connect(&m_s.hotkeys, &HotkeyHandler::aiHotkeyPressed, this, &ClipboardFeatureCoordinator::showAIPanel);
+    // A copy the history could not keep (a full disk, a folder made read-only) is
+    // told on screen once, when keeping starts to fail.
+    connect(&m_s.manager, &ClipboardManager::changeNotSaved, this, [this](const QString &reason) {
+        if (m_s.tell)
+            m_s.tell(QStringLiteral("Not kept in the clipboard history: %1.").arg(reason));
+    });
     observeSettings();
     applyEnabledState();
 }

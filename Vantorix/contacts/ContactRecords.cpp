@@ -68,7 +68,7 @@ void addSeenKeys(const AddressBookContact &contact, QSet<QString> &seen)
 {
     if (contact.phoneNumbers.isEmpty())
         seen.insert(seenKey(contact, QString()));
-    for (const QString &number : contact.phoneNumbers)
+    for (const QString &number : contact.phoneNumbers.mid(0, contactrecords::kNumbersPerCard))
         seen.insert(seenKey(contact, number));
 }
 
@@ -79,7 +79,7 @@ void addSeenKeys(const AddressBookContact &contact, QSet<QString> &seen)
 void expandFresh(const AddressBookContact &contact, QString &digits, std::vector<QStringView> &kept,
                  QList<ContactInfo> &out)
 {
-    const QStringList &numbers = contact.phoneNumbers;
+    const QStringList numbers = contact.phoneNumbers.mid(0, contactrecords::kNumbersPerCard);
     if (numbers.isEmpty()) {
         appendRecord(contact, QString(), out);
         return;
@@ -107,7 +107,7 @@ void expandFresh(const AddressBookContact &contact, QString &digits, std::vector
 
 void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<ContactInfo> &out)
 {
-    const QStringList &numbers = contact.phoneNumbers;
+    const QStringList numbers = contact.phoneNumbers.mid(0, contactrecords::kNumbersPerCard);
     if (numbers.isEmpty()) {
         const qsizetype before = seen.size();
         seen.insert(seenKey(contact, QString()));

@@ -19,7 +19,10 @@ QString digitsOf(const QString &text);
 // Appends the records of one contact whose keys (identifier "|" digits) are
 // new in `seen`, and adds those keys.
 void expandInto(const AddressBookContact &contact, QSet<QString> &seen, QList<ContactInfo> &out);
-// Every contact expanded, then sorted.
+// A card's first numbers only: a card with thousands of numbers is a mistake or
+// an attack, and each number is a record of its own.
+inline constexpr qsizetype kNumbersPerCard = 50;
+// Every contact expanded (its first kNumbersPerCard numbers), then sorted.
 QList<ContactInfo> fromAddressBook(const QList<AddressBookContact> &contacts);
 // Stable, ascending by display name compared by code points.
 void sortByDisplayName(QList<ContactInfo> &records);

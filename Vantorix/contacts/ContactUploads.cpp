@@ -9,14 +9,35 @@
 ContactUploads::ContactUploads(VantorixSessionManager &session, QObject *parent) : QObject(parent), m_session(session)
 {}
 
+QList<ContactInfo> ContactUploads::sendable(const QList<ContactInfo> &contacts, qsizetype *leftOut)
+{
+    QList<ContactInfo> kept;
+    qsizetype dropped = 0;
+    for (const ContactInfo &c : contacts) {
+        const QString number = c.phoneNumber.trimmed();
+        if (number.isEmpty())
+            continue;
+        if (number.size() > kLongestNumber || c.firstName.size() > kLongestName || c.lastName.size() > kLongestName
+            || c.organizationName.size() > kLongestName || kept.size() >= kMostContacts) {
+            ++dropped;
+            continue;
+        }
+        kept.append(c);
+    }
+    if (leftOut)
+        *leftOut = dropped;
+    return kept;
+}
+
 bool ContactUploads::isCurrent(const QList<ContactInfo> &contactsWithNumbers) const
 {
-    return m_session.isContactsUploadCurrent(VantorixSessionManager::contactsSignature(contactsWithNumbers));
+    return m_session.isContactsUploadCurrent(VantorixSessionManager::contactsSignature(sendable(contactsWithNumbers)));
 }
 
 bool ContactUploads::upload(const QList<ContactInfo> &contacts, Done done)
 {
-    const QList<ContactInfo> kept = VantorixSessionManager::contactsWithPhoneNumbers(contacts);
+    qsizetype leftOut = 0;
+    const QList<ContactInfo> kept = sendable(contacts, &leftOut);
     const QString signature = VantorixSessionManager::contactsSignature(kept);
     auto found = m_waiting.find(signature);
     if (found != m_waiting.end()) {
@@ -24,14 +45,15 @@ bool ContactUploads::upload(const QList<ContactInfo> &contacts, Done done)
         return false;
     }
     m_waiting.insert(signature, {std::move(done)});
-    startDetached(run(signature, kept), QStringLiteral("[ContactUploads] upload"));
+    startDetached(run(signature, kept, leftOut), QStringLiteral("[ContactUploads] upload"));
     return true;
 }
 
-QCoro::Task<void> ContactUploads::run(QString signature, QList<ContactInfo> contacts)
+QCoro::Task<void> ContactUploads::run(QString signature, QList<ContactInfo> contacts, qsizetype leftOut)
 {
     QPointer<ContactUploads> self(this);
     Outcome outcome;
+    outcome.leftOut = leftOut;
     ++m_sent;
     try {
         auto task = m_session.syncContacts(std::move(contacts), false);

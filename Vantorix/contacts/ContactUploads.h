@@ -22,7 +22,17 @@ public:
     struct Outcome {
         std::optional<ContactSyncResponse> response; // none: failed
         QString error; // the failure's description
+        qsizetype leftOut = 0; // contacts with a number that were not sent (see sendable)
     };
+    // What one upload carries at most: a name or an organisation of more than
+    // kLongestName characters, or a number of more than kLongestNumber, is no
+    // contact anyone dictates to, and past kMostContacts the rest stay here.
+    static constexpr qsizetype kMostContacts = 50000;
+    static constexpr qsizetype kLongestName = 256;
+    static constexpr qsizetype kLongestNumber = 64;
+    // The contacts with a phone number that an upload sends, in order; the count
+    // of the others with a number goes to `leftOut`.
+    static QList<ContactInfo> sendable(const QList<ContactInfo> &contacts, qsizetype *leftOut = nullptr);
     using Done = std::function<void(const Outcome &)>;
 
     // Its syncContacts(contacts, false) sends: it skips a set already
@@ -41,7 +51,7 @@ public:
     int syncsStarted() const { return m_sent; }
 
 private:
-    QCoro::Task<void> run(QString signature, QList<ContactInfo> contacts);
+    QCoro::Task<void> run(QString signature, QList<ContactInfo> contacts, qsizetype leftOut);
 
     VantorixSessionManager &m_session;
     QHash<QString, QList<Done>> m_waiting;

@@ -158,6 +158,12 @@ void ContactsManager::uploadContacts()
         } else {
             verboseLog(QStringLiteral("[ContactsManager] Failed to sync contacts: %1").arg(outcome.error));
         }
+        if (outcome.leftOut > 0)
+            verboseLog(QStringLiteral("[ContactsManager] %1 contacts were not sent: a name or number too long, "
+                                      "or more than %2 contacts")
+                           .arg(outcome.leftOut)
+                           .arg(ContactUploads::kMostContacts));
+        self->m_notSent = outcome.leftOut;
         self->setUploading(false);
         Q_EMIT self->uploadFinished(outcome.response.has_value());
     });

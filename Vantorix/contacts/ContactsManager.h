@@ -46,6 +46,8 @@ public:
     bool isLoading() const { return m_loading; }
     bool hasPermission() const { return m_status == Status::Authorized; }
     bool isUploading() const { return m_uploading; }
+    // Contacts with a number that the last upload could not send (too long, too many).
+    qsizetype notSent() const { return m_notSent; }
     Status authorizationStatus() const { return m_status; }
     // Whether a status was read yet (before: NotDetermined, as published).
     bool statusKnown() const { return m_statusKnown; }
@@ -96,6 +98,7 @@ private:
     bool m_statusKnown = false;
     bool m_loading = false;
     bool m_uploading = false;
+    qsizetype m_notSent = 0;
     quint64 m_generation = 0;
     QFuture<void> m_running;
 };

@@ -1,5 +1,7 @@
 #include "contacts/ContactsPageModel.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 ContactsPageModel::ContactsPageModel(ContactsManager &manager, Actions actions, QObject *parent)
@@ -103,6 +105,9 @@ ContactsPageModel::SyncLine ContactsPageModel::syncLine() const
     line.syncing = m_manager.isUploading();
     line.text = line.syncing ? QStringLiteral("Syncing contacts to your account...")
                              : QStringLiteral("Using contacts from your address book");
+    if (!line.syncing && m_manager.notSent() > 0)
+        line.text += QStringLiteral(" · %1 not synced (a name or number too long, or too many contacts)")
+                         .arg(QLocale().toString(qint64(m_manager.notSent())));
     return line;
 }
 

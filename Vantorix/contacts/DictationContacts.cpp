@@ -120,6 +120,10 @@ void DictationContacts::uploadContacts()
         } else {
             verboseLog(QStringLiteral("[ContentViewModel] Failed to sync contacts: %1").arg(outcome.error));
         }
+        if (outcome.leftOut > 0)
+            verboseLog(QStringLiteral("[ContentViewModel] %1 contacts were not sent: a name or number too long, "
+                                      "or too many contacts")
+                           .arg(outcome.leftOut));
         if (self)
             Q_EMIT self->uploadFinished(outcome.response.has_value());
     });

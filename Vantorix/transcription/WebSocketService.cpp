@@ -124,30 +124,23 @@ void WebSocketService::connect()
     const auto token = m_credentials.loadAccessToken();
     if (!token || token->isEmpty()) {
         wsLog(QStringLiteral("Missing access token, skipping connection"));
-        if (hasConnectionMarkers() && m_missingTokenRetries < maxMissingTokenRetries) {
-            // Signed in, but the secret store is not readable yet: try again later,
-            // waiting longer each time, and say so once it is clearly not coming back.
-            const qint64 delay = qint64(3000) << m_missingTokenRetries;
-            ++m_missingTokenRetries;
+        if (hasConnectionMarkers()) {
+            // Signed in, but the secret store is not readable yet (a keyring still locked
+            // after login): look again every few seconds, and never end the session for it.
             wsLog(QStringLiteral(
                 "Connection markers present but token unavailable — scheduling retry (not invalidating session)"));
             cancelTimer(m_reconnectTimer);
-            m_reconnectTimer = m_scheduler.schedule(delay, this, [this] {
+            m_reconnectTimer = m_scheduler.schedule(missingTokenRetryMs, this, [this] {
                 m_reconnectTimer = 0;
                 connect();
             });
             return;
         }
-        if (m_missingTokenRetries > 0)
-            wsLog(QStringLiteral("Access token still unavailable after %1 retries — giving up")
-                      .arg(m_missingTokenRetries));
-        m_missingTokenRetries = 0;
         setConnected(false);
         m_isServerReady = false;
         Q_EMIT errorReceived(QStringLiteral("Sign in to use Vantorix."), std::nullopt);
         return;
     }
-    m_missingTokenRetries = 0;
 
     const QString address = webSocketURL();
     const QUrl url(address, QUrl::StrictMode);
@@ -361,7 +354,6 @@ void WebSocketService::disconnect()
     m_missedPongCount = 0;
     m_pingOutstanding = false;
     m_localReconnectAttempts = 0;
-    m_missingTokenRetries = 0;
     tearDownSocket(false);
     setConnected(false);
     m_isServerReady = false;

@@ -131,7 +131,7 @@ public:
     static constexpr qint64 idleBufferCapBytes = 960000;
     static constexpr qint64 activeBufferCapBytes = 9600000;
     // Token retries while the sign-in markers exist: 3 s, doubling, this many times.
-    static constexpr int maxMissingTokenRetries = 5;
+    static constexpr qint64 missingTokenRetryMs = 3000;
 
     static bool isAuthError(const QString &text);
 
@@ -193,7 +193,6 @@ private:
     bool m_pingOutstanding = false;
     qint64 m_reconnectDelayMs = 1000;
     int m_localReconnectAttempts = 0;
-    int m_missingTokenRetries = 0;
     bool m_lastNetworkSatisfied = true;
 
     // Authentication: one refresh per failure; a second failure before the

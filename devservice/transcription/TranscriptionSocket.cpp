@@ -2,6 +2,7 @@
 #include "devservice/transcription/SpeechRecognizer.h"
 
 #include "devservice/DevService.h"
+#include "devservice/Wav.h"
 
 #include <QCryptographicHash>
 #include <QFuture>
@@ -255,6 +256,9 @@ void TranscriptionSocketServer::sendAnswer(QWebSocket *socket, int index, const 
             reply["request_id"] = ownId;
     } else {
         take.answer = text;
+        // The service keeps a heard take in the user's history, as it keeps an upload's.
+        if (const Session *session = m_service.authorize(take.authorization))
+            m_service.state().storeTranscription(session->userId, text, take.start, wavFile(take.audio(), 16000));
         reply = {{"type", "transcription"}, {"text", text}};
         if (answerRequestId)
             reply["request_id"] = *answerRequestId;

@@ -134,6 +134,41 @@ struct Client {
 class TranscriptionSocketServerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A take heard over the socket joins the user's history, as an upload does, with
+    // the start's model and application and its sound.
+    void socketTakeJoinsTheHistory()
+    {
+        devservice::DevService service({0, 0, true});
+        devservice::TranscriptionSocketServer::install(service);
+        QVERIFY(service.start());
+        const devservice::Session session = service.signIn(QStringLiteral("ren@example.com"),
+                                                           QStringLiteral("device-1"));
+        QUrl url = service.apiBaseUrl();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/vantorix"));
+        QStringList answers;
+        Client a(url, session.token, &answers);
+        QTRY_VERIFY(a.heardType(QStringLiteral("connected")));
+        a.socket.sendTextMessage(
+            QStringLiteral(R"({"type":"start","model":"gpt-transcribe","language":"en","active_app":"Mousepad"})"));
+        QTRY_VERIFY(a.heardType(QStringLiteral("recording_started")));
+        QVERIFY(service.state().data(session.userId).transcriptions.isEmpty());
+        a.sendAudio(QByteArray(32000, '\0'));
+        a.send(QStringLiteral("stop"), QStringLiteral("r1"));
+        QTRY_COMPARE(answers, QStringList{"r1"});
+
+        const QList<QJsonObject> history = service.state().data(session.userId).transcriptions;
+        QCOMPARE(history.size(), 1);
+        const QJsonObject item = history.first();
+        QCOMPARE(item.value(QStringLiteral("result")).toString(), a.answer());
+        QCOMPARE(item.value(QStringLiteral("word_count")).toInteger(),
+                 a.answer().split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        QCOMPARE(item.value(QStringLiteral("model")).toString(), QStringLiteral("gpt-transcribe"));
+        QCOMPARE(item.value(QStringLiteral("active_app")).toString(), QStringLiteral("Mousepad"));
+        QCOMPARE(item.value(QStringLiteral("duration")).toDouble(), 1.0);
+        QVERIFY(!service.state().data(session.userId).transcriptionAudio.value(item.value("id").toString()).isEmpty());
+    }
+
     void recognitionLeavesTheSocketFree()
     {
         QString why;

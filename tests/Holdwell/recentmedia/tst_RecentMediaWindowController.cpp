@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -362,23 +363,32 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    void aFailingLeaseIsLoggedOnEveryTry()
+    // The lease is tried again every half second while it fails; the log says so
+    // when it starts failing, not at every try.
+    void aFailingLeaseIsLoggedOnceWhileItFails()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("recent-media-presentation.lock"));
         QVERIFY(QDir().mkpath(path)); // a folder in the file's place
         ShelfRig rig(path);
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^Holdwell media presentation is unavailable: .+")));
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                    const QString &text) {
+            if (type == QtWarningMsg && text.startsWith(QStringLiteral("Holdwell media presentation is unavailable: ")))
+                warnings << text;
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         rig.controller->start();
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^Holdwell media presentation is unavailable: .+")));
-        rig.clock.advance(500);
+        for (int i = 0; i < 5; ++i)
+            rig.clock.advance(500);
         QVERIFY(!rig.controller->ownsPresentation());
+        QCOMPARE(warnings.size(), 1);
         // The cause removed: the next tick presents.
         QVERIFY(QDir().rmdir(path));
         rig.clock.advance(500);
         QVERIFY(rig.controller->ownsPresentation());
+        QCOMPARE(warnings.size(), 1);
     }
 
     void theLastDismissalOrdersThePanelOutAfterTheSpring()

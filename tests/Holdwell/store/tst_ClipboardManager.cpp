@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,12 +172,26 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_open(QFile::encodeName(HoldwellConfig::historyDirectory() + "/shared-history.sqlite"), &peer),
                  SQLITE_OK);
         QCOMPARE(sqlite3_exec(peer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QSignalSpy notSaved(&m, &ClipboardManager::changeNotSaved);
         m.add(ClipboardItem::text("blocked", rig.clock.now()));
         QVERIFY(m.storageError().isEmpty()); // the call returned before the store answered
         QTRY_COMPARE_WITH_TIMEOUT(m.storageError(), ClipboardManager::kSaveFailed, 15000);
+        // Told once as saving starts to fail, not again for the next refused copy.
+        m.add(ClipboardItem::text("blocked too", rig.clock.now().addSecs(1)));
+        m.waitForStore(); // the second copy was refused too
+        QCoreApplication::sendPostedEvents(&m);
+        QCOMPARE(notSaved.size(), 1);
+        QVERIFY(!notSaved.first().first().toString().isEmpty());
+        sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
+        QVERIFY(m.items().isEmpty());
+        // Saved again, then refused again: told again.
+        m.add(ClipboardItem::text("kept", rig.clock.now().addSecs(2)));
+        QTRY_COMPARE(historyTexts(m.items()), QStringList{"kept"});
+        QCOMPARE(sqlite3_exec(peer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        m.add(ClipboardItem::text("blocked again", rig.clock.now().addSecs(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(notSaved.size(), 2, 15000);
         sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(peer);
-        QVERIFY(m.items().isEmpty());
     }
 
     // The store that cannot open says so at its first use, and what waits

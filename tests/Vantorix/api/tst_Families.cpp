@@ -44,11 +44,15 @@ private Q_SLOTS:
         QCOMPARE(f.lastBody("POST", "/vantorix/words"), QJsonObject({{"word", "Oslo"}, {"definition", "a city"}}));
         QCOMPARE(run(f.api->fetchDictionaryWords()).value->size(), 2);
 
-        // Clearing the shortcut clears it on the service.
+        // A change without a shortcut leaves the field out (an empty one too), and the
+        // entry has none afterwards.
+        QVERIFY(!run(f.api->updateDictionaryWord(id, "Vantorix", "the app", QString())).error);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/words/" + id),
+                 QJsonObject({{"word", "Vantorix"}, {"definition", "the app"}}));
         const auto changed = run(f.api->updateDictionaryWord(id, "Vantorix", "the app", std::nullopt));
         QVERIFY(!changed.error);
         QCOMPARE(f.lastBody("PUT", "/vantorix/words/" + id),
-                 QJsonObject({{"word", "Vantorix"}, {"definition", "the app"}, {"shortcut", ""}}));
+                 QJsonObject({{"word", "Vantorix"}, {"definition", "the app"}}));
         const auto words = *run(f.api->fetchDictionaryWords()).value;
         const auto it = std::find_if(words.begin(), words.end(), [&](const auto &w) { return w.id == id; });
         QVERIFY(it != words.end());
@@ -580,6 +584,33 @@ private Q_SLOTS:
                                                       {"last_name", "Berg"},
                                                       {"organization_name", "Acme"}}}}}));
         QCOMPARE(out.value->total, 2);
+    }
+
+    // A large address book goes up in batches, each a request of its own within the
+    // time-out, and the answer adds their counts.
+    void contactsUploadInBatches()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        QList<ContactInfo> contacts;
+        for (int i = 0; i < 1201; ++i) {
+            ContactInfo c;
+            c.firstName = QStringLiteral("Person %1").arg(i);
+            c.phoneNumber = QStringLiteral("+47 %1").arg(100000 + i);
+            contacts << c;
+        }
+        const auto out = run(f.api->uploadContacts(contacts));
+        QVERIFY2(!out.error, qPrintable(describeError(out.error)));
+        const auto posts = f.state().requestsTo("POST", "/vantorix/contacts/batch-upload");
+        QCOMPARE(posts.size(), 3);
+        QList<qsizetype> sizes;
+        for (const auto &post : posts)
+            sizes << QJsonDocument::fromJson(post.body).object().value("contacts").toArray().size();
+        QCOMPARE(sizes, (QList<qsizetype>{500, 500, 201}));
+        QVERIFY(out.value->success);
+        QCOMPARE(out.value->uploaded, 1201);
+        QCOMPARE(out.value->total, 1201);
     }
 
     // What the batch upload answers beside success: each failure reaches the

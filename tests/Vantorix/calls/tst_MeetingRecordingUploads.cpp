@@ -156,6 +156,10 @@ private Q_SLOTS:
         QTest::newRow("a put dropped midway")
             << "put drop" << false << "Vantorix could not reach the server. It tries again." << true;
         QTest::newRow("target 404") << "target 404" << false << "No." << false;
+        // The meeting was made but its answer was lost: the service says so with a 409
+        // on the next try, and the upload goes on.
+        QTest::newRow("create 409: uploaded") << "create 409" << true << "" << true;
+        QTest::newRow("create 500") << "create 500" << false << "No." << false;
         QTest::newRow("target 409: marked") << "target 409" << true << "" << true;
         QTest::newRow("put 409: marked") << "put 409" << true << "" << true;
         QTest::newRow("put 403") << "put 403" << false << "The recording could not be uploaded (403)." << true;
@@ -173,6 +177,10 @@ private Q_SLOTS:
             rig.service.puts << dropped();
         else if (failure == QLatin1String("target 404"))
             rig.service.targets << refused(404);
+        else if (failure == QLatin1String("create 409"))
+            rig.service.creates << refused(409, QStringLiteral("This recording is registered already"));
+        else if (failure == QLatin1String("create 500"))
+            rig.service.creates << refused(500);
         else if (failure == QLatin1String("target 409"))
             rig.service.targets << refused(409);
         else if (failure == QLatin1String("put 409"))

@@ -35,6 +35,32 @@ private Q_SLOTS:
         QVERIFY(r.uploads.upload({bob}, done));
         QTRY_COMPARE(r.sent.size(), 2);
     }
+
+    // What an upload cannot carry stays here and is counted: a name or number far
+    // too long, and whatever comes past the largest set; the set sent is current
+    // afterwards, so the same book is not sent again.
+    void whatCannotBeSentIsCounted()
+    {
+        ContactsRig r;
+        QList<ContactInfo> book;
+        for (qsizetype i = 0; i < ContactUploads::kMostContacts + 5; ++i) {
+            ContactInfo c;
+            c.firstName = QStringLiteral("P");
+            c.phoneNumber = QString::number(1000000 + i);
+            book << c;
+        }
+        book[1].firstName = QString(10 * 1024 * 1024, QLatin1Char('x'));
+        book[2].phoneNumber = QString(100000, QLatin1Char('5'));
+        book[3].phoneNumber = QStringLiteral(" \n"); // no number: not counted
+        std::optional<ContactUploads::Outcome> outcome;
+        QVERIFY(r.uploads.upload(book, [&](const ContactUploads::Outcome &o) { outcome = o; }));
+        QTRY_VERIFY(outcome);
+        QVERIFY(outcome->response);
+        QCOMPARE(r.sent.size(), 1);
+        QCOMPARE(r.sent.first().size(), ContactUploads::kMostContacts);
+        QCOMPARE(outcome->leftOut, 2 + 2); // two too long, two past the largest set (one has no number)
+        QVERIFY(r.uploads.isCurrent(VantorixSessionManager::contactsWithPhoneNumbers(book)));
+    }
 };
 
 VANTORIX_TEST(ContactUploadsTest)

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void authErrorRefreshesOnceThenReconnects();
     void refusedHandshakeRenewsTokenWithService();
     void refusedTokenAfterRefreshEndsSession();
-    void missingTokenRetriesAreBounded();
+    void missingTokenIsRetriedEveryThreeSeconds();
     void plainSocketOnlyToLoopback();
     void socketFollowsTheHostedOrigin_data();
     void socketFollowsTheHostedOrigin();
@@ -339,21 +339,27 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     QCOMPARE(refreshes, 1);
 }
 
-void TestWebSocketService::missingTokenRetriesAreBounded()
+void TestWebSocketService::missingTokenIsRetriedEveryThreeSeconds()
 {
     TestEnvironment env;
-    env.settings().setBool(QStringLiteral("is_connected_to_webapp"), true); // signed in, no token
+    StandIn standIn;
+    env.settings().setBool(QStringLiteral("is_connected_to_webapp"), true); // signed in, keyring not readable yet
     WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     ws.connect();
-    for (qint64 d : {3000, 6000, 12000, 24000, 48000}) {
-        QVERIFY(heard.errors.isEmpty());
-        env.clock.advance(d);
-    }
-    QCOMPARE(env.clock.delays, (QList<qint64>{3000, 6000, 12000, 24000, 48000}));
-    QCOMPARE(heard.errors, QStringList{"Sign in to use Vantorix."});
-    QCOMPARE(env.clock.pendingTimers(), 0);
+    // Still signed in: the service looks for the token every 3 s and never gives the
+    // session up, however long the keyring stays closed.
+    for (int i = 0; i < 40; ++i)
+        env.clock.advance(3000);
+    QCOMPARE(env.clock.delays, QList<qint64>(41, 3000));
+    QVERIFY(heard.errors.isEmpty());
+    QCOMPARE(env.clock.pendingTimers(), 1);
+    // Once the token is readable the next look connects.
+    QVERIFY(env.credentials.saveAccessToken(standIn.signIn(env)));
+    env.clock.advance(3000);
+    QTRY_VERIFY(ws.isServerReady());
+    QVERIFY(heard.errors.isEmpty());
 }
 
 void TestWebSocketService::plainSocketOnlyToLoopback()

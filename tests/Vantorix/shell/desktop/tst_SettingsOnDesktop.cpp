@@ -250,12 +250,15 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(entry), expected, 5000);
             if (!expected)
                 continue;
-            // It starts the run the user made: this build's program against
-            // the same local server, not the build's program alone.
+            // It starts this build's program, and nothing of this run alone:
+            // the stand-in's address and port end with the run.
             QFile file(entry);
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray text = file.readAll();
-            QVERIFY2(text.contains("\"--local-server\" \"" + app.service().apiBaseUrl().toString().toUtf8() + "\""),
+            QVERIFY2(
+                text.contains("\nExec=\"" + QFileInfo(app.process().program()).canonicalFilePath().toUtf8() + "\"\n"),
+                text.constData());
+            QVERIFY2(!text.contains("--local") && !text.contains(app.service().apiBaseUrl().toString().toUtf8()),
                      text.constData());
         }
         app.stop();
