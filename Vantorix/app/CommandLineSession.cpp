@@ -11,6 +11,7 @@
 #include "api/RuntimeConfigManager.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
+#include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -102,30 +103,23 @@ QCoro::Task<bool> CommandLineSession::signIn(QString email)
 
 QCoro::Task<void> CommandLineSession::printStatus()
 {
-    UserDefaults &defaults = m_app.defaults();
-    say(QStringLiteral("Service: %1").arg(apiBaseURL(m_app.defaults())));
-    say(QStringLiteral("Device: %1").arg(m_app.sessionManager().deviceID()));
-
+    // Only what the user must know before going on: the sign-in itself has said
+    // who is signed in, and identifiers are for the log.
     co_await m_app.runtimeConfig().refresh();
-    if (const auto config = m_app.runtimeConfig().lastConfig())
-        say(QStringLiteral("Runtime defaults received; default chat model: %1")
-                .arg(RuntimeConfigManager::currentDefaultChatModel(m_app.defaults())));
-    else
-        say(QStringLiteral("Runtime defaults: not available"));
-
+    if (!m_app.runtimeConfig().lastConfig())
+        say(QStringLiteral("The service's settings could not be read; defaults are used."));
     if (!m_app.api().hasConnectedSession()) {
         say(QStringLiteral("Not signed in."));
         co_return;
     }
-    say(QStringLiteral("Signed in as %1.")
-            .arg(defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString())));
     try {
         const UserProfile profile = co_await m_app.api().fetchUserProfile();
         Q_UNUSED(profile);
-        const QString user = co_await m_app.api().currentUserID();
-        say(QStringLiteral("Profile loaded for user %1.").arg(user));
+        verboseLog(QStringLiteral("[CommandLineSession] profile loaded for %1 on %2 (device %3)")
+                       .arg(m_app.defaults().string(foundationsettings::kConnectedUserEmail.name).value_or(QString()),
+                            apiBaseURL(m_app.defaults()), m_app.sessionManager().deviceID()));
     } catch (...) {
-        say(QStringLiteral("Profile: %1").arg(describe(std::current_exception())));
+        say(QStringLiteral("Your profile could not be read: %1").arg(describe(std::current_exception())));
     }
 }
 

@@ -60,5 +60,5 @@ while :; do
   done
   kill "$probe" 2>/dev/null
   wait "$probe" 2>/dev/null
-  echo "openbox-ready.sh: the probe window was not taken in; mapping a fresh one" >&2
+  # The probe window was not taken in (openbox was still starting): map a fresh one.
 done
