@@ -51,7 +51,10 @@ struct MonitoredEvent {
     Type type = Type::LeftMouseDown;
     int button = 1; // the button's number (2: the middle button)
     QPointF globalPosition; // in the window system's coordinates
-    qint64 timeMs = 0; // the program's monotonic clock
+    qint64 timeMs = 0; // the program's monotonic clock, when the program read the event
+    // The window system's own time of the event (milliseconds, wrapping), 0 when
+    // unknown: how far apart two presses were however late the program read them.
+    quint32 serverTimeMs = 0;
     quint32 modifiers = 0; // FlagsChanged: the modifiers held after the change
     // ScrollWheel: the scrolled distance (precise: a touchpad's smooth
     // scrolling, else wheel steps); Swipe: the swipe's deltas.

@@ -65,7 +65,7 @@ void ScreenReaderCenter::watchMouse(bool on)
                                                         | MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseUp),
                                                     [self](const MonitoredEvent &e) {
                                                         if (self)
-                                                            self->handleMouse(e.type, e.globalPosition);
+                                                            self->handleMouse(e);
                                                     });
         return;
     }
@@ -81,17 +81,24 @@ bool ScreenReaderCenter::frontIs(qint64 pid) const
     return front && front->pid == pid;
 }
 
-void ScreenReaderCenter::handleMouse(MonitoredEvent::Type type, QPointF at)
+void ScreenReaderCenter::handleMouse(const MonitoredEvent &event)
 {
+    const MonitoredEvent::Type type = event.type;
+    const QPointF at = event.globalPosition;
     if (m_ownClickUntilMs >= 0 && nowMs() <= m_ownClickUntilMs)
         return;
     if (type == MonitoredEvent::Type::LeftMouseDown) {
-        // Presses close together in time and place count up as one gesture.
+        // Presses close together in time and place count up as one gesture. The
+        // time between them is the window system's where it tells it: a busy
+        // program reads a quick triple click late, its presses far apart.
         const qint64 now = nowMs();
-        const bool again = m_lastDownMs >= 0 && now - m_lastDownMs <= kDoubleClickMs
-            && QLineF(at, m_mouseDown).length() <= 5;
+        const bool serverTimes = event.serverTimeMs != 0 && m_lastDownServerMs != 0;
+        const qint64 apart = serverTimes ? qint64(quint32(event.serverTimeMs - m_lastDownServerMs))
+                                         : now - m_lastDownMs;
+        const bool again = m_lastDownMs >= 0 && apart <= kDoubleClickMs && QLineF(at, m_mouseDown).length() <= 5;
         m_clickCount = again ? m_clickCount + 1 : 1;
         m_lastDownMs = now;
+        m_lastDownServerMs = event.serverTimeMs;
         ++m_clicks;
         m_mouseDown = at;
         hideButton();

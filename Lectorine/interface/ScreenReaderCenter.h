@@ -171,7 +171,7 @@ public:
     // The desktop's wheel turned: the reader's own steps, else the user's.
     void wheelTurned();
     // A left button pressed or released in another application.
-    void handleMouse(MonitoredEvent::Type type, QPointF at);
+    void handleMouse(const MonitoredEvent &event);
     // Where the "Read aloud" button shows (next to the pointer), or none.
     std::optional<QPointF> buttonPoint() const { return m_button; }
     void hideButton();
@@ -261,6 +261,7 @@ private:
     quint64 m_buttonMonitor = 0;
     QPointF m_mouseDown;
     qint64 m_lastDownMs = -1;
+    quint32 m_lastDownServerMs = 0; // the window system's time of that press, 0 when not told
     int m_clickCount = 0;
     int m_clicks = 0;
     std::optional<QPointF> m_button;

@@ -33,6 +33,12 @@ export DISPLAY
 unset XAUTHORITY
 status=0
 "$@" || status=$?
+# A server that went away under the command is the likely cause of a failure:
+# say so with its own log.
+if [ "$status" -ne 0 ] && ! kill -0 "$xvfb" 2>/dev/null; then
+  echo "with-xvfb.sh: Xvfb on $DISPLAY exited during the command:" >&2
+  cat "$dir/log" >&2
+fi
 kill "$xvfb" 2>/dev/null || true
 wait "$xvfb" 2>/dev/null || true
 rm -rf "$dir"

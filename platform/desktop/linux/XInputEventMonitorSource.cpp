@@ -251,6 +251,7 @@ void XInputEventMonitorSource::received(const XInputConnection::RawEvent &raw)
     MonitoredEvent e;
     e.button = button;
     e.timeMs = m_clock.monotonicMs();
+    e.serverTimeMs = raw.time;
     if (button >= 4 && button <= 7) {
         // The wheel's steps (4 up, 5 down, 6 left, 7 right), one per press.
         if (!press)

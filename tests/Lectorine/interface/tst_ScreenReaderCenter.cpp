@@ -932,6 +932,44 @@ private Q_SLOTS:
         QVERIFY(!rig.center->buttonPoint());
     }
 
+    // A triple click that a busy program reads late is still one: its presses are
+    // counted by the window system's times, not by when they were read. Without
+    // those times the program's clock decides.
+    void aTripleClickReadLateIsStillOne_data()
+    {
+        QTest::addColumn<quint32>("serverGapMs"); // 0: no server times
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("80 ms apart, read 1 s apart") << quint32(80) << true;
+        QTest::newRow("1 s apart") << quint32(1000) << false;
+        QTest::newRow("no server times, read 1 s apart") << quint32(0) << false;
+    }
+    void aTripleClickReadLateIsStillOne()
+    {
+        QFETCH(quint32, serverGapMs);
+        QFETCH(bool, offered);
+        CenterRig rig;
+        rig.settings.setEnabled(true);
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("word ");
+        rig.layOut(text.trimmed(), {0, int(text.trimmed().size())});
+        quint32 serverTime = 4294967000u; // the window system's clock wraps meanwhile
+        for (int i = 0; i < 3; ++i) {
+            for (MonitoredEvent::Type type : {MonitoredEvent::Type::LeftMouseDown, MonitoredEvent::Type::LeftMouseUp}) {
+                MonitoredEvent e;
+                e.type = type;
+                e.globalPosition = QPointF(400, 220);
+                e.serverTimeMs = serverGapMs ? serverTime : 0;
+                rig.events.deliver(e);
+            }
+            serverTime += serverGapMs;
+            if (i < 2)
+                rig.clock.advance(1000);
+        }
+        rig.clock.advance(ScreenReaderCenter::kClickFirstLookMs);
+        QCOMPARE(rig.center->buttonPoint().has_value(), offered);
+    }
+
     void theButtonGoes_data()
     {
         QTest::addColumn<QString>("how");

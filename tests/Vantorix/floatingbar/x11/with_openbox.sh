@@ -13,7 +13,21 @@ deadline=${WITH_OPENBOX_DEADLINE:-60}
 log=$(mktemp "${TMPDIR:-/tmp}/with_openbox.XXXXXX")
 ob=
 
+# The display answers a client: openbox given a display it cannot open exits
+# at once, so each start waits for this first (bounded by the deadline).
+display_answers() {
+  until_s=$(($(date +%s) + deadline))
+  until xprop -root -len 0 _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; do
+    if [ "$(date +%s)" -ge "$until_s" ]; then
+      echo "with_openbox.sh: the X server on $DISPLAY does not answer" >>"$log"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
 start_openbox() {
+  display_answers || return 1
   openbox --sm-disable >>"$log" 2>&1 &
   ob=$!
   "$ready" "$ob" "$deadline" 2>>"$log" && return 0
