@@ -2,6 +2,7 @@
 
 #include "api/APIError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace analyticsformat {
@@ -46,6 +47,16 @@ qint64 averageWordsPerDay(const QList<DailyProductivityPoint> &points)
     for (const DailyProductivityPoint &p : points)
         total += p.words;
     return qint64(std::round(double(total) / double(points.size())));
+}
+
+QString averageText(const QList<DailyProductivityPoint> &points, const QLocale &locale)
+{
+    const qint64 average = averageWordsPerDay(points);
+    const bool anyWords = std::any_of(points.cbegin(), points.cend(),
+                                      [](const DailyProductivityPoint &p) { return p.words > 0; });
+    if (average == 0 && anyWords)
+        return QStringLiteral("<") + locale.toString(1) + QStringLiteral(" a day");
+    return locale.toString(average) + QStringLiteral(" a day");
 }
 
 QString loadErrorMessage(const std::exception_ptr &error)

@@ -21,6 +21,9 @@ QString pointSummary(const DailyProductivityPoint &point, const QLocale &locale)
 QString shareText(qint64 words, qint64 total, const QLocale &locale);
 // Words over every day, rounded halves away from zero (0 without days).
 qint64 averageWordsPerDay(const QList<DailyProductivityPoint> &points);
+// The average as the words card shows it: "12 a day", "1,204 a day"; "<1 a
+// day" when some words were dictated but fewer than half a word a day.
+QString averageText(const QList<DailyProductivityPoint> &points, const QLocale &locale);
 // The text a failed load shows.
 QString loadErrorMessage(const std::exception_ptr &error);
 // "You type 62 wpm" / "Estimated at 40 wpm".

@@ -288,6 +288,12 @@ public:
 
     QCoro::Task<VantorixUpcomingMeetings> upcomingMeetings(std::optional<QString> model, QStringList languages);
     QCoro::Task<QList<VantorixMeeting>> listMeetings(int limit);
+    // The same list, with how many of its records could not be read (left out).
+    struct MeetingList {
+        QList<VantorixMeeting> meetings;
+        int unreadable = 0;
+    };
+    QCoro::Task<MeetingList> listMeetingsCountingUnreadable(int limit);
     QCoro::Task<VantorixMeeting> meeting(QString id);
     QCoro::Task<VantorixMeeting> createMeeting(QString link, std::optional<VantorixUpcomingMeeting> event,
                                                std::optional<QString> model, QStringList languages);

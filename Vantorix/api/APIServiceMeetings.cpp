@@ -124,15 +124,23 @@ QCoro::Task<VantorixUpcomingMeetings> APIService::upcomingMeetings(std::optional
 
 QCoro::Task<QList<VantorixMeeting>> APIService::listMeetings(int limit)
 {
+    MeetingList list = co_await listMeetingsCountingUnreadable(limit);
+    co_return std::move(list.meetings);
+}
+
+QCoro::Task<APIService::MeetingList> APIService::listMeetingsCountingUnreadable(int limit)
+{
     const QByteArray body = co_await meetingsRequest(QStringLiteral("?limit=") + QString::number(limit),
                                                      QStringLiteral("GET"));
     // At most what was asked for; a meeting that does not decode is left out
     // and named in the log, so it hides none of the others.
     QStringList skipped;
-    QList<VantorixMeeting> meetings = json::Reader(json::parseObject(body))
-                                          .recordsSkipping<VantorixMeeting>(QStringLiteral("meetings"), skipped, limit);
+    MeetingList list;
+    list.meetings = json::Reader(json::parseObject(body))
+                        .recordsSkipping<VantorixMeeting>(QStringLiteral("meetings"), skipped, limit);
+    list.unreadable = int(skipped.size());
     logSkippedRecords(QStringLiteral("meetings"), skipped);
-    co_return meetings;
+    co_return list;
 }
 
 QCoro::Task<VantorixMeeting> APIService::meeting(QString id)

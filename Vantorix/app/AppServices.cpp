@@ -12,6 +12,7 @@
 #include "clipboard/core/ProjectsStore.h"
 #include "contacts/ContactUploads.h"
 #include "contacts/ContactsAccess.h"
+#include "contacts/ContactsSettings.h"
 #include "insertion/AppSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -336,11 +337,20 @@ ContactsAccess &AppServices::contacts()
     std::lock_guard lock(m_making);
     const bool made = m_contacts != nullptr;
     ContactsAccess &access = once(m_contacts, [this] { return new ContactsAccess(*m_givenContacts, defaults()); });
-    // The permissions pane shows, and asks for, the same consent.
+    // The permissions pane shows, and asks for, the same consent, and reads
+    // it again whenever it changes (the Contacts page gives it from a worker).
     if (!made) {
         if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&permissions())) {
             pane->setContactsProvider(&access);
-            m_destroy.push_back([pane] {
+            UserDefaults &store = defaults();
+            LinuxPermissions *target = pane.data();
+            const int observer = store.addObserver([target](const QString &key) {
+                if (key == contactssettings::kAccess.name)
+                    QMetaObject::invokeMethod(
+                        target, [target] { target->refresh(); }, Qt::QueuedConnection);
+            });
+            m_destroy.push_back([pane, &store, observer] {
+                store.removeObserver(observer);
                 if (pane)
                     pane->setContactsProvider(nullptr);
             });

@@ -12,12 +12,14 @@ namespace chatpage {
 const QList<Suggestion> &suggestions()
 {
     static const QList<Suggestion> chips{
-        {QStringLiteral("Explain a concept"), QStringLiteral("Explain quantum computing in simple terms")},
-        {QStringLiteral("Help me write"),
+        {QStringLiteral("Explain a concept"), QStringLiteral("lightbulb.fill"),
+         QStringLiteral("Explain quantum computing in simple terms")},
+        {QStringLiteral("Help me write"), QStringLiteral("doc.text.fill"),
          QStringLiteral("Help me write a professional email to my team about a project update")},
-        {QStringLiteral("Brainstorm ideas"),
+        {QStringLiteral("Brainstorm ideas"), QStringLiteral("brain.fill"),
          QStringLiteral("Brainstorm 5 creative marketing strategies for a tech startup")},
-        {QStringLiteral("Debug code"), QStringLiteral("Help me debug this code and explain what's wrong")},
+        {QStringLiteral("Debug code"), QStringLiteral("code.square.fill"),
+         QStringLiteral("Help me debug this code and explain what's wrong")},
     };
     return chips;
 }

@@ -28,6 +28,7 @@ class EmployeeTextChat;
 namespace chatpage {
 struct Suggestion {
     QString title;
+    QString symbol;
     QString prompt;
 };
 // The four chips of the empty page, two per row.

@@ -100,6 +100,7 @@ QCoro::Task<void> DictionarySync::load()
     if (!self || self->m_generation != generation)
         co_return; // signed out meanwhile: the answer belongs to nobody
     if (failure) {
+        m_loadFailed = true;
         setLoading(false);
         verboseLog(QStringLiteral("[DictionarySync] Failed to load dictionary"));
         toast(
@@ -111,6 +112,7 @@ QCoro::Task<void> DictionarySync::load()
     for (const DictionaryEntryResponse &word : words)
         entries.append(entryFrom(word));
     m_entries = entries;
+    m_loadFailed = false;
     setLoading(false);
     writeCache();
     Q_EMIT entriesChanged();
@@ -203,6 +205,7 @@ void DictionarySync::clear(bool removingCache)
 {
     ++m_generation;
     m_entries.clear();
+    m_loadFailed = false;
     setLoading(false);
     if (removingCache)
         m_defaults.remove(foundationsettings::kUserDictionary.name);

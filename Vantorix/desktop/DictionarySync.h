@@ -2,7 +2,8 @@
 // The user's dictionary as the desktop window holds it: loaded from the
 // service, kept as compact JSON under "vantorix_dictionary_json" (what every
 // take sends), and changed only through the service, each success followed
-// by a reload. A failed load keeps the entries and the cache it had.
+// by a reload. A failed load keeps the entries and the cache it had, and
+// is remembered until the next load succeeds (or the sign-out).
 //
 // Before loading, a missing user identifier with a token stored is
 // recovered from the profile (an empty device identifier from the service
@@ -44,6 +45,8 @@ public:
 
     QList<DictionaryWord> entries() const { return m_entries; }
     bool isLoading() const { return m_loading; }
+    // The last load failed (told with loadingChanged).
+    bool lastLoadFailed() const { return m_loadFailed; }
 
     QCoro::Task<void> load();
     // True when the service added the entry.
@@ -72,5 +75,6 @@ private:
     Service m_s;
     QList<DictionaryWord> m_entries;
     bool m_loading = false;
+    bool m_loadFailed = false;
     quint64 m_generation = 0;
 };

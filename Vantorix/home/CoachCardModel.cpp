@@ -214,8 +214,11 @@ CoachCardModel::Content CoachCardModel::content() const
     if (m_coach && m_coach->enabled) {
         if (!m_coach->tips.isEmpty())
             return Content::Tips;
-        if (m_coach->building || m_rebuilding || !m_coach->built_at)
+        if (m_coach->building || m_rebuilding)
             return Content::Reading;
+        // Never read and not reading: a build may still start while the poll asks.
+        if (!m_coach->built_at)
+            return m_pollActive ? Content::Reading : Content::NotRead;
         return Content::NotEnough;
     }
     if (m_coach)
@@ -235,6 +238,10 @@ QString CoachCardModel::statusMessage() const
     case Content::NotEnough:
         return QStringLiteral(
             "Not enough dictations yet. Dictate a little more this week and your coach will have tips.");
+    case Content::NotRead:
+        return QStringLiteral(
+            "Your coach hasn\u2019t read your dictations yet. Dictate a little, then ask for new tips with the button "
+            "above.");
     case Content::Off:
         return QStringLiteral("Once a week the coach reads your dictations and suggests better prompts, shortcuts for "
                               "what you repeat, and work that could run on its own.");

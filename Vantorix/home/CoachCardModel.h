@@ -24,7 +24,9 @@ public:
     static constexpr qint64 kPollDelayMs = 6000;
     static constexpr int kAppRows = 5;
 
-    enum class Content { Nothing, Loading, Reading, NotEnough, Tips, Off, Error };
+    // NotRead: a coach on that has never read the dictations and is not
+    // reading them, once the asks of the poll are over.
+    enum class Content { Nothing, Loading, Reading, NotEnough, NotRead, Tips, Off, Error };
     struct TipStyle {
         QString symbol;
         QString colour; // "accentBlue", "orange", "purple", "skyCyan"

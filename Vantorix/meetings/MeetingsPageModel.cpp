@@ -4,6 +4,7 @@
 #include "meetings/MeetingViewRules.h"
 #include "meetings/core/MeetingsStore.h"
 
+#include <QLocale>
 #include <QPointer>
 
 MeetingsPageModel::MeetingsPageModel(MeetingsStore &store, std::function<void(const QString &)> toast, QObject *parent)
@@ -39,6 +40,8 @@ MeetingsPageModel::State MeetingsPageModel::state() const
         return State::NoMatch;
     if (!m_store.hasLoadedMeetings() && m_store.loadProblem())
         return State::LoadProblem;
+    if (m_store.hasLoadedMeetings() && m_store.unreadableMeetings() > 0)
+        return State::Unreadable;
     return State::Empty;
 }
 
@@ -49,6 +52,8 @@ QString MeetingsPageModel::emptyTitle() const
         return QStringLiteral("No meeting matches");
     case State::LoadProblem:
         return QStringLiteral("Your meetings couldn\u2019t load");
+    case State::Unreadable:
+        return QStringLiteral("Your meetings couldn\u2019t be read");
     default:
         return QStringLiteral("No meetings yet");
     }
@@ -61,6 +66,14 @@ QString MeetingsPageModel::emptyMessage() const
         return QStringLiteral("Try other words.");
     case State::LoadProblem:
         return m_store.loadProblem().value_or(QString());
+    case State::Unreadable: {
+        const int n = m_store.unreadableMeetings();
+        return n == 1 ? QStringLiteral("1 meeting came from the server in a form Vantorix can\u2019t read, so it "
+                                       "isn\u2019t shown.")
+                      : QStringLiteral("%1 meetings came from the server in a form Vantorix can\u2019t read, so they "
+                                       "aren\u2019t shown.")
+                            .arg(QLocale().toString(n));
+    }
     default:
         return QStringLiteral("Click New meeting to send the notetaker to a call or record it on this computer. Its "
                               "transcript and notes appear here.");

@@ -17,7 +17,9 @@ class MeetingsStore;
 class MeetingsPageModel : public QObject {
     Q_OBJECT
 public:
-    enum class State { FirstLoad, List, Empty, LoadProblem, NoMatch };
+    // Unreadable: nothing to show because every meeting of the list came in a
+    // form that could not be read.
+    enum class State { FirstLoad, List, Empty, LoadProblem, Unreadable, NoMatch };
 
     // toast: shows a short success notice of the window ("Notes copied").
     MeetingsPageModel(MeetingsStore &store, std::function<void(const QString &)> toast, QObject *parent = nullptr);

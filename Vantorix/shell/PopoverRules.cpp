@@ -80,6 +80,17 @@ int pickerListHeight(int optionCount)
     return std::min(31 * optionCount, 240);
 }
 
+const QList<Tier> &tiers()
+{
+    static const QList<Tier> fixed{
+        {QStringLiteral("Fast"), QStringLiteral("vx-qwen3-asr-fast"), QStringLiteral("Qwen Fast")},
+        {QStringLiteral("Balanced"), QStringLiteral("gpt-transcribe"), QStringLiteral("GPT transcription")},
+        {QStringLiteral("Smart"), QStringLiteral("microsoft/mai-transcribe-2"),
+         QStringLiteral("Microsoft MAI-Transcribe 2")},
+    };
+    return fixed;
+}
+
 int tierIndex(const QStringList &codes, const QString &selection)
 {
     const qsizetype at = codes.indexOf(selection);

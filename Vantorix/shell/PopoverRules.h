@@ -25,8 +25,13 @@ QList<QPair<QString, QString>> filteredOptions(const QList<QPair<QString, QStrin
 // The list's height: 31 points per option, at most 240.
 int pickerListHeight(int optionCount);
 
-// The model slider of the popover, over the same stops as the status menu's
-// and the settings page's (the catalogue's, else the built-in ones).
+// The popover's model slider: three tiers of transcription model, in stop order.
+struct Tier {
+    QString label; // "Fast", "Balanced", "Smart"
+    QString code; // the model's code
+    QString name; // the model's display name
+};
+const QList<Tier> &tiers();
 // The stop of the selection; the second stop when the selection is none.
 int tierIndex(const QStringList &codes, const QString &selection);
 // The knob's position (0…1) while dragging with the pointer at x over a track

@@ -492,7 +492,7 @@ void AnalyticsPage::refresh()
     }
     m_content->setVisible(m_model.hasAnyWords());
     m_words->setText(locale.toString(m_model.totalWords()));
-    m_average->setText(locale.toString(m_model.averageWordsPerDay()) + QStringLiteral(" a day"));
+    m_average->setText(analyticsformat::averageText(m_model.points(), locale));
     m_saved->setText(analyticsformat::formatTimeSaved(m_model.totalTimeSaved()));
     m_savedTitle->setToolTip(m_model.timeSavedExplanation());
     m_typing->setText(m_model.typingSpeedCaption() + QStringLiteral(" \u00B7"));

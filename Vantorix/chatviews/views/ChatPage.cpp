@@ -6,17 +6,23 @@
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/views/AgentTreePanel.h"
 #include "chatviews/views/ChatBubble.h"
+#include "chatviews/views/ChatEmblem.h"
 #include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/views/ChatPillButton.h"
 #include "chatviews/ChatMessageRules.h"
 #include "chatviews/views/ToolCallCard.h"
 
 #include "foundation/FileLog.h"
+#include "settings/components/views/DesktopSymbol.h"
+#include "settings/views/DesktopPalette.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +34,39 @@
 namespace {
 
 const QColor kPageAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
+const QColor kPagePaleBlue = QColor::fromRgbF(0.70f, 0.85f, 1.0f);
+
+QColor pageOpacity(QColor c, double alpha)
+{
+    c.setAlphaF(float(c.alphaF() * alpha));
+    return c;
+}
+
+// The system's control background at the page's 60 %.
+QColor controlFill(const QWidget *w)
+{
+    return pageOpacity(w->palette().color(QPalette::Base), 0.6);
+}
+
+QFrame *pageDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, desktoppalette::primary(pal, 0.08));
+    line->setPalette(pal);
+    return line;
+}
+
+QLabel *secondaryLabel(const QString &text, double points, QWidget *parent)
+{
+    QLabel *l = chatviews::label(text, points, QFont::Normal, parent);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, desktoppalette::secondary(pal));
+    l->setPalette(pal);
+    return l;
+}
 
 } // namespace
 
@@ -47,49 +86,84 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(chatviews::label(QStringLiteral("Chat"), 21, QFont::Bold, this));
-    titles->addWidget(chatviews::label(QStringLiteral("AI-powered conversation"), 10.5, QFont::Normal, this));
+    titles->addWidget(secondaryLabel(QStringLiteral("AI-powered conversation"), 10.5, this));
     header->addLayout(titles);
     header->addStretch(1);
-    m_models = new QComboBox(this);
+    m_models = new ChatPillButton(this);
     m_models->setObjectName(QStringLiteral("chatModelPicker"));
-    m_models->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_models, &QComboBox::activated, this,
-            [this](int index) { m_model.models().setSelected(m_models->itemData(index).toString()); });
+    m_models->setToolTip(QStringLiteral("Model"));
+    m_modelMenu = new QMenu(m_models);
+    m_models->setMenu(m_modelMenu);
+    connect(m_modelMenu, &QMenu::triggered, this,
+            [this](QAction *action) { m_model.models().setSelected(action->data().toString()); });
     header->addWidget(m_models);
-    m_agent = new QPushButton(QStringLiteral("Agent"), this);
+    m_agent = new ChatPillButton(this);
     m_agent->setObjectName(QStringLiteral("agentSwitch"));
+    m_agent->setAccessibleName(QStringLiteral("Agent"));
     m_agent->setCheckable(true);
     connect(m_agent, &QPushButton::clicked, this, [this](bool on) { m_model.setAgentModeEnabled(on); });
     header->addWidget(m_agent);
-    auto *fresh = new QToolButton(this);
-    fresh->setObjectName(QStringLiteral("newConversation"));
-    fresh->setText(QStringLiteral("+"));
-    fresh->setToolTip(QStringLiteral("New conversation"));
-    connect(fresh, &QToolButton::clicked, this, [this] { m_model.startNewConversation(); });
-    header->addWidget(fresh);
+    m_new = new QToolButton(this);
+    m_new->setObjectName(QStringLiteral("newConversation"));
+    m_new->setAutoRaise(true);
+    m_new->setToolTip(QStringLiteral("New conversation"));
+    m_new->setAccessibleName(QStringLiteral("New conversation"));
+    m_new->setIcon(desktopsymbol::icon(QStringLiteral("plus.circle"), kPageAccent, 20, devicePixelRatioF()));
+    m_new->setIconSize(QSize(20, 20));
+    connect(m_new, &QToolButton::clicked, this, [this] { m_model.startNewConversation(); });
+    header->addWidget(m_new);
     outer->addLayout(header);
+    outer->addWidget(pageDivider(this));
 
-    // The empty state: four chips in two rows.
+    // The empty state: the emblem, the invitation and four chips in two rows.
     m_empty = new QWidget(this);
     auto *empty = new QVBoxLayout(m_empty);
     empty->setSpacing(24);
     empty->addStretch(1);
+    m_emblem = new ChatEmblem(m_empty);
+    m_emblem->setObjectName(QStringLiteral("chatEmblem"));
+    empty->addWidget(m_emblem, 0, Qt::AlignHCenter);
+    auto *invitation = new QVBoxLayout;
+    invitation->setSpacing(8);
     auto *title = chatviews::label(QStringLiteral("Start a conversation"), 16.5, QFont::Bold, m_empty);
     title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = chatviews::label(QStringLiteral("Ask anything -- Vantorix is powered by AI"), 11, QFont::Normal,
-                                      m_empty);
+    auto *subtitle = secondaryLabel(QStringLiteral("Ask anything -- Vantorix is powered by AI"), 11.25, m_empty);
     subtitle->setAlignment(Qt::AlignCenter);
-    empty->addWidget(title);
-    empty->addWidget(subtitle);
+    invitation->addWidget(title);
+    invitation->addWidget(subtitle);
+    empty->addLayout(invitation);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(60, 0, 60, 0);
     grid->setVerticalSpacing(12);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     int cell = 0;
     for (const chatpage::Suggestion &s : chatpage::suggestions()) {
-        auto *chip = new QPushButton(s.title + QStringLiteral("   ↗"), m_empty);
+        auto *chip = new ChatPillButton(m_empty);
         chip->setObjectName(QStringLiteral("suggestionChip"));
         chip->setToolTip(s.prompt);
         chip->setAccessibleName(s.title);
+        ChatPillButton::Look look;
+        look.leading = s.symbol;
+        look.leadingSize = 14;
+        look.leadingFrame = 20;
+        look.leadingColour = kPageAccent;
+        look.text = s.title;
+        look.textSize = 13;
+        look.weight = QFont::Medium;
+        look.textColour = palette().color(QPalette::WindowText);
+        look.trailing = QStringLiteral("arrow.up.right");
+        look.trailingSize = 10;
+        look.trailingColour = desktoppalette::secondary(palette());
+        look.trailingAtEnd = true;
+        look.spacing = 10;
+        look.padX = look.padY = 14;
+        look.radius = 12;
+        look.fill = controlFill(this);
+        look.outline = pageOpacity(kPagePaleBlue, 0.15);
+        look.outlineWidth = 0.5;
+        chip->setLook(look);
+        chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const QString prompt = s.prompt;
         connect(chip, &QPushButton::clicked, this, [this, prompt] {
             m_composer->setPlainText(prompt);
@@ -113,6 +187,7 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     m_scroll->setWidget(m_list);
     outer->addWidget(m_scroll, 1);
 
+    outer->addWidget(pageDivider(this));
     auto *composerRow = new QHBoxLayout;
     composerRow->setContentsMargins(32, 16, 32, 16);
     composerRow->setSpacing(12);
@@ -121,18 +196,43 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     m_composer->setPlaceholderText(QStringLiteral("Message Vantorix..."));
     m_composer->setTabChangesFocus(true);
     m_composer->installEventFilter(this);
-    m_send = new QToolButton(this);
+    // The field box: rounded, on the control background, its outline the
+    // accent while the field has the focus.
+    const QColor base = controlFill(this);
+    const QColor rest = pageOpacity(kPagePaleBlue, 0.15);
+    const QColor focused = pageOpacity(kPageAccent, 0.4);
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    };
+    m_composer->setStyleSheet(
+        QStringLiteral(
+            "QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 16px; padding: 6px 10px; }"
+            "QPlainTextEdit:focus { border: 1.5px solid %3; }")
+            .arg(rgba(base), rgba(rest), rgba(focused)));
+    m_send = new ChatPillButton(this);
     m_send->setObjectName(QStringLiteral("chatSend"));
-    m_send->setArrowType(Qt::UpArrow);
     m_send->setToolTip(QStringLiteral("Send"));
+    m_send->setAccessibleName(QStringLiteral("Send"));
     m_send->setFixedSize(36, 36);
     composerRow->addWidget(m_composer, 1, Qt::AlignBottom);
     composerRow->addWidget(m_send, 0, Qt::AlignBottom);
     outer->addLayout(composerRow);
-    connect(m_send, &QToolButton::clicked, this, &ChatPage::sendMessage);
+    connect(m_send, &QPushButton::clicked, this, &ChatPage::sendMessage);
     connect(m_composer, &QPlainTextEdit::textChanged, this, &ChatPage::updateComposer);
     connect(&m_model, &ChatPageModel::changed, this, &ChatPage::scheduleRefresh);
     refresh();
+}
+
+void ChatPage::paintEvent(QPaintEvent *)
+{
+    // The page's wash over the window's background: navy at the top-left
+    // corner fading out, a trace of the accent at the bottom-right one.
+    QPainter p(this);
+    QLinearGradient wash(rect().topLeft(), rect().bottomRight());
+    wash.setColorAt(0, pageOpacity(desktoppalette::navy(), 0.08));
+    wash.setColorAt(0.5, Qt::transparent);
+    wash.setColorAt(1, pageOpacity(kPageAccent, 0.03));
+    p.fillRect(rect(), wash);
 }
 
 bool ChatPage::showsEmptyState() const
@@ -178,15 +278,7 @@ void ChatPage::scheduleRefresh()
 
 void ChatPage::refresh()
 {
-    const chatmodels::ModelList models = m_model.models().shownModels();
-    m_models->clear();
-    for (const auto &entry : models)
-        m_models->addItem(entry.second, entry.first);
-    m_models->setCurrentIndex(m_models->findData(m_model.models().selected()));
-    m_agent->setChecked(m_model.agentModeEnabled());
-    m_agent->setToolTip(m_model.agentModeEnabled()
-                            ? QStringLiteral("Agent mode on — can search local files & run commands")
-                            : QStringLiteral("Agent mode off — plain chat"));
+    updateHeader();
 
     const QList<ChatMessage> &messages = m_model.messages();
     m_empty->setVisible(messages.isEmpty());
@@ -199,12 +291,23 @@ void ChatPage::refresh()
         const bool assistant = m.role == QLatin1String("assistant");
         if (assistant) {
             if (const QList<AgentActivityNode> nodes = m_model.agentNodes(m.id); !nodes.isEmpty()) {
-                auto *tree = new AgentTreePanel(nodes, m_list);
-                tree->setContentsMargins(32, 8, 32, 2);
-                m_listLayout->addWidget(tree);
+                auto *holder = new QWidget(m_list);
+                auto *column = new QVBoxLayout(holder);
+                column->setContentsMargins(32, 8, 32, 2);
+                column->addWidget(new AgentTreePanel(nodes, holder));
+                m_listLayout->addWidget(holder);
             }
-            for (const AgentToolCall &call : m_model.toolCalls(m.id))
-                m_listLayout->addWidget(toolCard(call, m_list));
+            // The reply's tool cards, inside the page's column.
+            if (const QList<AgentToolCall> calls = m_model.toolCalls(m.id); !calls.isEmpty()) {
+                auto *cards = new QWidget(m_list);
+                cards->setObjectName(QStringLiteral("chatToolCards"));
+                auto *column = new QVBoxLayout(cards);
+                column->setContentsMargins(32, 8, 32, 2);
+                column->setSpacing(6);
+                for (const AgentToolCall &call : calls)
+                    column->addWidget(toolCard(call, cards));
+                m_listLayout->addWidget(cards);
+            }
         }
         // Every role but "user" stands on the assistant's side; a reply's markdown is drawn.
         const std::optional<AIEmployee> selected = m_speaker.selected ? m_speaker.selected() : std::nullopt;
@@ -234,12 +337,73 @@ QList<ChatMessageRow *> ChatPage::rows() const
     return m_list->findChildren<ChatMessageRow *>(Qt::FindDirectChildrenOnly);
 }
 
+void ChatPage::updateHeader()
+{
+    const chatmodels::ModelList models = m_model.models().shownModels();
+    const QString selected = m_model.models().selected();
+    m_modelMenu->clear();
+    QString label = selected;
+    for (const auto &entry : models) {
+        QAction *action = m_modelMenu->addAction(entry.second);
+        action->setData(entry.first);
+        action->setCheckable(true);
+        action->setChecked(entry.first == selected);
+        if (entry.first == selected && label == selected)
+            label = entry.second;
+    }
+    ChatPillButton::Look picker;
+    picker.leading = QStringLiteral("cpu");
+    picker.leadingSize = 12;
+    picker.text = label;
+    picker.textSize = 13;
+    picker.weight = QFont::Medium;
+    picker.textColour = desktoppalette::secondary(palette());
+    picker.trailing = QStringLiteral("chevron.down");
+    picker.trailingSize = 10;
+    picker.spacing = 6;
+    picker.padX = 12;
+    picker.padY = 6;
+    picker.radius = 8;
+    picker.fill = controlFill(this);
+    m_models->setAccessibleName(QStringLiteral("Model: ") + label);
+    m_models->setLook(picker);
+
+    const bool on = m_model.agentModeEnabled();
+    m_agent->setChecked(on);
+    m_agent->setToolTip(on ? QStringLiteral("Agent mode on — can search local files & run commands")
+                           : QStringLiteral("Agent mode off — plain chat"));
+    ChatPillButton::Look agent;
+    agent.leading = on ? QStringLiteral("bolt.fill") : QStringLiteral("bolt");
+    agent.leadingSize = 12;
+    agent.text = QStringLiteral("Agent");
+    agent.textSize = 13;
+    agent.weight = QFont::Medium;
+    agent.textColour = on ? kPageAccent : desktoppalette::secondary(palette());
+    agent.spacing = 5;
+    agent.padX = 10;
+    agent.padY = 6;
+    agent.radius = 8;
+    agent.fill = on ? pageOpacity(kPageAccent, 0.12) : controlFill(this);
+    agent.outline = on ? pageOpacity(kPageAccent, 0.3) : pageOpacity(kPagePaleBlue, 0.1);
+    agent.outlineWidth = 1;
+    m_agent->setLook(agent);
+}
+
 void ChatPage::updateComposer()
 {
+    const bool hasText = !m_composer->toPlainText().trimmed().isEmpty();
     m_send->setEnabled(m_model.canSend(m_composer->toPlainText()));
+    ChatPillButton::Look send;
+    send.leading = QStringLiteral("arrow.up");
+    send.leadingSize = 16;
+    send.leadingColour = Qt::white;
+    send.padX = send.padY = 10;
+    send.radius = 18;
+    send.fill = hasText ? kPageAccent : pageOpacity(kPageAccent, 0.3);
+    m_send->setLook(send);
     const int lines = m_composer->document()->blockCount();
     m_composer->setFixedHeight(employeechat::composerHeight(lines, m_composer->fontMetrics().lineSpacing())
-                               + 2 * int(m_composer->document()->documentMargin()) + 4);
+                               + 2 * int(m_composer->document()->documentMargin()) + 4 + 2 * 6);
 }
 
 #include "moc_ChatPage.cpp"

@@ -15,11 +15,12 @@
 
 class AvatarImageCache;
 class ChatMessageRow;
+class ChatPillButton;
 class ChatPageModel;
 class ToolCallCard;
 struct AgentToolCall;
-class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -41,10 +42,14 @@ public:
     QList<ChatMessageRow *> rows() const;
 
     QPlainTextEdit *composer() const { return m_composer; }
-    QToolButton *sendButton() const { return m_send; }
-    QComboBox *modelPicker() const { return m_models; }
-    QPushButton *agentSwitch() const { return m_agent; }
-    QList<QPushButton *> chips() const { return m_chips; }
+    ChatPillButton *sendButton() const { return m_send; }
+    // The model picker's pull-down: one checkable entry per model (the data is its code).
+    ChatPillButton *modelPicker() const { return m_models; }
+    QMenu *modelMenu() const { return m_modelMenu; }
+    ChatPillButton *agentSwitch() const { return m_agent; }
+    QToolButton *newConversationButton() const { return m_new; }
+    QList<ChatPillButton *> chips() const { return m_chips; }
+    QWidget *emblem() const { return m_emblem; }
     bool showsEmptyState() const;
     QWidget *messageList() const { return m_list; }
     void sendMessage();
@@ -52,6 +57,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void scheduleRefresh();
@@ -64,13 +70,17 @@ private:
     // The tool calls whose result the user opened: their cards open again when made anew.
     QSet<QString> m_openToolCalls;
     ToolCallCard *toolCard(const AgentToolCall &call, QWidget *parent);
-    QComboBox *m_models = nullptr;
-    QPushButton *m_agent = nullptr;
+    void updateHeader();
+    ChatPillButton *m_models = nullptr;
+    QMenu *m_modelMenu = nullptr;
+    ChatPillButton *m_agent = nullptr;
+    QToolButton *m_new = nullptr;
     QWidget *m_empty = nullptr;
-    QList<QPushButton *> m_chips;
+    QWidget *m_emblem = nullptr;
+    QList<ChatPillButton *> m_chips;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QPlainTextEdit *m_composer = nullptr;
-    QToolButton *m_send = nullptr;
+    ChatPillButton *m_send = nullptr;
 };

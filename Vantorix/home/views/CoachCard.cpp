@@ -123,6 +123,7 @@ void CoachCard::rebuild()
     case CoachCardModel::Content::Loading:
     case CoachCardModel::Content::Reading:
     case CoachCardModel::Content::NotEnough:
+    case CoachCardModel::Content::NotRead:
         content->addWidget(coachLabel(m_model.statusMessage(), 12, QFont::Normal, m_content, true));
         break;
     case CoachCardModel::Content::Error: {
@@ -195,7 +196,7 @@ void CoachCard::rebuild()
     const QList<CoachAppStat> apps = m_model.appRows();
     if (!apps.isEmpty()
         && (state == CoachCardModel::Content::Tips || state == CoachCardModel::Content::Reading
-            || state == CoachCardModel::Content::NotEnough)) {
+            || state == CoachCardModel::Content::NotEnough || state == CoachCardModel::Content::NotRead)) {
         content->addWidget(coachLabel(QStringLiteral("Where your words went"), 12, QFont::DemiBold, m_content, true));
         const double scale = double(m_model.appScale());
         for (const CoachAppStat &app : apps) {

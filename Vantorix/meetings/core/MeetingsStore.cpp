@@ -135,7 +135,8 @@ QCoro::Task<void> MeetingsStore::loadMeetingsOnce()
     QPointer<MeetingsStore> self(this);
     const quint64 changesBefore = m_localChanges;
     try {
-        const QList<VantorixMeeting> answer = co_await m_s.api.listMeetings(kListLimit);
+        const APIService::MeetingList list = co_await m_s.api.listMeetingsCountingUnreadable(kListLimit);
+        const QList<VantorixMeeting> &answer = list.meetings;
         if (!self)
             co_return;
         if (m_localChanges != changesBefore) {
@@ -148,6 +149,7 @@ QCoro::Task<void> MeetingsStore::loadMeetingsOnce()
         // What was asked for, whatever the answer holds.
         m_meetings = answer.first(std::min<qsizetype>(kListLimit, answer.size()));
         m_hasLoadedMeetings = true;
+        m_unreadableMeetings = list.unreadable;
         m_loadProblem.reset();
         Q_EMIT changed();
     } catch (...) {

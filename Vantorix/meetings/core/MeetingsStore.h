@@ -69,6 +69,8 @@ public:
     const QList<VantorixMeeting> &meetings() const { return m_meetings; }
     bool hasLoadedMeetings() const { return m_hasLoadedMeetings; }
     const std::optional<QString> &loadProblem() const { return m_loadProblem; }
+    // Records of the last list that could not be read (left out of meetings()).
+    int unreadableMeetings() const { return m_unreadableMeetings; }
     const std::optional<VantorixMeetingEffectiveSettings> &settings() const { return m_settings; }
     bool isLoadingUpcoming() const { return m_upcomingRun != nullptr; }
     bool isLoadingMeetings() const { return m_meetingsRun != nullptr; }
@@ -139,6 +141,7 @@ private:
     QList<VantorixMeeting> m_meetings;
     bool m_hasLoadedMeetings = false;
     std::optional<QString> m_loadProblem;
+    int m_unreadableMeetings = 0;
     std::optional<VantorixMeetingEffectiveSettings> m_settings;
     QSet<QString> m_busy;
     std::optional<Notice> m_notice;

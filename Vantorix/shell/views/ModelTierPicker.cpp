@@ -5,10 +5,12 @@
 
 #include "transcription/views/TranscriptionModelPicker.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -17,18 +19,22 @@ namespace {
 const QColor kAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
 constexpr double kTrackTop = 0, kTrackHeight = 34, kLabelTop = 43, kLabelHeight = 22;
 
-QFont tierLabelFont(const QFont &base, bool bold)
+QFont tierLabelFont(const QFont &base, bool selected)
 {
     QFont f = base;
     f.setPointSizeF(8.5);
-    f.setBold(bold);
+    f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
     return f;
 }
 } // namespace
 
-ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent)
-    : QWidget(parent), m_defaults(defaults), m_stops(TranscriptionModelPickerModel::defaultStops(defaults))
+ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent) : QWidget(parent), m_defaults(defaults)
 {
+    for (const popoverrules::Tier &tier : popoverrules::tiers()) {
+        m_stops.append({tier.label, tier.code});
+        m_names.append(tier.name);
+    }
+    setToolTip(m_names.at(selectedIndex()));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(65);
     setAccessibleName(QStringLiteral("Transcription model"));
@@ -39,8 +45,8 @@ void ModelTierPicker::setSelection(const QString &code)
     if (m_selection == code)
         return;
     m_selection = code;
-    if (!m_stops.isEmpty())
-        setToolTip(m_stops.at(selectedIndex()).first);
+    setToolTip(m_names.at(selectedIndex()));
+    setAccessibleDescription(m_names.at(selectedIndex()));
     update();
 }
 
@@ -74,8 +80,6 @@ double ModelTierPicker::trackWidth() const
 
 void ModelTierPicker::select(int index)
 {
-    if (m_stops.isEmpty())
-        return;
     index = std::clamp(index, 0, count() - 1);
     m_dragPosition.reset();
     setSelection(m_stops.at(index).second);
@@ -85,10 +89,28 @@ void ModelTierPicker::select(int index)
     update();
 }
 
+QString ModelTierPicker::toolTipAt(const QPointF &at) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (labelRect(i).contains(at))
+            return m_names.at(i);
+    return m_names.at(selectedIndex());
+}
+
+bool ModelTierPicker::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(e);
+        QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), this);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 QRectF ModelTierPicker::labelRect(int index) const
 {
     const QString label = m_stops.at(index).first;
-    // Wide enough for the label in bold, as the selected one is drawn.
+    // Wide enough for the label in semibold, as the selected one is drawn.
     const double w = QFontMetricsF(tierLabelFont(font(), true)).horizontalAdvance(label) + 8;
     // The first and the last against the edges, the others under their stops.
     const double centre = stopPosition(index) * trackWidth() + 17;

@@ -1,9 +1,9 @@
 #pragma once
-// The model slider at the top of the popover's quick settings, over the
-// same stops as the status menu's slider and the settings page's picker (the
-// catalogue's, else the built-in ones), taken once when it is made. A drag
-// snaps towards the nearest stop, a click on a label or an arrow key selects;
-// every selection is recorded as the user's own choice.
+// The model slider at the top of the popover's quick settings: three tiers,
+// "Fast", "Balanced" and "Smart", each one transcription model (a selection
+// that is none of them shows on "Balanced"). A drag snaps towards the nearest
+// stop, a click on a label or an arrow key selects; every selection is
+// recorded as the user's own choice. The tooltips name the models.
 
 #include <QPair>
 #include <QWidget>
@@ -26,6 +26,8 @@ public:
     void select(int index);
     // The stops as (label, code), in order.
     const QList<QPair<QString, QString>> &stops() const { return m_stops; }
+    // The tooltip at that point: the model of the label under it, else the selected one's.
+    QString toolTipAt(const QPointF &at) const;
 
     QSize sizeHint() const override { return {300, 65}; }
 
@@ -40,6 +42,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    bool event(QEvent *) override;
 
 private:
     double trackWidth() const;
@@ -52,6 +55,7 @@ private:
     double stopPosition(int index) const;
 
     QList<QPair<QString, QString>> m_stops;
+    QStringList m_names;
 
     QString m_selection;
     std::optional<double> m_dragPosition;

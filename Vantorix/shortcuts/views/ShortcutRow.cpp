@@ -65,10 +65,15 @@ QString ShortcutRow::richTitle(const ShortcutTitle &title, const QPalette &palet
     QString html;
     for (const ShortcutTitle::Run &run : title.runs) {
         const QColor colour = run.secondary ? desktoppalette::secondary(palette) : palette.color(QPalette::WindowText);
-        html += QStringLiteral("<span style=\"font-size:%1pt; font-weight:%2; color:%3\">%4</span>")
+        // rgba(): the secondary colour is the text colour at a lower opacity,
+        // which a "#rrggbb" name would drop.
+        html += QStringLiteral("<span style=\"font-size:%1pt; font-weight:%2; color:rgba(%3, %4, %5, %6)\">%7</span>")
                     .arg(run.pointSize)
                     .arg(run.medium ? 500 : 400)
-                    .arg(colour.name())
+                    .arg(colour.red())
+                    .arg(colour.green())
+                    .arg(colour.blue())
+                    .arg(colour.alphaF())
                     .arg(run.text.toHtmlEscaped());
     }
     return html;

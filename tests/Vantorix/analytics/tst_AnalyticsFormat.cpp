@@ -57,6 +57,29 @@ private Q_SLOTS:
         QCOMPARE(analyticsformat::averageWordsPerDay({}), 0);
     }
 
+    // Some words never read as none a day.
+    void averageTexts_data()
+    {
+        QTest::addColumn<QList<qint64>>("words");
+        QTest::addColumn<QString>("text");
+        QList<qint64> month(30, 0);
+        month[29] = 8;
+        QTest::newRow("8 words in 30 days") << month << "<1 a day";
+        QTest::newRow("nothing dictated") << QList<qint64>(30, 0) << "0 a day";
+        QTest::newRow("no days") << QList<qint64>{} << "0 a day";
+        QTest::newRow("half a word rounds up") << QList<qint64>{1, 0} << "1 a day";
+        QTest::newRow("grouped") << QList<qint64>{2408, 0} << "1,204 a day";
+    }
+    void averageTexts()
+    {
+        QFETCH(QList<qint64>, words);
+        QFETCH(QString, text);
+        QList<DailyProductivityPoint> points;
+        for (qint64 w : words)
+            points.append({QDateTime(), w, 0});
+        QCOMPARE(analyticsformat::averageText(points, QLocale(QLocale::English, QLocale::UnitedStates)), text);
+    }
+
     void loadErrors_data()
     {
         QTest::addColumn<int>("status");

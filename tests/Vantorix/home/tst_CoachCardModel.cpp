@@ -97,6 +97,32 @@ private Q_SLOTS:
         QCOMPARE(rig.coachCalls(), 1);
     }
 
+    // A coach that has never read the dictations and is not reading them is
+    // asked as one that reads; once the asks are over it no longer says it reads.
+    void aCoachThatNeverReadSaysSoOnceThePollEnds()
+    {
+        CoachRig rig;
+        rig.client.coach.enabled = true; // no tips, not building, never built
+        rig.model.load();
+        QVERIFY(QTest::qWaitFor([&] { return rig.model.isPolling(); }, 2000));
+        QCOMPARE(rig.model.content(), CoachCardModel::Content::Reading);
+        for (int call = 2; call <= 11; ++call) {
+            QTest::qWait(10);
+            QVERIFY2(rig.attempt(call), qPrintable(QString::number(call)));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !rig.model.isPolling(); }, 2000));
+        QCOMPARE(rig.model.content(), CoachCardModel::Content::NotRead);
+        QVERIFY(!rig.model.statusMessage().contains(QStringLiteral("reading")));
+        QVERIFY(
+            rig.model.statusMessage().startsWith(QStringLiteral("Your coach hasn\u2019t read your dictations yet.")));
+        // A rebuild under way reads again.
+        rig.client.coach.building = true;
+        rig.model.rebuild();
+        QCOMPARE(rig.model.content(), CoachCardModel::Content::Reading);
+        QVERIFY(QTest::qWaitFor([&] { return !rig.model.isRebuilding(); }, 2000));
+        QCOMPARE(rig.model.content(), CoachCardModel::Content::Reading); // the answer says it is building
+    }
+
     void aCoachWithNotEnoughDictationsIsNotPolled()
     {
         CoachRig rig;

@@ -84,33 +84,45 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("meetings");
+        QTest::addColumn<int>("unreadable");
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         const QString help = QStringLiteral("Click New meeting to send the notetaker to a call or record it on this "
                                             "computer. Its transcript and notes appear here.");
-        QTest::newRow("signed out") << false << "" << 0 << "" << int(MeetingsPageModel::State::Empty)
+        QTest::newRow("signed out") << false << "" << 0 << 0 << "" << int(MeetingsPageModel::State::Empty)
                                     << "No meetings yet" << help;
-        QTest::newRow("nothing yet") << true << "" << 0 << "" << int(MeetingsPageModel::State::Empty)
+        QTest::newRow("nothing yet") << true << "" << 0 << 0 << "" << int(MeetingsPageModel::State::Empty)
                                      << "No meetings yet" << help;
-        QTest::newRow("not offered") << true << "not_offered" << 0 << "" << int(MeetingsPageModel::State::LoadProblem)
-                                     << "Your meetings couldn\u2019t load"
+        QTest::newRow("not offered") << true << "not_offered" << 0 << 0 << ""
+                                     << int(MeetingsPageModel::State::LoadProblem) << "Your meetings couldn\u2019t load"
                                      << "Meetings aren\u2019t available yet. Try again later.";
         QTest::newRow("no match, even after a failed load")
-            << true << "not_offered" << 0 << "x" << int(MeetingsPageModel::State::NoMatch) << "No meeting matches"
+            << true << "not_offered" << 0 << 0 << "x" << int(MeetingsPageModel::State::NoMatch) << "No meeting matches"
             << "Try other words.";
-        QTest::newRow("a list") << true << "" << 2 << "" << int(MeetingsPageModel::State::List) << "No meetings yet"
-                                << help;
-        QTest::newRow("a list searched to nothing")
-            << true << "" << 2 << "nothing like it" << int(MeetingsPageModel::State::NoMatch) << "No meeting matches"
-            << "Try other words.";
+        QTest::newRow("a list") << true << "" << 2 << 0 << "" << int(MeetingsPageModel::State::List)
+                                << "No meetings yet" << help;
+        QTest::newRow("only records that cannot be read")
+            << true << "" << 0 << 2 << "" << int(MeetingsPageModel::State::Unreadable)
+            << "Your meetings couldn\u2019t be read"
+            << "2 meetings came from the server in a form Vantorix can\u2019t read, so they aren\u2019t shown.";
+        QTest::newRow("one record that cannot be read")
+            << true << "" << 0 << 1 << "" << int(MeetingsPageModel::State::Unreadable)
+            << "Your meetings couldn\u2019t be read"
+            << "1 meeting came from the server in a form Vantorix can\u2019t read, so it isn\u2019t shown.";
+        QTest::newRow("the readable ones beside them")
+            << true << "" << 2 << 1 << "" << int(MeetingsPageModel::State::List) << "No meetings yet" << help;
+        QTest::newRow("a list searched to nothing") << true << "" << 2 << 0 << "nothing like it"
+                                                    << int(MeetingsPageModel::State::NoMatch) << "No meeting matches"
+                                                    << "Try other words.";
     }
     void pageStates()
     {
         QFETCH(bool, signedIn);
         QFETCH(QString, refusal);
         QFETCH(int, meetings);
+        QFETCH(int, unreadable);
         QFETCH(QString, search);
         QFETCH(int, state);
         QFETCH(QString, title);
@@ -122,6 +134,11 @@ private Q_SLOTS:
         rig.served().refusal = refusal;
         for (int i = 0; i < meetings; ++i)
             rig.served().meetings << meetingJson(QString::number(i), "done");
+        for (int i = 0; i < unreadable; ++i) {
+            QJsonObject noStatus = meetingJson(QStringLiteral("u%1").arg(i), "done");
+            noStatus.remove(QStringLiteral("status"));
+            rig.served().meetings << noStatus;
+        }
         MeetingsPageModel page(*rig.store, {});
         rig.run(rig.store->refreshMeetings());
         page.setSearchText(search);

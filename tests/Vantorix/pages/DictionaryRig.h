@@ -3,6 +3,7 @@
 // tracker in memory, for the dictionary page's model and view tests.
 
 #include "desktop/DictionarySync.h"
+#include "api/APIError.h"
 #include "desktop/ShortcutSuggestionList.h"
 
 #include "platform/Clock.h"
@@ -40,6 +41,7 @@ struct DictionaryRig {
     UserDefaults defaults;
     ManualClock clock;
     QList<DictionaryEntryResponse> words; // the service's dictionary
+    bool fetchFails = false; // the service refuses to list it
     int nextId = 100;
     QList<ShortcutSuggestion> tracker;
     QStringList hidden;
@@ -54,6 +56,8 @@ struct DictionaryRig {
     {
         DictionarySync::Service s;
         s.fetchWords = [this]() -> QCoro::Task<QList<DictionaryEntryResponse>> {
+            if (fetchFails)
+                throw APIError::httpError(500);
             // A copy: the task library moves from a non-const lvalue given to co_return.
             const QList<DictionaryEntryResponse> copy = words;
             co_return copy;

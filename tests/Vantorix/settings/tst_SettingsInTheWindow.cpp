@@ -1,12 +1,15 @@
 // The settings page as the program's desktop window shows it: its Settings
 // page is the whole page, with the permissions pane among its panes; Escape
-// returns to the window's other page and "Log Out" ends the session.
+// returns to the window's other page and "Log Out" ends the session; the
+// permissions pane follows the address book's consent given elsewhere.
 
 #include "MemorySession.h"
 #include "ViewModelHarness.h"
 #include "support/TestRunner.h"
 
+#include "account/PermissionsSectionModel.h"
 #include "account/PlanStore.h"
+#include "contacts/ContactsAccess.h"
 #include "api/APIService.h"
 #include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
@@ -18,13 +21,17 @@
 #include "settings/permissions/views/PermissionsSectionAppView.h"
 
 #include "platform/Platform.h"
+#include "platform/linux/LinuxPermissions.h"
+#include "platform/memory/MemoryContactsProvider.h"
 #include "platform/memory/MemoryPermissions.h"
 #include "platform/memory/MemoryPrivacySettings.h"
 #include "platform/memory/MemoryUrlOpener.h"
 
+#include <QDBusConnection>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -91,6 +98,37 @@ private Q_SLOTS:
         // The page reopens on the pane last shown.
         rig.windows->desktopWindow().select(AppTab::Upgrade);
         QCOMPARE(rig.page()->pane(), SettingsPane::Meetings);
+    }
+
+    // The Contacts page gives (and takes back) its consent on a worker that
+    // reads the address book; the pane's Contacts card follows each change.
+    void permissionsPaneFollowsTheContactsConsent()
+    {
+        platform::MemoryServices memory;
+        MemoryContactsProvider book(ContactsProvider::AuthorizationStatus::Authorized);
+        LinuxPermissions permissions(QDBusConnection(QStringLiteral("no-bus")));
+        platform::Layers layers;
+        layers.contacts = &book;
+        layers.permissions = &permissions;
+        AppServices app{memory.services(layers)};
+        NotificationCenter notifications;
+        ManualClock clock;
+        PermissionsSectionModel pane(permissions, notifications, clock, {});
+        const auto contactsCard = [&pane] {
+            for (const PermissionsSectionModel::Card &card : pane.cards())
+                if (card.kind == PermissionsSectionModel::CardKind::Contacts)
+                    return card.status;
+            return QString();
+        };
+        ContactsAccess &access = app.contacts();
+        QTRY_COMPARE(permissions.contactsStatus(), Permissions::Status::NotDetermined);
+        pane.refreshStatuses();
+        QCOMPARE(contactsCard(), QStringLiteral("Not Granted"));
+
+        QtConcurrent::run([&access] { access.requestAccess({}); }).waitForFinished();
+        QTRY_COMPARE(contactsCard(), QStringLiteral("Granted"));
+        access.revoke();
+        QTRY_COMPARE(contactsCard(), QStringLiteral("Not Granted"));
     }
 
     void escapeReturnsToTheOtherPage()

@@ -98,6 +98,15 @@ const QHash<QString, QString> &symbolIcons()
         {QStringLiteral("person.crop.circle.badge.questionmark"), QStringLiteral("profile")},
         {QStringLiteral("phone.badge.clock"), QStringLiteral("phone")},
         {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), QStringLiteral("history")},
+        // The chat page's header, emblem, chips and composer.
+        {QStringLiteral("cpu"), QStringLiteral("cpu")},
+        {QStringLiteral("plus.circle"), QStringLiteral("plus-circle")},
+        {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
+        {QStringLiteral("lightbulb.fill"), QStringLiteral("lightbulb")},
+        {QStringLiteral("brain.fill"), QStringLiteral("brain")},
+        {QStringLiteral("code.square.fill"), QStringLiteral("code-square")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("arrow-up-right")},
+        {QStringLiteral("arrow.up"), QStringLiteral("arrow-up")},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "floatingbar/views/MaterialBackground.h"
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "chatviews/views/ChatPage.h"
+#include "chatviews/views/ChatPillButton.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "chatviews/views/NewEmployeeSheet.h"
 #include "chatviews/views/ToolCallCard.h"
@@ -451,6 +452,100 @@ private Q_SLOTS:
         const QRect inRow(content->mapTo(row, QPoint(0, 0)), content->size());
         QVERIFY(row->rect().contains(inRow));
         QVERIFY(row->bubble()->geometry().contains(content->geometry().translated(row->bubble()->pos())));
+    }
+
+    // The chat page as drawn: the empty page's emblem in the accent, each
+    // chip's symbol in the accent before its title and the arrow at its far
+    // end, the header's agent switch in the accent while on (not while off)
+    // and its new-conversation button a symbol, not a character.
+    void chatPageIsDrawnWithItsSymbols()
+    {
+        CountingAgentRuns agent;
+        ManualClock clock;
+        EmployeeChatStore store{QString(), clock, clock};
+        EmployeeTextChat::Sources c;
+        c.chat.isSignedIn = [] { return true; };
+        c.agent = &agent;
+        EmployeeTextChat chat(store, std::move(c));
+        ChatPageModel::Sources s;
+        s.chat = &chat;
+        ChatPageModel model(std::move(s));
+        ChatPage page(model);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // Blue well above red: the accent (0.14, 0.45, 0.95) and light cyan, at any opacity that shows.
+        const auto accentPixels = [](const QImage &image, const QRect &area) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor px = image.pixelColor(x, y);
+                    n += px.blue() - px.red() > 70 ? 1 : 0;
+                }
+            return n;
+        };
+        const auto image = [](QWidget *w) { return w->grab().toImage().scaled(w->size()); };
+
+        auto *emblem = page.findChild<QWidget *>(QStringLiteral("chatEmblem"));
+        QVERIFY(emblem && emblem->isVisible());
+        QCOMPARE(emblem->size(), QSize(80, 80));
+        QVERIFY(accentPixels(image(emblem), QRect(28, 28, 24, 24)) > 40); // the symbol in the round's middle
+
+        QCOMPARE(page.chips().size(), 4);
+        for (auto *chip : page.chips()) {
+            const QImage drawn = image(chip);
+            const QString name = chip->accessibleName();
+            QVERIFY2(chip->width() > 200, qPrintable(name));
+            QVERIFY2(accentPixels(drawn, QRect(14, 0, 20, drawn.height())) > 10, qPrintable(name));
+            QVERIFY2(drawn.pixelColor(drawn.width() - 20, drawn.height() / 2) != drawn.pixelColor(drawn.width() / 2, 3),
+                     qPrintable(name)); // the arrow at the far end
+        }
+
+        auto *fresh = page.findChild<QToolButton *>(QStringLiteral("newConversation"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->text().isEmpty() || fresh->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        QVERIFY(accentPixels(image(fresh), fresh->rect()) > 20);
+
+        auto *agentSwitch = page.findChild<QAbstractButton *>(QStringLiteral("agentSwitch"));
+        QVERIFY(agentSwitch);
+        QVERIFY(accentPixels(image(agentSwitch), agentSwitch->rect()) > 20);
+        agentSwitch->click();
+        QTRY_VERIFY(!model.agentModeEnabled());
+        QTRY_COMPARE(accentPixels(image(agentSwitch), agentSwitch->rect()), 0);
+    }
+
+    // An agent reply's tool cards lie inside the page's column, 32 from each side.
+    void toolCardsSitInsideThePageColumn()
+    {
+        CountingAgentRuns agent;
+        ManualClock clock;
+        EmployeeChatStore store{QString(), clock, clock};
+        EmployeeTextChat::Sources c;
+        c.chat.isSignedIn = [] { return true; };
+        c.agent = &agent;
+        EmployeeTextChat chat(store, std::move(c));
+        ChatPageModel::Sources s;
+        s.chat = &chat;
+        ChatPageModel model(std::move(s));
+        ChatPage page(model);
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.chips().first()->click();
+        QVERIFY(agent.last.onToolStart);
+        AgentToolCall call;
+        call.id = QStringLiteral("tool-1");
+        call.name = QStringLiteral("read_file");
+        call.input = QJsonObject{{QStringLiteral("path"), QStringLiteral("/tmp/notes.txt")}};
+        call.status = AgentToolCall::Status::Executing;
+        agent.last.onToolStart(call);
+        ToolCallCard *card = nullptr;
+        QTRY_VERIFY((card = page.findChild<ToolCallCard *>()) && card->isVisible());
+        QTRY_VERIFY(card->width() > 0);
+        const QRect inPage(card->mapTo(&page, QPoint(0, 0)), card->size());
+        const int scrollBar = page.width() - page.messageList()->width();
+        QVERIFY2(inPage.left() >= 32, qPrintable(QString::number(inPage.left())));
+        QVERIFY2(inPage.right() < page.width() - 32 - scrollBar + 1, qPrintable(QString::number(inPage.right())));
     }
 
     void chatPageChipsAndSendButton()

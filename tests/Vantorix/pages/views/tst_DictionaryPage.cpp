@@ -261,11 +261,22 @@ private Q_SLOTS:
         DictionaryPageModel model{
             rig.sync, rig.list, {[] { return QStringLiteral("0123456789"); }, [] { return true; }}};
         DictionaryPage page(model);
+        const auto hint = [&page] { return page.findChild<QLabel *>("dictionary-sync-hint"); };
+        // An empty dictionary that loaded well has nothing failing to tell of.
+        rig.load();
         QCOMPARE(page.shownTexts().value(0), QStringLiteral("No words yet"));
-        auto *hint = page.findChild<QLabel *>("dictionary-sync-hint");
-        QVERIFY(hint);
-        QCOMPARE(hint->text(), QStringLiteral("If syncing keeps failing, sign out and reconnect."));
-        QCOMPARE(hint->toolTip(), QStringLiteral("Account 01234567…, sign-in token present"));
+        QVERIFY(!hint());
+        // Once a load fails, the hint and what it knows of the account.
+        rig.fetchFails = true;
+        rig.load();
+        QTRY_VERIFY(hint());
+        QCOMPARE(hint()->text(), QStringLiteral("If syncing keeps failing, sign out and reconnect."));
+        QCOMPARE(hint()->toolTip(), QStringLiteral("Account 01234567…, sign-in token present"));
+        QCOMPARE(page.shownTexts().value(0), QStringLiteral("No words yet"));
+        // The next load that succeeds takes it away again.
+        rig.fetchFails = false;
+        rig.load();
+        QTRY_VERIFY(!hint());
         QCOMPARE(page.header()->subtitleLabel()->text(),
                  QStringLiteral("Names and words, spelled right on every device"));
     }

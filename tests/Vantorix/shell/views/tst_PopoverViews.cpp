@@ -252,44 +252,56 @@ private Q_SLOTS:
         }
     }
 
+    // Three tiers, whatever the catalogue's stops: each a model, named in the
+    // tooltips; every choice is recorded, also the one already made.
     void tierPickerRecordsEveryChoice()
     {
         platform::MemoryServices services;
         UserDefaults &d = services.defaults();
         ModelTierPicker picker(d);
         picker.resize(300, 65);
-        // The same stops as the status menu's slider and the settings page's
-        // picker: without a catalogue, the built-in four.
-        QCOMPARE(picker.stops(), TranscriptionModelPickerModel::defaultStops(d));
-        QCOMPARE(picker.stops().size(), 4);
+        const QList<QPair<QString, QString>> tiers{
+            {"Fast", "vx-qwen3-asr-fast"}, {"Balanced", "gpt-transcribe"}, {"Smart", "microsoft/mai-transcribe-2"}};
+        QCOMPARE(picker.stops(), tiers);
+        QVERIFY(TranscriptionModelPickerModel::defaultStops(d).size() != 3); // the catalogue's are not the tiers
         QString written;
         QObject::connect(&picker, &ModelTierPicker::tierSelected, &picker,
                          [&](const QString &code) { written = code; });
         picker.setSelection(QStringLiteral("custom/other"));
-        QCOMPARE(picker.selectedIndex(), 1); // shown on the second stop, untouched
+        QCOMPARE(picker.selectedIndex(), 1); // shown on Balanced, untouched
         QCOMPARE(picker.selection(), QStringLiteral("custom/other"));
+        QCOMPARE(picker.toolTip(), QStringLiteral("GPT transcription"));
+        QCOMPARE(picker.toolTipAt(QPointF(6, 54)), QStringLiteral("Qwen Fast")); // "Fast", at the leading edge
+        QCOMPARE(picker.toolTipAt(QPointF(294, 54)), QStringLiteral("Microsoft MAI-Transcribe 2"));
         picker.show();
-        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(106, 54)); // the "GPT" label, under its stop
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 54)); // "Balanced", centred
         QCOMPARE(written, QStringLiteral("gpt-transcribe"));
         QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
         QVERIFY(d.boolValue("userOverrodeSelectedModel"));
+        // Clicking it again records it again.
+        d.remove("selectedModel");
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 54));
+        QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
         picker.setFocus();
         QTest::keyClick(&picker, Qt::Key_Up);
-        QCOMPARE(picker.selection(), QStringLiteral("vx-qwen3-asr-fast"));
-        QVERIFY(picker.keyboardAdjusting());
-        QTest::keyClick(&picker, Qt::Key_Right);
         QCOMPARE(picker.selection(), QStringLiteral("microsoft/mai-transcribe-2"));
+        QVERIFY(picker.keyboardAdjusting());
         QTest::keyClick(&picker, Qt::Key_Right); // stays on the last, recorded again
-        QCOMPARE(picker.selectedIndex(), 3);
+        QCOMPARE(picker.selectedIndex(), 2);
         d.remove("selectedModel");
         QTest::keyClick(&picker, Qt::Key_Right);
         QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("microsoft/mai-transcribe-2"));
+        QTest::keyClick(&picker, Qt::Key_Down);
+        QCOMPARE(picker.selection(), QStringLiteral("gpt-transcribe"));
         // A drag released beyond the leading end selects Fast and ends keyboard adjusting.
+        QVERIFY(picker.keyboardAdjusting());
         QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(150, 17));
         QTest::mouseMove(&picker, QPoint(-30, 17));
         QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(-30, 17));
         QCOMPARE(picker.selectedIndex(), 0);
+        QCOMPARE(picker.selection(), QStringLiteral("vx-qwen3-asr-fast"));
         QVERIFY(!picker.keyboardAdjusting());
+        QCOMPARE(picker.toolTip(), QStringLiteral("Qwen Fast"));
     }
 
     void modelSliderInTheMenu()

@@ -7,7 +7,9 @@
 
 #include "Vantorix/shortcuts/FakeShortcutsClient.h"
 
+#include "shortcuts/ShortcutTitles.h"
 #include "shortcuts/ShortcutsPageModel.h"
+#include "shortcuts/views/ShortcutRow.h"
 #include "shortcuts/views/ShortcutActionPicker.h"
 #include "shortcuts/views/ShortcutAppPicker.h"
 #include "shortcuts/views/ShortcutsPage.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,6 +117,56 @@ struct PageRig {
 class ShortcutsPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A row's title in its two styles: the quoted phrase in the primary
+    // colour, " → " and the summary in the secondary one; a disabled
+    // shortcut's phrase in the secondary colour too.
+    void titleRunsInTheirTwoStyles_data()
+    {
+        QTest::addColumn<bool>("dimmed");
+        QTest::newRow("on") << false;
+        QTest::newRow("turned off") << true;
+    }
+    void titleRunsInTheirTwoStyles()
+    {
+        QFETCH(bool, dimmed);
+        const ShortcutTitle title = shortcuttitles::styledTitle({QStringLiteral("\u201Cmmmmmmmm\u201D")},
+                                                                QStringLiteral("Mmmmmmmm Mmmmmmmm"), dimmed);
+        ShortcutRow row({QStringLiteral("bolt"), title, std::nullopt, false, false});
+        row.resize(600, 44);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QLabel *label = nullptr;
+        for (QLabel *l : row.findChildren<QLabel *>())
+            if (l->accessibleName() == title.plainText())
+                label = l;
+        QVERIFY(label);
+        const QImage drawn = label->grab().toImage();
+        const QColor background = drawn.pixelColor(drawn.width() - 1, 0);
+        // The ink's columns, and the darkest ink at the start and at the end of the line.
+        int first = -1, last = -1;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (drawn.pixelColor(x, y) != background) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        QVERIFY(first >= 0 && last > first);
+        const auto darkest = [&](int from, int to) {
+            int v = 255;
+            for (int x = from; x <= to; ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    v = std::min(v, qGray(drawn.pixel(x, y)));
+            return v;
+        };
+        const int span = last - first;
+        const int phrase = darkest(first, first + span / 4);
+        const int summary = darkest(last - span / 4, last);
+        if (dimmed)
+            QVERIFY2(std::abs(phrase - summary) < 30, qPrintable(QStringLiteral("%1 %2").arg(phrase).arg(summary)));
+        else
+            QVERIFY2(summary - phrase > 50, qPrintable(QStringLiteral("%1 %2").arg(phrase).arg(summary)));
+    }
+
     void anAnswerWhileTypingLeavesTheFocusInTheField_data()
     {
         QTest::addColumn<QString>("step"); // the step's action before the field is used
