@@ -39,8 +39,8 @@ void ChatEmblem::paintEvent(QPaintEvent *)
 
     // The symbol as a mask, filled with the accent-to-cyan gradient.
     const qreal ratio = devicePixelRatioF();
-    QImage symbol = desktopsymbol::image(QStringLiteral("bubble.left.and.bubble.right.fill"), Qt::white,
-                                         kEmblemSymbol, ratio);
+    QImage symbol = desktopsymbol::image(QStringLiteral("bubble.left.and.bubble.right.fill"), Qt::white, kEmblemSymbol,
+                                         ratio);
     if (symbol.isNull())
         return;
     {

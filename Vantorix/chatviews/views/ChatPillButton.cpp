@@ -96,8 +96,8 @@ void ChatPillButton::paintEvent(QPaintEvent *)
     if (!m_look.leading.isEmpty()) {
         const double w = leadingWidth();
         const QRectF at = onlySymbol ? inner : QRectF(x, midY - w / 2, w, w);
-        desktopsymbol::paint(p, at, m_look.leading,
-                             m_look.leadingColour.isValid() ? m_look.leadingColour : text, m_look.leadingSize);
+        desktopsymbol::paint(p, at, m_look.leading, m_look.leadingColour.isValid() ? m_look.leadingColour : text,
+                             m_look.leadingSize);
         x += w + m_look.spacing;
     }
     const double trailingW = m_look.trailing.isEmpty() ? 0.0 : m_look.trailingSize;

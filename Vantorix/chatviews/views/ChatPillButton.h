@@ -13,17 +13,17 @@
 class ChatPillButton : public QPushButton {
 public:
     struct Look {
-        QString leading;          // a symbol name, or none
-        double leadingSize = 12;  // points
-        double leadingFrame = 0;  // the width the leading symbol takes (at least its size)
-        QColor leadingColour;     // none: the text's colour
+        QString leading; // a symbol name, or none
+        double leadingSize = 12; // points
+        double leadingFrame = 0; // the width the leading symbol takes (at least its size)
+        QColor leadingColour; // none: the text's colour
         QString text;
-        double textSize = 13;     // points
+        double textSize = 13; // points
         QFont::Weight weight = QFont::Medium;
         QColor textColour;
-        QString trailing;         // a symbol name, or none
+        QString trailing; // a symbol name, or none
         double trailingSize = 10; // points
-        QColor trailingColour;    // none: the text's colour
+        QColor trailingColour; // none: the text's colour
         bool trailingAtEnd = false;
         double spacing = 6;
         double padX = 12, padY = 6;
