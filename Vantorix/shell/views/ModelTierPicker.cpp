@@ -1,4 +1,6 @@
 #include "shell/views/ModelTierPicker.h"
+
+#include "foundation/OutsideText.h"
 #include "platform/UserDefaults.h"
 
 #include "shell/PopoverRules.h"
@@ -45,7 +47,7 @@ void ModelTierPicker::setSelection(const QString &code)
     if (m_selection == code)
         return;
     m_selection = code;
-    setToolTip(m_names.at(selectedIndex()));
+    setToolTip(outsidetext::toolTip(m_names.at(selectedIndex())));
     setAccessibleDescription(m_names.at(selectedIndex()));
     update();
 }
