@@ -110,8 +110,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bounded");
         QTest::newRow("short enough") << QStringLiteral("abc") << 3 << QStringLiteral("abc");
         QTest::newRow("cut with an ellipsis") << QStringLiteral("abcdef") << 4 << QStringLiteral("abc\u2026");
-        QTest::newRow("a pair of units kept whole") << QStringLiteral("ab\U0001F600cd") << 4
-                                                    << QStringLiteral("ab\u2026");
+        QTest::newRow("a pair of units kept whole")
+            << QStringLiteral("ab\U0001F600cd") << 4 << QStringLiteral("ab\u2026");
         QTest::newRow("no room") << QStringLiteral("abc") << 0 << QString();
     }
     void boundedTexts()
