@@ -4,13 +4,17 @@
 // megabytes is bounded before anything lays it out: a closed row's lines, an
 // open row's whole text and the row's accessible name.
 
+#include "FakeHomeClient.h"
 #include "support/TestRunner.h"
 
 #include "foundation/OutsideText.h"
+#include "home/CoachCardModel.h"
+#include "home/views/CoachCard.h"
 #include "home/TranscriptionHistoryItem.h"
 #include "home/views/HistoryRow.h"
 #include "settings/AppIconLookup.h"
 
+#include "platform/Clock.h"
 #include "platform/memory/MemorySystemControl.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -203,6 +207,29 @@ private Q_SLOTS:
         const QFontMetrics metrics(closed->transcriptLabel()->font());
         for (const QString &line : lines)
             QVERIFY(metrics.horizontalAdvance(line) <= closed->transcriptLabel()->width());
+    }
+
+    // The coach's tips come from the service: each text a card lays out is
+    // bounded, whatever the tip holds.
+    void coachTipsAreBoundedBeforeLayout()
+    {
+        FakeHomeClient client;
+        ManualClock clock;
+        const QString huge(5'000'000, QLatin1Char('w'));
+        client.coach.enabled = true;
+        client.coach.source_count = 12;
+        client.coach.built_at = QStringLiteral("2026-03-04T10:00:00Z");
+        client.coach.tips = {CoachTip{QStringLiteral("prompt"), huge, huge, huge, huge, huge, {}, {}}};
+        CoachCardModel model({client, clock, {}, {}});
+        CoachCard card(model);
+        model.load();
+        QTRY_COMPARE(model.content(), CoachCardModel::Content::Tips);
+        int tipTexts = 0;
+        for (const QLabel *label : card.findChildren<QLabel *>()) {
+            QVERIFY2(label->text().size() <= outsidetext::kBlockCharacters, qPrintable(label->text().left(40)));
+            tipTexts += label->text().contains(QStringLiteral("www")) ? 1 : 0;
+        }
+        QVERIFY(tipTexts >= 3); // the title with its app, the detail, what was said
     }
 };
 
