@@ -158,7 +158,7 @@ CoachStats CoachStats::fromJson(const QJsonObject &o)
     v.takes = r.integer("takes");
     v.words = r.integer("words");
     v.ai_prompts = r.integer("ai_prompts");
-    v.apps = r.records<CoachAppStat>("apps");
+    v.apps = r.records<CoachAppStat>("apps", kMostListedRecords);
     return v;
 }
 

@@ -98,7 +98,11 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *icon = new AppNameIcon(m_in.item.app, 20, *m_in.icons, m_in.favicons, this);
+    // The service's application name, as long as a name is.
+    const std::optional<QString> app = m_in.item.app
+        ? std::optional<QString>(outsidetext::bounded(*m_in.item.app, outsidetext::kLineCharacters))
+        : std::nullopt;
+    auto *icon = new AppNameIcon(app, 20, *m_in.icons, m_in.favicons, this);
     icon->setContentsMargins(0, 1, 0, 0);
     header->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
