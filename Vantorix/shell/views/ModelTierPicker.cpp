@@ -36,7 +36,7 @@ ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent) : QWid
         m_stops.append({tier.label, tier.code});
         m_names.append(tier.name);
     }
-    setToolTip(m_names.at(selectedIndex()));
+    setToolTip(outsidetext::toolTip(m_names.at(selectedIndex())));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(65);
     setAccessibleName(QStringLiteral("Transcription model"));
@@ -103,7 +103,7 @@ bool ModelTierPicker::event(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(e);
-        QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), this);
+        QToolTip::showText(help->globalPos(), outsidetext::toolTip(toolTipAt(help->pos())), this);
         return true;
     }
     return QWidget::event(e);
