@@ -17,3 +17,11 @@ void logSkippedRecords(const QString &list, const QStringList &errors)
                .arg(errors.size())
                .arg(errors.first(std::min(kNamedErrors, errors.size())).join(QStringLiteral("; ")));
 }
+
+void logRecordsPastTheLimit(const QString &list, qsizetype answered, qsizetype kept)
+{
+    if (answered <= kept)
+        return;
+    qCWarning(lcApi).noquote()
+        << QStringLiteral("[APIService] %1: kept the first %2 of %3 records").arg(list).arg(kept).arg(answered);
+}

@@ -14,14 +14,25 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 // and were left out: how many, and the first few errors.
 void logSkippedRecords(const QString &list, const QStringList &errors);
 
+// The most records of one list the program keeps from an answer when its
+// request names no count (lists, their items, playbooks, shortcuts, coach
+// tips, projects): more than any page shows, and what is past it is never
+// decoded nor laid out. A request that names its count keeps that many.
+inline constexpr qsizetype kMostListedRecords = 500;
+
+// One line for a list from the service that held more records than were
+// asked for: how many came and how many were kept.
+void logRecordsPastTheLimit(const QString &list, qsizetype answered, qsizetype kept);
+
 // A list of records from the service in which one that does not decode is
-// left out (and logged) rather than failing the whole list; the key itself
-// must still be an array.
+// left out (and logged) rather than failing the whole list, and at most limit
+// records are kept; the key itself must still be an array.
 template<class T>
-QList<T> skippingRecords(const json::Reader &reader, const QString &key)
+QList<T> skippingRecords(const json::Reader &reader, const QString &key, qsizetype limit = kMostListedRecords)
 {
     QStringList skipped;
-    QList<T> records = reader.recordsSkipping<T>(key, skipped);
+    QList<T> records = reader.recordsSkipping<T>(key, skipped, limit);
     logSkippedRecords(key, skipped);
+    logRecordsPastTheLimit(key, reader.array(key).size(), records.size() + skipped.size());
     return records;
 }

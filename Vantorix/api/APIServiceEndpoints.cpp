@@ -2,6 +2,7 @@
 // their own requests (account deletion, transcription history and deletion).
 #include "api/APIService.h"
 
+#include "api/APILogging.h"
 #include "api/AccountDeleteError.h"
 #include "api/TranscriptionDeleteError.h"
 #include "analytics/core/TestedTypingWPM.h"
@@ -293,7 +294,9 @@ static QString dailyPath(int days)
 
 QCoro::Task<QList<DailyProductivityPoint>> APIService::fetchDailyProductivity(int days)
 {
-    const auto r = decode<DailyProductivityResponse>(co_await getJson(dailyPath(days)));
+    // A point a day asked for, whatever the answer holds (no count: the most a list keeps).
+    const auto r = DailyProductivityResponse::fromJson(json::parseObject(co_await getJson(dailyPath(days))),
+                                                       days > 0 ? days : kMostListedRecords);
     QList<DailyProductivityPoint> points;
     for (const auto &p : r.points) {
         const auto date = parseDailyProductivityDate(p.date);
@@ -366,8 +369,8 @@ APIService::fetchTranscriptionHistory(int limit, int offset, std::optional<QStri
 
     const HttpReply reply = co_await send(request, "GET", std::nullopt);
     const int status = reply.status < 0 ? 0 : reply.status;
-    if (status == 200)
-        co_return decode<TranscriptionHistoryResponse>(reply.body);
+    if (status == 200) // what was asked for, whatever the answer holds
+        co_return TranscriptionHistoryResponse::fromJson(json::parseObject(reply.body), limit > 0 ? limit : -1);
     if (!isRetry && (status == 401 || status == 403)) {
         const bool renewed = co_await refreshTokenIfNeeded(status, QString::fromLatin1("loading transcription history"),
                                                            *token);

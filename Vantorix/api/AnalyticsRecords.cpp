@@ -1,5 +1,7 @@
 #include "api/AnalyticsRecords.h"
 
+#include "api/APILogging.h"
+
 #include "api/JsonFields.h"
 #include "foundation/StrictJson.h"
 
@@ -70,12 +72,12 @@ QJsonObject DailyProductivityAppResponse::toJson() const
     return o;
 }
 
-DailyProductivityResponse DailyProductivityResponse::fromJson(const QJsonObject &o)
+DailyProductivityResponse DailyProductivityResponse::fromJson(const QJsonObject &o, qsizetype pointLimit)
 {
     json::Reader r(o);
     DailyProductivityResponse v;
     v.success = r.boolean("success");
-    v.points = r.records<DailyProductivityPointResponse>("points");
+    v.points = r.records<DailyProductivityPointResponse>("points", pointLimit);
     v.apps = r.optRecords<DailyProductivityAppResponse>("apps");
     return v;
 }
@@ -156,7 +158,7 @@ CoachStats CoachStats::fromJson(const QJsonObject &o)
     v.takes = r.integer("takes");
     v.words = r.integer("words");
     v.ai_prompts = r.integer("ai_prompts");
-    v.apps = r.records<CoachAppStat>("apps");
+    v.apps = r.records<CoachAppStat>("apps", kMostListedRecords);
     return v;
 }
 
@@ -181,7 +183,7 @@ CoachResponse CoachResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     CoachResponse v;
     v.enabled = r.boolean("enabled");
-    v.tips = r.records<CoachTip>("tips");
+    v.tips = r.records<CoachTip>("tips", kMostListedRecords);
     v.stats = r.optRecord<CoachStats>("stats");
     v.source_count = r.integer("source_count");
     v.built_at = r.optString("built_at");

@@ -52,7 +52,8 @@ struct DailyProductivityResponse {
     QList<DailyProductivityPointResponse> points;
     std::optional<QList<DailyProductivityAppResponse>> apps;
 
-    static DailyProductivityResponse fromJson(const QJsonObject &o);
+    // At most pointLimit points are read (none: all), a point a day asked for.
+    static DailyProductivityResponse fromJson(const QJsonObject &o, qsizetype pointLimit = -1);
     QJsonObject toJson() const;
     bool operator==(const DailyProductivityResponse &) const = default;
 };

@@ -41,12 +41,13 @@ QJsonObject TranscriptionHistoryItemResponse::toJson() const
     return o;
 }
 
-TranscriptionHistoryResponse TranscriptionHistoryResponse::fromJson(const QJsonObject &o)
+TranscriptionHistoryResponse TranscriptionHistoryResponse::fromJson(const QJsonObject &o, qsizetype limit)
 {
     json::Reader r(o);
     TranscriptionHistoryResponse v;
     v.success = r.boolean("success");
-    v.transcriptions = skippingRecords<TranscriptionHistoryItemResponse>(r, "transcriptions");
+    v.transcriptions = skippingRecords<TranscriptionHistoryItemResponse>(r, "transcriptions",
+                                                                         limit < 0 ? kMostListedRecords : limit);
     v.count = r.integer("count");
     v.limit = r.integer("limit");
     v.offset = r.integer("offset");

@@ -34,7 +34,9 @@ struct TranscriptionHistoryResponse {
     qint64 offset = 0;
     std::optional<bool> platform_filter;
 
-    static TranscriptionHistoryResponse fromJson(const QJsonObject &o);
+    // At most limit dictations are read (none: the most a list keeps), so an
+    // answer longer than the page asked for is never decoded past it.
+    static TranscriptionHistoryResponse fromJson(const QJsonObject &o, qsizetype limit = -1);
     QJsonObject toJson() const;
     bool operator==(const TranscriptionHistoryResponse &) const = default;
 };

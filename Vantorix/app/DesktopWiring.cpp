@@ -1,5 +1,7 @@
 #include "app/DesktopWiring.h"
 
+#include "foundation/OutsideText.h"
+
 #include "floatingbar/FloatingChatController.h"
 
 #include "chatviews/views/EmployeeRowButton.h"
@@ -304,7 +306,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         deps.makeEmployeeRow = [avatars, center, avatarBase](const AIEmployee &employee, bool selected,
                                                              std::function<void()> open, QWidget *parent) -> QWidget * {
             auto *row = new EmployeeRowButton(employee, selected, *avatars, avatarBase, parent);
-            row->setAccessibleName(employee.name);
+            row->setAccessibleName(outsidetext::accessibleText(employee.name));
             QObject::connect(row, &EmployeeRowButton::tapped, row, std::move(open));
             const QString id = employee.id;
             QObject::connect(row, &EmployeeRowButton::poppedOut, row, [center, id] {

@@ -1,5 +1,7 @@
 #include "app/FloatingBarWiring.h"
 
+#include "foundation/OutsideText.h"
+
 #include "platform/desktop/AppIcons.h"
 
 #include "desktop/Navigation.h"
@@ -256,7 +258,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
             auto *hub = m_hooks.makeChatHubContent ? m_hooks.makeChatHubContent(std::move(onClose), wsurf)
                                                    : new ChatHubView(defaults, std::move(onClose), wsurf);
             auto *window = new MaterialBackground(hub, *wsurf, 22);
-            window->setWindowTitle(hub->windowTitle());
+            window->setWindowTitle(outsidetext::windowTitle(hub->windowTitle()));
             return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->blendsTransparentPixels());
         };
         wms.makeFloatingChatPanel = [this, scr, wsurf, center, inputs = &app.focusedInputs(), &clock, &scheduler](

@@ -79,35 +79,38 @@ public:
             return std::nullopt;
         return T::fromJson(*o);
     }
-    // An array of records.
+    // An array of records; with a limit, only the first limit records are
+    // read (none: all), and the rest is never decoded.
     template<class T>
-    QList<T> records(const QString &key) const
+    QList<T> records(const QString &key, qsizetype limit = -1) const
     {
-        return decodeList<T>(array(key), childPath(key));
+        return decodeList<T>(array(key), childPath(key), limit);
     }
     template<class T>
-    std::optional<QList<T>> optRecords(const QString &key) const
+    std::optional<QList<T>> optRecords(const QString &key, qsizetype limit = -1) const
     {
         auto a = optArray(key);
         if (!a)
             return std::nullopt;
-        return decodeList<T>(*a, childPath(key));
+        return decodeList<T>(*a, childPath(key), limit);
     }
 
     template<class T>
-    static QList<T> decodeList(const QJsonArray &array, const QString &path)
+    static QList<T> decodeList(const QJsonArray &array, const QString &path, qsizetype limit = -1)
     {
+        const qsizetype count = limit < 0 ? array.size() : std::min(limit, array.size());
         QList<T> out;
-        out.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
+        out.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
             out.append(T::fromJson(toObject(array.at(i), path + "[" + QString::number(i) + "]")));
         return out;
     }
 
     // An array of records from another party, where one record that does not
     // decode must not hide the others: each such record is left out and its
-    // error added to skipped; at most limit records are kept (none: all). The
-    // key itself must still be an array.
+    // error added to skipped; at most limit records are kept (none: all), and
+    // the reading stops once limit records were left out too. The key itself
+    // must still be an array.
     template<class T>
     QList<T> recordsSkipping(const QString &key, QStringList &skipped, qsizetype limit = -1) const
     {
@@ -115,7 +118,7 @@ public:
         const QString path = childPath(key);
         QList<T> out;
         out.reserve(limit < 0 ? list.size() : std::min(limit, list.size()));
-        for (qsizetype i = 0; i < list.size() && (limit < 0 || out.size() < limit); ++i) {
+        for (qsizetype i = 0; i < list.size() && (limit < 0 || (out.size() < limit && skipped.size() < limit)); ++i) {
             try {
                 out.append(T::fromJson(toObject(list.at(i), path + "[" + QString::number(i) + "]")));
             } catch (const DecodingError &e) {

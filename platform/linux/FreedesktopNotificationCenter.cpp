@@ -9,7 +9,22 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+// What a notification shows at most: its texts come from the service too, and
+// the server lays out what it is sent.
+constexpr qsizetype kNotificationTitleCharacters = 500;
+constexpr qsizetype kNotificationBodyCharacters = 2000;
+
+QString notificationTextBounded(const QString &text, qsizetype most)
+{
+    if (text.size() <= most)
+        return text;
+    qsizetype keep = most - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
 }
+} // namespace
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_bus(std::move(bus))
@@ -145,11 +160,12 @@ void FreedesktopNotificationCenter::notify(const NotificationRequest &request, c
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
     // A server that reads markup would take the service's text as markup.
-    QString body = request.body.value_or(QString());
+    QString body = notificationTextBounded(request.body.value_or(QString()), kNotificationBodyCharacters);
     if (capabilities.contains(QStringLiteral("body-markup")))
         body = escapedBody(body);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Vantorix") << uint(0) << QStringLiteral("vantorix") << request.title << body
+    call << QStringLiteral("Vantorix") << uint(0) << QStringLiteral("vantorix")
+         << notificationTextBounded(request.title, kNotificationTitleCharacters) << body
          << actionsFor(request.categoryIdentifier) << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
     const QVariantMap userInfo = request.userInfo;

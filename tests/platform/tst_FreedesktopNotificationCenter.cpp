@@ -178,6 +178,33 @@ private Q_SLOTS:
         bus.unregisterService(kName);
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
+
+    // A title and a body of megabytes from the service: the server is sent
+    // what a notification shows, cut with "…", escaped after the cut.
+    void longTextsAreBounded()
+    {
+        if (qEnvironmentVariable("VANTORIX_NOTIFICATION_BUS") != QLatin1String("private"))
+            QSKIP("runs under the platform_notifications ctest entry only");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        FakeNotificationServer server;
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        QVERIFY(bus.registerService(kName));
+        FreedesktopNotificationCenter center(bus);
+        bool added = false;
+        const QString huge = QString(5'000'000, QLatin1Char('<'));
+        center.add({QStringLiteral("a"), huge, huge, QString(), {}, true},
+                   [&](std::optional<QString> error) { added = !error; });
+        QTRY_VERIFY(added);
+        const QString title = server.shown.first().summary, body = server.shown.first().body;
+        QVERIFY(title.size() <= 500);
+        QVERIFY(title.endsWith(QChar(0x2026)));
+        QVERIFY(body.size() <= 2000 * 4); // each "<" sent as "&lt;"
+        QVERIFY(body.startsWith(QStringLiteral("&lt;&lt;")));
+        QVERIFY(body.endsWith(QChar(0x2026)));
+        bus.unregisterService(kName);
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
 };
 
 VANTORIX_TEST(FreedesktopNotificationCenterTest)

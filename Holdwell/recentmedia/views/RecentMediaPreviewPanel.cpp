@@ -1,5 +1,7 @@
 #include "Holdwell/recentmedia/views/RecentMediaPreviewPanel.h"
 
+#include "foundation/OutsideText.h"
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +15,7 @@ RecentMediaPreviewPanel::RecentMediaPreviewPanel(const RecentMediaPreviewContent
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_content(content)
 {
-    setWindowTitle(content.title);
+    setWindowTitle(outsidetext::windowTitle(content.title));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto *column = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "Holdwell/recentmedia/views/RecentMediaProjectMenu.h"
 
+#include "foundation/OutsideText.h"
+
 #include "Holdwell/recentmedia/RecentMediaLogging.h"
 #include "Holdwell/recentmedia/ShelfGeometry.h"
 
@@ -187,7 +189,7 @@ void RecentMediaProjectMenu::rebuildRows()
         const QString count = project.assetCount >= 1 ? QStringLiteral("   %1").arg(project.assetCount) : QString();
         auto *row = new QPushButton(projectDot(project.color), project.name + count);
         row->setObjectName(QStringLiteral("projectRow"));
-        row->setAccessibleName(project.name);
+        row->setAccessibleName(outsidetext::accessibleText(project.name));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &QPushButton::clicked, this, [this, project] { saveTo(project); });

@@ -1,5 +1,7 @@
 #include "Lectorine/interface/views/ScreenReaderBarPanel.h"
 
+#include "foundation/OutsideText.h"
+
 #include "Lectorine/engine/ReaderPanelPlacement.h"
 #include "Lectorine/engine/ReaderSpeed.h"
 #include "Lectorine/engine/ScreenReaderSettings.h"
@@ -93,7 +95,7 @@ void ScreenReaderBarPanel::refresh()
     if (message.isEmpty() && m_center.isCapturing())
         message = QStringLiteral("Reading the selection…");
     m_line->setText(message);
-    m_line->setToolTip(message);
+    m_line->setToolTip(outsidetext::toolTip(message));
     const bool opens = m_center.noticeOpensSettings() && !m_center.notice().isEmpty();
     m_line->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QFont underlined = m_line->font();

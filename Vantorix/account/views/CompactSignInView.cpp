@@ -1,5 +1,7 @@
 #include "account/views/CompactSignInView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "platform/desktop/AppIcons.h"
 
 #include "account/LoginEmailSteps.h"
@@ -58,7 +60,7 @@ CompactSignInView::CompactSignInView(Deps deps, QWidget *parent) : QWidget(paren
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
     reason->setStyleSheet(QStringLiteral("color: white; font-size: 13.5px; font-weight: 600;"));
-    reason->setAccessibleName(m_deps.reason);
+    reason->setAccessibleName(outsidetext::accessibleText(m_deps.reason));
     headline->addWidget(arrow, 0, Qt::AlignTop);
     headline->addWidget(reason, 1);
     left->addLayout(headline);

@@ -1,5 +1,7 @@
 #include "account/views/OnboardingTryStepView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "account/TryStepModel.h"
 #include "account/views/GlassButton.h"
 #include "account/views/OnboardingKeyPrompt.h"
@@ -137,7 +139,7 @@ void OnboardingTryStepView::sync()
     m_keys->setKeys(m_model->keycapLabels());
     m_keys->setHeld(m_model->isRecording());
     m_keys->setEnabled(!m_model->isTranscribing());
-    m_keys->setToolTip(m_model->keyTooltip());
+    m_keys->setToolTip(outsidetext::toolTip(m_model->keyTooltip()));
     m_keys->setAccessibleName(m_model->keyAccessibilityLabel());
     m_mark->setKind(m_model->isRecording()          ? TakeActivityMark::Kind::Meter
                         : m_model->isTranscribing() ? TakeActivityMark::Kind::Dots

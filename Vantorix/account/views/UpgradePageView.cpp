@@ -1,5 +1,7 @@
 #include "account/views/UpgradePageView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "foundation/DetachedTask.h"
 
 #include "account/PlanStore.h"
@@ -192,7 +194,7 @@ void UpgradePageView::rebuild()
         m_layout->addSpacing(18);
         auto *checkout = new QPushButton(QStringLiteral("Continue on ") + m_model.siteName(), m_column);
         checkout->setMinimumHeight(40);
-        checkout->setToolTip(checkoutTooltip(price.has_value(), m_model.siteName()));
+        checkout->setToolTip(outsidetext::toolTip(checkoutTooltip(price.has_value(), m_model.siteName())));
         checkout->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: rgb(10,132,255); border-radius: 8px; }"));
         connect(checkout, &QPushButton::clicked, this, [this] { m_model.openCheckout(); });

@@ -1,5 +1,7 @@
 #include "analytics/views/AnalyticsPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "foundation/FileLog.h"
 
 #include "analytics/AnalyticsFormat.h"
@@ -494,7 +496,7 @@ void AnalyticsPage::refresh()
     m_words->setText(locale.toString(m_model.totalWords()));
     m_average->setText(analyticsformat::averageText(m_model.points(), locale));
     m_saved->setText(analyticsformat::formatTimeSaved(m_model.totalTimeSaved()));
-    m_savedTitle->setToolTip(m_model.timeSavedExplanation());
+    m_savedTitle->setToolTip(outsidetext::toolTip(m_model.timeSavedExplanation()));
     m_typing->setText(m_model.typingSpeedCaption() + QStringLiteral(" \u00B7"));
     m_allTime->setText(locale.toString(m_model.allTimeWords()));
     if (m_chart->points() != m_model.points())
@@ -530,7 +532,7 @@ void AnalyticsPage::rebuildApps()
     for (const AnalyticsPageModel::AppRow &row : rows) {
         auto *line = new QWidget(parent);
         // Read as one: the application, its words and its share.
-        line->setAccessibleName(row.spokenText);
+        line->setAccessibleName(outsidetext::accessibleText(row.spokenText));
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 2, 0, 2);
         h->setSpacing(12);
@@ -544,11 +546,11 @@ void AnalyticsPage::rebuildApps()
         name->setFlat(true);
         name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
         name->setFixedWidth(nameWidth + 8);
-        name->setAccessibleName(row.spokenText);
+        name->setAccessibleName(outsidetext::accessibleText(row.spokenText));
         const bool opens = row.clickable && m_actions.openApp;
         name->setEnabled(opens);
         if (opens) {
-            name->setToolTip(QStringLiteral("See what you dictated in ") + row.name);
+            name->setToolTip(outsidetext::toolTip(QStringLiteral("See what you dictated in ") + row.name));
             name->setCursor(Qt::PointingHandCursor);
             const QString application = row.name;
             connect(name, &QPushButton::clicked, this, [this, application] {

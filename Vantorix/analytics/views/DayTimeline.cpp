@@ -1,5 +1,7 @@
 #include "analytics/views/DayTimeline.h"
 
+#include "foundation/OutsideText.h"
+
 #include "analytics/DayTimelineGeometry.h"
 
 #include <QHelpEvent>
@@ -82,7 +84,7 @@ bool DayTimeline::event(QEvent *event)
         // Later blocks lie over earlier ones: the topmost under the pointer answers.
         for (int i = int(m_blocks.size()) - 1; i >= 0; --i)
             if (blockArea(i).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), daytimeline::tooltip(m_blocks.at(i)), this);
+                QToolTip::showText(help->globalPos(), outsidetext::toolTip(daytimeline::tooltip(m_blocks.at(i))), this);
                 return true;
             }
         QToolTip::hideText();

@@ -1,5 +1,7 @@
 #include "chatviews/views/ChatPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "chatviews/views/ChatLabel.h"
 
 #include "chatviews/ChatPageModel.h"
@@ -141,8 +143,8 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     for (const chatpage::Suggestion &s : chatpage::suggestions()) {
         auto *chip = new ChatPillButton(m_empty);
         chip->setObjectName(QStringLiteral("suggestionChip"));
-        chip->setToolTip(s.prompt);
-        chip->setAccessibleName(s.title);
+        chip->setToolTip(outsidetext::toolTip(s.prompt));
+        chip->setAccessibleName(outsidetext::accessibleText(s.title));
         ChatPillButton::Look look;
         look.leading = s.symbol;
         look.leadingSize = 14;

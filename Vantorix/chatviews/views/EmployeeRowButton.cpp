@@ -1,5 +1,7 @@
 #include "chatviews/views/EmployeeRowButton.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/ComponentGlyphView.h"
 
 #include "chatviews/ChatHubRules.h"
@@ -134,7 +136,7 @@ void EmployeeRowButton::paintEvent(QPaintEvent *)
 
 void EmployeeRowButton::refresh()
 {
-    setToolTip(QStringLiteral("Open chat with ") + m_employee.name);
+    setToolTip(outsidetext::toolTip(QStringLiteral("Open chat with ") + m_employee.name));
     m_avatar->setEmployee(m_employee);
     m_name->setText(m_employee.name);
     m_pin->setVisible(m_employee.isPinned);

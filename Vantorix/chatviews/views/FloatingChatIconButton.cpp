@@ -1,11 +1,13 @@
 #include "chatviews/views/FloatingChatIconButton.h"
 
+#include "foundation/OutsideText.h"
+
 #include <QPainter>
 
 FloatingChatIconButton::FloatingChatIconButton(Symbol symbol, const QString &toolTip, QWidget *parent)
     : QAbstractButton(parent), m_symbol(symbol)
 {
-    setToolTip(toolTip);
+    setToolTip(outsidetext::toolTip(toolTip));
     setAccessibleName(toolTip);
     setFixedSize(26, 26);
     setCursor(Qt::PointingHandCursor);

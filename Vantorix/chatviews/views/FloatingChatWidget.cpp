@@ -1,5 +1,7 @@
 #include "chatviews/views/FloatingChatWidget.h"
 
+#include "foundation/OutsideText.h"
+
 #include "chatviews/FloatingChatRules.h"
 #include "chatviews/views/EmployeeChatPage.h"
 #include "chatviews/views/FloatingChatBubble.h"
@@ -71,7 +73,7 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
 
     m_bubbleView = new FloatingChatBubble;
     m_bubble = new WindowDragArea(m_bubbleView, true, this);
-    m_bubble->setToolTip(floatingchat::kBubbleToolTip);
+    m_bubble->setToolTip(outsidetext::toolTip(floatingchat::kBubbleToolTip));
     m_bubble->setAccessibleName(QStringLiteral("Vantorix"));
     m_bubble->setAccessibleDescription(floatingchat::kBubbleToolTip);
     m_bubble->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -159,7 +161,7 @@ void FloatingChatWidget::refreshBubble()
     QString name = employee ? employee->name : QStringLiteral("Vantorix");
     if (const std::optional<QString> badge = employee ? floatingchat::badgeText(employee->unreadCount) : std::nullopt)
         name += QStringLiteral(", %1 unread").arg(*badge);
-    m_bubble->setAccessibleName(name);
+    m_bubble->setAccessibleName(outsidetext::accessibleText(name));
 }
 
 QMenu *FloatingChatWidget::makeBubbleMenu(QWidget *parent)

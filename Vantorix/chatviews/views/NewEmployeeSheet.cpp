@@ -1,5 +1,7 @@
 #include "chatviews/views/NewEmployeeSheet.h"
 
+#include "foundation/OutsideText.h"
+
 #include "chatviews/views/ChatLabel.h"
 
 #include "chatviews/views/EmployeeAvatarView.h"
@@ -132,7 +134,7 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
     for (const newemployee::Option &o : newemployee::accentOptions()) {
         auto *swatch = new QPushButton(swatches);
         swatch->setFixedSize(34, 34);
-        swatch->setToolTip(o.label);
+        swatch->setToolTip(outsidetext::toolTip(o.label));
         swatch->setProperty("hex", o.value);
         swatch->setAutoDefault(false);
         const QString hex = o.value;
@@ -152,7 +154,7 @@ NewEmployeeSheet::NewEmployeeSheet(QList<AIEmployee> existing, AvatarImageCache 
         // A cell: the seed's avatar (48) inside the ring of the selected one (56).
         auto *button = new QPushButton(seeds);
         button->setFixedSize(56, 56);
-        button->setToolTip(o.label);
+        button->setToolTip(outsidetext::toolTip(o.label));
         button->setAccessibleName(o.label);
         button->setCheckable(true);
         button->setAutoDefault(false);

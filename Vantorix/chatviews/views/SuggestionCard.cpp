@@ -1,5 +1,7 @@
 #include "chatviews/views/SuggestionCard.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/DesktopSymbol.h"
 
 #include <QEnterEvent>
@@ -44,8 +46,8 @@ SuggestionCard::SuggestionCard(employeechat::Suggestion suggestion, QColor accen
 {
     setObjectName(QStringLiteral("suggestionCard"));
     setText(m_suggestion.title);
-    setAccessibleName(m_suggestion.title);
-    setAccessibleDescription(m_suggestion.prompt);
+    setAccessibleName(outsidetext::accessibleText(m_suggestion.title));
+    setAccessibleDescription(outsidetext::accessibleText(m_suggestion.prompt));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,7 @@
 #include "chatviews/views/ToolCallCard.h"
 
+#include "foundation/OutsideText.h"
+
 #include "foundation/FileLog.h"
 
 #include <QHBoxLayout>
@@ -127,7 +129,7 @@ void ToolCallCard::refresh()
     m_chevron->setVisible(m_call.result.has_value());
     m_chevron->setText(m_expanded ? QStringLiteral("˄") : QStringLiteral("˅"));
     const QString name = detail.isEmpty() ? m_call.actionLabel() : m_call.actionLabel() + QLatin1Char(' ') + detail;
-    m_header->setAccessibleName(name);
+    m_header->setAccessibleName(outsidetext::accessibleText(name));
     m_header->setAccessibleDescription(m_expanded ? QStringLiteral("Hide the result")
                                                   : QStringLiteral("Show the result"));
     // The button's size follows its row of labels.

@@ -3,6 +3,7 @@
 #include "platform/SaveFile.h"
 
 #include "api/APIError.h"
+#include "api/APILogging.h"
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
@@ -28,6 +29,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,8 +63,13 @@ std::optional<QList<QJsonObject>> projectDTOs(const QJsonValue &list)
 {
     if (!list.isArray())
         return std::nullopt;
+    // The most a list keeps: the rest of a longer answer is never read.
+    const QJsonArray array = list.toArray();
+    const qsizetype count = std::min(array.size(), kMostListedRecords);
     QList<QJsonObject> out;
-    for (const QJsonValue &v : list.toArray()) {
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonValue v = array.at(i);
         if (!v.isObject() || !projectOfDTO(v.toObject()))
             return std::nullopt;
         out << v.toObject();

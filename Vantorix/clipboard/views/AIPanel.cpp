@@ -1,5 +1,7 @@
 #include "clipboard/views/AIPanel.h"
 
+#include "foundation/OutsideText.h"
+
 #include "clipboard/views/AIPanelModel.h"
 
 #include "platform/KeyNames.h"
@@ -97,8 +99,9 @@ AIPanel::AIPanel(AIChatService &service, askai::PanelHooks hooks, Scheduler &sch
     m_switch->setFixedSize(28, 28);
     m_switch->setIconSize(QSize(28, 28));
     m_switch->setIcon(aiPanelGlyph(false));
-    m_switch->setToolTip(QStringLiteral("Switch to Clipboard (%1)")
-                             .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("V")})));
+    m_switch->setToolTip(
+        outsidetext::toolTip(QStringLiteral("Switch to Clipboard (%1)")
+                                 .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("V")}))));
     connect(m_switch, &QToolButton::clicked, m_model, &AIPanelModel::switchToClipboard);
     row->addWidget(m_switch);
 

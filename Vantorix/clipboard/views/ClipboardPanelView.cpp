@@ -1,5 +1,7 @@
 #include "clipboard/views/ClipboardPanelView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "Holdwell/store/ClipboardManager.h"
 
 #include "clipboard/ClipboardPanelModel.h"
@@ -68,8 +70,9 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     headerRow->addWidget(m_search, 1);
     m_askAI = new GlyphButton(panelglyph::Glyph::Sparkle, kSparkleBlue, 28, header);
     m_askAI->setGradientEnd(kSparkleCyan);
-    m_askAI->setToolTip(QStringLiteral("Switch to AI (%1)")
-                            .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("C")})));
+    m_askAI->setToolTip(
+        outsidetext::toolTip(QStringLiteral("Switch to AI (%1)")
+                                 .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("C")}))));
     headerRow->addWidget(m_askAI);
     column->addWidget(header);
 

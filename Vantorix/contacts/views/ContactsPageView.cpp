@@ -1,5 +1,7 @@
 #include "contacts/views/ContactsPageView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/ContactCard.h"
 #include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPalette.h"
@@ -251,7 +253,7 @@ void ContactsPageView::render()
         for (const ContactInfo &contact : m_shown) {
             auto *card = new ContactCard(contact, m_grid);
             card->setMinimumWidth(ContactsPageModel::kMinimumCardWidth);
-            card->setAccessibleName(contact.displayName());
+            card->setAccessibleName(outsidetext::accessibleText(contact.displayName()));
             connect(card, &ContactCard::tapped, this, [this, contact] { m_model.tapped(contact); });
             connect(card, &ContactCard::callRequested, this, [this, contact] { m_model.callRequested(contact); });
             m_cards.append(card);

@@ -1,5 +1,7 @@
 #include "desktop/views/ProfileMenu.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/views/DesktopPalette.h"
 #include "settings/components/views/DesktopSymbol.h"
 
@@ -25,7 +27,7 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
     auto *address = new QLabel(this);
     address->setTextFormat(Qt::PlainText);
     address->setText(address->fontMetrics().elidedText(email, Qt::ElideRight, 260 - 28));
-    address->setToolTip(email);
+    address->setToolTip(outsidetext::toolTip(email));
     QFont bold = address->font();
     bold.setWeight(QFont::DemiBold);
     address->setFont(bold);

@@ -1,5 +1,7 @@
 #include "desktop/views/SidebarQuickRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/QuickRowTexts.h"
 #include "desktop/views/DesktopPalette.h"
 #include "settings/components/views/DesktopSymbol.h"
@@ -199,7 +201,8 @@ void SidebarQuickRow::setShortcuts(const VoiceHotkeyShortcut &dictation, const V
 {
     m_dictationCaps->setShortcut(dictation);
     m_chatCaps->setShortcut(chat);
-    m_shortcuts->setToolTip(quickrowtexts::shortcutsTooltip(dictation.keycapLabels(), chat.keycapLabels()));
+    m_shortcuts->setToolTip(
+        outsidetext::toolTip(quickrowtexts::shortcutsTooltip(dictation.keycapLabels(), chat.keycapLabels())));
     // Screen readers get the value and the hint as the description.
     m_shortcuts->setAccessibleDescription(
         quickrowtexts::shortcutsAccessibleValue(dictation.displayString(), chat.displayString())
@@ -211,7 +214,7 @@ void SidebarQuickRow::setShortcuts(const VoiceHotkeyShortcut &dictation, const V
 
 void SidebarQuickRow::setPlacement(FloatingBarPlacement placement)
 {
-    m_design->setToolTip(quickrowtexts::designTooltip(placement));
+    m_design->setToolTip(outsidetext::toolTip(quickrowtexts::designTooltip(placement)));
     m_design->setAccessibleDescription(quickrowtexts::placementName(placement)
                                        + QStringLiteral(". Opens Settings, General"));
     static_cast<QuickRowTile *>(m_design)->picture = [this, placement](QPainter &p, const QRectF &r) {

@@ -1,5 +1,7 @@
 #include "desktop/views/SidebarView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/DesktopSettings.h"
 #include "desktop/DesktopShellModel.h"
 #include "desktop/EmployeeOrder.h"
@@ -394,7 +396,7 @@ void SidebarView::rebuildFoot()
 
     m_account = new QPushButton(m_foot);
     m_account->setFlat(true);
-    m_account->setAccessibleName(m_accountName);
+    m_account->setAccessibleName(outsidetext::accessibleText(m_accountName));
     m_account->setMinimumHeight(56);
     auto *row = new QHBoxLayout(m_account);
     row->setContentsMargins(14, 12, 14, 12);

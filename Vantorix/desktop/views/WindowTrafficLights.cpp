@@ -1,5 +1,7 @@
 #include "desktop/views/WindowTrafficLights.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/FillScreenToggle.h"
 
 #include <QAbstractButton>
@@ -19,7 +21,7 @@ public:
     TrafficLightCircle(QColor fill, const QString &tip, QWidget *parent) : QAbstractButton(parent), m_fill(fill)
     {
         setFixedSize(12, 12);
-        setToolTip(tip);
+        setToolTip(outsidetext::toolTip(tip));
         setAccessibleName(tip);
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
@@ -159,7 +161,7 @@ void WindowTrafficLights::setFullScreen(bool fullScreen)
     if (m_fullScreenButton) {
         const QString tip = fullScreen ? QStringLiteral("Exit Full Screen")
                                        : QStringLiteral("Enter Full Screen (Shift: fill the screen)");
-        m_fullScreenButton->setToolTip(tip);
+        m_fullScreenButton->setToolTip(outsidetext::toolTip(tip));
         m_fullScreenButton->setAccessibleName(tip);
     }
 }

@@ -1,5 +1,7 @@
 #include "floatingbar/views/BarStyleChoice.h"
 
+#include "foundation/OutsideText.h"
+
 #include "floatingbar/FloatingBarSettings.h"
 
 #include "platform/UserDefaults.h"
@@ -37,7 +39,7 @@ BarStyleChoice::BarStyleChoice(UserDefaults &defaults, QWidget *parent) : QWidge
         auto *tile = new QPushButton(QString::fromUtf8(style.title), this);
         tile->setObjectName(QStringLiteral("bar-design-") + placement);
         tile->setCheckable(true);
-        tile->setToolTip(QString::fromUtf8(style.tooltip));
+        tile->setToolTip(outsidetext::toolTip(QString::fromUtf8(style.tooltip)));
         tile->setAccessibleName(QString::fromUtf8(style.title) + QStringLiteral(" design"));
         connect(tile, &QPushButton::clicked, this, [this, placement] {
             settings::write(m_defaults, floatingbarsettings::kPlacement, placement);

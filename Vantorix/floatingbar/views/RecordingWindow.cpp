@@ -1,5 +1,7 @@
 #include "floatingbar/views/RecordingWindow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/BarContent.h"
@@ -593,7 +595,8 @@ bool RecordingWindow::event(QEvent *event)
         if (m_mode == BarDisplayMode::ActiveRecordingMode && overStopButton(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Stop recording"), this);
         else if (m_mode == BarDisplayMode::Idle && m_s.status->isServiceUnreachable() && !m_s.status->needsFirstStep())
-            QToolTip::showText(help->globalPos(), barcontent::serviceUnreachableDescription(), this);
+            QToolTip::showText(help->globalPos(), outsidetext::toolTip(barcontent::serviceUnreachableDescription()),
+                               this);
         else
             QToolTip::hideText();
         return true;

@@ -1,5 +1,7 @@
 #include "home/views/CoachCard.h"
 
+#include "foundation/OutsideText.h"
+
 #include "home/CoachCardModel.h"
 #include "home/core/AccentColors.h"
 
@@ -14,9 +16,10 @@
 
 namespace {
 
+// The coach's texts come from the service: a block of them at most is laid out.
 QLabel *coachLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent, bool secondary = false)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(outsidetext::bounded(text, outsidetext::kBlockCharacters), parent);
     l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(points * 0.75);

@@ -1,5 +1,7 @@
 #include "home/views/HistoryPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "home/HistoryPageModel.h"
 #include "home/TranscriptionPlayback.h"
 #include "home/core/AccentColors.h"
@@ -225,7 +227,7 @@ void HistoryPage::rebuild()
     m_device->setVisible(m_model.serverFiltersByDevice());
     const HistoryDevice device = m_model.device();
     m_device->setText(historydevice::label(device).left(1));
-    m_device->setToolTip(QStringLiteral("Devices: ") + historydevice::label(device));
+    m_device->setToolTip(outsidetext::toolTip(QStringLiteral("Devices: ") + historydevice::label(device)));
     m_device->setAccessibleDescription(historydevice::label(device));
     for (QAction *a : m_device->menu()->actions())
         a->setChecked(a->data().toString() == historydevice::rawValue(device));

@@ -1,5 +1,7 @@
 #include "home/views/HistoryRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "home/TranscriptionPlayback.h"
 #include "home/core/AccentColors.h"
 
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,31 +36,37 @@ QPushButton *rowButton(const QString &title, QWidget *parent)
     return b;
 }
 
-// The transcript cut to `lines` lines of the label's width.
+// The transcript cut to `lines` lines of the label's width, from a text
+// already bounded to what such lines can show. The lines are broken in one
+// pass of the text (word boundaries first, anywhere in a word longer than the
+// width), the last one elided.
 QString elidedToLines(const QString &text, const QFont &font, int width, int lines)
 {
     if (width <= 0 || lines <= 0)
         return text;
     const QFontMetrics fm(font);
     const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (lines == 1)
-        return fm.elidedText(flat, Qt::ElideRight, width);
-    QString rest = flat;
     QStringList out;
-    for (int i = 0; i < lines && !rest.isEmpty(); ++i) {
-        if (i == lines - 1) {
-            out << fm.elidedText(rest, Qt::ElideRight, width);
-            break;
+    qsizetype restStart = 0;
+    if (lines > 1) {
+        QTextLayout layout(flat, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (int i = 0; i < lines - 1; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            out << flat.mid(line.textStart(), line.textLength()).trimmed();
+            restStart = line.textStart() + line.textLength();
         }
-        int cut = rest.size();
-        while (cut > 0 && fm.horizontalAdvance(rest.left(cut)) > width)
-            cut = rest.lastIndexOf(QLatin1Char(' '), cut - 1) > 0 ? rest.lastIndexOf(QLatin1Char(' '), cut - 1)
-                                                                  : cut - 1;
-        if (cut <= 0)
-            cut = 1;
-        out << rest.left(cut);
-        rest = rest.mid(cut).trimmed();
+        layout.endLayout();
     }
+    const QString rest = flat.mid(restStart).trimmed();
+    if (!rest.isEmpty())
+        out << fm.elidedText(rest, Qt::ElideRight, width);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -79,8 +88,8 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
     if (!m_in.wordState)
         m_in.wordState = &m_ownWordState;
     setAttribute(Qt::WA_Hover);
-    setToolTip(m_in.isOpen ? QString() : m_in.item.metaLine());
-    setAccessibleName(m_in.item.text);
+    setToolTip(outsidetext::toolTip(m_in.isOpen ? QString() : m_in.item.metaLine()));
+    setAccessibleName(outsidetext::accessibleText(m_in.item.text));
     setAccessibleDescription(m_in.onToggle ? QStringLiteral("Opens its actions") : QString());
 
     auto *column = new QVBoxLayout(this);
@@ -89,7 +98,11 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *icon = new AppNameIcon(m_in.item.app, 20, *m_in.icons, m_in.favicons, this);
+    // The service's application name, as long as a name is.
+    const std::optional<QString> app = m_in.item.app
+        ? std::optional<QString>(outsidetext::bounded(*m_in.item.app, outsidetext::kLineCharacters))
+        : std::nullopt;
+    auto *icon = new AppNameIcon(app, 20, *m_in.icons, m_in.favicons, this);
     icon->setContentsMargins(0, 1, 0, 0);
     header->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
@@ -100,7 +113,8 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
     m_text->setWordWrap(m_in.isOpen);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (m_in.isOpen) {
-        m_text->setText(m_in.item.text);
+        // The whole text, as much of it as a page lays out; Copy takes all of it.
+        m_text->setText(outsidetext::bounded(m_in.item.text, outsidetext::kWholeTextCharacters));
         m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     header->addWidget(m_text, 1, Qt::AlignTop);
@@ -130,7 +144,7 @@ HistoryRow::HistoryRow(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(s
         auto *open = new QVBoxLayout(m_openArea);
         open->setContentsMargins(30, 10, 0, 0);
         open->setSpacing(10);
-        auto *meta = new QLabel(m_in.item.metaLine(), m_openArea);
+        auto *meta = new QLabel(outsidetext::bounded(m_in.item.metaLine(), outsidetext::kLineCharacters), m_openArea);
         meta->setTextFormat(Qt::PlainText);
         QFont mf = meta->font();
         mf.setPointSizeF(12 * 0.75);
@@ -239,7 +253,9 @@ QSize HistoryRow::minimumSizeHint() const
 
 void HistoryRow::cutTranscript()
 {
-    const QString cut = elidedToLines(m_in.item.text, m_text->font(), m_text->width(), m_in.lineLimit);
+    // A few lines show a block at most: the text is bounded before any layout.
+    const QString cut = elidedToLines(outsidetext::bounded(m_in.item.text, outsidetext::kBlockCharacters),
+                                      m_text->font(), m_text->width(), m_in.lineLimit);
     if (cut != m_text->text())
         m_text->setText(cut);
 }
@@ -259,7 +275,7 @@ void HistoryRow::updatePlay()
     const TranscriptionPlayback::Control c = m_in.playback->control(m_in.item.id);
     m_play->setText(c.title);
     m_play->setAccessibleName(c.title);
-    m_play->setToolTip(c.tooltip);
+    m_play->setToolTip(outsidetext::toolTip(c.tooltip));
     m_play->setEnabled(c.enabled);
 }
 

@@ -1,5 +1,7 @@
 #include "home/views/TipCard.h"
 
+#include "foundation/OutsideText.h"
+
 #include "home/CoachCardModel.h"
 #include "home/TipCardModel.h"
 #include "home/core/AccentColors.h"
@@ -83,8 +85,9 @@ void TipCard::refresh()
 {
     const auto tip = m_model.currentTip();
     if (tip) {
-        m_title->setText(tip->title);
-        m_body->setText(m_model.body());
+        // The service's tip: a block of it at most is laid out.
+        m_title->setText(outsidetext::bounded(tip->title, outsidetext::kBlockCharacters));
+        m_body->setText(outsidetext::bounded(m_model.body(), outsidetext::kBlockCharacters));
         m_action->setVisible(m_model.action() != TipCardModel::Action::None);
         m_action->setText(m_model.actionTitle());
         m_action->setEnabled(m_model.actionEnabled());

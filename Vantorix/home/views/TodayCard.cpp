@@ -1,5 +1,7 @@
 #include "home/views/TodayCard.h"
 
+#include "foundation/OutsideText.h"
+
 #include "home/TodayCardModel.h"
 #include "home/core/AccentColors.h"
 
@@ -203,7 +205,7 @@ bool TodayCard::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int i = columnAt(help->pos());
         if (i >= 0)
-            QToolTip::showText(help->globalPos(), m_model.barTooltip(m_model.days().at(i)), this);
+            QToolTip::showText(help->globalPos(), outsidetext::toolTip(m_model.barTooltip(m_model.days().at(i))), this);
         else
             QToolTip::hideText();
         return true;

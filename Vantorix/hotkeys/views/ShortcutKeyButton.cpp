@@ -1,5 +1,7 @@
 #include "hotkeys/views/ShortcutKeyButton.h"
 
+#include "foundation/OutsideText.h"
+
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeycaps.h"
 #include "home/core/AccentColors.h"
@@ -39,7 +41,7 @@ ShortcutKeyButton::ShortcutKeyButton(VoiceHotkeyTarget target, std::optional<QSt
     layout->addWidget(m_caps, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Change the %1 keys").arg(voiceHotkeyTargetWord(target)));
+    setToolTip(outsidetext::toolTip(QStringLiteral("Change the %1 keys").arg(voiceHotkeyTargetWord(target))));
     setAccessibleName(target == VoiceHotkeyTarget::Dictation  ? QStringLiteral("Dictation keys")
                           : target == VoiceHotkeyTarget::Chat ? QStringLiteral("Chat keys")
                                                               : QStringLiteral("Translate keys"));

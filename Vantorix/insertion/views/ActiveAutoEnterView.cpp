@@ -1,5 +1,7 @@
 #include "insertion/views/ActiveAutoEnterView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "insertion/ActiveAutoEnterRowModel.h"
 #include "insertion/views/WordLimitRow.h"
 
@@ -99,7 +101,7 @@ void ActiveAutoEnterView::rebuild()
     title->setText(wrappable);
     title->setWordWrap(true);
     title->setMinimumWidth(120);
-    title->setToolTip(m_model.title());
+    title->setToolTip(outsidetext::toolTip(m_model.title()));
     first->addWidget(title, 1);
     first->addSpacing(6);
     auto *caption = new QLabel(QStringLiteral("Auto Enter"), this);

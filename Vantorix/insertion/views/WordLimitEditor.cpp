@@ -1,5 +1,7 @@
 #include "insertion/views/WordLimitEditor.h"
 
+#include "foundation/OutsideText.h"
+
 #include "insertion/WordLimitEditorModel.h"
 #include "insertion/views/WordLimitEditorAccessible.h"
 
@@ -178,7 +180,7 @@ bool WordLimitEditor::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const wordlimitlayout::Parts p = parts();
         if (p.mode.contains(help->pos()))
-            QToolTip::showText(help->globalPos(), m_model.modeToolTip(), this);
+            QToolTip::showText(help->globalPos(), outsidetext::toolTip(m_model.modeToolTip()), this);
         else if (p.value.contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Drag sideways or scroll to change"), this);
         else

@@ -1,5 +1,7 @@
 #include "meetings/views/MeetingDetailView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "meetings/core/MeetingLabels.h"
 #include "meetings/core/MeetingsStore.h"
 #include "meetings/views/MeetingNoticeRow.h"
@@ -220,7 +222,7 @@ MeetingDetailView::MeetingDetailView(const MeetingsViewServices &services, const
                                               summary, this)
 {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(summary.displayTitle());
+    setWindowTitle(outsidetext::windowTitle(summary.displayTitle()));
     resize(720, 680);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 14);

@@ -1,5 +1,7 @@
 #include "meetings/views/MeetingHistoryCard.h"
 
+#include "foundation/OutsideText.h"
+
 #include "foundation/DetachedTask.h"
 #include "meetings/core/MeetingLabels.h"
 #include "meetings/core/MeetingsStore.h"
@@ -84,7 +86,7 @@ void MeetingHistoryCard::refresh()
     m_status->setAppearance(meetingrules::statusAppearance(m_meeting, session));
     m_status->setVisible(m_meeting.status != QLatin1String("done"));
     m_title->setText(m_meeting.displayTitle());
-    setAccessibleName(m_meeting.displayTitle());
+    setAccessibleName(outsidetext::accessibleText(m_meeting.displayTitle()));
     const auto subtitle = meetingrules::cardSubtitle(m_meeting, here);
     m_subtitle->setText(subtitle.value_or(QString()));
     m_subtitle->setVisible(subtitle.has_value());

@@ -1,5 +1,7 @@
 #include "pages/views/DictionaryEntryRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/views/DesktopPalette.h"
 #include "pages/DictionaryRowTexts.h"
 #include "pages/views/ReplacementSymbol.h"
@@ -44,7 +46,7 @@ DictionaryEntryRow::DictionaryEntryRow(const DictionaryWord &entry, QWidget *par
     setMinimumHeight(38);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(entry.word + QStringLiteral(", ") + dictionaryrow::kindLabel(entry));
+    setAccessibleName(outsidetext::accessibleText(entry.word + QStringLiteral(", ") + dictionaryrow::kindLabel(entry)));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 7, 14, 7);

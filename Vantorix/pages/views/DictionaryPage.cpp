@@ -1,5 +1,7 @@
 #include "pages/views/DictionaryPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/views/DesktopPalette.h"
 #include "pages/views/DictionaryEntryRow.h"
 #include "pages/views/DictionarySuggestionRow.h"
@@ -348,7 +350,7 @@ void DictionaryPage::rebuild()
             QLabel *hint = stateText(dictionaryText(QStringLiteral("If syncing keeps failing, sign out and reconnect."),
                                                     12, QFont::Normal, tertiary, column));
             hint->setObjectName(QStringLiteral("dictionary-sync-hint"));
-            hint->setToolTip(m_model.accountDiagnostics());
+            hint->setToolTip(outsidetext::toolTip(m_model.accountDiagnostics()));
             hint->setContentsMargins(0, 6, 0, 0);
             column->layout()->addWidget(hint);
         }

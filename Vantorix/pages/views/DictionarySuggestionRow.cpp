@@ -1,5 +1,7 @@
 #include "pages/views/DictionarySuggestionRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/views/DesktopPalette.h"
 #include "pages/DictionaryRowTexts.h"
 #include "pages/views/ReplacementSymbol.h"
@@ -62,7 +64,7 @@ DictionarySuggestionRow::DictionarySuggestionRow(const ShortcutSuggestion &sugge
     m_count->setTextFormat(Qt::PlainText);
     QFont countFont = suggestionFont(this, 12);
     m_count->setFont(countFont);
-    m_count->setToolTip(dictionaryrow::countsTooltip(suggestion));
+    m_count->setToolTip(outsidetext::toolTip(dictionaryrow::countsTooltip(suggestion)));
     QPalette pal = m_count->palette();
     pal.setColor(QPalette::WindowText, secondary);
     m_count->setPalette(pal);
@@ -76,7 +78,7 @@ DictionarySuggestionRow::DictionarySuggestionRow(const ShortcutSuggestion &sugge
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFont(suggestionFont(this, 13, QFont::DemiBold));
     m_add->setFixedHeight(24);
-    m_add->setToolTip(dictionaryrow::addHelp(suggestion));
+    m_add->setToolTip(outsidetext::toolTip(dictionaryrow::addHelp(suggestion)));
     m_add->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 4px; }")
                              .arg(desktoppalette::adaptiveAccentBlue(this).name()));
     actions->addWidget(m_add);

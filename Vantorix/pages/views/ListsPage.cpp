@@ -1,5 +1,7 @@
 #include "pages/views/ListsPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "pages/ListsPageModel.h"
 #include "desktop/views/DesktopPalette.h"
 #include "settings/components/views/DesktopSymbol.h"
@@ -382,7 +384,7 @@ ListCard::ListCard(const QString &title, const QString &countText, qint64 count,
 {
     setObjectName(QStringLiteral("list-card"));
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(title);
+    setAccessibleName(outsidetext::accessibleText(title));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -497,7 +499,7 @@ ListItemRow::ListItemRow(const QString &content, bool completed, bool hasNotes, 
     const QFontMetrics metrics(f);
     text->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
     text->setText(content);
-    text->setToolTip(content);
+    text->setToolTip(outsidetext::toolTip(content));
     row->addWidget(text, 1);
     if (hasNotes) {
         QLabel *note = label(QStringLiteral("✎"), this, 12, QFont::Normal, desktoppalette::secondary(this));

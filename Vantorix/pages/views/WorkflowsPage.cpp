@@ -1,5 +1,7 @@
 #include "pages/views/WorkflowsPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "desktop/views/DesktopPalette.h"
 #include "pages/WorkflowBrowserStore.h"
 
@@ -19,7 +21,7 @@ QToolButton *toolbarButton(const QString &text, const QString &help, QWidget *pa
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
-    button->setToolTip(help);
+    button->setToolTip(outsidetext::toolTip(help));
     button->setAccessibleName(help);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,7 @@
 #include "playbooks/views/PlaybookExampleRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/DesktopListCard.h"
 #include "settings/components/views/RowIconButton.h"
 #include "settings/views/DesktopPalette.h"
@@ -40,7 +42,7 @@ PlaybookExampleRow::PlaybookExampleRow(const VantorixPlaybookExample &example, Q
 {
     setAttribute(Qt::WA_Hover);
     setMinimumHeight(44);
-    setAccessibleName(example.input);
+    setAccessibleName(outsidetext::accessibleText(example.input));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 11, 14, 11);
     layout->setSpacing(12);

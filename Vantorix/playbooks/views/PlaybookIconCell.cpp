@@ -1,5 +1,7 @@
 #include "playbooks/views/PlaybookIconCell.h"
 
+#include "foundation/OutsideText.h"
+
 #include "playbooks/views/PlaybookSymbol.h"
 #include "settings/views/DesktopPalette.h"
 
@@ -8,7 +10,7 @@
 PlaybookIconCell::PlaybookIconCell(PlaybookIconStore::Choice choice, bool isOn, QWidget *parent)
     : QAbstractButton(parent), m_choice(std::move(choice)), m_isOn(isOn)
 {
-    setToolTip(m_choice.name);
+    setToolTip(outsidetext::toolTip(m_choice.name));
     setAccessibleName(m_choice.name);
     setCheckable(true);
     setChecked(isOn);

@@ -1,5 +1,7 @@
 #include "playbooks/views/PlaybookListView.h"
 
+#include "foundation/OutsideText.h"
+
 #include "playbooks/views/PlaybookSymbol.h"
 #include "settings/components/views/RowIconButton.h"
 #include "settings/views/DesktopPalette.h"
@@ -32,7 +34,7 @@ QVariant PlaybookRowsModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole:
         return row.symbolName;
     case Qt::ToolTipRole:
-        return row.tooltip.isEmpty() ? QVariant() : QVariant(row.tooltip);
+        return outsidetext::toolTip(row.tooltip);
     case SymbolRole:
         return row.symbol;
     case DescriptionRole:

@@ -1,5 +1,7 @@
 #include "settings/views/DesktopPageHeader.h"
 
+#include "foundation/OutsideText.h"
+
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +22,7 @@ PageBackChevron::PageBackChevron(std::optional<QString> destination, std::functi
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     const QString help = helpText(destination);
-    setToolTip(help);
+    setToolTip(outsidetext::toolTip(help));
     setAccessibleName(help);
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action)

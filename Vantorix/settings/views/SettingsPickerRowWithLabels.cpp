@@ -1,5 +1,7 @@
 #include "settings/views/SettingsPickerRowWithLabels.h"
 
+#include "foundation/OutsideText.h"
+
 #include "foundation/TranscriptionEngines.h"
 
 #include <QComboBox>
@@ -93,7 +95,7 @@ void SettingsPickerRowWithLabels::setOptionUnavailable(const QString &code, cons
     QStandardItem *item = model->item(index);
     const QString name = index < m_options.size() ? m_options.at(index).second : item->text();
     item->setText(transcriptionengines::notAvailableTitle(name));
-    item->setToolTip(transcriptionengines::notAvailableNote(reason));
+    item->setToolTip(outsidetext::toolTip(transcriptionengines::notAvailableNote(reason)));
     m_unavailable.insert(code, reason);
     showReason();
 }

@@ -1,4 +1,6 @@
 #include "shell/views/ModelTierPicker.h"
+
+#include "foundation/OutsideText.h"
 #include "platform/UserDefaults.h"
 
 #include "shell/PopoverRules.h"
@@ -34,7 +36,7 @@ ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent) : QWid
         m_stops.append({tier.label, tier.code});
         m_names.append(tier.name);
     }
-    setToolTip(m_names.at(selectedIndex()));
+    setToolTip(outsidetext::toolTip(m_names.at(selectedIndex())));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(65);
     setAccessibleName(QStringLiteral("Transcription model"));
@@ -45,7 +47,7 @@ void ModelTierPicker::setSelection(const QString &code)
     if (m_selection == code)
         return;
     m_selection = code;
-    setToolTip(m_names.at(selectedIndex()));
+    setToolTip(outsidetext::toolTip(m_names.at(selectedIndex())));
     setAccessibleDescription(m_names.at(selectedIndex()));
     update();
 }
@@ -101,7 +103,7 @@ bool ModelTierPicker::event(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(e);
-        QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), this);
+        QToolTip::showText(help->globalPos(), outsidetext::toolTip(toolTipAt(help->pos())), this);
         return true;
     }
     return QWidget::event(e);

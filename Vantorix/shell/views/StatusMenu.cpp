@@ -1,5 +1,7 @@
 #include "shell/views/StatusMenu.h"
 
+#include "foundation/OutsideText.h"
+
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeycaps.h"
 
@@ -209,7 +211,7 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
                 iconFor(row.icon), row.globalKey.isEmpty() ? row.title : row.title + QLatin1Char('\t') + row.globalKey);
             a->setCheckable(row.checked);
             a->setChecked(row.checked);
-            a->setToolTip(row.tooltip);
+            a->setToolTip(outsidetext::toolTip(row.tooltip));
             a->setEnabled(row.enabled);
             if (!row.representedCode.isEmpty())
                 a->setData(row.representedCode);

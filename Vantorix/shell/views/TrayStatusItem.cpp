@@ -1,5 +1,7 @@
 #include "shell/views/TrayStatusItem.h"
 
+#include "foundation/OutsideText.h"
+
 #include "shell/views/StatusIconArt.h"
 
 #include <QCursor>
@@ -28,7 +30,7 @@ void TrayStatusItem::setDictationKeys(const QString &dictationKeys)
 {
     m_toolTip = toolTipText(dictationKeys);
     if (m_icon)
-        m_icon->setToolTip(m_toolTip);
+        m_icon->setToolTip(outsidetext::toolTip(m_toolTip));
 }
 
 bool TrayStatusItem::create()
@@ -41,7 +43,7 @@ bool TrayStatusItem::create()
     m_base = statusiconart::statusBarIcon(22);
     m_current = m_base;
     m_icon->setIcon(QIcon(QPixmap::fromImage(m_current)));
-    m_icon->setToolTip(m_toolTip);
+    m_icon->setToolTip(outsidetext::toolTip(m_toolTip));
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayStatusItem::activate);
     m_icon->show();
     return true;

@@ -1,5 +1,7 @@
 #include "shortcuts/views/ShortcutAppPicker.h"
 
+#include "foundation/OutsideText.h"
+
 #include "shortcuts/InstalledApplications.h"
 #include "shortcuts/ShortcutPickers.h"
 
@@ -193,7 +195,7 @@ void ShortcutAppPicker::choose(const DesktopEntryApplication &app)
 {
     m_appPath = app.entryFile;
     m_face->setText(app.name);
-    m_face->setAccessibleName(app.name);
+    m_face->setAccessibleName(outsidetext::accessibleText(app.name));
     closePopup();
     Q_EMIT chosen(app);
 }

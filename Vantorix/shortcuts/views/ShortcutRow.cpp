@@ -1,5 +1,7 @@
 #include "shortcuts/views/ShortcutRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPalette.h"
 
@@ -36,7 +38,7 @@ ShortcutRow::ShortcutRow(Fields fields, QWidget *parent) : QWidget(parent), m_fi
     texts->setSpacing(2);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::RichText);
-    m_title->setAccessibleName(m_fields.title.plainText());
+    m_title->setAccessibleName(outsidetext::accessibleText(m_fields.title.plainText()));
     m_title->setText(richTitle(m_fields.title, palette()));
     texts->addWidget(m_title);
     if (m_fields.note) {
@@ -49,7 +51,7 @@ ShortcutRow::ShortcutRow(Fields fields, QWidget *parent) : QWidget(parent), m_fi
         QPalette pal = note->palette();
         pal.setColor(QPalette::WindowText, desktoppalette::secondary(pal));
         note->setPalette(pal);
-        note->setAccessibleName(*m_fields.note);
+        note->setAccessibleName(outsidetext::accessibleText(*m_fields.note));
         texts->addWidget(note);
     }
     m_layout->addLayout(texts, 1);
@@ -82,7 +84,7 @@ QString ShortcutRow::richTitle(const ShortcutTitle &title, const QPalette &palet
 void ShortcutRow::setTitle(const ShortcutTitle &title)
 {
     m_fields.title = title;
-    m_title->setAccessibleName(title.plainText());
+    m_title->setAccessibleName(outsidetext::accessibleText(title.plainText()));
     m_title->setText(richTitle(title, palette()));
 }
 

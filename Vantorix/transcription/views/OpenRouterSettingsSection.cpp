@@ -1,5 +1,7 @@
 #include "transcription/views/OpenRouterSettingsSection.h"
 
+#include "foundation/OutsideText.h"
+
 #include "api/APISettings.h"
 #include "foundation/DetachedTask.h"
 #include "transcription/TranscriptionSettings.h"
@@ -325,7 +327,7 @@ void OpenRouterSettingsSectionWidget::refresh()
         row->addWidget(text);
         row->addStretch();
         auto *remove = new QPushButton(QStringLiteral("Remove"), this);
-        remove->setAccessibleName(QStringLiteral("Remove ") + entry.name);
+        remove->setAccessibleName(outsidetext::accessibleText(QStringLiteral("Remove ") + entry.name));
         connect(remove, &QPushButton::clicked, m_model,
                 [model = m_model, id = entry.id] { model->removeCustomModel(id); });
         row->addWidget(remove);

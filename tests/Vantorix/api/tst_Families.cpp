@@ -2,6 +2,7 @@
 // changed and deleted, with the exact bodies; strict decoding of the answers.
 #include "ApiFixture.h"
 
+#include "api/APILogging.h"
 #include "api/AccountDeleteError.h"
 #include "platform/Clock.h"
 #include "api/TranscriptionDeleteError.h"
@@ -555,6 +556,105 @@ private Q_SLOTS:
         const auto playbooks = run(f.api->fetchPlaybooks());
         QVERIFY(!playbooks.error);
         QCOMPARE(playbooks.value->size(), 0);
+    }
+
+    // A list keeps what was asked for whatever the answer holds: the count a
+    // request names (history, a day's points), and for a list asked whole
+    // the most a list keeps; the rest of the answer is never decoded (a
+    // record past the limit that would not decode fails nothing).
+    void listsKeepWhatWasAsked_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("home's recent, 4 of 10000") << "history 4" << 10000 << 4;
+        QTest::newRow("the history page, 200 of 10000") << "history 200" << 10000 << 200;
+        QTest::newRow("history, fewer than asked") << "history 200" << 3 << 3;
+        QTest::newRow("a week's points of 1000") << "points 7" << 1000 << 7;
+        QTest::newRow("lists") << "lists" << 10000 << int(kMostListedRecords);
+        QTest::newRow("list items") << "items" << 10000 << int(kMostListedRecords);
+        QTest::newRow("playbooks") << "playbooks" << 10000 << int(kMostListedRecords);
+        QTest::newRow("shortcuts") << "commands" << 10000 << int(kMostListedRecords);
+        QTest::newRow("coach tips") << "tips" << 10000 << int(kMostListedRecords);
+        QTest::newRow("a short list whole") << "lists" << 3 << 3;
+    }
+    void listsKeepWhatWasAsked()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, answered);
+        QFETCH(int, kept);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const QString kind = list.section(QLatin1Char(' '), 0, 0);
+        const int asked = list.section(QLatin1Char(' '), 1, 1).toInt();
+        struct Shape {
+            QString path, key;
+            QByteArray head, record;
+        };
+        const QMap<QString, Shape> shapes{
+            {"history",
+             {QStringLiteral("/vantorix/transcriptions/history/") + QLatin1Char('*'), "transcriptions",
+              R"("success":true,"count":1,"limit":1,"offset":0)",
+              R"({"id":"t","result":"hello","status":"completed","created_at":"2026-03-07T10:00:00Z"})"}},
+            {"points",
+             {"/vantorix/analytics/daily", "points", R"("success":true)",
+              R"({"date":"2026-03-07","words":1,"time_saved":0.5})"}},
+            {"lists",
+             {"/vantorix/lists", "lists", R"("success":true,"count":1)",
+              R"({"id":"l","title":"t","position":0,"created_at":"a","updated_at":"b"})"}},
+            {"items",
+             {"/vantorix/lists/l/items", "items", R"("success":true,"count":1)",
+              R"({"id":"i","list_id":"l","content":"c","is_completed":false,"position":0,)"
+              R"("created_at":"a","updated_at":"b"})"}},
+            {"playbooks",
+             {"/vantorix/playbooks", "playbooks", R"("success":true,"count":1)",
+              R"({"id":"p","name":"n","created_at":"a","updated_at":"b"})"}},
+            {"commands",
+             {"/vantorix/commands", "commands", R"("success":true,"count":1)",
+              R"({"id":"c","trigger_phrase":"t","match_mode":"exact","action_type":"open_app","action_config":{},)"
+              R"("icon_name":"i","icon_color":"black","is_enabled":true,"sort_order":0})"}},
+            {"tips",
+             {"/vantorix/coach", "tips", R"("enabled":true,"source_count":1,"building":false)",
+              R"({"kind":"prompt","title":"t","detail":"d"})"}},
+        };
+        const Shape shape = shapes.value(kind);
+        QByteArray records;
+        records.reserve(answered * (shape.record.size() + 1) + 16);
+        for (int i = 0; i < answered; ++i)
+            records += (i ? "," : "") + shape.record;
+        if (answered > kept)
+            records += R"(,{"not":"a record"})"; // past the limit: never read
+        f.answer("GET", shape.path, 200, "{" + shape.head + ",\"" + shape.key.toLatin1() + "\":[" + records + "]}");
+        // The lists read leniently say in the log what they left out.
+        if (answered > kept && kind != "points" && kind != "tips")
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                    QStringLiteral("\\[APIService\\] %1: kept the first %2 of").arg(shape.key).arg(kept)));
+        qsizetype got = -1;
+        if (kind == "history") {
+            const auto page = run(f.api->fetchTranscriptionHistory(asked, 0));
+            QVERIFY2(!page.error, qPrintable(describeError(page.error)));
+            got = page.value->transcriptions.size();
+        } else if (kind == "points") {
+            const auto points = run(f.api->fetchDailyProductivity(asked));
+            QVERIFY2(!points.error, qPrintable(describeError(points.error)));
+            got = points.value->size();
+        } else if (kind == "lists") {
+            got = run(f.api->fetchLists()).value.value_or(QList<VantorixList>()).size();
+        } else if (kind == "items") {
+            got = run(f.api->fetchListItems("l")).value.value_or(QList<VantorixListItem>()).size();
+        } else if (kind == "playbooks") {
+            got = run(f.api->fetchPlaybooks()).value.value_or(QList<VantorixPlaybook>()).size();
+        } else if (kind == "commands") {
+            got = run(f.api->fetchVoiceCommands()).value.value_or(QList<VoiceCommand>()).size();
+        } else if (kind == "tips") {
+            const auto coach = run(f.api->fetchCoach());
+            QVERIFY2(!coach.error, qPrintable(describeError(coach.error)));
+            got = coach.value->tips.size();
+        }
+        QCOMPARE(got, qsizetype(kept));
     }
 
     void contactsUpload()

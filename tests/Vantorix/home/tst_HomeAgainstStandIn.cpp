@@ -13,6 +13,7 @@
 
 #include "home/CoachCardModel.h"
 #include "home/HistoryPageModel.h"
+#include "home/HomePageModel.h"
 #include "home/HomeClient.h"
 #include "support/TestRunner.h"
 
@@ -31,6 +32,8 @@
 #include <QTimer>
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,6 +175,41 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model.loadError().has_value(), 30000);
         QCOMPARE(*model.loadError(), shown);
         QCOMPARE(model.content(), CoachCardModel::Content::Error);
+    }
+
+    // An answer far longer than asked for: Home keeps its 4, History its 200.
+    void homeAndHistoryKeepWhatTheyAsked()
+    {
+        StandInRig rig;
+        QVERIFY(rig.start());
+        QJsonArray items;
+        for (int i = 0; i < 10000; ++i)
+            items.append(dictation(QStringLiteral("t%1").arg(i), QStringLiteral("dictation %1").arg(i)));
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
+                                                          {QStringLiteral("transcriptions"), items},
+                                                          {QStringLiteral("count"), 10000},
+                                                          {QStringLiteral("limit"), 10000},
+                                                          {QStringLiteral("offset"), 0}})
+                                    .toJson(QJsonDocument::Compact);
+        rig.fixture.answer(QStringLiteral("GET"),
+                           QStringLiteral("/vantorix/transcriptions/history/") + QLatin1Char('*'), 200, body, {}, 2);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("transcriptions: kept the first")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("transcriptions: kept the first")));
+
+        HomePageModel home({*rig.client, rig.clock, {}, {}}, std::nullopt);
+        home.loadRecent();
+        QTRY_VERIFY_WITH_TIMEOUT(home.recentLoaded(), 30000);
+        QCOMPARE(home.recent().size(), HomePageModel::kRecentLimit);
+        QCOMPARE(home.recent().first().id, QStringLiteral("t0"));
+
+        UserDefaults defaults;
+        MemoryAudioUrlPlayer player;
+        std::optional<QString> appFilter;
+        HistoryPageModel history({*rig.client, defaults, rig.clock, player, appFilter, {}});
+        history.load();
+        QTRY_VERIFY_WITH_TIMEOUT(!history.isLoading(), 30000);
+        QCOMPARE(history.items().size(), HistoryPageModel::kLimit);
+        QCOMPARE(history.items().last().id, QStringLiteral("t199"));
     }
 
     void deletingADictation_data()

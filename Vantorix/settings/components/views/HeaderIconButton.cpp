@@ -1,5 +1,7 @@
 #include "settings/components/views/HeaderIconButton.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/ComponentGlyph.h"
 #include "settings/views/DesktopPalette.h"
 
@@ -9,7 +11,7 @@
 HeaderIconButton::HeaderIconButton(const QString &systemName, const QString &help, bool isOn, QWidget *parent)
     : QAbstractButton(parent), m_systemName(systemName), m_isOn(isOn)
 {
-    setToolTip(help);
+    setToolTip(outsidetext::toolTip(help));
     setAccessibleName(help);
     setFixedSize(28, 28);
     setCursor(Qt::ArrowCursor);

@@ -1,5 +1,7 @@
 #include "settings/components/views/RowIconButton.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/components/views/ComponentGlyph.h"
 #include "settings/views/DesktopPalette.h"
 
@@ -8,7 +10,7 @@
 RowIconButton::RowIconButton(const QString &systemName, const QString &help, bool isDestructive, QWidget *parent)
     : QAbstractButton(parent), m_systemName(systemName), m_destructive(isDestructive)
 {
-    setToolTip(help);
+    setToolTip(outsidetext::toolTip(help));
     setAccessibleName(help);
     setFixedSize(26, 24);
     setFocusPolicy(Qt::TabFocus);

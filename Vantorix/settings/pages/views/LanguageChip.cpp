@@ -1,5 +1,7 @@
 #include "settings/pages/views/LanguageChip.h"
 
+#include "foundation/OutsideText.h"
+
 #include "settings/views/DesktopPalette.h"
 
 #include <QHBoxLayout>
@@ -20,7 +22,7 @@ LanguageChip::LanguageChip(const QString &name, QWidget *parent)
     m_remove->setAutoRaise(true);
     m_remove->setCursor(Qt::PointingHandCursor);
     m_remove->setAccessibleName(QStringLiteral("Remove ") + name);
-    m_remove->setToolTip(QStringLiteral("Remove ") + name);
+    m_remove->setToolTip(outsidetext::toolTip(QStringLiteral("Remove ") + name));
     m_remove->setForegroundRole(QPalette::PlaceholderText);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 6, 5);
