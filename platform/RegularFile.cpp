@@ -1,9 +1,15 @@
 #include "platform/RegularFile.h"
 
+#include "platform/PlatformLogging.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -75,10 +81,18 @@ QByteArray readUpTo(QFile &file, qint64 limit, QString *error)
     return bytes;
 }
 
+// The program's own files, built into it (":/vantorix/…").
+bool isResource(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
 } // namespace
 
 bool regularfile::isRegular(const QString &path)
 {
+    if (isResource(path))
+        return QFile::exists(path);
     struct stat info {};
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -95,6 +109,15 @@ bool regularfile::open(QFile &file, const QString &path, qint64 maxBytes, Read *
     file.setFileName(path);
     if (path.isEmpty())
         return refuse(refusedFile(Refusal::Missing, QStringLiteral("no file named")));
+    if (isResource(path)) {
+        if (!file.open(QIODevice::ReadOnly))
+            return refuse(refusedFile(Refusal::Missing, file.errorString()));
+        if (file.size() > maxBytes) {
+            file.close();
+            return refuse(refusedFile(Refusal::TooLarge, QStringLiteral("larger than %1 bytes").arg(maxBytes)));
+        }
+        return true;
+    }
     const QByteArray native = QFile::encodeName(path);
     // Looked at before it is opened: opening a device or a FIFO can itself do
     // something (wait for a writer, rewind a tape, raise a modem's line).
@@ -154,7 +177,7 @@ regularfile::Read regularfile::readHead(const QString &path, qint64 bytes)
 {
     QFile file;
     Read r;
-    if (!open(file, path, std::numeric_limits<qint64>::max() - 1, &r))
+    if (!open(file, path, kAnySize, &r))
         return r;
     QString error;
     QByteArray head = readUpTo(file, std::max<qint64>(bytes, 0), &error);
@@ -162,4 +185,21 @@ regularfile::Read regularfile::readHead(const QString &path, qint64 bytes)
         return refusedFile(Refusal::Unreadable, error);
     r.bytes = std::move(head);
     return r;
+}
+
+std::optional<QString> regularfile::setAside(const QString &path, const QString &why, const QString &tag)
+{
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString kept = info.dir().filePath(
+        info.completeBaseName() + QStringLiteral(".unreadable-") + stamp
+        + (info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix()));
+    const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0;
+    qCWarning(lcPlatform).noquote() << QStringLiteral("[%1] %2 cannot be read (%3); %4")
+                                           .arg(tag, path, why,
+                                                moved ? QStringLiteral("kept as ") + kept
+                                                      : QStringLiteral("could not keep it aside"));
+    if (!moved)
+        return std::nullopt;
+    return kept;
 }

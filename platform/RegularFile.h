@@ -5,12 +5,14 @@
 // to /dev/zero, a named pipe nobody writes to) is refused before it is opened,
 // and again from the opened handle, so a file swapped in between is refused
 // too. A link to a regular file is followed. A file larger than the caller's
-// limit is refused, also one that grows past it while it is read. Callable
-// from any thread; nothing is kept.
+// limit is refused, also one that grows past it while it is read. The
+// program's own resources (":/…") are read as they are. Callable from any
+// thread; nothing is kept.
 
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 class QFile;
@@ -33,6 +35,9 @@ struct Read {
     explicit operator bool() const { return bytes.has_value(); }
 };
 
+// No limit of size, for a file that is streamed rather than held.
+inline constexpr qint64 kAnySize = std::numeric_limits<qint64>::max() - 1;
+
 // The whole file, at most maxBytes long.
 Read read(const QString &path, qint64 maxBytes);
 
@@ -46,5 +51,12 @@ bool open(QFile &file, const QString &path, qint64 maxBytes, Read *refused = nul
 
 // Whether the path names a regular file (links followed), without opening it.
 bool isRegular(const QString &path);
+
+// Moves what could not be read out of the way, so that the next write does
+// not replace it unseen: "name.unreadable-<yyyyMMdd-HHmmss>.json" beside it
+// (a link moves as the link). Logs one line, "[<tag>] <path> cannot be read
+// (<why>); kept as <new path>". Returns the new path, or none when it could
+// not be moved.
+std::optional<QString> setAside(const QString &path, const QString &why, const QString &tag);
 
 } // namespace regularfile

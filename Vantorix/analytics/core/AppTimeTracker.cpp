@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +45,15 @@ void setPendingFileAside(const QString &fileName, const QDateTime &now, const QS
 
 QList<TimeSession> readPendingFile(const QString &fileName, const QDateTime &now)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // 5000 sessions are a few megabytes.
+    const regularfile::Read file = regularfile::read(fileName, 64 * 1024 * 1024);
+    if (!file) {
+        if (file.refusal != regularfile::Refusal::Missing)
+            setPendingFileAside(fileName, now, file.reason);
         return {};
+    }
     QJsonParseError parsed{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parsed);
-    f.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(*file.bytes, &parsed);
     if (!doc.isArray()) {
         setPendingFileAside(fileName, now,
                             parsed.error != QJsonParseError::NoError ? parsed.errorString()
