@@ -10,6 +10,7 @@
 // thread; nothing is kept.
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <limits>
@@ -60,3 +61,5 @@ bool isRegular(const QString &path);
 std::optional<QString> setAside(const QString &path, const QString &why, const QString &tag);
 
 } // namespace regularfile
+
+Q_DECLARE_METATYPE(regularfile::Refusal)

@@ -4,7 +4,8 @@
 // disk). And a way to call what reads it so that a read that would block
 // fails the test instead of hanging the suite: the call runs on a thread of
 // its own and the test waits for it to return; when it does not, the FIFO's
-// other end is opened so the blocked read ends, and the thread is joined.
+// other end is opened so the blocked read ends, and the thread is joined
+// (FifoReleaser does the same for a call on the test's own thread).
 
 #include <QByteArray>
 #include <QMetaType>
@@ -13,7 +14,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -69,6 +73,48 @@ inline bool returnsPromptly(const std::function<void()> &call, const QString &fi
     worker.join();
     return prompt;
 }
+
+// For a call that must stay on the test's thread (it makes QObjects): while
+// one lives, a watcher lets a reader blocked on the FIFO go on once `afterMs`
+// have passed, and says whether it had to.
+class FifoReleaser {
+public:
+    explicit FifoReleaser(QString fifo, int afterMs = 10000)
+        : m_watcher([this, fifo = std::move(fifo), afterMs] {
+              std::unique_lock lock(m_mutex);
+              if (m_wake.wait_for(lock, std::chrono::milliseconds(afterMs), [this] { return m_done; }))
+                  return;
+              m_released = true;
+              while (!m_done) {
+                  releaseFifo(fifo);
+                  m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+              }
+          })
+    {}
+    ~FifoReleaser() { finish(); }
+    FifoReleaser(const FifoReleaser &) = delete;
+    FifoReleaser &operator=(const FifoReleaser &) = delete;
+
+    // The call returned: true when it did so by itself.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_watcher.joinable())
+            m_watcher.join();
+        return !m_released;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    bool m_released = false;
+    std::thread m_watcher;
+};
 
 } // namespace testsupport
 
