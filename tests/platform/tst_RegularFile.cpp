@@ -118,8 +118,9 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath("store.json");
         QVERIFY(testsupport::makeNotAFile(testsupport::NotAFile::Fifo, path));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[Store\\] .*store\\.json cannot be read \\(a FIFO, "
-                                                              "not a regular file\\); kept as .*store\\.unreadable-"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("\\[Store\\] .*store\\.json cannot be read \\(a FIFO, "
+                                                "not a regular file\\); kept as .*store\\.unreadable-"));
         const std::optional<QString> kept = regularfile::setAside(path, "a FIFO, not a regular file", "Store");
         QVERIFY(kept);
         QVERIFY(!QFileInfo::exists(path));
