@@ -49,8 +49,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(projects).isSymLink());
         QCOMPARE(app.process().state(), QProcess::Running);
         app.stop();
-        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.unreadable-*"), QStringLiteral("*.corrupt-*")},
-                                                          QDir::Files | QDir::System))
+        for (const QString &name : QDir(folder).entryList(
+                 {QStringLiteral("*.unreadable-*"), QStringLiteral("*.corrupt-*")}, QDir::Files | QDir::System))
             QFile::remove(folder + QLatin1Char('/') + name);
     }
 };
