@@ -2,6 +2,7 @@
 
 #include "platform/SaveFile.h"
 #include "platform/PlatformLogging.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,30 +228,32 @@ void UserDefaults::loadLocked()
 {
     if (m_filePath.isEmpty())
         return;
-    QFile f(m_filePath);
-    if (!f.exists())
+    const regularfile::Read file = regularfile::read(m_filePath, kFileSizeLimit);
+    if (file.refusal == regularfile::Refusal::Missing)
         return;
     QJsonParseError error{};
     QJsonDocument document;
-    if (f.open(QIODevice::ReadOnly)) {
-        document = QJsonDocument::fromJson(f.readAll(), &error);
-        f.close();
-    } else {
-        error.error = QJsonParseError::IllegalValue;
-    }
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    if (file)
+        document = QJsonDocument::fromJson(*file.bytes, &error);
+    if (!file || error.error != QJsonParseError::NoError || !document.isObject()) {
         // The next change would replace the file: the user's settings are
-        // moved aside first, and this suite starts from its defaults.
+        // moved aside first, and this suite starts from its defaults. So is
+        // anything that is no regular file (a FIFO, a link to a device) or
+        // too large to be settings.
         const QFileInfo info(m_filePath);
         const QString kept = info.dir().filePath(
             info.completeBaseName() + QStringLiteral(".unreadable-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".")
             + info.suffix());
         const bool moved = QFile::rename(m_filePath, kept);
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
-                   .arg(m_filePath, f.error() != QFileDevice::NoError ? f.errorString() : error.errorString(),
-                        moved ? QStringLiteral("kept as ") + kept : QStringLiteral("could not keep it aside"));
+        const QString why = !file
+            ? file.reason
+            : (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object"));
+        qCWarning(lcPlatform).noquote() << QStringLiteral(
+                                               "[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
+                                               .arg(m_filePath, why,
+                                                    moved ? QStringLiteral("kept as ") + kept
+                                                          : QStringLiteral("could not keep it aside"));
         if (!moved)
             m_unwritable = true;
         return;

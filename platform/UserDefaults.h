@@ -24,6 +24,10 @@
 
 class UserDefaults {
 public:
+    // A suite's file is read only when it is a regular file of at most this
+    // many bytes; anything else is set aside as an unreadable file is.
+    static constexpr qint64 kFileSizeLimit = 32 * 1024 * 1024;
+
     // filePath empty: memory only.
     explicit UserDefaults(QString filePath = {}, QString suiteName = {});
     ~UserDefaults();

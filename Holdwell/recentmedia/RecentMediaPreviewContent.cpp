@@ -20,6 +20,28 @@ QString RecentMediaPreviewContent::titleOf(const ClipboardItem &item)
     return QStringLiteral("Preview");
 }
 
+RecentMediaPreviewContent RecentMediaPreviewContent::unread(const ClipboardItem &item, const QImage &thumbnail)
+{
+    using shelfgeometry::PreviewContent;
+    RecentMediaPreviewContent c;
+    c.title = titleOf(item);
+    if (!thumbnail.isNull()) {
+        c.kind = item.contentType == ClipboardContentType::Image || item.isImageFile() ? PreviewContent::Image
+                                                                                       : PreviewContent::Other;
+        c.picture = thumbnail;
+        return c;
+    }
+    if (item.contentType == ClipboardContentType::FileURL)
+        if (const std::optional<QUrl> url = item.fileURL()) {
+            c.path = url->path();
+            return c;
+        }
+    c.kind = item.contentType == ClipboardContentType::Image ? PreviewContent::Image : PreviewContent::Other;
+    c.message = item.contentType == ClipboardContentType::Image ? QStringLiteral("Image not available")
+                                                                : QStringLiteral("Nothing to preview");
+    return c;
+}
+
 RecentMediaPreviewContent RecentMediaPreviewContent::load(const ClipboardItem &item, const QImage &thumbnail)
 {
     using shelfgeometry::PreviewContent;

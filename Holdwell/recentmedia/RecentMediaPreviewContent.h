@@ -23,5 +23,8 @@ struct RecentMediaPreviewContent {
     // Reads what the item shows: files are read (at most 512000 bytes of
     // text) and pictures decoded, so this runs on a worker.
     static RecentMediaPreviewContent load(const ClipboardItem &item, const QImage &thumbnail);
+    // What is shown without reading anything: the tile's picture, else the
+    // file's path, else "Image not available".
+    static RecentMediaPreviewContent unread(const ClipboardItem &item, const QImage &thumbnail);
     static QString titleOf(const ClipboardItem &item);
 };

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -611,13 +612,12 @@ void ClipboardManager::removeImageFile(const ClipboardItem &item)
 void ClipboardManager::loadHistory()
 {
     const QString path = localHistoryFile();
-    QFile file(path);
-    if (!file.exists())
+    const regularfile::Read file = regularfile::read(path, 256 * 1024 * 1024);
+    if (file.refusal == regularfile::Refusal::Missing)
         return;
     std::optional<QList<ClipboardItem>> items;
-    if (file.open(QIODevice::ReadOnly))
-        items = ClipboardItem::listFromJson(file.readAll());
-    file.close();
+    if (file)
+        items = ClipboardItem::listFromJson(*file.bytes);
     if (!items) {
         // Kept aside, so that the next save does not overwrite it unseen.
         const QString aside = path + QStringLiteral(".unreadable-") + QString::number(m_clock.now().toSecsSinceEpoch());

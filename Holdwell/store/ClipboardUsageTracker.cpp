@@ -6,6 +6,7 @@
 #include "Holdwell/store/core/ClipboardSecrets.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <utility>
 
 namespace {
+
+// The usage records and the hidden suggestions: far less than this.
+constexpr qint64 kMostUsageFileBytes = 64 * 1024 * 1024;
 
 const QString kSecretKeyPrefix = QStringLiteral("secret:");
 
@@ -121,9 +125,8 @@ bool writePrivately(const QString &folder, const QString &path, const QByteArray
 ClipboardUsageTracker::ClipboardUsageTracker(Clock &clock, Scheduler &scheduler, const QString &folder)
     : m_clock(clock), m_scheduler(scheduler), m_folder(folder)
 {
-    QFile hidden(hiddenFilePath());
-    if (hidden.open(QIODevice::ReadOnly)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(hidden.readAll());
+    if (const auto hidden = regularfile::read(hiddenFilePath(), kMostUsageFileBytes).bytes) {
+        const QJsonDocument doc = QJsonDocument::fromJson(*hidden);
         QStringList list;
         bool ok = doc.isArray();
         for (const QJsonValue &v : doc.array()) {
@@ -413,11 +416,13 @@ void ClipboardUsageTracker::pruneRecords()
 void ClipboardUsageTracker::loadRecords()
 {
     m_checkAllRecords = true; // the file's records are asked at the next reading
-    QFile file(usageFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const regularfile::Read file = regularfile::read(usageFilePath(), kMostUsageFileBytes);
+    if (!file) {
+        if (file.refusal != regularfile::Refusal::Missing)
+            regularfile::setAside(usageFilePath(), file.reason, QStringLiteral("ClipboardUsageTracker"));
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    file.close();
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(*file.bytes);
     QHash<QString, ClipboardUsageRecord> decoded;
     bool ok = doc.isObject();
     const QJsonObject object = doc.object();

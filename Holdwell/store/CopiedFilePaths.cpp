@@ -1,4 +1,5 @@
 #include "Holdwell/store/CopiedFilePaths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,10 +63,11 @@ QList<QString> CopiedFilePaths::recentEditorWorkspaceFolders(qint64 now)
         const QDir storage(config + QLatin1Char('/') + QLatin1String(editor)
                            + QStringLiteral("/User/workspaceStorage"));
         for (const QString &entry : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile file(storage.filePath(entry) + QStringLiteral("/workspace.json"));
-            if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
+            const auto workspace =
+                regularfile::read(storage.filePath(entry) + QStringLiteral("/workspace.json"), 1 << 20).bytes;
+            if (!workspace)
                 continue;
-            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+            const QJsonDocument doc = QJsonDocument::fromJson(*workspace);
             if (!doc.isObject())
                 continue;
             const QJsonObject json = doc.object();

@@ -3,6 +3,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -20,6 +21,9 @@
 #include <unistd.h>
 
 namespace {
+
+// A copied picture, or an older history's file.
+constexpr qint64 kMostImportedFileBytes = 256 * 1024 * 1024;
 
 const char *const kDatabaseName = "shared-history.sqlite";
 const char *const kRaiseRevision = "UPDATE metadata SET value=value+1 WHERE key='revision'";
@@ -465,10 +469,11 @@ bool SharedClipboardStore::upsert(const ClipboardItem &item, const std::optional
     } else {
         if (!item.imageFileName || !ClipboardItem::isPlainFileName(*item.imageFileName))
             throw Error(Error::Kind::InvalidImage, QStringLiteral("image file name"));
-        QFile file(fileInFolder(imagesFolder.value_or(imagesDirectory()), *item.imageFileName));
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(Error::Kind::InvalidImage, file.errorString());
-        content = file.readAll();
+        regularfile::Read file = regularfile::read(
+            fileInFolder(imagesFolder.value_or(imagesDirectory()), *item.imageFileName), kMostImportedFileBytes);
+        if (!file)
+            throw Error(Error::Kind::InvalidImage, file.reason);
+        content = std::move(*file.bytes);
     }
     const QString print = fingerprint(item.contentType, content);
     const double modified = double(item.timestamp.toMSecsSinceEpoch()) / 1000.0;
@@ -680,10 +685,10 @@ bool SharedClipboardStore::importLegacyHistory(const QString &folder, const QStr
         const QString marker = QStringLiteral("imported:") + name;
         if (readInteger("SELECT COUNT(*) FROM metadata WHERE key=?", {marker}) > 0)
             return;
-        QFile file(historyFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(Error::Kind::File, file.errorString());
-        const auto items = ClipboardItem::listFromJson(file.readAll());
+        const regularfile::Read file = regularfile::read(historyFile, kMostImportedFileBytes);
+        if (!file)
+            throw Error(Error::Kind::File, file.reason);
+        const auto items = ClipboardItem::listFromJson(*file.bytes);
         if (!items)
             throw Error(Error::Kind::File, QStringLiteral("%1 is not a clipboard history").arg(historyFile));
         const QString images = fileInFolder(folder, QStringLiteral("images"));

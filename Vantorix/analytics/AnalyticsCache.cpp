@@ -8,6 +8,7 @@
 
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -148,10 +149,10 @@ void AnalyticsCache::loadFromDiskIfNeeded()
     if (m_loadedFromDisk)
         return;
     m_loadedFromDisk = true;
-    QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = regularfile::read(m_fileName, 16 * 1024 * 1024).bytes;
+    if (!bytes)
         return;
-    const std::optional<QMap<QString, Entry>> saved = decode(f.readAll());
+    const std::optional<QMap<QString, Entry>> saved = decode(*bytes);
     if (!saved)
         return;
     for (auto it = saved->begin(); it != saved->end(); ++it)

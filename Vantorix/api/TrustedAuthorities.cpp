@@ -1,4 +1,5 @@
 #include "api/TrustedAuthorities.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,11 +60,11 @@ bool trustFile(const QString &pemFile, QString *error)
     }
     if (const std::optional<QString> refusal = fileRefusal(pemFile))
         return refuse(*refusal);
-    QFile file(pemFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("%1: %2").arg(pemFile, file.errorString()));
     // A few certificates at most: a file of more than a megabyte is not one.
-    const QByteArray pem = file.read(1 << 20);
+    const regularfile::Read file = regularfile::readHead(pemFile, 1 << 20);
+    if (!file)
+        return refuse(QStringLiteral("%1: %2").arg(pemFile, file.reason));
+    const QByteArray &pem = *file.bytes;
     const QList<QSslCertificate> authorities = QSslCertificate::fromData(pem, QSsl::Pem);
     if (authorities.isEmpty())
         return refuse(QStringLiteral("%1 holds no PEM certificate").arg(pemFile));

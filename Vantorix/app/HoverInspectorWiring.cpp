@@ -18,6 +18,7 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -56,10 +57,8 @@ public:
 
 QString processName(qint64 pid)
 {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(comm.readAll()).trimmed();
+    const auto comm = regularfile::readHead(QStringLiteral("/proc/%1/comm").arg(pid), 256).bytes;
+    return comm ? QString::fromUtf8(*comm).trimmed() : QString();
 }
 
 } // namespace

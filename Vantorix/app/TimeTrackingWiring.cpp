@@ -131,8 +131,8 @@ struct TrackedDesktop : QObject {
 
 class TimeTracking : public Feature, public TimeTrackerSource {
 public:
-    TimeTracking(std::unique_ptr<AppTimeTracker> tracker, Clock &clock, TokenReadAhead &tokenRead)
-        : m_kept(std::move(tracker)), m_tracker(*m_kept), m_clock(clock), m_tokenRead(tokenRead)
+    TimeTracking(std::unique_ptr<AppTimeTracker> tracker, TokenReadAhead &tokenRead)
+        : m_kept(std::move(tracker)), m_tracker(*m_kept), m_tokenRead(tokenRead)
     {}
     QString name() const override { return QStringLiteral("time tracking"); }
     AppTimeTracker &timeTracker() override { return m_tracker; }
@@ -147,7 +147,7 @@ public:
     bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
     void stop() override
     {
-        m_tracker.closeCurrentSession(m_clock.now());
+        m_tracker.closeCurrentSession();
         m_tracker.savePending();
         m_tracker.flush();
     }
@@ -155,7 +155,6 @@ public:
 private:
     std::unique_ptr<AppTimeTracker> m_kept;
     AppTimeTracker &m_tracker;
-    Clock &m_clock;
     TokenReadAhead &m_tokenRead;
 };
 
@@ -332,7 +331,7 @@ void makeTrackedDesktop(AppTimeTracker &tracker, TrackedDesktop &desktopParts, b
 std::unique_ptr<Feature> timeTrackingFeature(const FeatureContext &context)
 {
     AppServices &app = context.services;
-    return std::make_unique<TimeTracking>(makeTimeTracker(app), app.clock(), app.tokenReadAhead());
+    return std::make_unique<TimeTracking>(makeTimeTracker(app), app.tokenReadAhead());
 }
 
 void addAnalyticsPage(DesktopPages &pages, PageParts &parts)

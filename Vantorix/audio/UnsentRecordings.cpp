@@ -7,6 +7,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/StrictJson.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -174,10 +175,11 @@ std::optional<UnsentRecordings::Info> UnsentRecordings::readRecord(const QString
         return std::nullopt;
     if (unreadable)
         *unreadable = true;
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> record = regularfile::read(f.fileName(), 1 << 20).bytes;
+    if (!record)
         return std::nullopt;
     try {
-        Info info = Info::fromJson(json::parseObject(f.readAll()));
+        Info info = Info::fromJson(json::parseObject(*record));
         if (unreadable)
             *unreadable = false;
         return info;

@@ -62,6 +62,9 @@ public:
     using Completion = std::function<void(const Outcome &)>;
     using Sender = std::function<void(const QString &takePath, const Info &info, Completion completion)>;
 
+    // A take is read only when it is a regular file of at most this size
+    // (some hours of speech).
+    static constexpr qint64 kTakeFileBytes = 512LL * 1024 * 1024;
     static constexpr double kFirstResendSeconds = 5;
     static constexpr double kAfterDeliverySeconds = 1;
     static constexpr double kMinimumSeconds = 3.0;

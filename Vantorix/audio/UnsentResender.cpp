@@ -5,6 +5,7 @@
 #include "api/TakeUpload.h"
 #include "foundation/FileLog.h"
 #include "foundation/VantorixSessionManager.h"
+#include "platform/RegularFile.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -165,14 +166,13 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
         completion(UnsentRecordings::Outcome::retryLater());
         return;
     }
-    QFile file(takePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        verboseLog(QStringLiteral("[UnsentResender] %1: audio unreadable").arg(name));
+    const regularfile::Read file = regularfile::read(takePath, UnsentRecordings::kTakeFileBytes);
+    if (!file) {
+        verboseLog(QStringLiteral("[UnsentResender] %1: audio unreadable (%2)").arg(name, file.reason));
         completion(UnsentRecordings::Outcome::refused());
         return;
     }
-    const QByteArray audio = file.readAll();
-    file.close();
+    const QByteArray &audio = *file.bytes;
 
     // The deadline bounds the whole answer; a redirect is never followed.
     request.setTransferTimeout(timeoutSeconds(info.recordedSeconds) * 1000);

@@ -2,6 +2,7 @@
 
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -25,7 +26,7 @@ public:
     {}
     bool openAll()
     {
-        if (!m_file.open(QIODevice::ReadOnly))
+        if (!regularfile::open(m_file, m_file.fileName(), regularfile::kAnySize))
             return false;
         m_fileSize = m_file.size();
         return open(QIODevice::ReadOnly);

@@ -1,4 +1,5 @@
 #include "calls/AudioProcesses.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,10 @@ std::optional<qint64> procParent(qint64 pid)
 {
     if (pid <= 0)
         return std::nullopt;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> stat = regularfile::readHead(QStringLiteral("/proc/%1/stat").arg(pid), 4096).bytes;
+    if (!stat)
         return std::nullopt;
-    const QByteArray line = stat.readAll();
+    const QByteArray &line = *stat;
     // "pid (comm) state ppid …": the name may hold spaces and brackets, so read after the last ')'.
     const qsizetype close = line.lastIndexOf(')');
     if (close < 0)

@@ -5,6 +5,7 @@
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 #include "foundation/FileLog.h"
+#include "platform/RegularFile.h"
 
 #include <QCoroNetworkReply>
 
@@ -188,8 +189,8 @@ QCoro::Task<MeetingsAnswer> NetworkMeetingRecordingService::putFile(QString path
         answer.error = QStringLiteral("The upload address is not a secure web address.");
         co_return answer;
     }
-    auto *file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    auto *file = new QFile;
+    if (!regularfile::open(*file, path, regularfile::kAnySize)) {
         delete file;
         answer.error = QStringLiteral("The recording could not be read.");
         co_return answer;

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -191,10 +192,10 @@ void MeetingRecordingUploads::loadRecordings()
     const QDir dir(m_p.folder);
     const std::optional<QString> session = m_p.currentSessionId ? m_p.currentSessionId() : std::nullopt;
     for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> bytes = regularfile::read(dir.filePath(name), 1 << 20).bytes;
+        if (!bytes)
             continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
         auto record = doc.isObject() ? MeetingRecording::fromJson(doc.object()) : std::nullopt;
         // Only a record named by its own lower-case UUID is the store's.
         if (!record || !MeetingRecording::isSafeId(record->id) || name != record->id + QStringLiteral(".json"))

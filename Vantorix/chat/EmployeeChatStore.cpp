@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QSaveFile>
 
 namespace {
+
+// The employees and one employee's thread: far less than this.
+constexpr qint64 kMostStoreFileBytes = 64 * 1024 * 1024;
 
 const QString kEmployeesWriteKey = QString();
 
@@ -127,20 +131,21 @@ void EmployeeChatStore::loadEmployees()
     bool useRoster = true;
     if (ensureFolders()) {
         const QString path = QDir(m_folder).filePath(kEmployeesFileName);
-        QFile file(path);
-        if (file.exists()) {
+        const regularfile::Read file = regularfile::read(path, kMostStoreFileBytes);
+        if (file.refusal != regularfile::Refusal::Missing) {
             QList<AIEmployee> loaded;
-            bool readable = file.open(QIODevice::ReadOnly);
+            bool readable = bool(file);
+            if (!readable)
+                verboseLog(QStringLiteral("[EmployeeChatStore] Employees file unreadable: %1").arg(file.reason));
             if (readable) {
                 try {
-                    loaded = json::Reader::decodeList<AIEmployee>(json::parseArray(file.readAll()),
+                    loaded = json::Reader::decodeList<AIEmployee>(json::parseArray(*file.bytes),
                                                                   QStringLiteral("employees"));
                 } catch (const json::DecodingError &error) {
                     verboseLog(
                         QStringLiteral("[EmployeeChatStore] Employees file unreadable: %1").arg(error.message()));
                     readable = false;
                 }
-                file.close();
             }
             if (!readable)
                 setAside(path);
@@ -166,17 +171,22 @@ void EmployeeChatStore::loadThreads()
         if (entry.suffix() != QLatin1String("json"))
             continue;
         const QString id = employeefiles::employeeIdFromStem(entry.completeBaseName());
-        QFile file(entry.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        const regularfile::Read file = regularfile::read(entry.filePath(), kMostStoreFileBytes);
+        if (!file) {
+            if (file.refusal != regularfile::Refusal::Missing) {
+                verboseLog(QStringLiteral("[EmployeeChatStore] Thread file %1 unreadable: %2")
+                               .arg(entry.fileName(), file.reason));
+                setAside(entry.filePath());
+            }
             continue;
+        }
         try {
             m_threads.insert(
-                id, json::Reader::decodeList<ChatMessage>(json::parseArray(file.readAll()), QStringLiteral("thread")));
+                id, json::Reader::decodeList<ChatMessage>(json::parseArray(*file.bytes), QStringLiteral("thread")));
             m_threadBytes.remove(id);
         } catch (const json::DecodingError &error) {
             verboseLog(QStringLiteral("[EmployeeChatStore] Thread file %1 unreadable: %2")
                            .arg(entry.fileName(), error.message()));
-            file.close();
             setAside(entry.filePath());
         }
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,14 +18,17 @@
 
 namespace {
 
+// Some hours of speech; anything larger is no take.
+constexpr qint64 kMostChatTakeBytes = 512LL * 1024 * 1024;
+
 const QString kVoiceChatPath = QStringLiteral("/vantorix/transcribe");
 
 std::pair<std::optional<QByteArray>, QString> readChatTakeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    return {file.readAll(), QString()};
+    regularfile::Read file = regularfile::read(path, kMostChatTakeBytes);
+    if (!file)
+        return {std::nullopt, file.reason};
+    return {std::move(file.bytes), QString()};
 }
 
 } // namespace

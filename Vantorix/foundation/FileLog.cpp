@@ -52,6 +52,35 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
+// The line as written: one overly long (a whole take in a verbose line)
+// is cut, so that it can neither fill the log nor push out what came before.
+QString cappedLine(const QString &message)
+{
+    if (message.size() <= filelog::kLineLimit)
+        return message;
+    qsizetype cut = filelog::kLineLimit;
+    if (message.at(cut - 1).isHighSurrogate())
+        --cut;
+    return message.left(cut) + QChar(0x2026);
+}
+
+int openLogFile(const QByteArray &path)
+{
+    // Verbose lines can hold dictated text: the log is the user's alone,
+    // also when an earlier version left it readable by others.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd); // a FIFO or a device in the log's place is never written to (nor waited for)
+        return -1;
+    }
+    (void)::fchmod(fd, 0600);
+    ::lseek(fd, 0, SEEK_END);
+    return fd;
+}
+
 void appendLogLine(LogFileState &state, const QString &message)
 {
     const QByteArray path = QFile::encodeName(filelog::logFileURL());
@@ -61,24 +90,32 @@ void appendLogLine(LogFileState &state, const QString &message)
         state.fd = -1;
     }
     if (state.fd < 0) {
-        // Verbose lines can hold dictated text: the log is the user's alone,
-        // also when an earlier version left it readable by others.
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
+        state.fd = openLogFile(path);
+        if (state.fd < 0)
             return;
-        (void)::fchmod(fd, 0600);
-        ::lseek(fd, 0, SEEK_END);
-        state.fd = fd;
     }
 
     const off_t offset = ::lseek(state.fd, 0, SEEK_CUR);
     if (offset >= 0 && offset > filelog::kSizeLimit) {
-        (void)::ftruncate(state.fd, 0); // failures ignored
-        ::lseek(state.fd, 0, SEEK_SET);
+        // The full log becomes the previous one ("vantorix.log.1", replacing
+        // the one before) and a new one starts; where it cannot be renamed,
+        // it is emptied (failures ignored).
+        ::close(state.fd);
+        state.fd = -1;
+        const QByteArray previous = path + ".1";
+        if (::rename(path.constData(), previous.constData()) == 0)
+            state.fd = openLogFile(path);
+        if (state.fd < 0) {
+            state.fd = openLogFile(path);
+            if (state.fd < 0)
+                return;
+            (void)::ftruncate(state.fd, 0);
+            ::lseek(state.fd, 0, SEEK_SET);
+        }
     }
 
     const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    writeAll(state.fd, (stamp + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8());
+    writeAll(state.fd, (stamp + QLatin1Char(' ') + cappedLine(message) + QLatin1Char('\n')).toUtf8());
 }
 
 // One dedicated writer thread, created on first use and kept for the process.

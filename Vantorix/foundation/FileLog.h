@@ -3,9 +3,13 @@
 //
 // fileLog() may be called from any thread and returns at once: the line is
 // stamped with the local time ("HH:mm:ss.SSS ") and appended by one dedicated
-// writer thread, so lines never interleave and keep their order. The file is
-// emptied once it has grown past 2,000,000 bytes, and a file deleted or replaced
-// by another program is re-opened at the next line. Failures are swallowed.
+// writer thread, so lines never interleave and keep their order. A line longer
+// than 16,000 characters is cut there and ends with "…". Once the file has
+// grown past 2,000,000 bytes it becomes "vantorix.log.1" (replacing the one
+// before) and a new file starts, so the lines before a long one survive. A
+// file deleted or replaced by another program is re-opened at the next line;
+// anything but a regular file in its place is not written to. Failures are
+// swallowed.
 //
 // Whether a line is written at all is the caller's choice: under the verbose
 // switch, use verboseLog(message), which writes to the console and to this
@@ -37,8 +41,10 @@ void writeVerboseLine(const QString &message);
 
 namespace filelog {
 
-// Emptied once the write position is past this many bytes.
+// Moved aside to "vantorix.log.1" once the write position is past this many bytes.
 inline constexpr qint64 kSizeLimit = 2000000;
+// A longer message is cut to this many characters, followed by "…".
+inline constexpr qsizetype kLineLimit = 16000;
 
 // The log file's path; creates the log folder (a failure is ignored).
 QString logFileURL();

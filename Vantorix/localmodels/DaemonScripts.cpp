@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,7 @@ namespace daemonscripts {
 
 QByteArray scriptText(const QString &resource)
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return regularfile::read(resource, 16 * 1024 * 1024).bytes.value_or(QByteArray());
 }
 
 bool writeScript(const QString &resource, const QString &path)
@@ -22,10 +20,8 @@ bool writeScript(const QString &resource, const QString &path)
     const QByteArray text = scriptText(resource);
     if (text.isEmpty() || !Paths::makePrivateFolder(QFileInfo(path).absolutePath()))
         return false;
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+    if (regularfile::read(path, text.size()).bytes == text)
         return true;
-    existing.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -8,6 +8,7 @@
 #include "foundation/FileLog.h"
 
 #include "Voxgauge/MonoResampler.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -512,10 +513,11 @@ std::optional<double> LocalASRService::processRSSMB(qint64 pid)
     // without starting a command.
     if (pid <= 0)
         return std::nullopt;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> status =
+        regularfile::readHead(QStringLiteral("/proc/%1/status").arg(pid), 64 * 1024).bytes;
+    if (!status)
         return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status->split('\n')) {
         if (!line.startsWith("VmRSS:"))
             continue;
         const QList<QByteArray> fields = line.mid(6).simplified().split(' ');

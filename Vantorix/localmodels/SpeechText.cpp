@@ -1,6 +1,7 @@
 #include "localmodels/SpeechText.h"
 
 #include "platform/linux/SndfileLibrary.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -74,7 +75,9 @@ std::optional<double> audioDuration(const QString &file)
     // Unknown without the sound file library, as for a file it cannot read.
     const auto &sf = sndfilelibrary::functions();
     SF_INFO info{};
-    SNDFILE *f = sf.loaded ? sf.sf_open(QFile::encodeName(file).constData(), SFM_READ, &info) : nullptr;
+    SNDFILE *f = sf.loaded && regularfile::isRegular(file)
+        ? sf.sf_open(QFile::encodeName(file).constData(), SFM_READ, &info)
+        : nullptr;
     if (!f)
         return std::nullopt;
     sf.sf_close(f);

@@ -2,6 +2,7 @@
 
 #include "platform/linux/SndfileLibrary.h"
 #include "platform/linux/SpeexdspLibrary.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ std::optional<QString> toWav16kMono(const QString &input, const QString &folder)
     // Without the sound file library no take is converted; the resampler is
     // loaded only for a take at another rate.
     const auto &sf = sndfilelibrary::functions();
-    if (!sf.loaded)
+    if (!sf.loaded || !regularfile::isRegular(input)) // never a FIFO or a device
         return std::nullopt;
     SF_INFO inInfo{};
     SndFilePtr in(sf.sf_open(QFile::encodeName(input).constData(), SFM_READ, &inInfo));

@@ -2,6 +2,7 @@
 
 #include "foundation/FileLog.h"
 #include "platform/SaveFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,10 +48,10 @@ QString XdgAutostartLoginItem::execValue(const QString &program)
 
 LoginItemService::Status XdgAutostartLoginItem::status() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> entry = regularfile::read(entryPath(), 1 << 20).bytes;
+    if (!entry)
         return Status::NotRegistered;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(*entry);
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString l = line.trimmed();
         if (l.compare(QLatin1String("Hidden=true"), Qt::CaseInsensitive) == 0

@@ -5,6 +5,7 @@
 #include "foundation/FileLog.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,11 +57,11 @@ void releaseGoneLocked(TakeLockRegistry &registry)
 // The process a lock names still runs (or cannot be told apart from one that does).
 bool lockOwnerRuns(const QString &lockPath)
 {
-    QFile f(lockPath);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> lock = regularfile::readHead(lockPath, 32).bytes;
+    if (!lock)
         return true;
     bool ok = false;
-    const qint64 pid = f.readLine(32).trimmed().toLongLong(&ok);
+    const qint64 pid = lock->split('\n').constFirst().trimmed().toLongLong(&ok);
     if (!ok || pid <= 0)
         return true; // being written, or torn: the take is left to the purge
     if (pid == QCoreApplication::applicationPid())
@@ -112,10 +113,10 @@ void lockTakeFile(const QString &takePath, const std::optional<QString> &owner)
 
 std::optional<std::optional<QString>> takeOwner(const QString &takePath)
 {
-    QFile f(takeLockPath(takePath));
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> lock = regularfile::readHead(takeLockPath(takePath), 4096).bytes;
+    if (!lock)
         return std::nullopt;
-    const QList<QByteArray> lines = f.read(4096).split('\n');
+    const QList<QByteArray> lines = lock->split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         if (line == kLockSignedOut)
@@ -136,7 +137,7 @@ void releaseLocksOfGoneTakes()
 bool repairWavHeader(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!regularfile::isRegular(path) || !f.open(QIODevice::ReadWrite))
         return false;
     const qint64 size = f.size();
     const QByteArray head = f.read(std::min(size, kWavHeaderScan));

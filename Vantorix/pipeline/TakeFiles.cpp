@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/SndfileLibrary.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ double audioFileDuration(const QString &path)
     // Unknown (0) when the sound file library cannot be loaded, as for a file
     // it cannot read.
     const auto &sf = sndfilelibrary::functions();
-    if (!sf.loaded)
+    if (!sf.loaded || !regularfile::isRegular(path)) // never a FIFO or a device
         return 0;
     SF_INFO info{};
     SNDFILE *file = sf.sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);

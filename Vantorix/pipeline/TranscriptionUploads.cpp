@@ -5,6 +5,7 @@
 #include "pipeline/TakeFiles.h"
 
 #include "foundation/FileLog.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,14 +16,17 @@
 
 namespace {
 
+// Some hours of speech; anything larger is no take.
+constexpr qint64 kMostUploadedTakeBytes = 512LL * 1024 * 1024;
+
 const QString kTranscribePath = QStringLiteral("/vantorix/transcribe");
 
 std::pair<std::optional<QByteArray>, QString> readTakeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    return {file.readAll(), QString()};
+    regularfile::Read file = regularfile::read(path, kMostUploadedTakeBytes);
+    if (!file)
+        return {std::nullopt, file.reason};
+    return {std::move(file.bytes), QString()};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Lectorine/interface/core/ScreenWords.h"
 #include "localmodels/LocalTTSService.h"
 #include "localmodels/TimedSpeech.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QPointer>
@@ -105,10 +106,7 @@ QCoro::Task<AzureAudio> LocalReaderVoice::synthesize(QString text, QString voice
         throw SynthesisCancelled();
     QByteArray clip;
     if (spoken) {
-        QFile file(spoken->file);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= kMostClipBytes)
-            clip = file.readAll();
-        file.close();
+        clip = regularfile::read(spoken->file, kMostClipBytes).bytes.value_or(QByteArray());
         QFile::remove(spoken->file);
     }
     if (generation != m_generation)

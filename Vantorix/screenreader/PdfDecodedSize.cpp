@@ -1,4 +1,5 @@
 #include "screenreader/PdfDecodedSize.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -84,8 +85,8 @@ namespace pdfdecodedsize {
 
 bool fits(const QString &path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!regularfile::open(file, path, regularfile::kAnySize))
         return true;
     const qint64 size = file.size();
     if (size <= 0)

@@ -1,4 +1,5 @@
 #include "screenreader/PdfModule.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +31,9 @@ QString PdfModule::error() const
 
 std::optional<QStringList> PdfModule::pageTexts(const QString &path)
 {
+    // A FIFO or a device is never handed to the document library.
+    if (!regularfile::isRegular(path))
+        return std::nullopt;
     const auto texts = reinterpret_cast<PageTexts>(resolve(kPageTextsSymbol));
     QStringList pages;
     if (!texts || !texts(path, &pages))

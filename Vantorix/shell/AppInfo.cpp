@@ -1,4 +1,5 @@
 #include "shell/AppInfo.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -49,9 +50,8 @@ QUrl AppInfo::builtInFeedURL()
 AppInfo AppInfo::load(const QString &executableDir)
 {
     QVariantMap values = builtInValues();
-    QFile file(executableDir + QStringLiteral("/Info.json"));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.read(1024 * 1024));
+    if (const auto info = regularfile::readHead(executableDir + QStringLiteral("/Info.json"), 1024 * 1024).bytes) {
+        const QJsonDocument doc = QJsonDocument::fromJson(*info);
         if (doc.isObject()) {
             const QVariantMap overrides = doc.object().toVariantMap();
             for (auto it = overrides.begin(); it != overrides.end(); ++it)

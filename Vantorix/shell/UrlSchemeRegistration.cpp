@@ -3,6 +3,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/desktop/AppIcons.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,8 +50,7 @@ bool holdsAlready(const QString &path, const QByteArray &bytes)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)
         || (info.st_mode & 07777) != kDesktopFileMode)
         return false;
-    QFile existing(path);
-    return existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes;
+    return regularfile::read(path, bytes.size()).bytes == bytes;
 }
 
 // The file written whole, 0644 from before it takes the name.

@@ -1,5 +1,6 @@
 #include "transcription/DictationLanguages.h"
 #include "transcription/TakeTranslation.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -129,11 +130,11 @@ QString languageOfLayout(const QString &layout)
 QStringList xkbLayoutLanguages()
 {
     // The layouts the system is configured with (Debian's keyboard configuration).
-    QFile f(QStringLiteral("/etc/default/keyboard"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    const auto keyboard = regularfile::read(QStringLiteral("/etc/default/keyboard"), 64 * 1024).bytes;
+    if (!keyboard)
         return {};
     QStringList out;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    const QStringList lines = QString::fromUtf8(*keyboard).split('\n');
     for (const QString &line : lines) {
         const QString l = line.trimmed();
         if (!l.startsWith(QLatin1String("XKBLAYOUT=")))

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/SchedulerSleep.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -56,11 +57,10 @@ const QByteArray kBridgeServerModule = QByteArrayLiteral("orvel_ultrafast.voice_
 // and waits up to 2 s for it to go. Blocking.
 void endLeftoverServer(const QString &record, const LoopbackListeners &listeners)
 {
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> held = regularfile::readHead(record, 32).bytes;
+    if (!held)
         return;
-    const qint64 group = file.read(32).trimmed().toLongLong();
-    file.close();
+    const qint64 group = held->trimmed().toLongLong();
     QFile::remove(record);
     if (group <= 1 || !listeners.groupRuns(group, kBridgeServerModule))
         return;

@@ -3,6 +3,7 @@
 #include "voicecommands/CommandPrefilter.h"
 
 #include "platform/SecretStore.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QStringView>
@@ -168,9 +169,8 @@ KeySources readKeySources(SecretStore &secrets, const QString &dotEnvFile)
     if (stored.status == SecretStore::Status::Ok)
         sources.secretStore = QString::fromUtf8(stored.value);
     sources.environment = qEnvironmentVariable(kKeyVariable);
-    QFile file(dotEnvFile);
-    if (!dotEnvFile.isEmpty() && file.open(QIODevice::ReadOnly))
-        sources.dotEnvText = QString::fromUtf8(file.read(64 * 1024));
+    if (const auto dotEnv = regularfile::readHead(dotEnvFile, 64 * 1024).bytes)
+        sources.dotEnvText = QString::fromUtf8(*dotEnv);
     return sources;
 }
 

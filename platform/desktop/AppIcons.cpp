@@ -1,4 +1,5 @@
 #include "platform/desktop/AppIcons.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -31,8 +32,7 @@ QImage applicationImage(int size)
 
 QByteArray svg(const QString &name)
 {
-    QFile file(appIconPath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return regularfile::read(appIconPath(name), 1 << 20).bytes.value_or(QByteArray());
 }
 
 } // namespace appicons

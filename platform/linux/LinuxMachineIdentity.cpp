@@ -3,6 +3,7 @@
 #include "platform/SaveFile.h"
 #include "platform/PlatformLogging.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,10 +68,10 @@ std::optional<QString> LinuxMachineIdentity::platformUUID()
 std::optional<QByteArray> LinuxMachineIdentity::readMachineId() const
 {
     for (const QString &path : m_sources) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> head = regularfile::readHead(path, 64).bytes;
+        if (!head)
             continue;
-        const QByteArray id = f.read(64).trimmed().toLower();
+        const QByteArray id = head->trimmed().toLower();
         if (isMachineId(id))
             return id;
     }
@@ -79,9 +80,8 @@ std::optional<QByteArray> LinuxMachineIdentity::readMachineId() const
 
 QString LinuxMachineIdentity::storedOrNewRandom() const
 {
-    QFile existing(m_fallbackFile);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QUuid stored = QUuid::fromString(QString::fromLatin1(existing.read(64).trimmed()));
+    if (const std::optional<QByteArray> existing = regularfile::readHead(m_fallbackFile, 64).bytes) {
+        const QUuid stored = QUuid::fromString(QString::fromLatin1(existing->trimmed()));
         if (!stored.isNull())
             return upperUuid(stored);
     }

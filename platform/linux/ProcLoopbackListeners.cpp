@@ -1,4 +1,5 @@
 #include "platform/linux/ProcLoopbackListeners.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,8 @@ namespace {
 
 QByteArray readProcFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // /proc files report no size: read to the end, bounded.
-    return file.read(4 * 1024 * 1024);
+    return regularfile::readHead(path, 4 * 1024 * 1024).bytes.value_or(QByteArray());
 }
 
 // "0100007F" (IPv4) or 32 hex digits (IPv6), as the kernel prints them.

@@ -1,6 +1,7 @@
 #include "platform/linux/WordListNameTagger.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -106,10 +107,9 @@ WordListNameTagger::WordListNameTagger(const QString &path) : m_loaded(std::make
     std::weak_ptr<Loaded> target = m_loaded;
     QThreadPool::globalInstance()->start([target, path] {
         Names names;
-        QFile file(path);
         // A word list is about a megabyte; anything far larger is not one.
-        if (file.open(QIODevice::ReadOnly) && file.size() < 64 * 1024 * 1024) {
-            names = Names::of(file.readAll());
+        if (const auto words = regularfile::read(path, 64 * 1024 * 1024 - 1).bytes) {
+            names = Names::of(*words);
         } else {
             qCInfo(lcPlatform) << "[WordListNameTagger] word list: not available at" << path;
         }

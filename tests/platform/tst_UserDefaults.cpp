@@ -1,4 +1,5 @@
 #include "support/FileSizeLimit.h"
+#include "support/NotAFile.h"
 #include "support/TestRunner.h"
 
 #include "platform/UserDefaults.h"
@@ -201,6 +202,41 @@ private Q_SLOTS:
         QVERIFY(UserDefaults(path()).contains("dictationSoundsEnabled"));
         QCOMPARE(UserDefaults(path()).boolValue("dictationSoundsEnabled"), false);
         QCOMPARE(QDir(m_dir.path()).entryList({"standard.unreadable-*.json"}, QDir::Files), kept);
+    }
+
+    // What is no regular file in the settings file's place (a FIFO nobody
+    // writes to, a link to a device, a file too large to be settings) is
+    // never read: it is set aside as an unreadable file is, and the suite
+    // starts from its defaults at once.
+    void notAFileIsSetAside_data()
+    {
+        QTest::addColumn<testsupport::NotAFile>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << testsupport::NotAFile::Fifo << "a FIFO, not a regular file";
+        QTest::newRow("link to /dev/zero")
+            << testsupport::NotAFile::LinkToDevZero << "a character device, not a regular file";
+        QTest::newRow("past the size limit")
+            << testsupport::NotAFile::Oversized
+            << QStringLiteral("larger than %1 bytes").arg(UserDefaults::kFileSizeLimit);
+    }
+    void notAFileIsSetAside()
+    {
+        QFETCH(testsupport::NotAFile, kind);
+        QFETCH(QString, reason);
+        QVERIFY(testsupport::makeNotAFile(kind, path(), UserDefaults::kFileSizeLimit));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("\\[UserDefaults\\] .*standard\\.json cannot be read \\("
+                                                + QRegularExpression::escape(reason)
+                                                + "\\); kept as .*standard\\.unreadable-.*\\.json"));
+        std::unique_ptr<UserDefaults> d;
+        QVERIFY(testsupport::returnsPromptly([&] { d = std::make_unique<UserDefaults>(path()); }, path()));
+        QVERIFY(d->keys().isEmpty());
+        QVERIFY(!QFileInfo::exists(path()));
+        QCOMPARE(QDir(m_dir.path()).entryList({"standard.unreadable-*.json"}, QDir::System | QDir::Files).size(), 1);
+        d->setBool("dictationSoundsEnabled", false);
+        QVERIFY(d->synchronize());
+        QVERIFY(UserDefaults(path()).contains("dictationSoundsEnabled"));
+        QCOMPARE(UserDefaults(path()).boolValue("dictationSoundsEnabled"), false);
     }
 
     // A write that fails part way (a full disk; here a file size limit)

@@ -1,9 +1,11 @@
 #include "Holdwell/recentmedia/views/RecentMediaPreviewController.h"
 
 #include "Holdwell/recentmedia/views/RecentMediaPreviewPanel.h"
+#include "Holdwell/store/views/FilePreviews.h"
 
 #include "platform/desktop/WindowSurfaces.h"
 
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 RecentMediaPreviewController::RecentMediaPreviewController(ScreenProvider &screens, WindowSurfaces *surfaces,
@@ -28,12 +30,21 @@ void RecentMediaPreviewController::toggle(const ClipboardItem &item, const QImag
     Q_EMIT activeItemIdChanged();
     const quint64 generation = ++m_generation;
     QPointer<RecentMediaPreviewController> self(this);
-    auto future = QtConcurrent::run([item, thumbnail] { return RecentMediaPreviewContent::load(item, thumbnail); });
+    auto future = QtConcurrent::run(&FilePreviews::readers(),
+                                    [item, thumbnail] { return RecentMediaPreviewContent::load(item, thumbnail); });
     future.then(this, [self, generation](const RecentMediaPreviewContent &content) {
-        // Closed or replaced meanwhile: nothing to show.
+        // Closed, replaced or shown without it meanwhile: nothing to show.
         if (!self || generation != self->m_generation)
             return;
         self->show(content);
+    });
+    // A file that takes longer to read (a slow or stuck disk) is shown by
+    // what is known without reading it; its late content is dropped.
+    QTimer::singleShot(FilePreviews::kPreviewDeadlineMs, this, [this, generation, item, thumbnail] {
+        if (generation != m_generation || m_panel)
+            return;
+        ++m_generation;
+        show(RecentMediaPreviewContent::unread(item, thumbnail));
     });
 }
 

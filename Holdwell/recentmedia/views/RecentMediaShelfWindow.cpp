@@ -229,7 +229,10 @@ void RecentMediaShelfWindow::loadThumbnail(const ClipboardItem &item)
     const int pixels = int(shelfgeometry::kTileSize * 2 * ratio);
     QPointer<RecentMediaShelfWindow> self(this);
     const QUuid id = item.id;
-    auto future = QtConcurrent::run([item, pixels] { return shelfThumbnail(item, pixels); });
+    // On the previews' own readers: a file that never answers holds up
+    // neither the program's other work nor its end; the tile keeps its
+    // placeholder meanwhile and is not asked for again.
+    auto future = QtConcurrent::run(&FilePreviews::readers(), [item, pixels] { return shelfThumbnail(item, pixels); });
     future.then(this, [self, id](const QImage &image) {
         if (!self)
             return;

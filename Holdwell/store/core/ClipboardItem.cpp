@@ -1,6 +1,7 @@
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include "Holdwell/store/core/HoldwellConfig.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,10 +221,8 @@ std::optional<QByteArray> ClipboardItem::storedImageData() const
     // Another process writes these names: a path is never followed.
     if (!imageFileName || !isPlainFileName(*imageFileName))
         return std::nullopt;
-    QFile file(HoldwellConfig::imagesDirectory() + QLatin1Char('/') + *imageFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return regularfile::read(HoldwellConfig::imagesDirectory() + QLatin1Char('/') + *imageFileName, 256 * 1024 * 1024)
+        .bytes;
 }
 
 QJsonObject ClipboardItem::toJson() const

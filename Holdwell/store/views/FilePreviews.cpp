@@ -2,6 +2,9 @@
 
 #include "Holdwell/store/core/ClipboardItem.h"
 
+#include "platform/RegularFile.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -11,19 +14,35 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace {
 
+// Only a regular file is read, and never in a way that waits: a copied
+// path may name a FIFO or a device.
 std::optional<QByteArray> readHead(const QString &path, qint64 bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    return regularfile::readHead(path, bytes).bytes;
+}
+
+std::optional<QImage> decodedPicture(const QByteArray &bytes, int maxPixelSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray head = file.read(bytes);
-    if (file.error() != QFileDevice::NoError)
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && maxPixelSize > 0)
+        reader.setScaledSize(full.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
         return std::nullopt;
-    return head;
+    if (std::max(image.width(), image.height()) > maxPixelSize && maxPixelSize > 0)
+        image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 // The five bytes Windows-1252 leaves undefined make the decoding fail.
@@ -93,13 +112,13 @@ std::optional<QString> FilePreviews::readFilePreviewText(const QString &path)
 
 bool FilePreviews::looksLikeTextFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() > kSniffedFileBytes)
+    QFile file;
+    if (!regularfile::open(file, path, kSniffedFileBytes))
         return false;
-    const auto head = readHead(path, 512);
-    if (!head || head->isEmpty())
+    const QByteArray head = file.read(512);
+    if (file.error() != QFileDevice::NoError || head.isEmpty())
         return false;
-    for (const char c : *head) {
+    for (const char c : head) {
         const uchar b = uchar(c);
         if (!(b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 126)))
             return false;
@@ -109,17 +128,10 @@ bool FilePreviews::looksLikeTextFile(const QString &path)
 
 std::optional<QImage> FilePreviews::imageFileThumbnail(const QString &path, int maxPixelSize)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && maxPixelSize > 0)
-        reader.setScaledSize(full.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
+    const auto bytes = regularfile::read(path, kPictureFileBytes).bytes;
+    if (!bytes)
         return std::nullopt;
-    if (std::max(image.width(), image.height()) > maxPixelSize && maxPixelSize > 0)
-        image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return decodedPicture(*bytes, maxPixelSize);
 }
 
 std::optional<QImage> FilePreviews::renderTextPreview(const QString &path, int size)
@@ -161,7 +173,13 @@ std::optional<QImage> FilePreviews::cachedThumbnail(const QString &path)
     const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + ".png";
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     for (const char *size : {"x-large", "large", "normal"}) {
-        const QImage image(cache + QStringLiteral("/thumbnails/") + QLatin1String(size) + QLatin1Char('/') + name);
+        const auto bytes = regularfile::read(cache + QStringLiteral("/thumbnails/") + QLatin1String(size)
+                                                 + QLatin1Char('/') + name,
+                                             kThumbnailFileBytes)
+                               .bytes;
+        if (!bytes)
+            continue;
+        const QImage image = QImage::fromData(*bytes);
         if (!image.isNull())
             return image;
     }
@@ -170,9 +188,9 @@ std::optional<QImage> FilePreviews::cachedThumbnail(const QString &path)
 
 std::optional<QImage> FilePreviews::filePreviewImage(const QString &path, int pixelSize)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!regularfile::isRegular(path))
         return std::nullopt;
+    const QFileInfo info(path);
     const QString extension = info.suffix().toLower();
     if (ClipboardItem::imageExtensions().contains(extension))
         return imageFileThumbnail(path, pixelSize);
@@ -180,4 +198,15 @@ std::optional<QImage> FilePreviews::filePreviewImage(const QString &path, int pi
         if (auto rendered = renderTextPreview(path, pixelSize))
             return rendered;
     return cachedThumbnail(path);
+}
+
+QThreadPool &FilePreviews::readers()
+{
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool; // never deleted: its destructor would wait for a stuck read
+        made->setMaxThreadCount(4);
+        made->setExpiryTimeout(10000);
+        return made;
+    }();
+    return *pool;
 }

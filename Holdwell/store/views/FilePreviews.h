@@ -3,11 +3,16 @@
 // square picture of a file (a thumbnail of a picture, a rendered page of a
 // text or source file, the desktop's cached thumbnail of anything else).
 // Reading is bounded (512000 bytes of text, 256000 bytes rendered, 512 bytes
-// sniffed); every failure answers none. No state; callable from any thread
-// (the rendered page needs the GUI application's fonts).
+// sniffed, 64 MiB of a picture); only a regular file is read, never in a way
+// that waits (a copied path may name a FIFO or a device); every failure
+// answers none. No state; callable from any thread (the rendered page needs
+// the GUI application's fonts), best on readers() so that a slow disk holds
+// up none of the program's other work.
 
 #include <QImage>
 #include <QString>
+
+class QThreadPool;
 #include <QStringList>
 #include <optional>
 
@@ -17,6 +22,15 @@ constexpr qint64 kPreviewTextBytes = 512000;
 constexpr qint64 kSniffedFileBytes = 256000;
 constexpr qint64 kRenderedBytes = 256000;
 constexpr int kRenderedLines = 32;
+constexpr qint64 kPictureFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kThumbnailFileBytes = 16 * 1024 * 1024;
+// A preview not there by then is shown without it.
+constexpr int kPreviewDeadlineMs = 3000;
+
+// The threads that read previews: a few, of their own, and never waited for
+// when the program ends (a read stuck on a dead network share must not hold
+// up quitting), so it is made once and lives as long as the process.
+QThreadPool &readers();
 
 // The 54 extensions rendered as text without looking at the content.
 const QStringList &textFileExtensions();

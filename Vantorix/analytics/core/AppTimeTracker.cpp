@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +45,15 @@ void setPendingFileAside(const QString &fileName, const QDateTime &now, const QS
 
 QList<TimeSession> readPendingFile(const QString &fileName, const QDateTime &now)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // 5000 sessions are a few megabytes.
+    const regularfile::Read file = regularfile::read(fileName, 64 * 1024 * 1024);
+    if (!file) {
+        if (file.refusal != regularfile::Refusal::Missing)
+            setPendingFileAside(fileName, now, file.reason);
         return {};
+    }
     QJsonParseError parsed{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parsed);
-    f.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(*file.bytes, &parsed);
     if (!doc.isArray()) {
         setPendingFileAside(fileName, now,
                             parsed.error != QJsonParseError::NoError ? parsed.errorString()
@@ -121,7 +125,8 @@ struct AppTimeTracker::Writer {
 };
 
 AppTimeTracker::AppTimeTracker(Services services, QObject *parent)
-    : QObject(parent), m_s(std::move(services)), m_writer(std::make_shared<Writer>()), m_lastUpload(m_s.clock.now())
+    : QObject(parent), m_s(std::move(services)), m_writer(std::make_shared<Writer>()),
+      m_lastUploadMs(m_s.clock.monotonicMs())
 {}
 
 AppTimeTracker::~AppTimeTracker()
@@ -341,14 +346,8 @@ void AppTimeTracker::startSession(const std::optional<RunningApplication> &appli
 {
     // The time is read only when a session ends or opens (the local time
     // looks the time zone up at each reading).
-    std::optional<QDateTime> at;
-    const auto now = [this, &at] {
-        if (!at)
-            at = m_s.clock.now();
-        return *at;
-    };
     if (m_current)
-        closeCurrentSession(now());
+        closeCurrentSession();
     if (!m_isRecording || m_away || !application || !signedIn())
         return;
     const QString name = trimmedName(application->name);
@@ -357,12 +356,13 @@ void AppTimeTracker::startSession(const std::optional<RunningApplication> &appli
     const QString windowClass = name.toLower();
     if (neverTracked().contains(windowClass) || neverTracked().contains(application->desktopId.toLower()))
         return;
-    openSession(*application, name, now());
+    openSession(*application, name, m_s.clock.now());
 }
 
 void AppTimeTracker::openSession(const RunningApplication &application, const QString &name, const QDateTime &at)
 {
     m_current = TimeSession{name, std::nullopt, titleOf(application), at, at, accountNow()};
+    m_currentOpenedMs = m_s.clock.monotonicMs();
     const qint64 serial = ++m_currentSerial;
     if (!m_s.readSite)
         return;
@@ -387,8 +387,9 @@ void AppTimeTracker::checkSiteAndTitle(const RunningApplication &application)
             return;
         const QDateTime now = m_s.clock.now();
         const QString app = m_current->app;
-        closeCurrentSession(now);
+        closeCurrentSession();
         m_current = TimeSession{app, site, title, now, now, accountNow()};
+        m_currentOpenedMs = m_s.clock.monotonicMs();
         ++m_currentSerial;
     };
     if (!m_s.readSite) {
@@ -406,6 +407,7 @@ void AppTimeTracker::poll()
 {
     if (!m_isRecording)
         return;
+    endAtWallClockJump();
     // Unknown idle time (no display, or no screen-saver extension) leaves the idle rule off.
     // It is asked only where the rule applies: away by idleness, or a session open.
     const bool idleMatters = m_away ? m_idleAway : m_current.has_value();
@@ -418,7 +420,7 @@ void AppTimeTracker::poll()
     } else if (m_current && idleKnown
                && idle >= (isMeeting(*m_current) ? kMeetingAwayLimitSeconds : kAwayLimitSeconds)) {
         // Ends at the last input.
-        closeCurrentSession(m_s.clock.now().addMSecs(-qint64(idle * 1000.0)));
+        closeCurrentSession(currentSessionNow().addMSecs(-qint64(idle * 1000.0)));
         m_away = true;
         m_idleAway = true;
     } else if (m_current) {
@@ -435,7 +437,8 @@ void AppTimeTracker::poll()
     }
     if (m_dirty)
         savePending();
-    if (m_lastUpload.secsTo(m_s.clock.now()) >= kUploadIntervalSeconds || m_pending.size() >= kUploadEarlyCount)
+    if (m_s.clock.monotonicMs() - m_lastUploadMs >= kUploadIntervalSeconds * 1000
+        || m_pending.size() >= kUploadEarlyCount)
         uploadPending();
 }
 
@@ -450,7 +453,7 @@ void AppTimeTracker::enterAway()
     if (!m_isRecording || m_away)
         return;
     m_away = true;
-    closeCurrentSession(m_s.clock.now());
+    closeCurrentSession();
 }
 
 void AppTimeTracker::resumeIfAway()
@@ -472,6 +475,35 @@ void AppTimeTracker::screenUnlocked()
 {
     m_locked = false;
     resumeIfAway();
+}
+
+QDateTime AppTimeTracker::currentSessionNow() const
+{
+    if (!m_current)
+        return m_s.clock.now();
+    return m_current->start.addMSecs(m_s.clock.monotonicMs() - m_currentOpenedMs);
+}
+
+bool AppTimeTracker::endAtWallClockJump()
+{
+    if (!m_current)
+        return false;
+    const qint64 moved = currentSessionNow().msecsTo(m_s.clock.now());
+    if (qAbs(moved) <= kWallClockJumpMs)
+        return false;
+    // The clock was set (by hand, or by a time server after a long drift):
+    // the session ends with the time it really lasted, and the next one
+    // starts on the new time.
+    verboseLog(QStringLiteral("[AppTimeTracker] The clock moved by %1 s; the session of %2 ends there")
+                   .arg(moved / 1000)
+                   .arg(m_current->app));
+    closeCurrentSession();
+    return true;
+}
+
+void AppTimeTracker::closeCurrentSession()
+{
+    closeCurrentSession(currentSessionNow());
 }
 
 void AppTimeTracker::closeCurrentSession(const QDateTime &at)
@@ -516,11 +548,11 @@ void AppTimeTracker::uploadPending()
     }
     if (m_current && sent.size() < kBatchSize && m_current->account == account) {
         TimeSession copy = *m_current;
-        copy.end = std::max(now, copy.start);
+        copy.end = std::max(currentSessionNow(), copy.start);
         if (copy.seconds() >= kShortestSessionSeconds)
             sessions << sessionPayload(copy);
     }
-    m_lastUpload = now;
+    m_lastUploadMs = m_s.clock.monotonicMs();
     if (sessions.isEmpty())
         return;
     const QString zone = m_s.timeZone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : m_s.timeZone;

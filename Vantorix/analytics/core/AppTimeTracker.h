@@ -46,6 +46,9 @@ public:
     static constexpr int kUploadEarlyCount = 300;
     static constexpr qint64 kOldestSentSeconds = 604800;
     static constexpr int kBatchSize = 1000;
+    // A wall clock that moved this much more (or less) than the time that
+    // passed was set: the open session ends there.
+    static constexpr qint64 kWallClockJumpMs = 2000;
 
     // The answer to an upload: the account's switches as they now stand, or
     // the error's text.
@@ -107,6 +110,9 @@ public:
     // Ends the open session at `at` (never before its start); kept when it
     // lasted at least 3 seconds.
     void closeCurrentSession(const QDateTime &at);
+    // Ends it now: its start plus the time that passed since it opened, as
+    // the monotonic clock tells, whatever the wall clock was set to meanwhile.
+    void closeCurrentSession();
     // Writes the pending list, or deletes the file when the list is empty.
     void savePending();
     // Forgets every pending session and deletes the file (the user deleted
@@ -157,6 +163,11 @@ private:
     void appendKept(QList<TimeSession> sessions, bool atFront);
     void finishUpload(const QSet<qint64> &sent, const TimeUploadResponse &answer);
     void schedulePoll();
+    // The open session's start plus the time it has lasted (the wall clock
+    // now, unless it was set meanwhile).
+    QDateTime currentSessionNow() const;
+    // Ends the open session when the wall clock was set since it opened.
+    bool endAtWallClockJump();
     void takeLoaded();
     bool signedIn() const;
     QString accountNow() const;
@@ -170,8 +181,9 @@ private:
     bool m_idleAway = false;
     bool m_locked = false;
     bool m_uploading = false;
-    QDateTime m_lastUpload;
+    qint64 m_lastUploadMs = 0; // monotonic
     std::optional<TimeSession> m_current;
+    qint64 m_currentOpenedMs = 0; // monotonic, when the open session opened
     qint64 m_currentSerial = 0; // changes with every opened session
     QList<Kept> m_pending;
     qint64 m_nextSeq = 1;

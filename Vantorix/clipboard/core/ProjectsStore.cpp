@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -33,6 +34,9 @@
 #include <memory>
 
 namespace {
+
+// Far more projects than an account has.
+constexpr qint64 kMostProjectsCacheBytes = 16 * 1024 * 1024;
 
 constexpr int kProjectsTimeoutMs = 60000;
 // The shown progress stops here until the service has answered.
@@ -330,8 +334,8 @@ QCoro::Task<void> ProjectsStore::upload(PendingUpload pending)
         if (payload->filePath.isEmpty()) {
             filePart.setBody(payload->data);
         } else {
-            auto *file = new QFile(payload->filePath, body);
-            if (!file->open(QIODevice::ReadOnly)) {
+            auto *file = new QFile(body);
+            if (!regularfile::open(*file, payload->filePath, regularfile::kAnySize)) {
                 delete body;
                 throw ProjectsStoreError(QStringLiteral("Unsupported item"));
             }
@@ -467,10 +471,15 @@ QList<QJsonObject> ProjectsStore::readCache() const
 {
     if (m_cacheFile.isEmpty())
         return {};
-    QFile file(m_cacheFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const regularfile::Read file = regularfile::read(m_cacheFile, kMostProjectsCacheBytes);
+    if (!file) {
+        // Anything but a regular file of projects is moved out of the way;
+        // the next answer of the service writes a new cache.
+        if (file.refusal != regularfile::Refusal::Missing)
+            regularfile::setAside(m_cacheFile, file.reason, QStringLiteral("ProjectsStore"));
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(*file.bytes);
     return projectDTOs(doc.array()).value_or(QList<QJsonObject>());
 }
 

@@ -200,7 +200,7 @@ QImage MediaBarView::thumbnail(const ClipboardItem &item)
         return {};
     QPointer<MediaBarView> self(this);
     const QUuid id = item.id;
-    QThreadPool::globalInstance()->start([self, id, file, bytes] {
+    FilePreviews::readers().start([self, id, file, bytes] {
         constexpr int kSide = 200;
         std::optional<QImage> image;
         if (file) {

@@ -8,6 +8,7 @@
 
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -160,10 +161,8 @@ QImage AccountProfileStore::decodePhoto(const QByteArray &body)
 
 QImage AccountProfileStore::readPhotoFile(const QString &path)
 {
-    QFile file(path);
-    if (file.size() > kMaxPhotoBytes || !file.open(QIODevice::ReadOnly))
-        return {};
-    return decodePhoto(file.read(kMaxPhotoBytes + 1));
+    const std::optional<QByteArray> photo = regularfile::read(path, kMaxPhotoBytes).bytes;
+    return photo ? decodePhoto(*photo) : QImage();
 }
 
 void AccountProfileStore::showKeptPhoto(const QUrl &url)

@@ -1,4 +1,5 @@
 #include "platform/audio/linux/AdtsAacWriter.h"
+#include "platform/RegularFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -272,12 +273,13 @@ bool AdtsAacWriter::close(QString *error)
 DecodedAac decodeAdtsAacFile(const QString &path)
 {
     DecodedAac out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
     if (!av().loaded)
         return out;
-    const QByteArray bytes = file.readAll();
+    // A recording of a few hours is some hundred megabytes.
+    const std::optional<QByteArray> read = regularfile::read(path, 1024LL * 1024 * 1024).bytes;
+    if (!read)
+        return out;
+    const QByteArray &bytes = *read;
     const AVCodec *codec = av().avcodec_find_decoder(AV_CODEC_ID_AAC);
     AVCodecParserContext *parser = av().av_parser_init(AV_CODEC_ID_AAC);
     AVCodecContext *context = codec ? av().avcodec_alloc_context3(codec) : nullptr;
@@ -333,8 +335,8 @@ std::optional<double> adtsAacDuration(const QString &path)
 {
     static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                 22050, 16000, 12000, 11025, 8000,  7350};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!regularfile::open(file, path, regularfile::kAnySize))
         return std::nullopt;
     const qint64 size = file.size();
     qint64 at = 0;

@@ -1,4 +1,5 @@
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QMutex>
@@ -290,9 +291,8 @@ std::optional<RunningApplication> LinuxFrontmostApplication::clipboardOwner() co
                 app = ofShown;
     }
     if (app && app->name.isEmpty()) {
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (comm.open(QIODevice::ReadOnly))
-            app->name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        if (const auto comm = regularfile::readHead(QStringLiteral("/proc/%1/comm").arg(pid), 256).bytes)
+            app->name = QString::fromLocal8Bit(*comm).trimmed();
         app->window = 0;
     }
     return app;

@@ -1,4 +1,5 @@
 #include "platform/desktop/linux/XcbScreenCapture.h"
+#include "platform/RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,10 +87,8 @@ std::optional<QByteArray> property(xcb_connection_t *c, xcb_window_t w, xcb_atom
 
 QString processName(qint64 pid)
 {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(comm.readAll()).trimmed();
+    const auto comm = regularfile::readHead(QStringLiteral("/proc/%1/comm").arg(pid), 256).bytes;
+    return comm ? QString::fromUtf8(*comm).trimmed() : QString();
 }
 
 } // namespace

@@ -370,6 +370,41 @@ private Q_SLOTS:
         QCOMPARE(t.pending().size(), 2);
     }
 
+    // The wall clock set forward or back while a session is open: the session
+    // ends at the next look with the time it really lasted, the next one
+    // starts on the new time, and closing at the end of the run counts the
+    // time that passed, not the clock's move.
+    void aWallClockJumpEndsTheSessionAtTheJump_data()
+    {
+        QTest::addColumn<qint64>("jumpSeconds");
+        QTest::newRow("five days forward") << qint64(5 * 86400);
+        QTest::newRow("an hour back") << qint64(-3600);
+    }
+    void aWallClockJumpEndsTheSessionAtTheJump()
+    {
+        QFETCH(qint64, jumpSeconds);
+        AppTimeTrackerRig rig;
+        rig.activationEvents = true;
+        AppTimeTracker &t = rig.recording();
+        const QDateTime opened = t.current()->start;
+        rig.clock.advance(10000);
+        rig.clock.setNow(rig.clock.now().addSecs(jumpSeconds));
+        rig.clock.advance(5000); // the poll
+        QCOMPARE(rig.names(t.pending()), QStringList{"Editor 15s"});
+        QCOMPARE(t.pending().first().start, opened);
+        QCOMPARE(t.current()->start, opened.addSecs(15 + jumpSeconds));
+
+        rig.clock.advance(7000);
+        rig.apps.setFrontmost(22);
+        t.handleActivation(rig.apps.frontmost());
+        QCOMPARE(rig.names(t.pending()), (QStringList{"Editor 15s", "Editor 7s"}));
+
+        rig.clock.advance(4000);
+        rig.clock.setNow(rig.clock.now().addSecs(jumpSeconds));
+        t.closeCurrentSession(); // the end of the run, before the next poll
+        QCOMPARE(rig.names(t.pending()), (QStringList{"Editor 15s", "Editor 7s", "Browser 4s"}));
+    }
+
     // The oldest 1000 go first, without the open session; the rest follow
     // with the open session's copy. Dates in milliseconds and UTC, the zone named.
     void uploadSendsTheOldestThousandThenTheRest()

@@ -4,6 +4,7 @@
 
 #include "chat/EmployeeChatStore.h"
 
+#include "support/NotAFile.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +112,44 @@ private Q_SLOTS:
         QCOMPARE(aside.size(), keptAside ? 1 : 0);
         if (keptAside)
             QCOMPARE(readAll(rig.folder + "/" + aside.first()), content);
+    }
+
+    // What is no regular file where the employees or a thread are kept (a
+    // FIFO nobody writes to, a link to /dev/zero, a file far too large) is
+    // set aside at once, and the store starts as with an unreadable file.
+    void notAFileIsSetAside_data()
+    {
+        QTest::addColumn<testsupport::NotAFile>("kind");
+        QTest::addColumn<QString>("file");
+        for (const QString &file : {QStringLiteral("employees.json"), QStringLiteral("threads/default-leo.json")}) {
+            QTest::addRow("%s, FIFO", qPrintable(file)) << testsupport::NotAFile::Fifo << file;
+            QTest::addRow("%s, link to /dev/zero", qPrintable(file)) << testsupport::NotAFile::LinkToDevZero << file;
+            QTest::addRow("%s, past 64 MiB", qPrintable(file)) << testsupport::NotAFile::Oversized << file;
+        }
+    }
+    void notAFileIsSetAside()
+    {
+        QFETCH(testsupport::NotAFile, kind);
+        QFETCH(QString, file);
+        StoreRig rig;
+        const QString path = rig.folder + "/" + file;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(testsupport::makeNotAFile(kind, path, 64 * 1024 * 1024));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("\\[EmployeeChatStore\\] Unreadable "
+                                                + QRegularExpression::escape(QFileInfo(file).fileName())
+                                                + " kept as .*"));
+        testsupport::FifoReleaser releaser(path);
+        auto store = rig.open();
+        QVERIFY2(releaser.finish(), "the store waited for a writer of the FIFO");
+        QCOMPARE(store->employees(), AIEmployee::defaultRoster());
+        QVERIFY(store->messages("default-leo").isEmpty());
+        QCOMPARE(QDir(QFileInfo(path).absolutePath())
+                     .entryList({QFileInfo(file).fileName() + ".corrupt-*"}, QDir::Files | QDir::System)
+                     .size(),
+                 1);
+        rig.settle(*store);
+        QCOMPARE(QJsonDocument::fromJson(readAll(rig.employeesFile)).array().size(), 4);
     }
 
     void loadsOnlyLowerCaseJsonThreads()

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
+#include "support/NotAFile.h"
 #include "support/TestRunner.h"
 
 #include <QFile>
@@ -338,6 +339,36 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 2);
         QCOMPARE(written.first().toObject().value("id").toString(), QStringLiteral("p1"));
         QCOMPARE(QFile::permissions(rig.cacheFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    // What is no regular file in the cache's place is set aside with a line
+    // in the log, without waiting or reading it: the hub starts empty and the
+    // first answer writes a new cache.
+    void aCacheThatIsNoFileIsSetAside_data()
+    {
+        QTest::addColumn<testsupport::NotAFile>("kind");
+        QTest::newRow("FIFO") << testsupport::NotAFile::Fifo;
+        QTest::newRow("link to /dev/zero") << testsupport::NotAFile::LinkToDevZero;
+        QTest::newRow("past 16 MiB") << testsupport::NotAFile::Oversized;
+    }
+    void aCacheThatIsNoFileIsSetAside()
+    {
+        QFETCH(testsupport::NotAFile, kind);
+        ProjectsRig rig;
+        QDir().mkpath(QFileInfo(rig.cacheFile()).absolutePath());
+        QVERIFY(testsupport::makeNotAFile(kind, rig.cacheFile(), 16 * 1024 * 1024));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("\\[ProjectsStore\\] .*projects-cache\\.json cannot be read .*kept as "
+                                                ".*projects-cache\\.unreadable-.*\\.json"));
+        testsupport::FifoReleaser releaser(rig.cacheFile());
+        rig.store->bindHub(rig.hub);
+        QVERIFY2(releaser.finish(), "the store waited for a writer of the FIFO");
+        QVERIFY(rig.hub.projects().isEmpty());
+        QTRY_COMPARE(rig.hub.projects().size(), 2);
+        QTRY_VERIFY(QFileInfo(rig.cacheFile()).isFile());
+        QFile cache(rig.cacheFile());
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(cache.readAll()).array().size(), 2);
     }
 
     // A hosted service the settings name gets the token, never this build's

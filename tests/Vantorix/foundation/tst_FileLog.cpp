@@ -121,42 +121,82 @@ private Q_SLOTS:
         QCOMPARE(kLine.match(lines.last()).captured(1), QString("[Test] after"));
     }
 
-    void emptiedOnlyPastTheLimit_data()
+    void rotatedOnlyPastTheLimit_data()
     {
         QTest::addColumn<qint64>("existing");
-        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<bool>("rotated");
         QTest::newRow("just under") << qint64(1999999) << false;
         QTest::newRow("exactly the limit") << qint64(2000000) << false;
         QTest::newRow("one past") << qint64(2000001) << true;
         QTest::newRow("far past") << qint64(3000000) << true;
     }
-    void emptiedOnlyPastTheLimit()
+    void rotatedOnlyPastTheLimit()
     {
         QFETCH(qint64, existing);
-        QFETCH(bool, emptied);
+        QFETCH(bool, rotated);
         replaceLogFile(QByteArray(existing, 'x'));
+        const QString previous = m_path + ".1";
+        writeFile(previous, "the log before the last\n");
 
         fileLog("[Test] line");
         filelog::flush();
 
         const QByteArray content = readAll(m_path);
         const qint64 lineSize = 13 + qint64(sizeof("[Test] line")); // stamp, text, line feed
-        if (emptied) {
+        if (rotated) {
+            // The full log is the previous one now, whole; the new one starts with the line.
             QCOMPARE(qint64(content.size()), lineSize);
             QVERIFY(content.endsWith("[Test] line\n"));
+            QCOMPARE(readAll(previous), QByteArray(existing, 'x'));
             return;
         }
         // Appended whole, even when it carries the file past the limit …
         QCOMPARE(qint64(content.size()), existing + lineSize);
         QVERIFY(content.startsWith(QByteArray(existing, 'x')));
+        QCOMPARE(readAll(previous), QByteArray("the log before the last\n"));
         if (existing + lineSize <= filelog::kSizeLimit)
             return;
-        // … and the next line starts an empty file.
+        // … and the next line starts a new file, the full one kept beside it.
         fileLog("[Test] next");
         filelog::flush();
         const QByteArray after = readAll(m_path);
         QCOMPARE(qint64(after.size()), lineSize);
         QVERIFY(after.endsWith("[Test] next\n"));
+        QCOMPARE(qint64(readAll(previous).size()), existing + lineSize);
+    }
+
+    // A whole take in one line: the line is cut, so it neither fills the log
+    // nor makes the next line push out what the log held before it.
+    void aLongLineIsCutAndTheEarlierLinesStay_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        const QString limit(filelog::kLineLimit, QLatin1Char('a'));
+        QTest::newRow("exactly the limit") << limit << limit;
+        QTest::newRow("one past") << limit + "b" << limit + QChar(0x2026);
+        QTest::newRow("one megabyte") << QString(1 << 20, QLatin1Char('a')) << limit + QChar(0x2026);
+        // Never half a character: the pair before the cut goes whole.
+        const QString pair = QString(filelog::kLineLimit - 1, QLatin1Char('a')) + QString::fromUtf8("\U0001F600");
+        QTest::newRow("a surrogate pair at the cut")
+            << pair + "b" << pair.left(filelog::kLineLimit - 1) + QChar(0x2026);
+    }
+    void aLongLineIsCutAndTheEarlierLinesStay()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        QFile::remove(m_path);
+        for (int i = 0; i < 3; ++i)
+            fileLog(QStringLiteral("[Test] before %1").arg(i));
+        fileLog(message);
+        for (int i = 0; i < 200; ++i)
+            fileLog(QStringLiteral("[Test] after %1").arg(i));
+        filelog::flush();
+
+        const QStringList lines = QString::fromUtf8(readAll(m_path)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 204);
+        QCOMPARE(kLine.match(lines.first()).captured(1), QStringLiteral("[Test] before 0"));
+        QCOMPARE(kLine.match(lines.at(3)).captured(1), written);
+        QCOMPARE(kLine.match(lines.last()).captured(1), QStringLiteral("[Test] after 199"));
     }
 
     void manyThreadsWriteWholeLinesInOrder()

@@ -3,6 +3,7 @@
 // preview moved on.
 
 #include "Holdwell/recentmedia/views/RecentMediaPreviewController.h"
+#include "Holdwell/store/views/FilePreviews.h"
 
 #include "platform/memory/MemoryScreenProvider.h"
 
@@ -10,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -126,6 +129,32 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!rig.controller->panel());
         QCOMPARE(rig.controller->activeItemId(), std::nullopt);
+    }
+
+    // Every reader stuck (a dead network share): by the deadline the panel
+    // shows the file by its path, and the content read late changes nothing.
+    void aReadThatDoesNotComeShowsThePathByTheDeadline()
+    {
+        PreviewRig rig;
+        QTemporaryDir dir;
+        const ClipboardItem item = ClipboardItem::file(
+            QUrl::fromLocalFile(writtenFile(dir, QStringLiteral("notes.txt"), "first line\n")), QDateTime());
+        QThreadPool &readers = FilePreviews::readers();
+        QSemaphore stuck;
+        for (int i = 0; i < readers.maxThreadCount(); ++i)
+            readers.start([&stuck] { stuck.acquire(); });
+        QSignalSpy shown(rig.controller.get(), &RecentMediaPreviewController::shown);
+        rig.controller->toggle(item, {});
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, FilePreviews::kPreviewDeadlineMs + 5000);
+        QVERIFY(rig.controller->content().path.endsWith(QStringLiteral("notes.txt")));
+        QCOMPARE(rig.controller->content().text, std::nullopt);
+
+        stuck.release(readers.maxThreadCount());
+        QVERIFY(readers.waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(rig.controller->content().text, std::nullopt);
+        QCOMPARE(rig.controller->activeItemId(), std::optional<QUuid>(item.id));
     }
 
     void clicksInTheShelfKeepItElsewhereClose()

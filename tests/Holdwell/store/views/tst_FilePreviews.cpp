@@ -3,6 +3,7 @@
 
 #include "Holdwell/store/views/FilePreviews.h"
 
+#include "support/NotAFile.h"
 #include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
@@ -42,6 +43,44 @@ private Q_SLOTS:
         QVERIFY(text);
         QTEST(text->endsWith(QStringLiteral("\n\n\u2026")), "marked");
         QCOMPARE(text->size(), std::min(size, 512000) + (text->endsWith(QChar(0x2026)) ? 3 : 0));
+    }
+
+    // A copied path that names a FIFO nobody writes to, or a link to a
+    // device: every preview answers none at once, never waiting in open()
+    // nor reading without end.
+    void noPreviewOfWhatIsNoFile_data()
+    {
+        QTest::addColumn<testsupport::NotAFile>("kind");
+        QTest::addColumn<QString>("name");
+        for (const QString &name : {QStringLiteral("notes.txt"), QStringLiteral("photo.png"), QStringLiteral("data")}) {
+            QTest::addRow("FIFO %s", qPrintable(name)) << testsupport::NotAFile::Fifo << name;
+            QTest::addRow("link to /dev/zero %s", qPrintable(name)) << testsupport::NotAFile::LinkToDevZero << name;
+        }
+    }
+    void noPreviewOfWhatIsNoFile()
+    {
+        QFETCH(testsupport::NotAFile, kind);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        QVERIFY(testsupport::makeNotAFile(kind, path));
+        std::optional<QImage> picture = QImage(1, 1, QImage::Format_RGB32);
+        std::optional<QImage> thumbnail = picture;
+        std::optional<QString> text = QStringLiteral("not read");
+        bool sniffed = true;
+        QVERIFY(testsupport::returnsPromptly(
+            [&] {
+                picture = FilePreviews::filePreviewImage(path, 64);
+                thumbnail = FilePreviews::imageFileThumbnail(path, 64);
+                text = FilePreviews::readFilePreviewText(path);
+                sniffed = FilePreviews::looksLikeTextFile(path);
+            },
+            path));
+        QCOMPARE(picture, std::nullopt);
+        QCOMPARE(thumbnail, std::nullopt);
+        QCOMPARE(text, std::nullopt);
+        QVERIFY(!sniffed);
+        QFile::remove(path);
     }
 
     void decodings_data()
