@@ -85,6 +85,7 @@ void ClipboardPanelWindowsHost::showHistory(std::shared_ptr<ClipboardPanelModel>
     auto *view = new ClipboardPanelView(*model, m_s.clock, m_s.shortVersion);
     FloatingPanelWindow::Options options;
     options.escape = m_s.closePanels;
+    options.keyboard = &m_keyboard;
     auto *window = new FloatingPanelWindow(view, m_s.surfaces, options);
     window->setWindowTitle(QStringLiteral("Clipboard History"));
     // The model lives as long as the window that paints it.
@@ -104,6 +105,7 @@ void ClipboardPanelWindowsHost::showAskAI(QWidget *content, const QRectF &frame)
         content = new NotAvailableBar(ClipboardFeatureCoordinator::kAskAINotAvailable);
     FloatingPanelWindow::Options options;
     options.escape = m_s.closePanels;
+    options.keyboard = &m_keyboard;
     auto *window = new FloatingPanelWindow(content, m_s.surfaces, options);
     window->setWindowTitle(QStringLiteral("Ask AI"));
     present(Window::AskAI, window, frame, 0);

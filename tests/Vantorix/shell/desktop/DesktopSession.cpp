@@ -355,6 +355,23 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
     return found->toRect();
 }
 
+bool pressControl(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
+{
+    bool pressed = false;
+    walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXTitle")) != name
+                || tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
+                || !tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+                return false;
+            pressed = tree.press(node);
+            return true;
+        },
+        10000);
+    return pressed;
+}
+
 QRect waitForTrayIcon(int timeoutMs)
 {
     QRect icon;

@@ -4,7 +4,8 @@
 // on its edge moves it, typing filters the rows, and Return pastes the
 // entry into its field; the panel opens on the desktop's screen (1280 x 800)
 // under the pointer wherever the pointer is; Super+Shift+C, a question and
-// Return type the stand-in's streamed answer into the field.
+// Return type the stand-in's streamed answer into the field; Ask AI opened
+// over the history panel takes the keys once that panel has gone.
 
 #include "DesktopSession.h"
 
@@ -13,6 +14,7 @@
 
 #include "devservice/ClipboardStandIn.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
@@ -269,6 +271,60 @@ private Q_SLOTS:
         QVERIFY(standIn);
         QCOMPARE(standIn->questions.size(), 1);
         QVERIFY(QJsonDocument(standIn->questions.first()).toJson().contains("hi"));
+
+        app.stop();
+        switchHistoryOn(false);
+    }
+
+    // Ask AI opened by the history panel's Switch to AI button (pressed as
+    // a screen reader does) holds the keys after the history panel has faded
+    // out and gone: typing goes into its field, not into the application in
+    // front, and Escape closes it.
+    void askAIFromTheHistoryTakesTheKeys()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs a private desktop and xdotool; scripts/with-desktop runs this");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        switchHistoryOn(true);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kPanelStepMs),
+                 qPrintable(app.log()));
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("vantorix-ask-over-history")));
+        QCOMPARE(field.command("focus line"), QByteArray("ok"));
+        QCOMPARE(field.command("activate"), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == field.pid(); }, kPanelStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        const auto grabs = [&] { return app.log().count(QStringLiteral("the panel holds the keyboard")); };
+        pressWithSuperShift(keys, XK_v);
+        QVERIFY2(QTest::qWaitFor([&] { return grabs() == 1; }, kPanelStepMs), qPrintable(app.log()));
+        QVERIFY(!desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty());
+        QVERIFY(desktop::pressControl(accessibility, app.pid(), QStringLiteral("Switch to AI")));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return grabs() == 2 && !desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty()
+                             && desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty();
+                     },
+                     kPanelStepMs),
+                 qPrintable(app.log()));
+        QCOMPARE(activeWindowPid(), field.pid());
+
+        for (unsigned long key : {XK_h, XK_i})
+            keys.tap(key);
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("hi")),
+                 qPrintable(QStringLiteral("the field in front got \"%1\"").arg(field.value("line"))));
+        keys.tap(XK_Escape);
+        QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty(); },
+                                 kPanelStepMs),
+                 "Escape left Ask AI open");
+        QCOMPARE(field.value("line"), QString());
+        QCOMPARE(activeWindowPid(), field.pid());
 
         app.stop();
         switchHistoryOn(false);
