@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -366,6 +367,8 @@ bool pressControl(LinuxAccessibility &accessibility, qint64 pid, const QString &
                 || !tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
                 return false;
             pressed = tree.press(node);
+            if (!pressed)
+                qInfo().noquote() << name << "offers no press:" << tree.actions(node).join(QStringLiteral(", "));
             return true;
         },
         10000);
