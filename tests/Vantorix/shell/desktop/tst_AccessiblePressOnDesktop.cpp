@@ -34,8 +34,8 @@ private Q_SLOTS:
             const int before = asked(days);
             QVERIFY2(desktop::pressControl(accessibility, app.pid(), QStringLiteral("%1D").arg(days)),
                      qPrintable(QStringLiteral("%1D has no press").arg(days)));
-            QTRY_VERIFY2_WITH_TIMEOUT(asked(days) > before,
-                                      qPrintable(QStringLiteral("%1 days never asked").arg(days)), 15000);
+            QTRY_VERIFY2_WITH_TIMEOUT(asked(days) > before, qPrintable(QStringLiteral("%1 days never asked").arg(days)),
+                                      15000);
         }
         app.stop();
     }
