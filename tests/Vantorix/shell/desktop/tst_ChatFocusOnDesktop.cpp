@@ -43,7 +43,8 @@ std::optional<Composer> composerIn(LinuxAccessibility &accessibility, qint64 pid
 
 void type(const QString &text)
 {
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 // Waits until the composer in `frame` has the keyboard focus.
@@ -96,13 +97,14 @@ class ChatFocusOnDesktop : public QObject {
         QVERIFY(other.start(QStringLiteral("vantorix-chat-focus-other")));
         QCOMPARE(other.command("focus line"), QByteArray("ok"));
         QCOMPARE(other.command("activate"), QByteArray("ok"));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong()
-                             == other.pid();
-                     },
-                     10000),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong()
+                        == other.pid();
+                },
+                10000),
+            qPrintable(desktop::describeActiveWindow()));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         QVERIFY2(composerFocused(accessibility, app.pid(), frame), "no focus back after a trip to another application");
         type(QStringLiteral("ef"));

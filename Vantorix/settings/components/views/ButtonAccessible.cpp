@@ -1,4 +1,4 @@
-#include "settings/components/views/CheckableButtonAccessible.h"
+#include "settings/components/views/ButtonAccessible.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -9,11 +9,11 @@
 
 namespace {
 
-QAccessibleInterface *checkableButtonAccessibleFactory(const QString &, QObject *object)
+QAccessibleInterface *buttonAccessibleFactory(const QString &, QObject *object)
 {
-    if (!CheckableButtonAccessible::appliesTo(object))
+    if (!ButtonAccessible::appliesTo(object))
         return nullptr;
-    return new CheckableButtonAccessible(static_cast<QAbstractButton *>(object));
+    return new ButtonAccessible(static_cast<QAbstractButton *>(object));
 }
 
 // A button's text without its mnemonic marks ("&Save" reads "Save", "&&" "&").
@@ -23,12 +23,9 @@ QString withoutMnemonic(const QString &text)
     plain.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
-                plain += QLatin1Char('&');
-            ++i;
-            if (i < text.size() && text.at(i) != QLatin1Char('&'))
-                plain += text.at(i);
-            continue;
+            if (i + 1 == text.size())
+                break;
+            ++i; // the mark goes, the character after it stays
         }
         plain += text.at(i);
     }
@@ -37,35 +34,34 @@ QString withoutMnemonic(const QString &text)
 
 } // namespace
 
-CheckableButtonAccessible::CheckableButtonAccessible(QAbstractButton *button)
-    : QAccessibleWidget(button, QAccessible::Button)
+ButtonAccessible::ButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button)
 {
     addControllingSignal(button->isCheckable() ? QStringLiteral("toggled(bool)") : QStringLiteral("clicked()"));
 }
 
-void CheckableButtonAccessible::installFactory()
+void ButtonAccessible::installFactory()
 {
-    QAccessible::installFactory(checkableButtonAccessibleFactory);
+    QAccessible::installFactory(buttonAccessibleFactory);
 }
 
-bool CheckableButtonAccessible::appliesTo(const QObject *object)
+bool ButtonAccessible::appliesTo(const QObject *object)
 {
     return qobject_cast<const QAbstractButton *>(object) && !qobject_cast<const QCheckBox *>(object)
         && !qobject_cast<const QRadioButton *>(object) && !qobject_cast<const QToolButton *>(object);
 }
 
-QMenu *CheckableButtonAccessible::menu() const
+QMenu *ButtonAccessible::menu() const
 {
     const auto *push = qobject_cast<const QPushButton *>(object());
     return push ? push->menu() : nullptr;
 }
 
-QAbstractButton *CheckableButtonAccessible::button() const
+QAbstractButton *ButtonAccessible::button() const
 {
     return static_cast<QAbstractButton *>(object());
 }
 
-QAccessible::Role CheckableButtonAccessible::role() const
+QAccessible::Role ButtonAccessible::role() const
 {
     if (menu())
         return QAccessible::ButtonMenu;
@@ -74,7 +70,7 @@ QAccessible::Role CheckableButtonAccessible::role() const
     return QAccessible::Button;
 }
 
-QAccessible::State CheckableButtonAccessible::state() const
+QAccessible::State ButtonAccessible::state() const
 {
     QAccessible::State s = QAccessibleWidget::state();
     s.checkable = button()->isCheckable();
@@ -86,7 +82,7 @@ QAccessible::State CheckableButtonAccessible::state() const
     return s;
 }
 
-QString CheckableButtonAccessible::text(QAccessible::Text t) const
+QString ButtonAccessible::text(QAccessible::Text t) const
 {
     QString str;
     if (t == QAccessible::Name) {
@@ -97,7 +93,7 @@ QString CheckableButtonAccessible::text(QAccessible::Text t) const
     return str.isEmpty() ? QAccessibleWidget::text(t) : str;
 }
 
-QStringList CheckableButtonAccessible::actionNames() const
+QStringList ButtonAccessible::actionNames() const
 {
     QStringList names;
     if (widget()->isEnabled()) {
@@ -111,7 +107,7 @@ QStringList CheckableButtonAccessible::actionNames() const
     return names + QAccessibleWidget::actionNames();
 }
 
-void CheckableButtonAccessible::doAction(const QString &actionName)
+void ButtonAccessible::doAction(const QString &actionName)
 {
     const bool press = actionName == pressAction() || actionName == showMenuAction();
     if (!press && actionName != toggleAction()) {
@@ -130,7 +126,7 @@ void CheckableButtonAccessible::doAction(const QString &actionName)
     }
 }
 
-QStringList CheckableButtonAccessible::keyBindingsForAction(const QString &actionName) const
+QStringList ButtonAccessible::keyBindingsForAction(const QString &actionName) const
 {
     if (actionName == pressAction() || actionName == toggleAction())
         return {QStringLiteral("Space")};

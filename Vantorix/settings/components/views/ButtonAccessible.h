@@ -5,7 +5,7 @@
 // both do what a click does. Qt's own offers only "Toggle" there and flips
 // the check without the click, so a button that acts on its click (most of
 // ours) ticked and did nothing. A button may become checkable after its
-// interface is made (made with the widget while a screen reader listens), so
+// interface is made (Qt makes it as soon as the widget names itself), so
 // every push button gets this one and it asks at each call. Check boxes,
 // radio buttons and tool buttons keep Qt's interface.
 
@@ -14,9 +14,9 @@
 class QAbstractButton;
 class QMenu;
 
-class CheckableButtonAccessible : public QAccessibleWidget {
+class ButtonAccessible : public QAccessibleWidget {
 public:
-    explicit CheckableButtonAccessible(QAbstractButton *button);
+    explicit ButtonAccessible(QAbstractButton *button);
 
     // Makes the program's buttons use this interface: once the QApplication
     // is made (factories installed later are asked first) and before any

@@ -5,7 +5,7 @@
 
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/views/BarStyleChoice.h"
-#include "settings/components/views/CheckableButtonAccessible.h"
+#include "settings/components/views/ButtonAccessible.h"
 #include "settings/components/views/FilterChip.h"
 
 #include "platform/Platform.h"
@@ -29,12 +29,12 @@ QAccessibleInterface *interfaceOf(QWidget *widget)
 
 } // namespace
 
-class CheckableButtonAccessibleTest : public QObject {
+class ButtonAccessibleTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // As the program does, before any widget: Qt makes a widget's interface
     // as soon as the widget names itself or changes its state.
-    void initTestCase() { CheckableButtonAccessible::installFactory(); }
+    void initTestCase() { ButtonAccessible::installFactory(); }
 
     void designTileAnswersThePress_data()
     {
@@ -95,15 +95,15 @@ private Q_SLOTS:
     void whichButtonsGetIt()
     {
         FilterChip chip(QStringLiteral("Notes"), false);
-        QVERIFY(CheckableButtonAccessible::appliesTo(&chip));
+        QVERIFY(ButtonAccessible::appliesTo(&chip));
         QSignalSpy clicked(&chip, &QAbstractButton::clicked);
         interfaceOf(&chip)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(clicked.count(), 1);
         QCheckBox box(QStringLiteral("Sound"));
-        QVERIFY(!CheckableButtonAccessible::appliesTo(&box));
-        QVERIFY(!dynamic_cast<CheckableButtonAccessible *>(interfaceOf(&box)));
+        QVERIFY(!ButtonAccessible::appliesTo(&box));
+        QVERIFY(!dynamic_cast<ButtonAccessible *>(interfaceOf(&box)));
     }
 };
 
-VANTORIX_TEST(CheckableButtonAccessibleTest)
-#include "tst_CheckableButtonAccessible.moc"
+VANTORIX_TEST(ButtonAccessibleTest)
+#include "tst_ButtonAccessible.moc"
