@@ -1,11 +1,15 @@
 // The chat inputs of the real program keep the keys on a private desktop:
 // after a click elsewhere in their window and after a trip to another
 // application and back, the composer has the focus again and typing goes on
-// into it, in the floating chat and on the desktop window's AI Employee page.
+// into it, in the floating chat and on the desktop window's AI Employee and
+// chat pages.
 
 #include "ChatDesktop.h"
 #include "DesktopSession.h"
 
+#include "settings/core/SettingsPagesSettings.h"
+
+#include "platform/UserDefaults.h"
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
@@ -162,6 +166,40 @@ private Q_SLOTS:
         desktop::click(composer->frame.center());
         // The conversation's empty middle, right of the sidebar.
         keepsTheKeys(app, accessibility, main, QPoint(frame.left() + frame.width() * 2 / 3, frame.center().y()));
+        app.stop();
+    }
+
+    void chatPage()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, settingspagessettings::kShowChat, true);
+        written->synchronize();
+        desktop::App app;
+        QVERIFY(chatdesktop::startOnHome(app));
+        const std::optional<QRect> more = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("More"));
+        QVERIFY(more);
+        desktop::click(more->center());
+        const std::optional<QRect> chat = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Chat"));
+        QVERIFY(chat);
+        desktop::click(chat->center());
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Chat"), 5000), qPrintable(app.log()));
+        const QString main = chatdesktop::mainWindow();
+        const QRect frame = desktop::windowGeometry(main);
+        std::optional<Composer> composer;
+        QVERIFY(QTest::qWaitFor([&] { return (composer = composerIn(accessibility, app.pid(), frame)).has_value(); },
+                                10000));
+        const std::optional<QRect> agent = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Agent"));
+        QVERIFY(agent && frame.contains(agent->center()));
+        desktop::click(composer->frame.center());
+        // A button of the page's header: the agent switch.
+        keepsTheKeys(app, accessibility, main, agent->center());
+        settings::remove(*written, settingspagessettings::kShowChat);
+        written->synchronize();
         app.stop();
     }
 };
