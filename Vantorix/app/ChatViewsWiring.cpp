@@ -26,6 +26,7 @@
 #include "desktop/Navigation.h"
 #include "desktop/views/DesktopPages.h"
 #include "desktop/views/EmployeeEmptyState.h"
+#include "floatingbar/views/RestoreFocusFilter.h"
 #include "floatingbar/FloatingChatController.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
@@ -189,7 +190,10 @@ void addEmployeeChatPage(DesktopPages &pages, PageParts &parts)
         d.onStartVoice = [center](const QString &id) {
             center->post(FloatingChatController::kStartEmployeeVoiceCall, EmployeeVoiceCall{id});
         };
-        return new EmployeeChatPage(std::move(d));
+        auto *shown = new EmployeeChatPage(std::move(d));
+        new RestoreFocusFilter(shown->composer(), QStringLiteral("employeeChat"), a->app().focusedInputs(), a->clock(),
+                               a->scheduler());
+        return shown;
     };
     page.open = [model](const PageRequest &request) {
         if (const auto *r = request.as<EmployeeChatRequest>(); r && model)
@@ -225,7 +229,10 @@ void addChatPage(DesktopPages &pages, PageParts &parts)
         };
         speaker.avatars = avatars;
         speaker.avatarBase = a->api().webOrigin();
-        return new ChatPage(*m, nullptr, std::move(speaker));
+        auto *shown = new ChatPage(*m, nullptr, std::move(speaker));
+        new RestoreFocusFilter(shown->composer(), QStringLiteral("chat"), a->app().focusedInputs(), a->clock(),
+                               a->scheduler());
+        return shown;
     };
     page.kept = true;
     pages.add(AppTab::Chat, std::move(page));

@@ -12,6 +12,7 @@
 #include "shell/WaitForProcess.h"
 #include "shell/InstallLayout.h"
 #include "pipeline/LoginItem.h"
+#include "settings/components/views/ButtonAccessible.h"
 #include "app/TrayApplication.h"
 
 #include "audio/DictationSounds.h"
@@ -212,6 +213,8 @@ int runTray(int argc, char **argv)
     if (!displayAnswers())
         return 1;
     QApplication app(argc, argv);
+    // Before any window is made: the buttons' interfaces are made once each.
+    ButtonAccessible::installFactory();
     wiring::installLogging();
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
     QApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));

@@ -97,9 +97,13 @@ QSizeF windowSize(const ClipboardItem &item, const std::optional<QSizeF> &imageS
     return {std::min(fittingSize.width(), 720.0), std::min(std::max(fittingSize.height(), 60.0), limit)};
 }
 
-QPointF origin(const QSizeF &size, double anchorX, const QPointF &pointer, const QRectF &workArea)
+QPointF origin(const QSizeF &size, const QRectF &panel, const QPointF &pointer, const QRectF &workArea)
 {
-    double x = size.width() <= workArea.right() - anchorX - 6 ? anchorX + 6 : anchorX - size.width() - 6;
+    constexpr double gap = 6;
+    const double roomRight = workArea.right() - panel.right() - gap;
+    const double roomLeft = panel.left() - workArea.left() - gap;
+    const bool right = size.width() <= roomRight || (size.width() > roomLeft && roomRight >= roomLeft);
+    double x = right ? panel.right() + gap : panel.left() - size.width() - gap;
     double y = pointer.y() - size.height() / 2;
     x = std::max(workArea.left() + 4, std::min(x, workArea.right() - size.width() - 4));
     y = std::max(workArea.top() + 4, std::min(y, workArea.bottom() - size.height() - 4));

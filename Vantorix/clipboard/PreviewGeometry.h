@@ -23,8 +23,11 @@ double heightLimit(ClipboardContentType type, const QRectF &workArea);
 // read), everything else by the card's fitting size.
 QSizeF windowSize(const ClipboardItem &item, const std::optional<QSizeF> &imageSize, const QSizeF &fittingSize,
                   const QRectF &workArea);
-// Beside the anchor's x (right of it when it fits, else left), centred on the
-// pointer's height, 4 points inside the work area.
-QPointF origin(const QSizeF &size, double anchorX, const QPointF &pointer, const QRectF &workArea);
+// Beside the history panel, never over it while there is room: right of the
+// panel when the window fits there, else left of it when it fits there, else
+// on the side with more room; centred on the pointer's height, 4 points
+// inside the work area. (A preview laid over the panel lies under the
+// pointer: the row loses the pointer and the preview goes at once.)
+QPointF origin(const QSizeF &size, const QRectF &panel, const QPointF &pointer, const QRectF &workArea);
 
 } // namespace previewgeometry

@@ -27,7 +27,8 @@
 FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &notifications,
                                        FocusRestoration::Inputs &focusedInputs, Clock &clock, Scheduler &scheduler,
                                        QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions))
+    : QWidget(parent), m_actions(std::move(actions)), m_focusedInputs(focusedInputs), m_clock(clock),
+      m_scheduler(scheduler)
 {
     m_stack = new QStackedLayout(this);
     // The hidden mode's content sets no minimum on the shown one.
@@ -68,7 +69,6 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     m_input->setEnabled(false);
     m_input->setPlaceholderText(QStringLiteral("Message…"));
     column->addWidget(m_input);
-    new RestoreFocusFilter(m_input, QStringLiteral("floatingChat"), focusedInputs, clock, scheduler);
     m_stack->addWidget(m_expanded);
 
     m_bubbleView = new FloatingChatBubble;
@@ -133,6 +133,9 @@ void FloatingChatWidget::setConversation(QWidget *conversation)
         page->addHeaderWidget(m_collapse);
         page->addHeaderWidget(m_close);
         m_header->hide();
+        // The composer gets the keyboard focus back after a click elsewhere
+        // in the panel or a trip to another application.
+        new RestoreFocusFilter(page->composer(), QStringLiteral("floatingChat"), m_focusedInputs, m_clock, m_scheduler);
         m_store = page->store();
         m_bubbleView->setAvatars(page->avatars(), page->avatarBase());
         if (m_store) {

@@ -78,5 +78,9 @@ private:
     QLabel *m_title = nullptr;
     QLineEdit *m_input = nullptr;
     QWidget *m_conversation = nullptr;
+    // What the conversation's input restores its focus with.
+    FocusRestoration::Inputs &m_focusedInputs;
+    Clock &m_clock;
+    Scheduler &m_scheduler;
     QPointer<EmployeeChatStore> m_store;
 };

@@ -70,6 +70,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     headerRow->addWidget(m_search, 1);
     m_askAI = new GlyphButton(panelglyph::Glyph::Sparkle, kSparkleBlue, 28, header);
     m_askAI->setGradientEnd(kSparkleCyan);
+    m_askAI->setAccessibleName(QStringLiteral("Switch to AI"));
     m_askAI->setToolTip(
         outsidetext::toolTip(QStringLiteral("Switch to AI (%1)")
                                  .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("C")}))));

@@ -85,15 +85,18 @@ void ClipboardPanelWindowsHost::showHistory(std::shared_ptr<ClipboardPanelModel>
     auto *view = new ClipboardPanelView(*model, m_s.clock, m_s.shortVersion);
     FloatingPanelWindow::Options options;
     options.escape = m_s.closePanels;
+    options.keyboard = &m_keyboard;
     auto *window = new FloatingPanelWindow(view, m_s.surfaces, options);
     window->setWindowTitle(QStringLiteral("Clipboard History"));
     // The model lives as long as the window that paints it.
     QObject::connect(window, &QObject::destroyed, [model] {});
     PreviewWindow *preview = m_preview.get();
+    ScreenProvider *screens = &m_s.screens;
     // Beside the panel where it is now: the user may have moved it.
-    QObject::connect(
-        model.get(), &ClipboardPanelModel::previewWanted, window,
-        [window, preview](const ClipboardItem &item) { preview->show(item, window->x() + window->width()); });
+    QObject::connect(model.get(), &ClipboardPanelModel::previewWanted, window,
+                     [window, preview, screens](const ClipboardItem &item) {
+                         preview->show(item, screens->space().fromWindowSystem(QRectF(window->geometry())));
+                     });
     QObject::connect(model.get(), &ClipboardPanelModel::previewDismissed, window, [preview] { preview->hide(); });
     present(Window::History, window, frame, kHistoryFadeInMs);
 }
@@ -104,6 +107,7 @@ void ClipboardPanelWindowsHost::showAskAI(QWidget *content, const QRectF &frame)
         content = new NotAvailableBar(ClipboardFeatureCoordinator::kAskAINotAvailable);
     FloatingPanelWindow::Options options;
     options.escape = m_s.closePanels;
+    options.keyboard = &m_keyboard;
     auto *window = new FloatingPanelWindow(content, m_s.surfaces, options);
     window->setWindowTitle(QStringLiteral("Ask AI"));
     present(Window::AskAI, window, frame, 0);
@@ -114,8 +118,11 @@ void ClipboardPanelWindowsHost::showMediaBar(QWidget *content, const QRectF &fra
     FloatingPanelWindow::Options options;
     options.takesKeys = false;
     options.cornerRadius = 16;
-    if (auto *bar = qobject_cast<MediaBarView *>(content))
+    if (auto *bar = qobject_cast<MediaBarView *>(content)) {
+        // As wide as its window, which holds the bar in its middle.
+        bar->resize(std::max(int(frame.width()), bar->width()), bar->height());
         options.outline = bar->barRect();
+    }
     auto *window = new FloatingPanelWindow(content, m_s.surfaces, options);
     present(Window::MediaBar, window, frame, 0);
 }

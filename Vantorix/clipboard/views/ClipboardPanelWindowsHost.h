@@ -5,6 +5,7 @@
 // keys cannot be sent. Frames arrive in the screens' y-up space.
 
 #include "clipboard/ClipboardPanelWindows.h"
+#include "clipboard/views/PanelKeyboardGrab.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -47,6 +48,8 @@ private:
     void present(Window which, FloatingPanelWindow *window, const QRectF &frame, int fadeInMs);
 
     Services m_s;
+    // Before the windows: they release it as they go.
+    PanelKeyboardGrab m_keyboard;
     QPointer<FloatingPanelWindow> m_history;
     QPointer<FloatingPanelWindow> m_askAI;
     QPointer<FloatingPanelWindow> m_mediaBar;

@@ -1,5 +1,7 @@
 #include "clipboard/views/FloatingPanelWindow.h"
 
+#include "clipboard/views/PanelKeyboardGrab.h"
+
 #include "foundation/FileLog.h"
 
 #include "platform/desktop/WindowSurfaces.h"
@@ -35,8 +37,8 @@ FloatingPanelWindow::FloatingPanelWindow(QWidget *content, WindowSurfaces *surfa
 
 FloatingPanelWindow::~FloatingPanelWindow()
 {
-    if (m_grabbed)
-        releaseKeyboard();
+    if (m_grabbed && m_options.keyboard)
+        m_options.keyboard->release(this);
 }
 
 void FloatingPanelWindow::present(const QRect &frame, int fadeInMs)
@@ -87,18 +89,17 @@ void FloatingPanelWindow::takeKeys(int attemptsLeft)
         return;
     // Only an X server grabs; elsewhere the window takes the focus at once.
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    QWindow *window = windowHandle();
-    if (x11 && window && window->setKeyboardGrabEnabled(true)) {
-        grabKeyboard(); // the grab's keys come to this window
+    if (m_options.keyboard && m_options.keyboard->take(this)) {
         m_grabbed = true;
         verboseLog(QStringLiteral("[FloatingPanelWindow] the panel holds the keyboard"));
         // The keys come by the grab: a click on the panel (a row, a drag by
         // its background) must not have the window manager make it the
         // active window in place of the application the panel pastes into.
-        window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        if (QWindow *window = windowHandle())
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
         return;
     }
-    if (x11 && attemptsLeft > 1) {
+    if (x11 && m_options.keyboard && attemptsLeft > 1) {
         QTimer::singleShot(kGrabRetryMs, this, [this, attemptsLeft] { takeKeys(attemptsLeft - 1); });
         return;
     }
@@ -196,11 +197,11 @@ void FloatingPanelWindow::hideEvent(QHideEvent *event)
 {
     m_dragFrom.reset();
     if (m_grabbed) {
-        releaseKeyboard();
-        if (QWindow *window = windowHandle()) {
-            window->setKeyboardGrabEnabled(false);
+        // Only while this panel still holds it: a newer panel may have taken it.
+        if (m_options.keyboard)
+            m_options.keyboard->release(this);
+        if (QWindow *window = windowHandle())
             window->setFlag(Qt::WindowDoesNotAcceptFocus, !m_options.takesKeys);
-        }
         m_grabbed = false;
     }
     QWidget::hideEvent(event);

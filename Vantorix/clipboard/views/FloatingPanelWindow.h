@@ -1,9 +1,10 @@
 #pragma once
 // The window of a clipboard panel: frameless, above ordinary windows, on
-// every desktop, never activated. A panel that takes the keys grabs the
-// keyboard while it is shown (as launchers do), so the application in front
-// keeps the active window; where the grab is refused the window is activated
-// instead. Keys go to the content's focused widget; an Escape the content
+// every desktop, never activated. A panel that takes the keys holds the
+// keyboard grab while it is shown (as launchers do; the panels' one
+// PanelKeyboardGrab hands it over), so the application in front keeps the
+// active window; where the grab is refused, or no grab is given, the window
+// is activated instead. Keys go to the content's focused widget; an Escape the content
 // leaves reaches the window's escape action. Without a compositing manager
 // the window is cut to its rounded outline. A drag on any part of the panel
 // that does not take the press itself (its background, labels) moves the
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class PanelKeyboardGrab;
 class WindowSurfaces;
 
 class FloatingPanelWindow : public QWidget {
@@ -27,6 +29,8 @@ public:
         // The part of the window the panel fills (none: all of it); outside
         // it the window is cut away, or left unblurred with a compositor.
         std::optional<QRect> outline = {};
+        // The panels' keyboard grab (none: the window is activated instead).
+        PanelKeyboardGrab *keyboard = nullptr;
     };
 
     FloatingPanelWindow(QWidget *content, WindowSurfaces *surfaces, Options options);

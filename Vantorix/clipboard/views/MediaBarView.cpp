@@ -110,9 +110,14 @@ int MediaBarView::contentWidth() const
     return 2 * kMediaBarSideMargin + count * kSlotWidth + std::max(0, count - 1) * kSpacing;
 }
 
+int MediaBarView::barWidth() const
+{
+    return std::min(contentWidth(), std::max(0, m_screenWidth - 40));
+}
+
 double MediaBarView::maxScrollOffset() const
 {
-    return std::max(0, contentWidth() - width());
+    return std::max(0, contentWidth() - barRect().width());
 }
 
 double MediaBarView::shownTileSize(int index) const
@@ -125,7 +130,7 @@ double MediaBarView::shownTileSize(int index) const
 void MediaBarView::scrollToCentre(int index)
 {
     const double centre = kMediaBarSideMargin + index * (kSlotWidth + kSpacing) + kSlotWidth / 2.0;
-    m_offset.setTarget(std::clamp(centre - width() / 2.0, 0.0, maxScrollOffset()));
+    m_offset.setTarget(std::clamp(centre - barRect().width() / 2.0, 0.0, maxScrollOffset()));
     animate();
 }
 
@@ -152,26 +157,41 @@ void MediaBarView::stepAnimations()
     update();
 }
 
+// At least as wide as the bar; a wider window (the screen's width) holds it
+// in its middle.
 void MediaBarView::updateWidth()
 {
-    setFixedSize(std::min(contentWidth(), std::max(0, m_screenWidth - 40)), kHeight);
+    setFixedHeight(kHeight);
+    setMinimumWidth(barWidth());
+    if (!parentWidget())
+        resize(barWidth(), kHeight);
+    updateGeometry();
+}
+
+QSize MediaBarView::sizeHint() const
+{
+    return {barWidth(), kHeight};
 }
 
 QRect MediaBarView::barRect() const
 {
     const int height = kSlotHeight + 2 * kMediaBarRowMargin;
-    return QRect(0, kHeight - kMediaBarBottomSpace - height, width(), height);
+    const int w = std::min(barWidth(), width());
+    return QRect((width() - w) / 2, kHeight - kMediaBarBottomSpace - height, w, height);
 }
 
 QRect MediaBarView::slotRect(int index) const
 {
     const int top = kHeight - kMediaBarBottomSpace - kMediaBarRowMargin - kSlotHeight;
-    const int left = kMediaBarSideMargin + index * (kSlotWidth + kSpacing) - int(std::lround(m_offset.value()));
+    const int left = barRect().left() + kMediaBarSideMargin + index * (kSlotWidth + kSpacing)
+        - int(std::lround(m_offset.value()));
     return QRect(left, top, kSlotWidth, kSlotHeight);
 }
 
 int MediaBarView::tileAt(QPoint position) const
 {
+    if (!barRect().contains(position))
+        return -1; // a tile scrolled out of the bar, or the window beside it
     for (int i = 0; i < m_model->mediaItems().size(); ++i)
         if (slotRect(i).contains(position))
             return i;
@@ -266,7 +286,7 @@ void MediaBarView::paintEvent(QPaintEvent *)
     for (int i = 0; i < items.size(); ++i) {
         const double size = shownTileSize(i);
         const QRect slot = slotRect(i);
-        if (slot.right() < 0 || slot.left() > width())
+        if (slot.right() < bar.left() || slot.left() > bar.right())
             continue;
         const QRectF tile(slot.center().x() - size / 2, slot.bottom() - size, size, size);
         const bool highlighted = m_model->highlighted() == i;

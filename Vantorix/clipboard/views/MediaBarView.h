@@ -3,7 +3,7 @@
 // files, the one under the pointer (or chosen with Left and Right) grown and
 // its neighbours half as much; a click or Return pastes the item, a drag
 // takes it out. 140 high, as wide as its tiles up to the screen's width less
-// 40; a longer row scrolls (the wheel, or the arrow keys bringing the chosen
+// 40, in the middle of a wider window; a longer row scrolls (the wheel, or the arrow keys bringing the chosen
 // tile to the middle). Sizes and keyboard scrolling move on a spring. It
 // only paints its model (MediaBarModel) and hands it the user's input.
 
@@ -33,8 +33,10 @@ public:
     // The slot of a tile in the widget, after scrolling; the row never moves
     // as tiles grow.
     QRect slotRect(int index) const;
-    // The bar's rounded body in the widget, above its bottom space.
+    // The bar's rounded body in the widget, above its bottom space, in the
+    // middle of the widget's width.
     QRect barRect() const;
+    QSize sizeHint() const override;
     // The side a tile is drawn at now, on its way to the model's size.
     double shownTileSize(int index) const;
     // How far the row is scrolled, in points from its start.
@@ -60,6 +62,7 @@ private:
     void animate();
     void stepAnimations();
     int contentWidth() const;
+    int barWidth() const;
     bool dragOut(const ClipboardItem &item);
 
     MediaBarModel *m_model;

@@ -130,7 +130,7 @@ QWidget *PreviewWindow::makeCard(const ClipboardItem &item, QWidget *parent)
     return card;
 }
 
-void PreviewWindow::show(const ClipboardItem &item, double anchorX)
+void PreviewWindow::show(const ClipboardItem &item, const QRectF &panel)
 {
     if (!previewgeometry::wantsPreview(item))
         return;
@@ -154,13 +154,14 @@ void PreviewWindow::show(const ClipboardItem &item, double anchorX)
     const QSizeF fitting = item.contentType == ClipboardContentType::Image ? QSizeF(card->sizeHint())
                                                                            : QSizeF(card->size());
     const QSizeF size = previewgeometry::windowSize(item, imageSize, fitting, area);
-    const QPointF origin = previewgeometry::origin(size, anchorX, m_screens.pointer(), area);
+    const QPointF origin = previewgeometry::origin(size, panel, m_screens.pointer(), area);
     const QRectF frame = m_screens.space().toWindowSystem(QRectF(origin, size));
 
     auto *window = new QWidget(
         nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setWindowTitle(QStringLiteral("Clipboard Preview"));
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card);

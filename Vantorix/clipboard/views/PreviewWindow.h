@@ -7,6 +7,7 @@
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 #include <memory>
 
@@ -18,9 +19,9 @@ public:
     PreviewWindow(ScreenProvider &screens, WindowSurfaces *surfaces);
     ~PreviewWindow();
 
-    // Beside anchorX (the panel's right edge, y-up space). A short one-line
-    // text gets none and leaves the one shown alone.
-    void show(const ClipboardItem &item, double anchorX);
+    // Beside the history panel's frame (y-up space). A short one-line text
+    // gets none and leaves the one shown alone.
+    void show(const ClipboardItem &item, const QRectF &panel);
     void hide();
     QWidget *window() const { return m_window.data(); }
 

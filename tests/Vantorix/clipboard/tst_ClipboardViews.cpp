@@ -245,18 +245,19 @@ private Q_SLOTS:
         Rig rig;
         PreviewWindow preview(rig.screens, nullptr);
         const ClipboardItem longText = ClipboardItem::text(QStringLiteral("line\n").repeated(20), rig.clock.now());
-        preview.show(longText, 900);
+        const QRectF panel(480, 300, 420, 480);
+        preview.show(longText, panel);
         QPointer<QWidget> first = preview.window();
         QVERIFY(first);
         QCOMPARE(first->size(), QSize(380, 350));
-        const QPointF origin = previewgeometry::origin(QSizeF(380, 350), 900, rig.screens.pointer(),
+        const QPointF origin = previewgeometry::origin(QSizeF(380, 350), panel, rig.screens.pointer(),
                                                        rig.screens.screens().first().visibleFrame);
         QCOMPARE(first->geometry(), rig.screens.space().toWindowSystem(QRectF(origin, QSizeF(380, 350))).toRect());
-        preview.show(ClipboardItem::text(QStringLiteral("short"), rig.clock.now()), 900);
+        preview.show(ClipboardItem::text(QStringLiteral("short"), rig.clock.now()), panel);
         QCOMPARE(preview.window(), first.data()); // left alone
         const ClipboardItem file = ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")),
                                                        rig.clock.now());
-        preview.show(file, 900);
+        preview.show(file, panel);
         QVERIFY(preview.window() != first.data());
         QVERIFY(!first || !first->isVisible());
         QCOMPARE(preview.window()->size(), QSize(320, 90));
@@ -281,6 +282,36 @@ private Q_SLOTS:
         QCOMPARE(host.preview().window()->x(), 300 + 420 + 6);
         host.close(ClipboardPanelWindows::Window::History);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // before the rig's clock goes
+    }
+
+    // The media bar in its window as wide as the screen: the bar and its
+    // tiles sit in the window's middle, and the window is cut to the bar there.
+    void mediaBarTilesAreCentred()
+    {
+        Rig rig;
+        MemoryWindowSurfaces surfaces;
+        surfaces.compositing = false; // cut to the bar
+        ClipboardPanelWindowsHost host({rig.screens, &surfaces, rig.clock});
+        QList<ClipboardItem> history;
+        for (int i = 0; i < 3; ++i)
+            history << ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/c%1.pdf").arg(i)), rig.clock.now());
+        auto *bar = new MediaBarView({[history] { return history; }, {}, {}}, 1440);
+        host.showMediaBar(bar, QRectF(10, 20, 1420, MediaBarView::kHeight));
+        FloatingPanelWindow *window = host.window(ClipboardPanelWindows::Window::MediaBar);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->width(), 1420);
+        QCOMPARE(bar->geometry(), window->rect()); // the view fills its window
+        const QRect body = bar->barRect();
+        QCOMPARE(body.width(), 2 * 16 + 3 * MediaBarView::kSlotWidth + 2 * MediaBarView::kSpacing);
+        QVERIFY2(std::abs(body.center().x() - window->width() / 2) <= 1, qPrintable(QString::number(body.x())));
+        QCOMPARE(bar->slotRect(0).left() - body.left(), body.right() - bar->slotRect(2).right());
+        const QRect outline = surfaces.boundingRegions.value(window->winId()).boundingRect();
+        const qreal ratio = window->devicePixelRatioF();
+        QCOMPARE(outline.left(), int(body.left() * ratio));
+        QVERIFY(std::abs(outline.right() - int((body.right() + 1) * ratio)) <= 1);
+        host.close(ClipboardPanelWindows::Window::MediaBar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The media bar's window is cut (or blurred, with a compositor) to the

@@ -87,21 +87,33 @@ private Q_SLOTS:
         QCOMPARE(previewgeometry::windowSize(item, std::nullopt, QSizeF(150, 20), kWorkArea), QSizeF(150, 60));
     }
 
+    // Beside the panel, never over it while either side has room.
     void placement_data()
     {
-        QTest::addColumn<double>("anchorX");
+        QTest::addColumn<QRectF>("panel");
         QTest::addColumn<QPointF>("pointer");
         QTest::addColumn<QPointF>("origin");
-        QTest::newRow("right of the panel") << 900.0 << QPointF(700, 500) << QPointF(906, 425);
-        QTest::newRow("no room on the right") << 1300.0 << QPointF(1200, 500) << QPointF(1144, 425);
-        QTest::newRow("pointer near the bottom") << 900.0 << QPointF(700, 10) << QPointF(906, 4);
-        QTest::newRow("pointer near the top") << 900.0 << QPointF(700, 870) << QPointF(906, 721);
+        const QRectF middle(480, 300, 420, 480);
+        QTest::newRow("right of the panel") << middle << QPointF(700, 500) << QPointF(906, 425);
+        QTest::newRow("no room on the right: left of the panel")
+            << QRectF(880, 300, 420, 480) << QPointF(1200, 500) << QPointF(724, 425);
+        QTest::newRow("no room on the left either: the roomier right, kept inside")
+            << QRectF(60, 300, 1240, 480) << QPointF(700, 500) << QPointF(1286, 425);
+        QTest::newRow("no room on either side: the roomier left, kept inside")
+            << QRectF(100, 300, 1250, 480) << QPointF(700, 500) << QPointF(4, 425);
+        QTest::newRow("pointer near the bottom") << middle << QPointF(700, 10) << QPointF(906, 4);
+        QTest::newRow("pointer near the top") << middle << QPointF(700, 870) << QPointF(906, 721);
     }
     void placement()
     {
-        QFETCH(double, anchorX);
+        QFETCH(QRectF, panel);
         QFETCH(QPointF, pointer);
-        QTEST(previewgeometry::origin(QSizeF(150, 150), anchorX, pointer, kWorkArea), "origin");
+        const QSizeF size(150, 150);
+        const QPointF origin = previewgeometry::origin(size, panel, pointer, kWorkArea);
+        QTEST(origin, "origin");
+        // Where a side has room, the preview leaves the panel (and the pointer on it) free.
+        if (panel.left() - kWorkArea.left() >= 156 || kWorkArea.right() - panel.right() >= 156)
+            QVERIFY(!QRectF(origin, size).intersects(panel));
     }
 };
 

@@ -23,6 +23,9 @@
 
 #include "support/TestRunner.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -135,6 +138,33 @@ private Q_SLOTS:
 
     // The collapsed bubble: the selected employee's avatar with its status
     // dot, and the number of unread messages, 99 at most, none at 0.
+    // The conversation's composer takes the keyboard focus back once a
+    // click in the panel gave it to a button, and when the panel's window
+    // becomes active again; a search field of the panel keeps it.
+    void composerGetsTheFocusBack()
+    {
+        WidgetRig rig;
+        rig.widget->resize(380, 640);
+        rig.widget->show();
+        QApplication::setActiveWindow(rig.widget.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.widget.get()));
+        QPlainTextEdit *composer = rig.page->composer();
+        composer->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(composer->hasFocus());
+        QCOMPARE(rig.inputs.lastFocusedId, std::optional<QString>(QStringLiteral("floatingChat")));
+
+        rig.widget->closeButton()->setFocus(Qt::MouseFocusReason); // a click on a button takes it
+        QVERIFY(!composer->hasFocus());
+        rig.clock.advance(FocusRestoration::kLostFocusDelayMs);
+        QVERIFY(composer->hasFocus());
+
+        auto *other = new QLineEdit(rig.widget.get());
+        other->show();
+        other->setFocus(Qt::MouseFocusReason);
+        rig.clock.advance(FocusRestoration::kWatchdogMs);
+        QVERIFY(other->hasFocus());
+    }
+
     void bubbleAvatarAndBadge_data()
     {
         QTest::addColumn<qint64>("unread");

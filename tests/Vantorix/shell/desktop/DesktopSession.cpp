@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -353,6 +354,25 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
     if (!found)
         return std::nullopt;
     return found->toRect();
+}
+
+bool pressControl(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
+{
+    bool pressed = false;
+    walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXTitle")) != name
+                || tree.text(node, QStringLiteral("AXRole")) == QStringLiteral("AXStaticText")
+                || !tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+                return false;
+            pressed = tree.press(node);
+            if (!pressed)
+                qInfo().noquote() << name << "offers no press:" << tree.actions(node).join(QStringLiteral(", "));
+            return true;
+        },
+        10000);
+    return pressed;
 }
 
 QRect waitForTrayIcon(int timeoutMs)

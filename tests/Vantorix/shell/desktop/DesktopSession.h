@@ -80,6 +80,11 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
 // Whether any shown node of the program's windows reads `text` (a label's
 // text or a control's name); with `where`, every such node's place on screen.
 bool textShown(LinuxAccessibility &accessibility, qint64 pid, const QString &text, QList<QRect> *where = nullptr);
+// Performs the accessible press of the program's shown control of that name
+// (its "click", "press" or "activate", as a screen reader does), read
+// through the accessibility bus; false when none is found within 10 s or it
+// has no such action.
+bool pressControl(LinuxAccessibility &accessibility, qint64 pid, const QString &name);
 bool waitForText(LinuxAccessibility &accessibility, qint64 pid, const QString &text, int timeoutMs = 10000);
 
 // The whole screen as xwd -root reads it (each window in its own visual,

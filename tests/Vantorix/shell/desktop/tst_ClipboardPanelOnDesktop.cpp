@@ -4,7 +4,8 @@
 // on its edge moves it, typing filters the rows, and Return pastes the
 // entry into its field; the panel opens on the desktop's screen (1280 x 800)
 // under the pointer wherever the pointer is; Super+Shift+C, a question and
-// Return type the stand-in's streamed answer into the field.
+// Return type the stand-in's streamed answer into the field; Ask AI opened
+// over the history panel takes the keys once that panel has gone.
 
 #include "DesktopSession.h"
 
@@ -13,6 +14,7 @@
 
 #include "devservice/ClipboardStandIn.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -270,6 +273,129 @@ private Q_SLOTS:
         QCOMPARE(standIn->questions.size(), 1);
         QVERIFY(QJsonDocument(standIn->questions.first()).toJson().contains("hi"));
 
+        app.stop();
+        switchHistoryOn(false);
+    }
+
+    // Ask AI opened by the history panel's Switch to AI button (pressed as
+    // a screen reader does) holds the keys after the history panel has faded
+    // out and gone: typing goes into its field, not into the application in
+    // front, and Escape closes it.
+    void askAIFromTheHistoryTakesTheKeys()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs a private desktop and xdotool; scripts/with-desktop runs this");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        switchHistoryOn(true);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kPanelStepMs),
+                 qPrintable(app.log()));
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("vantorix-ask-over-history")));
+        QCOMPARE(field.command("focus line"), QByteArray("ok"));
+        QCOMPARE(field.command("activate"), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == field.pid(); }, kPanelStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        const auto grabs = [&] { return app.log().count(QStringLiteral("the panel holds the keyboard")); };
+        pressWithSuperShift(keys, XK_v);
+        QVERIFY2(QTest::qWaitFor([&] { return grabs() == 1; }, kPanelStepMs), qPrintable(app.log()));
+        QVERIFY(!desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty());
+        QVERIFY(desktop::pressControl(accessibility, app.pid(), QStringLiteral("Switch to AI")));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return grabs() == 2 && !desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty()
+                             && desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty();
+                     },
+                     kPanelStepMs),
+                 qPrintable(app.log()));
+        QCOMPARE(activeWindowPid(), field.pid());
+
+        for (unsigned long key : {XK_h, XK_i})
+            keys.tap(key);
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("hi")),
+                 qPrintable(QStringLiteral("the field in front got \"%1\"").arg(field.value("line"))));
+        keys.tap(XK_Escape);
+        QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty(); },
+                                 kPanelStepMs),
+                 "Escape left Ask AI open");
+        QCOMPARE(field.value("line"), QString());
+        QCOMPARE(activeWindowPid(), field.pid());
+
+        app.stop();
+        switchHistoryOn(false);
+    }
+
+    // With the history panel on the right part of the screen, the preview of
+    // the entry under the pointer shows beside the panel, on its left where
+    // the right has no room, and stays while the pointer rests on the row.
+    void previewBesideAPanelOnTheRight()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs a private desktop and xdotool; scripts/with-desktop runs this");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        QCOMPARE(screenSize(), QSize(1280, 800));
+        switchHistoryOn(true);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kPanelStepMs),
+                 qPrintable(app.log()));
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("vantorix-preview-field")));
+        QCOMPARE(field.command("activate"), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == field.pid(); }, kPanelStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        const QString copied = QStringLiteral("a line long enough to be previewed beside the history panel");
+        QCOMPARE(field.command("copy text " + QUrl::toPercentEncoding(copied)), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor([&] { return historyRows(copied) == "1"; }, kPanelStepMs), qPrintable(app.log()));
+
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("400")});
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        pressWithSuperShift(keys, XK_v);
+        std::optional<QRect> panel;
+        QVERIFY(QTest::qWaitFor([&] { return (panel = historyPanelFrame()).has_value(); }, kPanelStepMs));
+        QCOMPARE(panel->right(), 1279); // no room on its right
+        std::optional<QRect> row;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (row = desktop::shownRowFrame(accessibility, app.pid(), copied.left(20))).has_value(); },
+            kPanelStepMs));
+        QVERIFY2(panel->contains(row->center()), qPrintable(desktop::describeActiveWindow()));
+        for (const QPoint &at : {row->center() + QPoint(-8, 0), row->center()})
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QString preview;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         preview = desktop::visibleWindowsNamed(QStringLiteral("Clipboard Preview")).value(0);
+                         return !preview.isEmpty();
+                     },
+                     kPanelStepMs),
+                 "no preview shown");
+        const QRect frame = desktop::windowGeometry(preview);
+        QVERIFY2(!frame.intersects(*panel) && frame.right() < panel->left(),
+                 qPrintable(QStringLiteral("preview %1,%2 %3x%4 beside the panel at %5")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(panel->x())));
+        // Still shown while the pointer stays on the row (this wait only
+        // shows that nothing took it away).
+        QTest::qWait(1000);
+        QVERIFY(desktop::isViewable(preview));
+
+        keys.tap(XK_Escape);
+        QVERIFY(QTest::qWaitFor(
+            [] { return desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty(); }, kPanelStepMs));
         app.stop();
         switchHistoryOn(false);
     }
