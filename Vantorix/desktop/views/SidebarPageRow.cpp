@@ -66,6 +66,7 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
         p.setPen(c);
         drawLine(p, m_hintLayout, m_hint, p.font(), text, Qt::AlignRight);
     }
+    paintFocusRing(p);
 }
 
 namespace {
