@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -172,6 +173,8 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyRole->setAlignment(Qt::AlignCenter);
     m_emptyTitle->setWordWrap(true);
+    // A long role wraps as the title does instead of widening the page.
+    m_emptyRole->setWordWrap(true);
     emptyTexts->addWidget(m_emptyTitle);
     emptyTexts->addWidget(m_emptyRole);
     emptyLayout->addLayout(emptyTexts);
@@ -306,6 +309,15 @@ void EmployeeChatPage::fitHeaderTexts()
     }
 }
 
+void EmployeeChatPage::fitComposerPlaceholder()
+{
+    // One line, cut with "…": a long name would wrap it under the field's edge.
+    const int room = m_composer->viewport()->width() - 2 * int(m_composer->document()->documentMargin()) - 2;
+    m_composer->setPlaceholderText(
+        m_composer->width() > 1 ? m_composer->fontMetrics().elidedText(m_placeholder, Qt::ElideRight, std::max(room, 0))
+                                : m_placeholder);
+}
+
 bool EmployeeChatPage::showsTypingRow() const
 {
     return !m_typingRow->isHidden();
@@ -330,6 +342,8 @@ bool EmployeeChatPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_status && event->type() == QEvent::Resize)
         fitHeaderTexts();
+    if (watched == m_composer && event->type() == QEvent::Resize)
+        fitComposerPlaceholder();
     if (watched == m_composer && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
@@ -439,6 +453,8 @@ void EmployeeChatPage::refresh()
     }
     m_avatar->setEmployee(*employee);
     m_name->setText(employee->name);
+    // A short name is never cut: the header gives a long one a good part of its room first.
+    m_name->setMinimumWidth(std::min(m_name->sizeHint().width(), 160));
     m_chipName = employee->name;
     m_statusRole.clear();
     m_statusTail.clear();
@@ -459,7 +475,8 @@ void EmployeeChatPage::refresh()
     }
     fitHeaderTexts();
     refreshEmptyState(*employee);
-    m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
+    m_placeholder = employeechat::composerPlaceholder(employee->name);
+    fitComposerPlaceholder();
     refreshThread(*employee);
     refreshModels();
     const std::optional<QString> failure = m_model->failure();

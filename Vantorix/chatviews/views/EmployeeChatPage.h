@@ -178,5 +178,7 @@ private:
     QString m_statusTail; // rich text after the role: the status in its colour
     QString m_statusTailText; // the same as plain text
     void fitHeaderTexts();
+    QString m_placeholder; // the composer's, before it is cut to the field
+    void fitComposerPlaceholder();
     QPointer<EmployeeSwitcherPopover> m_switcher;
 };

@@ -141,6 +141,8 @@ void ToolCallCard::refresh()
     m_chevron->setText(m_expanded ? QStringLiteral("˄") : QStringLiteral("˅"));
     const QString name = detail.isEmpty() ? m_call.actionLabel() : m_call.actionLabel() + QLatin1Char(' ') + detail;
     m_header->setAccessibleName(outsidetext::accessibleText(name));
+    // The title and the detail may be cut to the card: the whole line in the tooltip.
+    m_header->setToolTip(outsidetext::toolTip(name));
     m_header->setAccessibleDescription(m_expanded ? QStringLiteral("Hide the result")
                                                   : QStringLiteral("Show the result"));
     // The button's size follows its row of labels.

@@ -4,6 +4,7 @@
 
 #include "desktop/views/DesktopPalette.h"
 #include "settings/components/views/DesktopSymbol.h"
+#include "settings/views/ElidedLabel.h"
 #include "settings/views/FocusRingOverlay.h"
 
 #include <QFrame>

@@ -9,6 +9,8 @@
 
 class ElidedLabel : public QLabel {
     Q_OBJECT
+    // What it draws, for the checks that read every label of a window.
+    Q_PROPERTY(QString shownText READ shownText)
 public:
     explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
 

@@ -310,6 +310,23 @@ private Q_SLOTS:
         }
         if (!floating)
             QVERIFY2(page.statusLine()->text().contains(QStringLiteral("…")), qPrintable(page.statusLine()->text()));
+        // The composer's hint is one line, cut with "…".
+        const QString hint = page.composer()->placeholderText();
+        QVERIFY2(hint.endsWith(QStringLiteral("…")) && hint.startsWith(QStringLiteral("Message Maximiliana")),
+                 qPrintable(hint));
+        QVERIFY(page.composer()->fontMetrics().horizontalAdvance(hint) < page.composer()->viewport()->width());
+        // The empty conversation's title and role wrap within the page.
+        QTRY_VERIFY(page.showsEmptyState());
+        for (QLabel *label : {page.emptyTitle(), page.emptyRole()}) {
+            QVERIFY(label->isVisible());
+            const QRect box(label->mapTo(&page, QPoint(0, 0)), label->size());
+            QVERIFY2(box.left() >= 0 && box.right() < page.width(),
+                     qPrintable(QStringLiteral("\"%1\" at %2..%3 in %4")
+                                    .arg(label->text())
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(width)));
+        }
     }
 
     void hubSearchFiltersTheRows()
