@@ -1,5 +1,7 @@
 #include "chatviews/views/EmployeeChatPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "chatviews/views/ChatLabel.h"
 
 #include "chatviews/views/ChatBubble.h"
@@ -298,7 +300,7 @@ void EmployeeChatPage::fitHeaderTexts()
     const QString role = status.elidedText(m_statusRole, Qt::ElideRight,
                                            width - status.horizontalAdvance(m_statusTailText));
     m_status->setText(role.toHtmlEscaped() + m_statusTail);
-    m_status->setToolTip(role != m_statusRole ? ElidedLabel::plainToolTip(m_statusRole + m_statusTailText) : QString());
+    m_status->setToolTip(role != m_statusRole ? outsidetext::toolTip(m_statusRole + m_statusTailText) : QString());
     if (m_switch && !m_chipName.isEmpty()) {
         // The chip names the employee in the room of the line under it.
         const QString mark = QStringLiteral("  ▾");

@@ -528,7 +528,7 @@ void SidebarView::addEmployeeRows(QVBoxLayout *layout)
         }
         auto *row = new SidebarPageRow(employee.name, QString(), m_list);
         row->setObjectName(QStringLiteral("employee-") + employee.id);
-        row->setToolTip(ElidedLabel::plainToolTip(employee.name));
+        row->setToolTip(outsidetext::toolTip(employee.name));
         row->setSelected(showsEmployee && current && current->id == employee.id);
         connect(row, &QAbstractButton::clicked, this, open);
         layout->addWidget(row);

@@ -1,5 +1,7 @@
 #include "settings/views/ElidedLabel.h"
 
+#include "foundation/OutsideText.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -47,7 +49,7 @@ QString ElidedLabel::shownToolTip() const
 {
     if (!toolTip().isEmpty())
         return toolTip();
-    return isElided() ? plainToolTip(text()) : QString();
+    return isElided() ? outsidetext::toolTip(text()) : QString();
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -64,15 +66,6 @@ QSize ElidedLabel::sizeHint() const
     const QFontMetrics fm = fontMetrics();
     return {fm.horizontalAdvance(line()) + m.left() + m.right() + 2 * margin() + 1,
             fm.height() + m.top() + m.bottom() + 2 * margin()};
-}
-
-QString ElidedLabel::plainToolTip(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    // A tooltip guesses its format; the escaped text inside a rich-text
-    // frame shows every character as it stands.
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
 bool ElidedLabel::event(QEvent *event)

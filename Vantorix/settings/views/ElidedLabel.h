@@ -26,9 +26,6 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
-    // A tooltip that shows outside text as it is, never as rich text.
-    static QString plainToolTip(const QString &text);
-
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

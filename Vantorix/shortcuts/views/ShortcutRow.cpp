@@ -139,7 +139,7 @@ void ShortcutRow::fitTitle()
                                                      : m_fields.title;
     m_title->setText(richTitle(shown, palette()));
     m_title->setToolTip(shown.runs == m_fields.title.runs ? QString()
-                                                          : ElidedLabel::plainToolTip(m_fields.title.plainText()));
+                                                          : outsidetext::toolTip(m_fields.title.plainText()));
 }
 
 bool ShortcutRow::eventFilter(QObject *watched, QEvent *event)

@@ -112,10 +112,13 @@ private Q_SLOTS:
         if (cut) {
             QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
             QVERIFY(text.startsWith(shown.chopped(1)));
+            // The tooltip reads the whole text, as written, whatever Qt takes it for.
             const QString tip = label->shownToolTip();
-            QVERIFY(Qt::mightBeRichText(tip));
             QTextDocument shownTip;
-            shownTip.setHtml(tip);
+            if (Qt::mightBeRichText(tip))
+                shownTip.setHtml(tip);
+            else
+                shownTip.setPlainText(tip);
             QCOMPARE(shownTip.toPlainText(), text);
         } else {
             QCOMPARE(shown, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));

@@ -1,4 +1,6 @@
 // The chat views' widgets offscreen: the Chat Hub's search, resize handle and
+
+#include "foundation/OutsideText.h"
 // rows, its conversation's texts readable on its material; the new-employee form's keys; the chat page's chips and send button;
 // the floating chat's conversation in place of its input.
 
@@ -255,7 +257,7 @@ private Q_SLOTS:
                 QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
                 QVERIFY(text.startsWith(shown.chopped(1)));
                 QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
-                QCOMPARE(qobject_cast<ElidedLabel *>(label)->shownToolTip(), ElidedLabel::plainToolTip(text));
+                QCOMPARE(qobject_cast<ElidedLabel *>(label)->shownToolTip(), outsidetext::toolTip(text));
             } else {
                 QCOMPARE(shown, text);
             }

@@ -1,4 +1,6 @@
 // The Lists page offscreen over a lists service in memory: a list with a long
+
+#include "foundation/OutsideText.h"
 // name keeps its card within the page, the name cut with "…".
 
 #include "Vantorix/pages/FakeListsClient.h"
@@ -66,7 +68,7 @@ private Q_SLOTS:
         const QString shown = cut ? cut->shownText() : title->text();
         QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
         QVERIFY(name.startsWith(shown.chopped(1)));
-        QCOMPARE(cut->shownToolTip(), ElidedLabel::plainToolTip(name));
+        QCOMPARE(cut->shownToolTip(), outsidetext::toolTip(name));
     }
 };
 
