@@ -300,7 +300,8 @@ void EmployeeChatPage::fitHeaderTexts()
     const QString role = status.elidedText(m_statusRole, Qt::ElideRight,
                                            width - status.horizontalAdvance(m_statusTailText));
     m_status->setText(role.toHtmlEscaped() + m_statusTail);
-    m_status->setToolTip(role != m_statusRole ? outsidetext::toolTip(m_statusRole + m_statusTailText) : QString());
+    // The whole line in the tooltip while the role is cut (none otherwise).
+    m_status->setToolTip(outsidetext::toolTip(role != m_statusRole ? m_statusRole + m_statusTailText : QString()));
     if (m_switch && !m_chipName.isEmpty()) {
         // The chip names the employee in the room of the line under it.
         const QString mark = QStringLiteral("  ▾");

@@ -71,13 +71,12 @@ QSize ElidedLabel::sizeHint() const
 bool ElidedLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        const QString tip = shownToolTip();
-        if (tip.isEmpty()) {
+        if (!isElided()) {
             // Not cut: the tooltip of what holds the label (a row's) shows.
             event->ignore();
             return false;
         }
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), outsidetext::toolTip(text()), this);
         return true;
     }
     return QLabel::event(event);

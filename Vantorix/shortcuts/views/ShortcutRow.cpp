@@ -138,8 +138,9 @@ void ShortcutRow::fitTitle()
     const ShortcutTitle shown = m_title->width() > 1 ? elidedTitle(m_fields.title, m_title->font(), width)
                                                      : m_fields.title;
     m_title->setText(richTitle(shown, palette()));
-    m_title->setToolTip(shown.runs == m_fields.title.runs ? QString()
-                                                          : outsidetext::toolTip(m_fields.title.plainText()));
+    // The whole title in the tooltip while it is cut (none otherwise).
+    m_title->setToolTip(
+        outsidetext::toolTip(shown.runs == m_fields.title.runs ? QString() : m_fields.title.plainText()));
 }
 
 bool ShortcutRow::eventFilter(QObject *watched, QEvent *event)
