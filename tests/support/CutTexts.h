@@ -143,6 +143,19 @@ inline QStringList cutTexts(const QWidget *window)
             if (label->textFormat() == Qt::PlainText)
                 if (const QString missing = cuttexts::missingGlyphs(text, label->font()); !missing.isEmpty())
                     found << what + QStringLiteral("no font of this desktop draws ") + missing;
+            // A label that cuts its own text to its width says what it drew:
+            // its text whole, or cut with "…" where the whole does not fit.
+            if (const QVariant painted = label->property("shownText"); painted.isValid()) {
+                const QString drawn = painted.toString();
+                const QString oneLine = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                const int room = label->contentsRect().width() - 2 * label->margin();
+                const bool fits = QFontMetrics(label->font()).horizontalAdvance(oneLine) <= room;
+                if (drawn != oneLine && !cuttexts::endsElided(drawn))
+                    found << what + QStringLiteral("drawn as %1 in its %2 px").arg(cuttexts::shown(drawn)).arg(room);
+                else if (drawn != oneLine && fits)
+                    found << what + QStringLiteral("elided although its whole text fits its %1 px").arg(room);
+                continue;
+            }
             if (label->wordWrap()) {
                 const int needed = label->heightForWidth(label->width());
                 if (needed > label->height() + 1)

@@ -5,7 +5,9 @@
 
 #include "account/views/GlassStyle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -24,6 +26,27 @@ PermissionHelpBar::PermissionHelpBar(PermissionHelpController &controller, const
         applyShape();
         update();
     });
+    // The panel never takes the keyboard; Esc in the window that opened it
+    // (any of the program's windows) closes it while it shows.
+    qApp->installEventFilter(this);
+}
+
+bool PermissionHelpBar::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && isVisible() && watched->isWidgetType()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (type == QEvent::ShortcutOverride) {
+                // The key comes to the focused control, not to a shortcut of its window.
+                event->accept();
+                return true;
+            }
+            m_controller.hide();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PermissionHelpBar::showEvent(QShowEvent *event)

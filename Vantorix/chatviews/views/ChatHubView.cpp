@@ -170,6 +170,8 @@ ChatHubView::ChatHubView(Deps deps, QWidget *parent)
     auto *scroll = new QScrollArea(m_sidebar);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows cut their texts to the sidebar's width: the list never scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *listHost = new QWidget(scroll);
     m_list = new QVBoxLayout(listHost);
     m_list->setContentsMargins(0, 0, 0, 16);

@@ -47,6 +47,8 @@ EmployeeAvatarView::EmployeeAvatarView(AIEmployee employee, double size, bool sh
     : QWidget(parent), m_employee(std::move(employee)), m_size(size), m_showStatusDot(showStatusDot), m_cache(cache),
       m_serviceBase(std::move(serviceBase))
 {
+    // A disc never gives up its room to a long name beside it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lookUpPicture(false);
 }
 

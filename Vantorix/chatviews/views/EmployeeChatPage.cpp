@@ -1,5 +1,7 @@
 #include "chatviews/views/EmployeeChatPage.h"
 
+#include "foundation/OutsideText.h"
+
 #include "chatviews/views/ChatLabel.h"
 
 #include "chatviews/views/ChatBubble.h"
@@ -16,6 +18,7 @@
 #include "chatviews/views/MarkdownContentView.h"
 #include "chatviews/views/SuggestionCard.h"
 #include "chatviews/views/ToolCallCard.h"
+#include "settings/views/ElidedLabel.h"
 
 #include "foundation/FileLog.h"
 
@@ -29,7 +32,9 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -83,13 +88,21 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     headerLayout->addWidget(m_avatar);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_name = chatviews::label(QString(), 16.5, QFont::Bold, header);
+    // The name and the status line take the header's room that is left and
+    // are cut with "…" to it; they never widen the page.
+    auto *name = new ElidedLabel(QString(), header);
+    QFont nameFont = name->font();
+    nameFont.setPointSizeF(16.5);
+    nameFont.setWeight(QFont::Bold);
+    name->setFont(nameFont);
+    m_name = name;
     m_status = chatviews::label(QString(), 9, QFont::Normal, header);
     m_status->setTextFormat(Qt::RichText);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_status->installEventFilter(this);
     titles->addWidget(m_name);
     titles->addWidget(m_status);
-    headerLayout->addLayout(titles);
-    headerLayout->addStretch(1);
+    headerLayout->addLayout(titles, 1);
     m_models = new QComboBox(header);
     m_models->setObjectName(QStringLiteral("modelPicker"));
     m_models->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -162,6 +175,8 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyRole->setAlignment(Qt::AlignCenter);
     m_emptyTitle->setWordWrap(true);
+    // A long role wraps as the title does instead of widening the page.
+    m_emptyRole->setWordWrap(true);
     emptyTexts->addWidget(m_emptyTitle);
     emptyTexts->addWidget(m_emptyRole);
     emptyLayout->addLayout(emptyTexts);
@@ -277,6 +292,35 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     refresh();
 }
 
+void EmployeeChatPage::fitHeaderTexts()
+{
+    // Before its first layout the line has no width yet: the whole texts.
+    const int width = m_status->width() > 1 ? m_status->contentsRect().width() : QWIDGETSIZE_MAX;
+    const QFontMetrics status = m_status->fontMetrics();
+    const QString role = status.elidedText(m_statusRole, Qt::ElideRight,
+                                           width - status.horizontalAdvance(m_statusTailText));
+    m_status->setText(role.toHtmlEscaped() + m_statusTail);
+    // The whole line in the tooltip while the role is cut (none otherwise).
+    m_status->setToolTip(outsidetext::toolTip(role != m_statusRole ? m_statusRole + m_statusTailText : QString()));
+    if (m_switch && !m_chipName.isEmpty()) {
+        // The chip names the employee in the room of the line under it.
+        const QString mark = QStringLiteral("  ▾");
+        const QFontMetrics chip = m_switch->fontMetrics();
+        const int room = width - chip.horizontalAdvance(mark)
+            - 2 * m_switch->style()->pixelMetric(QStyle::PM_ButtonMargin);
+        m_switch->setText(chip.elidedText(m_chipName, Qt::ElideRight, room) + mark);
+    }
+}
+
+void EmployeeChatPage::fitComposerPlaceholder()
+{
+    // One line, cut with "…": a long name would wrap it under the field's edge.
+    const int room = m_composer->viewport()->width() - 2 * int(m_composer->document()->documentMargin()) - 2;
+    m_composer->setPlaceholderText(
+        m_composer->width() > 1 ? m_composer->fontMetrics().elidedText(m_placeholder, Qt::ElideRight, std::max(room, 0))
+                                : m_placeholder);
+}
+
 bool EmployeeChatPage::showsTypingRow() const
 {
     return !m_typingRow->isHidden();
@@ -299,6 +343,10 @@ void EmployeeChatPage::sendMessage()
 
 bool EmployeeChatPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_status && event->type() == QEvent::Resize)
+        fitHeaderTexts();
+    if (watched == m_composer && event->type() == QEvent::Resize)
+        fitComposerPlaceholder();
     if (watched == m_composer && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
@@ -388,8 +436,11 @@ void EmployeeChatPage::refresh()
         m_employeeId.reset();
         if (m_switch) {
             // No employee at all: the floating chat's chip still names the program.
-            m_switch->setText(QStringLiteral("Vantorix  ▾"));
-            m_status->setText(floatingchat::status(std::nullopt).label);
+            m_chipName = QStringLiteral("Vantorix");
+            m_statusRole.clear();
+            m_statusTail = floatingchat::status(std::nullopt).label.toHtmlEscaped();
+            m_statusTailText.clear();
+            fitHeaderTexts();
         }
         setEnabled(false);
         return;
@@ -405,24 +456,30 @@ void EmployeeChatPage::refresh()
     }
     m_avatar->setEmployee(*employee);
     m_name->setText(employee->name);
-    if (m_switch)
-        m_switch->setText(employee->name + QStringLiteral("  ▾"));
-    QString status;
+    // A short name is never cut: the header gives a long one a good part of its room first.
+    m_name->setMinimumWidth(std::min(m_name->sizeHint().width(), 160));
+    m_chipName = employee->name;
+    m_statusRole.clear();
+    m_statusTail.clear();
+    m_statusTailText.clear();
     if (m_deps.floating) {
         // The floating chat's status line: "Available" while the employee is idle.
         const floatingchat::Status shown = floatingchat::status(employee);
-        status = shown.colour ? QStringLiteral("<span style=\"color: %1\">%2</span>")
-                                    .arg(shown.colour->name(), shown.label.toHtmlEscaped())
-                              : shown.label.toHtmlEscaped();
+        m_statusTail = shown.colour ? QStringLiteral("<span style=\"color: %1\">%2</span>")
+                                          .arg(shown.colour->name(), shown.label.toHtmlEscaped())
+                                    : shown.label.toHtmlEscaped();
     } else {
-        status = employee->role.toHtmlEscaped();
-        if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
-            status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
-                          .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+        m_statusRole = employee->role;
+        if (const std::optional<QString> label = employeechat::statusLabel(employee->status)) {
+            m_statusTail = QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
+                               .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+            m_statusTailText = QStringLiteral(" · ") + *label;
+        }
     }
-    m_status->setText(status);
+    fitHeaderTexts();
     refreshEmptyState(*employee);
-    m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
+    m_placeholder = employeechat::composerPlaceholder(employee->name);
+    fitComposerPlaceholder();
     refreshThread(*employee);
     refreshModels();
     const std::optional<QString> failure = m_model->failure();

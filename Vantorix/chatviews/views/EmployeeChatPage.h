@@ -172,5 +172,13 @@ private:
     QToolButton *m_popOut = nullptr;
     QToolButton *m_voice = nullptr;
     QToolButton *m_switch = nullptr;
+    // The header's texts before they are cut to its width.
+    QString m_chipName;
+    QString m_statusRole;
+    QString m_statusTail; // rich text after the role: the status in its colour
+    QString m_statusTailText; // the same as plain text
+    void fitHeaderTexts();
+    QString m_placeholder; // the composer's, before it is cut to the field
+    void fitComposerPlaceholder();
     QPointer<EmployeeSwitcherPopover> m_switcher;
 };

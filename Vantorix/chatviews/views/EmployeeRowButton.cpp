@@ -3,11 +3,14 @@
 #include "foundation/OutsideText.h"
 
 #include "settings/components/views/ComponentGlyphView.h"
+#include "settings/views/ElidedLabel.h"
+#include "settings/views/FocusRingPaint.h"
 
 #include "chatviews/ChatHubRules.h"
 #include "chatviews/views/EmployeeAvatarView.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,6 +49,12 @@ EmployeeRowButton::EmployeeRowButton(const AIEmployee &employee, bool selected, 
 {
     setObjectName(QStringLiteral("employeeRow"));
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; Return or Space opens it as a click does.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("paintsFocusRing", true);
+    // The row takes the width of its list, whatever the name and role: they
+    // are cut with "…" instead.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(10);
@@ -53,18 +62,18 @@ EmployeeRowButton::EmployeeRowButton(const AIEmployee &employee, bool selected, 
     row->addWidget(m_avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_name = new QLabel(this);
-    m_name->setTextFormat(Qt::PlainText);
+    m_name = new ElidedLabel(QString(), this);
+    m_name->setObjectName(QStringLiteral("employeeName"));
     QFont bold = m_name->font();
     bold.setWeight(QFont::DemiBold);
     m_name->setFont(bold);
-    m_status = new QLabel(this);
-    m_status->setTextFormat(Qt::PlainText);
+    m_status = new ElidedLabel(QString(), this);
+    m_status->setObjectName(QStringLiteral("employeeStatus"));
     // The pin after a pinned employee's name is drawn, as the program's other
     // symbols are: this desktop's fonts may have no such character.
     auto *nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
-    nameLine->addWidget(m_name);
+    nameLine->addWidget(m_name, 0);
     m_pin = new ComponentGlyphView(QStringLiteral("pin.fill"), 11, QStringLiteral("Pinned"), this);
     nameLine->addWidget(m_pin);
     nameLine->addStretch(1);
@@ -119,6 +128,23 @@ void EmployeeRowButton::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void EmployeeRowButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() & ~Qt::KeypadModifier)
+            break;
+        event->accept();
+        Q_EMIT tapped();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void EmployeeRowButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -132,6 +158,8 @@ void EmployeeRowButton::paintEvent(QPaintEvent *)
         p.setBrush(rowAccentOf(m_employee.accentHex));
         p.drawRoundedRect(QRectF(0, height() / 2.0 - 11, 3, 22), 2, 2);
     }
+    if (focusring::shows(this))
+        focusring::paint(p, this, QRectF(rect()), 10);
 }
 
 void EmployeeRowButton::refresh()

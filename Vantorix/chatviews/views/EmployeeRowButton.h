@@ -3,6 +3,8 @@
 // name and pin, the status line (the role while idle), and at its end the
 // unread badge, or the pop-out button while the pointer is over the row. A
 // click elsewhere on the row is tapped(); the pop-out button is poppedOut().
+// Tab reaches the row; Return or Space taps it. The name and the status are
+// cut with "…" to the row's width, which is its list's.
 
 #include "chat/AIEmployee.h"
 
@@ -10,6 +12,7 @@
 
 class AvatarImageCache;
 class ComponentGlyphView;
+class ElidedLabel;
 class EmployeeAvatarView;
 class QLabel;
 class QToolButton;
@@ -24,7 +27,9 @@ public:
     const AIEmployee &employee() const { return m_employee; }
     bool isSelected() const { return m_selected; }
     QLabel *badge() const { return m_badge; }
-    QLabel *statusLine() const { return m_status; }
+    ElidedLabel *statusLine() const { return m_status; }
+    ElidedLabel *nameLabel() const { return m_name; }
+    EmployeeAvatarView *avatar() const { return m_avatar; }
     QToolButton *popOutButton() const { return m_popOut; }
     void setHovered(bool hovered);
 
@@ -36,6 +41,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -45,8 +51,8 @@ private:
     bool m_selected = false;
     bool m_hovered = false;
     EmployeeAvatarView *m_avatar = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_status = nullptr;
+    ElidedLabel *m_name = nullptr;
+    ElidedLabel *m_status = nullptr;
     QLabel *m_badge = nullptr;
     ComponentGlyphView *m_pin = nullptr;
     QToolButton *m_popOut = nullptr;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QMenu>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -61,6 +62,13 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     });
     header->addWidget(m_collapse);
     header->addWidget(m_close);
+    // Esc closes the open chat as its close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_mode == FloatingChatMode::Expanded && m_actions.onClose)
+            m_actions.onClose();
+    });
     column->addWidget(m_header);
     column->addStretch(1);
     m_input = new QLineEdit(m_expanded);

@@ -4,6 +4,8 @@
 
 #include "foundation/FileLog.h"
 
+#include "settings/views/ElidedLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -49,6 +51,15 @@ QLabel *plainLabel(QWidget *parent)
     return label;
 }
 
+// The title and the detail: one line each, cut with "…" to the card's width.
+ElidedLabel *toolCardCutLabel(QWidget *parent, Qt::TextElideMode mode)
+{
+    auto *label = new ElidedLabel(QString(), parent);
+    label->setElideMode(mode);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
 } // namespace
 
 ToolCallCard::ToolCallCard(const AgentToolCall &call, QWidget *parent) : QFrame(parent), m_call(call)
@@ -70,12 +81,12 @@ ToolCallCard::ToolCallCard(const AgentToolCall &call, QWidget *parent) : QFrame(
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(8);
     m_mark = plainLabel(header);
-    m_title = plainLabel(header);
+    m_title = toolCardCutLabel(header, Qt::ElideRight);
     QFont bold = m_title->font();
     bold.setPointSizeF(9);
     bold.setWeight(QFont::DemiBold);
     m_title->setFont(bold);
-    m_detail = plainLabel(header);
+    m_detail = toolCardCutLabel(header, Qt::ElideMiddle);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(8.5);
@@ -125,11 +136,13 @@ void ToolCallCard::refresh()
     m_title->setText(m_call.actionLabel());
     const QString detail = m_call.detail();
     m_detail->setVisible(!detail.isEmpty());
-    m_detail->setText(m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, 320));
+    m_detail->setText(detail);
     m_chevron->setVisible(m_call.result.has_value());
     m_chevron->setText(m_expanded ? QStringLiteral("˄") : QStringLiteral("˅"));
     const QString name = detail.isEmpty() ? m_call.actionLabel() : m_call.actionLabel() + QLatin1Char(' ') + detail;
     m_header->setAccessibleName(outsidetext::accessibleText(name));
+    // The title and the detail may be cut to the card: the whole line in the tooltip.
+    m_header->setToolTip(outsidetext::toolTip(name));
     m_header->setAccessibleDescription(m_expanded ? QStringLiteral("Hide the result")
                                                   : QStringLiteral("Show the result"));
     // The button's size follows its row of labels.

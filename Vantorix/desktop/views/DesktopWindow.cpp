@@ -1,5 +1,7 @@
 #include "desktop/views/DesktopWindow.h"
 
+#include "settings/views/FocusRingOverlay.h"
+
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
@@ -107,6 +109,8 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
         update_();
     });
     connect(m_model, &DesktopShellModel::fullScreenChanged, this, [this] { update(); });
+    // The ring on the control the keyboard is on, wherever in the window.
+    m_focusRing = new FocusRingOverlay(this);
     update_();
     // Last: a request waiting for the window selects its page now.
     if (m_deps.navigation)

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 
+class FocusRingOverlay;
 class AccountProfileStore;
 class DesktopNavigation;
 class DesktopPageArea;
@@ -99,6 +100,8 @@ public:
     // waiting page requests are served.
     void contentShown();
     static QString notAvailableText() { return QStringLiteral("This page is not available."); }
+    // What shows the keyboard's focus on controls that do not draw it.
+    FocusRingOverlay *focusRing() const { return m_focusRing; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -137,4 +140,5 @@ private:
     std::optional<AppTab> m_shownTab;
     // The pages kept by tab (see DesktopPage::kept), shown again rather than made again.
     std::map<AppTab, QPointer<QWidget>> m_keptPages;
+    FocusRingOverlay *m_focusRing = nullptr;
 };

@@ -4,9 +4,12 @@
 
 #include "desktop/views/DesktopPalette.h"
 #include "settings/components/views/DesktopSymbol.h"
+#include "settings/views/ElidedLabel.h"
+#include "settings/views/FocusRingOverlay.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,6 +20,7 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(260);
+    setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 14, 0, 6);
@@ -73,6 +77,60 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
     account->addWidget(addRow(QStringLiteral("Log Out"), QStringLiteral("rectangle.portrait.and.arrow.right"), false,
                               true, m_actions.logOut));
     column->addLayout(account);
+    // The keyboard's ring, on the rows the arrow keys reach.
+    new FocusRingOverlay(this);
+    for (QPushButton *button : std::as_const(m_rows)) {
+        button->setProperty("focusRingRadius", 10);
+        button->installEventFilter(this);
+    }
+}
+
+void ProfileMenu::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // The menu takes the keys at once: the arrow keys reach its rows.
+    setFocus(Qt::PopupFocusReason);
+}
+
+bool ProfileMenu::answerKey(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int at = m_rows.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        if (m_rows.isEmpty())
+            return true;
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        const int count = int(m_rows.size());
+        const int next = at < 0 ? (step > 0 ? 0 : count - 1) : (at + step + count) % count;
+        m_rows.at(next)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (at >= 0)
+            m_rows.at(at)->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ProfileMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (!answerKey(event))
+        QFrame::keyPressEvent(event);
+}
+
+bool ProfileMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_rows.contains(qobject_cast<QPushButton *>(watched))
+        && answerKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QFrame::eventFilter(watched, event);
 }
 
 QPushButton *ProfileMenu::addRow(const QString &title, const QString &symbol, bool selected, bool red,

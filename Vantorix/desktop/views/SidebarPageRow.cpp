@@ -52,8 +52,10 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
     }
     p.setPen(foreground);
     p.setFont(font());
+    // A title longer than the row (an employee's name) ends in "…".
     if (!title.isEmpty())
-        drawLine(p, m_titleLayout, this->text(), p.font(), title, Qt::AlignLeft);
+        drawLine(p, m_titleLayout, fontMetrics().elidedText(this->text(), Qt::ElideRight, int(title.width())), p.font(),
+                 title, Qt::AlignLeft);
     if (m_selected) {
         drawCapsule(p);
     } else if (!m_hint.isEmpty()) {
@@ -66,6 +68,7 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
         p.setPen(c);
         drawLine(p, m_hintLayout, m_hint, p.font(), text, Qt::AlignRight);
     }
+    paintFocusRing(p);
 }
 
 namespace {

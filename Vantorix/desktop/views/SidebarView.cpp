@@ -18,6 +18,7 @@
 #include "floatingbar/FloatingBarPlacement.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "settings/components/views/AccountAvatar.h"
+#include "settings/views/ElidedLabel.h"
 #include "settings/core/AccountProfileStore.h"
 
 #include "platform/UserDefaults.h"
@@ -527,6 +528,7 @@ void SidebarView::addEmployeeRows(QVBoxLayout *layout)
         }
         auto *row = new SidebarPageRow(employee.name, QString(), m_list);
         row->setObjectName(QStringLiteral("employee-") + employee.id);
+        row->setToolTip(outsidetext::toolTip(employee.name));
         row->setSelected(showsEmployee && current && current->id == employee.id);
         connect(row, &QAbstractButton::clicked, this, open);
         layout->addWidget(row);

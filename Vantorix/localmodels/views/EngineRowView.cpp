@@ -3,6 +3,7 @@
 #include "foundation/DetachedTask.h"
 #include "localmodels/VoiceOptimizationController.h"
 #include "localmodels/views/EngineRowContent.h"
+#include "settings/views/ElidedLabel.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -87,16 +88,21 @@ EngineRowView::EngineRowView(VoiceOptimizationController &controller, ASREngine 
     m_dot = new QWidget(this);
     m_dot->setFixedSize(8, 8);
     title->addWidget(m_dot);
-    auto *name = new QLabel(m_engine.displayName, this);
-    name->setTextFormat(Qt::PlainText);
+    // The name and the note are cut with "…" rather than widen the row past the window.
+    auto *name = new ElidedLabel(m_engine.displayName, this);
+    name->setObjectName(QStringLiteral("engine-name"));
     QFont nf = name->font();
     nf.setWeight(QFont::DemiBold);
     name->setFont(nf);
     title->addWidget(name);
-    m_note = smallLabel(QString(), 8, this);
+    m_note = new ElidedLabel(QString(), this);
+    m_note->setObjectName(QStringLiteral("engine-note"));
+    QFont notes = m_note->font();
+    notes.setPointSize(8);
+    m_note->setFont(notes);
     m_note->setForegroundRole(QPalette::PlaceholderText);
-    title->addWidget(m_note);
-    title->addStretch(1);
+    title->addWidget(m_note, 1);
+    title->addStretch(0);
     m_spinner = new QProgressBar(this);
     m_spinner->setRange(0, 0);
     m_spinner->setTextVisible(false);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
 VoiceOptimizationWindow::VoiceOptimizationWindow(VoiceOptimizationController &controller, QObject *parent)
     : QObject(parent), m_c(controller)
@@ -33,6 +34,9 @@ void VoiceOptimizationWindow::show()
             m_view->move(frame.topLeft());
         }
         m_view->installEventFilter(this);
+        // Esc closes the window as its title bar's close button does.
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_view);
+        connect(escape, &QShortcut::activated, m_view, &QWidget::close);
     }
     m_c.startRAMTimer();
     m_view->show();

@@ -6,6 +6,7 @@
 #include "desktop/views/DesktopPalette.h"
 #include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPageHeader.h"
+#include "settings/views/ElidedLabel.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -29,11 +30,9 @@ constexpr int kMinCardWidth = 260;
 constexpr int kGap = 16;
 constexpr int kMargin = 24;
 
-QLabel *label(const QString &text, QWidget *parent, double points, QFont::Weight weight, const QColor &color,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+QLabel *listsStyledLabel(QLabel *l, const QString &text, double points, QFont::Weight weight, const QColor &color,
+                         Qt::Alignment alignment)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
     l->setText(text);
     QFont f = l->font();
     f.setPointSizeF(points);
@@ -44,6 +43,14 @@ QLabel *label(const QString &text, QWidget *parent, double points, QFont::Weight
     l->setPalette(pal);
     l->setAlignment(alignment);
     return l;
+}
+
+QLabel *label(const QString &text, QWidget *parent, double points, QFont::Weight weight, const QColor &color,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    return listsStyledLabel(l, text, points, weight, color, alignment);
 }
 
 // A centred column of state texts (loading, failure, empty states).
@@ -402,7 +409,9 @@ ListCard::ListCard(const QString &title, const QString &countText, qint64 count,
     top->addStretch(1);
     top->addWidget(label(QString::number(count), this, 22, QFont::Bold, desktoppalette::primary(this)));
     column->addLayout(top);
-    QLabel *name = label(title, this, 16, QFont::DemiBold, desktoppalette::primary(this));
+    // One line, cut with "…" to the card's width.
+    QLabel *name = listsStyledLabel(new ElidedLabel(QString(), this), title, 16, QFont::DemiBold,
+                                    desktoppalette::primary(this), Qt::AlignLeft | Qt::AlignVCenter);
     name->setObjectName(QStringLiteral("list-title"));
     column->addWidget(name);
     QLabel *items = label(countText, this, 12, QFont::Normal, desktoppalette::secondary(this));

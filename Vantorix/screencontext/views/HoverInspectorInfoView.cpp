@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -102,6 +103,9 @@ HoverInspectorInfoView::HoverInspectorInfoView(HoverInspectorManager &inspector,
     connect(m_freeze, &QPushButton::toggled, this, [this](bool on) { m_inspector.setFrozen(on); });
     connect(m_copy, &QPushButton::clicked, this, &HoverInspectorInfoView::copyReport);
     connect(m_close, &QPushButton::clicked, this, &HoverInspectorInfoView::closeRequested);
+    // Esc in the panel closes the inspector as its close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &HoverInspectorInfoView::closeRequested);
     for (auto signal : {&HoverInspectorManager::hoveredChanged, &HoverInspectorManager::lastErrorChanged,
                         &HoverInspectorManager::enabledChanged, &HoverInspectorManager::recentEventsChanged})
         connect(&inspector, signal, this, &HoverInspectorInfoView::refreshContent);

@@ -1,6 +1,7 @@
 #include "settings/views/SettingsSwitch.h"
 
 #include "settings/views/DesktopPalette.h"
+#include "settings/views/FocusRingPaint.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@ SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("paintsFocusRing", true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -34,11 +36,8 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        p.setPen(QPen(desktoppalette::withAlpha(desktoppalette::accent(), 0.5), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track, radius, radius);
-    }
+    if (focusring::shows(this))
+        focusring::paint(p, this, QRectF(rect()), height() / 2.0);
 }
 
 #include "moc_SettingsSwitch.cpp"

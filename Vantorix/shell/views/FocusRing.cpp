@@ -1,9 +1,10 @@
 #include "shell/views/FocusRing.h"
 
+#include "settings/views/FocusRingPaint.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 constexpr int kGap = 1; // between the control and the ring
@@ -77,11 +78,7 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 void FocusRing::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF band = QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0);
-    p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(band, 5, 5);
+    focusring::paint(p, this, QRectF(rect()), 5);
 }
 
 #include "moc_FocusRing.cpp"

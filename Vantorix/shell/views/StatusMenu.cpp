@@ -27,9 +27,11 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QWidgetAction>
 
 namespace {
@@ -58,6 +60,43 @@ const QHash<QString, QString> &statusMenuIcons()
     };
     return icons;
 }
+// The menu's key equivalents (Ctrl+Q) while it is open. Qt matches an
+// action's shortcut against the window it is in; an item of a menu that
+// pops up by itself is in none, so its shortcut is only shown: the menu's
+// keys are matched here.
+class StatusMenuKeyEquivalents : public QObject {
+public:
+    explicit StatusMenuKeyEquivalents(QMenu *menu) : QObject(menu), m_menu(menu) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_menu || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return false;
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : m_menu->actions()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                // As a click on the item does: the menu goes, then the item runs.
+                const QPointer<QAction> chosen(action);
+                m_menu->hide();
+                if (chosen)
+                    chosen->trigger();
+                if (m_menu)
+                    m_menu->close();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+};
+
 } // namespace
 
 QIcon StatusMenu::iconFor(const QString &symbol)
@@ -147,6 +186,7 @@ QMenu *StatusMenu::makeMenu()
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     addRows(menu, statusmenu::build(currentState(), m_actions, h));
+    new StatusMenuKeyEquivalents(menu);
     return menu;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,13 +44,14 @@ ShortcutActionPicker::ShortcutActionPicker(QList<ActionCatalogEntry> catalog, QS
     layout->addWidget(m_popup);
     connect(m_face, &QPushButton::clicked, this, [this] { isOpen() ? closePopup() : openPopup(); });
     connect(m_search, &QLineEdit::textChanged, this, &ShortcutActionPicker::refill);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QString id = item->data(Qt::UserRole).toString();
-        if (id.isEmpty())
-            return;
-        closePopup();
-        Q_EMIT chosen(id);
-    });
+    connect(m_list, &QListWidget::itemClicked, this, &ShortcutActionPicker::choose);
+    // Return on a row of the list chooses it as a click does.
+    connect(m_list, &QListWidget::itemActivated, this, &ShortcutActionPicker::choose);
+    // Arrow keys, Return and Esc in the search field and the list: Esc closes
+    // the list alone, never the form it is in.
+    m_face->installEventFilter(this);
+    m_search->installEventFilter(this);
+    m_list->installEventFilter(this);
     // The keyboard leaving the picker closes it, like a click outside a popover.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (isOpen() && now && !isAncestorOf(now))
@@ -63,6 +65,65 @@ QString ShortcutActionPicker::faceText(const QList<ActionCatalogEntry> &catalog,
         if (entry.id == selection)
             return entry.name;
     return QStringLiteral("Choose an action\u2026");
+}
+
+void ShortcutActionPicker::choose(QListWidgetItem *item)
+{
+    const QString id = item ? item->data(Qt::UserRole).toString() : QString();
+    if (id.isEmpty() || !isOpen())
+        return;
+    closePopup();
+    Q_EMIT chosen(id);
+}
+
+void ShortcutActionPicker::moveCurrent(int step)
+{
+    const int from = m_list->currentRow();
+    for (int row = from < 0 ? 0 : from + step; row >= 0 && row < m_list->count(); row += step) {
+        if (m_list->item(row)->flags() & Qt::ItemIsEnabled) {
+            m_list->setCurrentRow(row);
+            m_list->scrollToItem(m_list->item(row));
+            return;
+        }
+    }
+}
+
+bool ShortcutActionPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isOpen() || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Esc is the list's while it is open: the form's own Esc waits.
+        if (key->key() == Qt::Key_Escape)
+            event->accept();
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        closePopup();
+        m_face->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (watched == m_list)
+            break;
+        moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == m_search) {
+            QListWidgetItem *current = m_list->currentItem();
+            choose(current ? current : m_list->item(0));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ShortcutActionPicker::isOpen() const
@@ -108,6 +169,9 @@ void ShortcutActionPicker::refill()
         if (entry.id == m_selection)
             item->setSelected(true);
     }
+    // The arrow keys start from the chosen action, else from the first row.
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    m_list->setCurrentItem(selected.isEmpty() ? m_list->item(0) : selected.first());
 }
 
 #include "moc_ShortcutActionPicker.cpp"

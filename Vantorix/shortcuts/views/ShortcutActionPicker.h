@@ -3,7 +3,9 @@
 // for none), and under it a panel with a search field over the catalogue's
 // actions (in the window, so screen readers reach its rows). Choosing a row
 // emits `chosen` and closes the panel, as do the face and the keyboard focus
-// leaving the picker; closing empties the search.
+// leaving the picker; closing empties the search. The arrow keys move
+// through the rows from the search field, Return chooses the current one and
+// Esc closes the panel alone.
 
 #include "foundation/VoiceCommand.h"
 
@@ -12,6 +14,7 @@
 class QFrame;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 class ShortcutActionPicker : public QWidget {
@@ -24,6 +27,7 @@ public:
     // The panel; shown while open.
     QFrame *popup() const { return m_popup; }
     QLineEdit *search() const { return m_search; }
+    QListWidget *list() const { return m_list; }
     bool isOpen() const;
     void openPopup();
     void closePopup();
@@ -31,8 +35,14 @@ public:
 Q_SIGNALS:
     void chosen(const QString &actionType);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refill();
+    void choose(QListWidgetItem *item);
+    // Moves the list's current row by `step`, over rows that cannot be chosen.
+    void moveCurrent(int step);
 
     QList<ActionCatalogEntry> m_catalog;
     QString m_selection;

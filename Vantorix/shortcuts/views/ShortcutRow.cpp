@@ -4,6 +4,7 @@
 
 #include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPalette.h"
+#include "settings/views/ElidedLabel.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -39,12 +40,16 @@ ShortcutRow::ShortcutRow(Fields fields, QWidget *parent) : QWidget(parent), m_fi
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::RichText);
     m_title->setAccessibleName(outsidetext::accessibleText(m_fields.title.plainText()));
+    // One line in the room the row has, cut with "…": a long phrase never
+    // widens the row past the page.
+    m_title->setWordWrap(false);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->installEventFilter(this);
     m_title->setText(richTitle(m_fields.title, palette()));
     texts->addWidget(m_title);
     if (m_fields.note) {
-        auto *note = new QLabel((m_fields.noteIsWarning ? QStringLiteral("\u26A0 ") : QString()) + *m_fields.note,
-                                this);
-        note->setTextFormat(Qt::PlainText);
+        auto *note = new ElidedLabel((m_fields.noteIsWarning ? QStringLiteral("\u26A0 ") : QString()) + *m_fields.note,
+                                     this);
         QFont f = note->font();
         f.setPixelSize(12);
         note->setFont(f);
@@ -81,11 +86,68 @@ QString ShortcutRow::richTitle(const ShortcutTitle &title, const QPalette &palet
     return html;
 }
 
+ShortcutTitle ShortcutRow::elidedTitle(const ShortcutTitle &title, const QFont &font, int width)
+{
+    const auto metricsOf = [&font](const ShortcutTitle::Run &run) {
+        QFont f = font;
+        f.setPointSizeF(run.pointSize);
+        f.setWeight(run.medium ? QFont::Medium : QFont::Normal);
+        return QFontMetricsF(f);
+    };
+    double total = 0;
+    for (const ShortcutTitle::Run &run : title.runs)
+        total += metricsOf(run).horizontalAdvance(run.text);
+    if (total <= width)
+        return title;
+    // Something is cut: whole runs while they leave room for the ellipsis,
+    // then the first that does not fit, cut with it.
+    const QString ellipsis = QStringLiteral("…");
+    ShortcutTitle shown;
+    double used = 0;
+    for (const ShortcutTitle::Run &run : title.runs) {
+        const QFontMetricsF metrics = metricsOf(run);
+        const double advance = metrics.horizontalAdvance(run.text);
+        if (used + advance + metrics.horizontalAdvance(ellipsis) <= width) {
+            shown.runs.append(run);
+            used += advance;
+            continue;
+        }
+        ShortcutTitle::Run cut = run;
+        QString kept = metrics.elidedText(run.text, Qt::ElideRight, width - used);
+        if (kept.endsWith(ellipsis))
+            kept.chop(1);
+        while (!kept.isEmpty() && metrics.horizontalAdvance(kept + ellipsis) > width - used)
+            kept.chop(1);
+        cut.text = kept.trimmed().isEmpty() ? ellipsis : kept + ellipsis;
+        shown.runs.append(cut);
+        break;
+    }
+    return shown;
+}
+
 void ShortcutRow::setTitle(const ShortcutTitle &title)
 {
     m_fields.title = title;
     m_title->setAccessibleName(outsidetext::accessibleText(title.plainText()));
-    m_title->setText(richTitle(title, palette()));
+    fitTitle();
+}
+
+void ShortcutRow::fitTitle()
+{
+    const int width = m_title->contentsRect().width();
+    const ShortcutTitle shown = m_title->width() > 1 ? elidedTitle(m_fields.title, m_title->font(), width)
+                                                     : m_fields.title;
+    m_title->setText(richTitle(shown, palette()));
+    // The whole title in the tooltip while it is cut (none otherwise).
+    m_title->setToolTip(
+        outsidetext::toolTip(shown.runs == m_fields.title.runs ? QString() : m_fields.title.plainText()));
+}
+
+bool ShortcutRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        fitTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShortcutRow::addHoverControl(QWidget *control)

@@ -26,6 +26,10 @@ public:
 
     // The title as rich text for a label (the runs' sizes, weights and colours).
     static QString richTitle(const ShortcutTitle &title, const QPalette &palette);
+    // The title cut to `width` pixels with "…" after its last run that fits
+    // (the runs drawn over `font`, each at its own size and weight).
+    static ShortcutTitle elidedTitle(const ShortcutTitle &title, const QFont &font, int width);
+    QLabel *titleLabel() const { return m_title; }
     // The symbol drawn ("bolt" for a name the window has no symbol of).
     static QString drawnSymbol(const QString &symbol);
     bool isHovered() const { return m_hovered; }
@@ -44,8 +48,11 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitTitle();
+
     Fields m_fields;
     bool m_hovered = false;
     QLabel *m_title = nullptr;

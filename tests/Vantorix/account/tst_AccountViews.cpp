@@ -52,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void upgradePage();
     void helpPanel();
     void helpPanelWithoutASettingsProgram();
+    void escapeClosesTheHelpPanel_data();
+    void escapeClosesTheHelpPanel();
     void helpPanelShapeWithoutACompositor_data();
     void helpPanelShapeWithoutACompositor();
     void permissionsBanner();
@@ -642,6 +645,51 @@ void AccountViewsTest::helpPanelWithoutASettingsProgram()
     QCoreApplication::processEvents();
     QVERIFY(controller.settingsOpened());
     QCOMPARE(bar.lines(), (QStringList{"Turn on Vantorix in", "Contacts"}));
+}
+
+// The panel never takes the keyboard: Esc in the program's window that
+// opened it closes it while it shows, and is that window's own otherwise.
+void AccountViewsTest::escapeClosesTheHelpPanel_data()
+{
+    QTest::addColumn<bool>("panelShown");
+    QTest::newRow("panel shown") << true;
+    QTest::newRow("panel closed") << false;
+}
+
+void AccountViewsTest::escapeClosesTheHelpPanel()
+{
+    QFETCH(bool, panelShown);
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    // The controller's own panel, as the program makes it.
+    PermissionHelpBar *bar = nullptr;
+    PermissionHelpController::Hooks hooks;
+    hooks.makePanel = [&bar](PermissionHelpController &c) {
+        auto made = std::make_unique<PermissionHelpBar>(c);
+        bar = made.get();
+        return made;
+    };
+    PermissionHelpController controller(std::move(hooks), permissions, settings, notifications, clock);
+    controller.show(PrivacyPane::Accessibility);
+    QTRY_VERIFY(bar && bar->isVisible());
+    if (!panelShown)
+        controller.hide();
+    // The settings window, its field focused, with an Esc of its own.
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    int windowEscapes = 0;
+    auto *own = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    connect(own, &QShortcut::activated, &window, [&windowEscapes] { ++windowEscapes; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(windowEscapes, panelShown ? 0 : 1);
 }
 
 // Without a compositing manager the panel's window is cut to the card (and

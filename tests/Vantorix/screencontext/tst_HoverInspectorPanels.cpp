@@ -16,10 +16,12 @@
 
 #include "support/TestRunner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -313,6 +315,18 @@ private Q_SLOTS:
         refused.start();
         QCOMPARE(view.content(), HoverInspectorInfoView::Content::Error);
         QCOMPARE(view.errorLabel()->text(), *refused.lastError());
+    }
+
+    // Esc in the info panel closes the inspector as its close button does.
+    void escapeClosesTheInspector()
+    {
+        PanelRig rig;
+        QSignalSpy closing(rig.view.get(), &HoverInspectorInfoView::closeRequested);
+        rig.view->show();
+        QApplication::setActiveWindow(rig.view.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.view.get()));
+        QTest::keyClick(rig.view->focusWidget() ? rig.view->focusWidget() : rig.view.get(), Qt::Key_Escape);
+        QCOMPARE(closing.count(), 1);
     }
 
     void render()

@@ -15,6 +15,8 @@
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 #include "desktop/views/DesktopWindow.h"
+#include "settings/views/FocusRingOverlay.h"
+#include "settings/views/FocusRingPaint.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/pages/views/SettingsPage.h"
@@ -28,6 +30,7 @@
 #include "platform/memory/MemoryUrlOpener.h"
 
 #include <QDBusConnection>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -129,6 +132,53 @@ private Q_SLOTS:
         QTRY_COMPARE(contactsCard(), QStringLiteral("Granted"));
         access.revoke();
         QTRY_COMPARE(contactsCard(), QStringLiteral("Not Granted"));
+    }
+
+    // Tab through the Settings page of the desktop window: every control it
+    // reaches wears the focus ring, drawn by the control itself (rows,
+    // switches) or by the window's overlay (buttons, fields, pickers).
+    void tabShowsTheRingOnEveryControl()
+    {
+        WindowRig rig;
+        SettingsPage *page = rig.page();
+        QVERIFY(page);
+        DesktopWindow &window = rig.windows->desktopWindow();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QList<QWidget *> reached;
+        int drawnByTheOverlay = 0, drawnByThemselves = 0;
+        for (int step = 0; step < 80; ++step) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && focused->window() == &window);
+            if (reached.contains(focused))
+                break; // once round the window
+            reached << focused;
+            const QString name = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                + focused->accessibleName();
+            QVERIFY2(focusring::shows(focused), qPrintable(name));
+            if (focused->property("paintsFocusRing").toBool()) {
+                ++drawnByThemselves;
+                continue;
+            }
+            QVERIFY2(window.focusRing()->target() == focused, qPrintable(name));
+            ++drawnByTheOverlay;
+            // The ring is on the screen along the control's edges.
+            const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect box(focused->mapTo(&window, QPoint(0, 0)), focused->size());
+            const QColor ring = focusring::colour(focused);
+            int seen = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x : {box.left(), box.left() + 1, box.right() - 1, box.right()})
+                    if (shot.rect().contains(x, y) && shot.pixelColor(x, y) == ring)
+                        ++seen;
+            QVERIFY2(seen >= box.height(), qPrintable(name + QStringLiteral(": %1 ring pixels").arg(seen)));
+        }
+        QVERIFY2(
+            drawnByTheOverlay > 0 && drawnByThemselves > 0,
+            qPrintable(
+                QStringLiteral("%1 by the overlay, %2 by themselves").arg(drawnByTheOverlay).arg(drawnByThemselves)));
     }
 
     void escapeReturnsToTheOtherPage()

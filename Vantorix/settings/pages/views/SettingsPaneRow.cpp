@@ -56,6 +56,7 @@ void SettingsPaneRow::paintEvent(QPaintEvent *)
         p.setBrush(desktoppalette::accent());
         p.drawRoundedRect(QRectF(r.right() - 16 - 3, r.center().y() - 8, 3, 16), 1.5, 1.5);
     }
+    paintFocusRing(p);
 }
 
 #include "moc_SettingsPaneRow.cpp"

@@ -23,6 +23,7 @@
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/pages/SettingsRequest.h"
 #include "settings/pages/views/SettingsPage.h"
+#include "settings/views/ElidedLabel.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "meetings/views/MeetingNoticeRow.h"
@@ -416,6 +417,7 @@ private Q_SLOTS:
         QTest::newRow("a one-line label narrower than its text") << 3 << QStringLiteral("its text needs");
         QTest::newRow("elided with room to spare") << 4 << QStringLiteral("elided although");
         QTest::newRow("past the window's edge") << 5 << QStringLiteral("out of reach");
+        QTest::newRow("a label that cuts itself with an ellipsis") << 6 << QString();
     }
     void theCheckFindsEachCut()
     {
@@ -457,6 +459,13 @@ private Q_SLOTS:
             label->setText(QStringLiteral("GNOME Calculator"));
             label->setGeometry(350, 10, 200, 20);
             break;
+        case 6: {
+            label->hide();
+            auto *cut = new ElidedLabel(sentence, &window);
+            cut->setFixedWidth(120);
+            column->addWidget(cut);
+            break;
+        }
         }
         column->addStretch(1);
         window.show();

@@ -1,4 +1,6 @@
 // The chat views' widgets offscreen: the Chat Hub's search, resize handle and
+
+#include "foundation/OutsideText.h"
 // rows, its conversation's texts readable on its material; the new-employee form's keys; the chat page's chips and send button;
 // the floating chat's conversation in place of its input.
 
@@ -9,7 +11,9 @@
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "chatviews/views/ChatPage.h"
 #include "chatviews/views/ChatPillButton.h"
+#include "chatviews/views/EmployeeAvatarView.h"
 #include "chatviews/views/EmployeeRowButton.h"
+#include "settings/views/ElidedLabel.h"
 #include "chatviews/views/NewEmployeeSheet.h"
 #include "chatviews/views/ToolCallCard.h"
 #include "chatviews/views/ChatMessageRow.h"
@@ -108,6 +112,27 @@ double drawnContrast(const QImage &shot, const QRect &area)
     return best;
 }
 
+// What a label draws: a cut label its cut text, any other its whole text.
+QString drawnText(const QLabel *label)
+{
+    if (const auto *cut = qobject_cast<const ElidedLabel *>(label))
+        return cut->shownText();
+    return label->text();
+}
+
+// The label of `parent` holding `text` (a name or a role), if any.
+QLabel *labelHolding(const QWidget *parent, const QString &text)
+{
+    for (QLabel *label : parent->findChildren<QLabel *>())
+        if (label->text().contains(text))
+            return label;
+    return nullptr;
+}
+
+const QString kLongEmployeeName = QStringLiteral("Maximiliana Constantinopoulou-Wetherington the Third of Her Name");
+const QString kLongEmployeeRole = QStringLiteral(
+    "Principal cross-functional research and operations coordinator for every regional office");
+
 } // namespace
 
 class ChatViewsWidgetsTest : public QObject {
@@ -156,6 +181,154 @@ private Q_SLOTS:
         QWidget *focus = hub.focusWidget() ? hub.focusWidget() : &hub;
         QTest::keyClick(focus, Qt::Key_Escape);
         QCOMPARE(closed, 1);
+    }
+
+    // A long name or role is cut with "…" inside its row: every row keeps the
+    // sidebar's width and its avatar, under the pointer too, and the list
+    // never scrolls sideways.
+    void longTextsStayInTheHubRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("pinnedWithUnread");
+        QTest::addColumn<bool>("hovered");
+        QTest::newRow("long name") << kLongEmployeeName << QStringLiteral("Writer") << false << false;
+        QTest::newRow("long role") << QStringLiteral("Ada") << kLongEmployeeRole << false << false;
+        QTest::newRow("both, pinned, unread") << kLongEmployeeName << kLongEmployeeRole << true << false;
+        QTest::newRow("both, under the pointer") << kLongEmployeeName << kLongEmployeeRole << true << true;
+    }
+    void longTextsStayInTheHubRows()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, role);
+        QFETCH(bool, pinnedWithUnread);
+        QFETCH(bool, hovered);
+        HubRig rig;
+        QList<AIEmployee> employees = rig.store.employees();
+        employees.first().name = name;
+        employees.first().role = role;
+        employees.first().isPinned = pinnedWithUnread;
+        employees.first().unreadCount = pinnedWithUnread ? 12 : 0;
+        rig.store.setEmployees(employees);
+        auto hub = rig.hub();
+        hub->resize(1088, 640);
+        hub->show();
+        QVERIFY(QTest::qWaitForWindowExposed(hub.get()));
+        auto *scroll = hub->rows().first()->parentWidget()->parentWidget()->parentWidget();
+        auto *area = qobject_cast<QScrollArea *>(scroll);
+        QVERIFY(area);
+        for (EmployeeRowButton *row : hub->rows()) {
+            if (hovered)
+                row->setHovered(true);
+        }
+        QCoreApplication::processEvents();
+        // Every row as high as one with short texts, away from the pointer.
+        const int shortRowHeight = hub->rows().last()->sizeHint().height();
+        QTRY_COMPARE(area->horizontalScrollBar()->maximum(), 0);
+        const int sidebar = int(hub->sidebarWidth());
+        for (EmployeeRowButton *row : hub->rows()) {
+            const QRect inSidebar(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY2(inSidebar.left() >= 0 && inSidebar.right() < area->viewport()->width() && row->width() < sidebar,
+                     qPrintable(QStringLiteral("%1: row %2 px wide in a %3 px sidebar")
+                                    .arg(row->employee().name)
+                                    .arg(row->width())
+                                    .arg(sidebar)));
+            QVERIFY2(row->height() == shortRowHeight,
+                     qPrintable(QStringLiteral("%1: %2 px high, %3 px for a short one")
+                                    .arg(row->employee().name)
+                                    .arg(row->height())
+                                    .arg(shortRowHeight)));
+            auto *avatar = row->findChild<EmployeeAvatarView *>();
+            QVERIFY(avatar && avatar->isVisible());
+            QCOMPARE(avatar->size(), avatar->sizeHint());
+            QVERIFY(avatar->geometry().left() >= 0 && avatar->geometry().bottom() < row->height());
+        }
+        EmployeeRowButton *longRow = nullptr;
+        for (EmployeeRowButton *row : hub->rows())
+            if (row->employee().id == employees.first().id)
+                longRow = row;
+        QVERIFY(longRow);
+        for (const QString &text : {name, role}) {
+            QLabel *label = labelHolding(longRow, text);
+            QVERIFY2(label, qPrintable(text));
+            QVERIFY(label->geometry().right() < longRow->width());
+            const QString shown = drawnText(label);
+            if (text.size() > 20) {
+                QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+                QVERIFY(text.startsWith(shown.chopped(1)));
+                QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
+                QCOMPARE(qobject_cast<ElidedLabel *>(label)->shownToolTip(), outsidetext::toolTip(text));
+            } else {
+                QCOMPARE(shown, text);
+            }
+        }
+    }
+
+    // The conversation's header cuts a long name with "…" and keeps the
+    // avatar whole, in the desktop window's page and in the floating chat's.
+    void employeeHeaderCutsALongName_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<int>("width");
+        QTest::newRow("page") << false << 560;
+        QTest::newRow("floating chat") << true << 340;
+    }
+    void employeeHeaderCutsALongName()
+    {
+        QFETCH(bool, floating);
+        QFETCH(int, width);
+        HubRig rig;
+        QList<AIEmployee> employees = rig.store.employees();
+        employees.first().name = kLongEmployeeName;
+        employees.first().role = kLongEmployeeRole;
+        rig.store.setEmployees(employees);
+        rig.store.setSelectedEmployeeId(employees.first().id);
+        EmployeeChatPage::Deps d;
+        d.store = &rig.store;
+        d.chat = rig.chat.get();
+        d.avatars = &rig.avatars;
+        d.floating = floating;
+        EmployeeChatPage page(std::move(d));
+        page.resize(width, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        auto *avatar = page.findChild<EmployeeAvatarView *>();
+        QVERIFY(avatar && avatar->isVisible());
+        QCOMPARE(avatar->size(), avatar->sizeHint());
+        QVERIFY(avatar->mapTo(&page, QPoint(0, 0)).x() >= 0);
+        QWidget *title = floating ? static_cast<QWidget *>(page.switcherChip()) : page.nameLabel();
+        const QString shown = floating ? page.switcherChip()->text() : drawnText(page.nameLabel());
+        QVERIFY2(shown.contains(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY2(!shown.contains(kLongEmployeeName), qPrintable(shown));
+        for (QWidget *w : {title, static_cast<QWidget *>(page.statusLine())}) {
+            const QRect box(w->mapTo(&page, QPoint(0, 0)), w->size());
+            QVERIFY2(box.left() > avatar->mapTo(&page, QPoint(0, 0)).x() && box.right() < page.width(),
+                     qPrintable(QStringLiteral("%1 at %2..%3 in %4")
+                                    .arg(w->objectName())
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(width)));
+        }
+        if (!floating)
+            QVERIFY2(page.statusLine()->text().contains(QStringLiteral("…")), qPrintable(page.statusLine()->text()));
+        // The composer's hint is one line, cut with "…".
+        const QString hint = page.composer()->placeholderText();
+        QVERIFY2(hint.endsWith(QStringLiteral("…")) && hint.startsWith(QStringLiteral("Message Maximiliana")),
+                 qPrintable(hint));
+        QVERIFY(page.composer()->fontMetrics().horizontalAdvance(hint) < page.composer()->viewport()->width());
+        // The empty conversation's title and role wrap within the page.
+        QTRY_VERIFY(page.showsEmptyState());
+        for (QLabel *label : {page.emptyTitle(), page.emptyRole()}) {
+            QVERIFY(label->isVisible());
+            const QRect box(label->mapTo(&page, QPoint(0, 0)), label->size());
+            QVERIFY2(box.left() >= 0 && box.right() < page.width(),
+                     qPrintable(QStringLiteral("\"%1\" at %2..%3 in %4")
+                                    .arg(label->text())
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(width)));
+        }
     }
 
     void hubSearchFiltersTheRows()

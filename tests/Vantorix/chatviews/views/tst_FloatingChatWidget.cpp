@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,6 +82,31 @@ struct WidgetRig {
 class FloatingChatWidgetTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Esc in the open chat closes it as the close button does, the focus in
+    // its composer or anywhere in it; the collapsed bubble stays.
+    void escapeClosesTheOpenChat_data()
+    {
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("open") << false;
+        QTest::newRow("collapsed") << true;
+    }
+    void escapeClosesTheOpenChat()
+    {
+        QFETCH(bool, collapsed);
+        WidgetRig rig;
+        rig.widget->resize(380, 640);
+        rig.widget->show();
+        QApplication::setActiveWindow(rig.widget.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.widget.get()));
+        if (collapsed)
+            rig.widget->setMode(FloatingChatMode::Collapsed, false);
+        QWidget *focus = collapsed ? static_cast<QWidget *>(rig.widget->bubble())
+                                   : static_cast<QWidget *>(rig.page->composer());
+        focus->setFocus();
+        QTest::keyClick(rig.widget->focusWidget() ? rig.widget->focusWidget() : rig.widget.get(), Qt::Key_Escape);
+        QCOMPARE(rig.asked, collapsed ? QStringList() : QStringList{QStringLiteral("close")});
+    }
+
     // The header is one row: the chip, then the two round buttons named by
     // their tooltips; the status line reads the employee's status.
     void headerButtonsAndStatus_data()

@@ -12,6 +12,8 @@
 #include "desktop/views/SidebarView.h"
 #include "settings/components/views/AccountAvatar.h"
 #include "settings/core/AccountProfileStore.h"
+#include "settings/views/FocusRingOverlay.h"
+#include "settings/views/FocusRingPaint.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -19,11 +21,15 @@
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -107,6 +113,51 @@ private Q_SLOTS:
         QCOMPARE(clicks, 1);
         QCOMPARE(paints, 0);
         QTRY_VERIFY(paints > 0); // drawn with the next frame
+    }
+
+    // Tab reaches a page row, which then wears the focus ring; Return, Enter
+    // and Space open its page.
+    void keyboardOpensAPageRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void keyboardOpensAPageRow()
+    {
+        QFETCH(int, key);
+        SidebarRig rig;
+        SidebarView &view = rig.make();
+        new FocusRingOverlay(&view); // as the desktop window has
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        SidebarPageRow *row = view.row(QStringLiteral("History"));
+        QVERIFY(row);
+        const QColor ring = focusring::colour(row);
+        const auto ringPixels = [&] {
+            const QImage shot = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green())
+                            + std::abs(c.blue() - ring.blue())
+                        < 60)
+                        ++count;
+                }
+            return count;
+        };
+        const int unfocused = ringPixels();
+        for (int tabs = 0; tabs < 30 && !row->hasFocus(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        QVERIFY(row->hasFocus());
+        QVERIFY(focusring::shows(row));
+        QVERIFY2(ringPixels() > unfocused + 2 * row->height(),
+                 qPrintable(QStringLiteral("%1 ring pixels, %2 before").arg(ringPixels()).arg(unfocused)));
+        QVERIFY(rig.model.selectedTab() != AppTab::History);
+        QTest::keyClick(row, Qt::Key(key));
+        QCOMPARE(rig.model.selectedTab(), AppTab::History);
     }
 
     void agentsListInDisplayOrder()
@@ -300,6 +351,43 @@ private Q_SLOTS:
         QTest::mouseClick(view.profileMenu()->row("Log Out"), Qt::LeftButton);
         QCOMPARE(rig.events, QStringList{"signed out"});
         QTRY_VERIFY(!view.profileMenu());
+    }
+
+    // The profile menu from the keyboard: the arrow keys move through its
+    // commands (round from the last to the first), Return runs the one the
+    // keyboard is on.
+    void profileMenuAnswersTheKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("runs");
+        const int down = Qt::Key_Down, up = Qt::Key_Up, enter = Qt::Key_Return;
+        QTest::newRow("first") << QList<int>{down, enter} << QStringLiteral("settings");
+        QTest::newRow("second") << QList<int>{down, down, enter} << QStringLiteral("/vantorix/dashboard");
+        QTest::newRow("down and back") << QList<int>{down, down, down, up, int(Qt::Key_Enter)}
+                                       << QStringLiteral("/vantorix/dashboard");
+        QTest::newRow("up to the last") << QList<int>{up, enter} << QStringLiteral("signed out");
+        QTest::newRow("round past the last") << QList<int>{up, down, enter} << QStringLiteral("settings");
+    }
+    void profileMenuAnswersTheKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, runs);
+        SidebarRig rig;
+        SidebarView &view = rig.make();
+        view.openProfileMenu();
+        QPointer<ProfileMenu> menu = view.profileMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        for (int key : keys) {
+            QVERIFY(menu);
+            QWidget *target = menu->focusWidget() ? menu->focusWidget() : menu.data();
+            QTest::keyClick(target, Qt::Key(key));
+        }
+        QTRY_VERIFY(!view.profileMenu());
+        QStringList ran = rig.opened + rig.events;
+        if (rig.model.selectedTab() == AppTab::Settings)
+            ran << QStringLiteral("settings");
+        QCOMPARE(ran, QStringList{runs});
     }
 };
 

@@ -7,8 +7,13 @@
 #include "localmodels/views/VoiceOptimizationView.h"
 #include "localmodels/views/VoiceOptimizationWindow.h"
 
+#include "settings/views/ElidedLabel.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 class VoiceOptimizationWindowTest : public QObject {
@@ -27,6 +32,60 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(window.window(), first);
         QVERIFY(first->isVisible());
+    }
+
+    // Every engine row fits the window's width, a long note cut with "…"
+    // rather than widening the row; the list never scrolls sideways.
+    void rowsFitTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("as it opens") << 760;
+        QTest::newRow("narrowed") << 560;
+    }
+    void rowsFitTheWindow()
+    {
+        QFETCH(int, width);
+        BenchmarkRig rig;
+        VoiceOptimizationView view(*rig.controller);
+        view.resize(width, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        for (const QString &engine : {"appleSpeech", "moonshine", "whisperLargeV3", "whisperTurbo", "whisperKit"}) {
+            EngineRowView *row = view.row(engine);
+            QVERIFY(row);
+            const QRect inView(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY2(inView.right() < scroll->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: row %2 px in a %3 px list")
+                                    .arg(engine)
+                                    .arg(row->width())
+                                    .arg(scroll->viewport()->width())));
+            for (QWidget *child : row->findChildren<QWidget *>())
+                if (child->isVisible())
+                    QVERIFY2(child->mapTo(row, QPoint(child->width(), 0)).x() <= row->width(),
+                             qPrintable(engine + QLatin1Char(' ') + child->metaObject()->className()));
+        }
+        auto *note = view.row("whisperKit")->findChild<ElidedLabel *>(QStringLiteral("engine-note"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->shownText().endsWith(QStringLiteral("…")), qPrintable(note->shownText()));
+        QVERIFY(note->fontMetrics().horizontalAdvance(note->shownText()) <= note->width());
+    }
+
+    // Esc closes the window, wherever its focus is.
+    void escapeClosesTheWindow()
+    {
+        BenchmarkRig rig;
+        VoiceOptimizationWindow window(*rig.controller);
+        window.show();
+        QWidget *shown = window.window();
+        QVERIFY(shown && shown->isVisible());
+        QApplication::setActiveWindow(shown);
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_Escape);
+        QTRY_VERIFY(!shown->isVisible());
     }
 
     void beforeASampleNothingRuns()

@@ -6,6 +6,7 @@
 // - "What can I say here?": the actions panel shows the menus of the
 //   application in front (the menu helper).
 // - "Command Mode (hands-free)": command mode starts and its card shows.
+// - Ctrl+Q with the menu open quits the program.
 
 #include "DesktopSession.h"
 
@@ -91,6 +92,45 @@ private Q_SLOTS:
         QVERIFY(!app.log().contains(QStringLiteral("Command mode needs")));
 
         app.stop();
+    }
+
+    // Ctrl+Q, which the menu shows beside "Quit Vantorix", quits the program
+    // while the menu is open: typed through XTest to the menu's window.
+    void ctrlQQuitsWithTheMenuOpen()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000), qPrintable(app.log()));
+        QRect icon;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                icon = desktop::trayIcon();
+                return icon.width() >= 20;
+            },
+            15000));
+        const QStringList before = desktop::visibleWindowsOf(app.pid());
+        desktop::click(icon.center(), 3);
+        QString menu;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                             if (!before.contains(w) && desktop::windowGeometry(w).height() > 200)
+                                 menu = w;
+                         return !menu.isEmpty();
+                     },
+                     15000),
+                 "the status menu never opened");
+        // The menu's own text says the key it answers.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return desktop::joined(desktop::linesShownIn(menu)).contains(QStringLiteral("Quit")); }, 15000));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        // The stand-in answers in this process: its loop turns while the program quits.
+        QVERIFY2(QTest::qWaitFor([&] { return app.process().state() == QProcess::NotRunning; }, 20000),
+                 qPrintable(app.log().right(2000)));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.log().contains(QStringLiteral("Quit: ")), qPrintable(app.log().right(2000)));
     }
 };
 

@@ -44,6 +44,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -355,6 +356,39 @@ private Q_SLOTS:
             texts << a->text();
         QVERIFY(texts.contains(QStringLiteral("Quit Vantorix")));
         QCOMPARE(texts.last(), QStringLiteral("Version 0.1.0"));
+    }
+
+    // The open menu answers the key its items show: Ctrl+Q quits, and closes
+    // the menu; a key no item shows does nothing.
+    void statusMenuAnswersItsKeysWhileOpen_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("Ctrl+Q") << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+Shift+Q") << int(Qt::ControlModifier | Qt::ShiftModifier) << 0;
+    }
+    void statusMenuAnswersItsKeysWhileOpen()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, quits);
+        platform::MemoryServices services;
+        AppServices app(services.services());
+        auto vm = makeViewModel(services, app.notifications());
+        int quitted = 0;
+        StatusMenuActions actions;
+        actions.quit = [&quitted] { ++quitted; };
+        StatusMenu menu(vm.get(), std::move(actions), {app.transcriptionServices(), app.unsent()});
+        menu.isSignedIn = [] { return true; };
+        QPointer<QMenu> built(menu.makeMenu());
+        built->popup(QPoint(40, 40));
+        QTRY_VERIFY(built->isVisible());
+        QTest::keyClick(built.data(), Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(quitted, quits);
+        if (quits)
+            QTRY_VERIFY(!built);
+        else
+            QVERIFY(built->isVisible());
+        delete built.data();
     }
 
     // The menu's engine rows: one that cannot run here is a greyed item with

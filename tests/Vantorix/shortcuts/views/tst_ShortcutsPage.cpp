@@ -12,6 +12,7 @@
 #include "shortcuts/views/ShortcutRow.h"
 #include "shortcuts/views/ShortcutActionPicker.h"
 #include "shortcuts/views/ShortcutAppPicker.h"
+#include "shortcuts/views/ShortcutRow.h"
 #include "shortcuts/views/ShortcutsPage.h"
 #include "support/TestRunner.h"
 #include "voicecommands/core/VoiceShortcutList.h"
@@ -24,9 +25,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -239,6 +244,132 @@ private Q_SLOTS:
         QVERIFY2(search, "the picker was closed by the rebuild");
         QCOMPARE(search->text(), QStringLiteral("web"));
         QCOMPARE(rig.window.focusWidget(), search);
+    }
+
+    // The action list from the keyboard, in its search field: the arrow keys
+    // move through the actions, Return chooses one, Esc closes the list and
+    // only the list: the form and its typed phrase stay.
+    void actionListAnswersTheKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("chosen"); // empty: none
+        const int down = Qt::Key_Down, up = Qt::Key_Up, enter = Qt::Key_Return;
+        QTest::newRow("first") << QString() << QList<int>{enter} << "open_web_page";
+        QTest::newRow("down to the second") << QString() << QList<int>{down, enter} << "open_app";
+        QTest::newRow("down past the last") << QString() << QList<int>{down, down, down, enter} << "open_app";
+        QTest::newRow("down and up") << QString() << QList<int>{down, up, int(Qt::Key_Enter)} << "open_web_page";
+        QTest::newRow("searched") << "app" << QList<int>{enter} << "open_app";
+        QTest::newRow("Esc") << QString() << QList<int>{down, int(Qt::Key_Escape)} << QString();
+    }
+    void actionListAnswersTheKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, chosen);
+        PageRig rig;
+        QVERIFY(rig.show());
+        rig.arrive(QStringLiteral("catalogue"));
+        QTRY_VERIFY(!rig.model.actionsCatalog().isEmpty());
+        rig.button(QStringLiteral("New shortcut"))->click();
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        rig.type(QStringLiteral("open notes"));
+        rig.button(QString::fromUtf8("Choose an action…"))->click();
+        QTRY_COMPARE(rig.window.focusWidget(), rig.control<QLineEdit>(QStringLiteral("Search actions")));
+        auto *picker = rig.window.findChild<ShortcutActionPicker *>();
+        QVERIFY(picker && picker->isOpen());
+        rig.type(typed);
+        for (int key : keys)
+            QTest::keyClick(rig.window.focusWidget(), Qt::Key(key));
+        QTRY_VERIFY(!rig.window.findChild<ShortcutActionPicker *>()
+                    || !rig.window.findChild<ShortcutActionPicker *>()->isOpen());
+        QCOMPARE(rig.model.stepAction(0), chosen);
+        QVERIFY(rig.model.isFormOpen());
+        QCOMPARE(rig.model.formTrigger(), QStringLiteral("open notes"));
+        QTRY_VERIFY(rig.control<QLineEdit>(QStringLiteral("Phrase")));
+        QCOMPARE(rig.control<QLineEdit>(QStringLiteral("Phrase"))->text(), QStringLiteral("open notes"));
+    }
+
+    // A long phrase is cut with "…" in its row: the row keeps the page's
+    // width and the list never scrolls sideways; the tooltip has it whole.
+    void aLongPhraseStaysInItsRow()
+    {
+        PageRig rig;
+        VoiceCommand command;
+        command.id = QStringLiteral("c1");
+        command.triggerPhrase = QStringLiteral("please open the quarterly financial planning spreadsheet for the "
+                                               "northern regional sales office and all of its departments");
+        command.matchMode = QStringLiteral("exact");
+        command.actionType = QStringLiteral("open_web_page");
+        command.actionConfig = {{QStringLiteral("url"), QStringLiteral("https://example.org")}};
+        rig.client.stored = {command};
+        QVERIFY(rig.show());
+        rig.arrive(QStringLiteral("catalogue"));
+        rig.arrive(QStringLiteral("list"));
+        ShortcutRow *row = nullptr;
+        QTRY_VERIFY([&] {
+            for (ShortcutRow *r : rig.page->findChildren<ShortcutRow *>())
+                if (r->titleLabel()->accessibleName().contains(QStringLiteral("quarterly")))
+                    row = r;
+            return row && row->isVisible();
+        }());
+        QCoreApplication::processEvents();
+        auto *scroll = rig.page->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(row->mapTo(rig.page, QPoint(row->width(), 0)).x() <= rig.page->width(),
+                 qPrintable(QStringLiteral("row %1 px wide in a %2 px page").arg(row->width()).arg(rig.page->width())));
+        QLabel *title = row->titleLabel();
+        QVERIFY(title->geometry().right() < row->width());
+        QVERIFY2(title->text().contains(QStringLiteral("…")), qPrintable(title->text()));
+        QVERIFY(title->toolTip().contains(QStringLiteral("northern regional sales office")));
+    }
+
+    // The cut title: whole runs while they fit with room for "…", the first
+    // run that does not, cut with it; a title that fits is left whole.
+    void titleRunsAreCutWithAnEllipsis_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("room for all") << 2000 << true;
+        QTest::newRow("cut in the second run") << 0 << false; // width: the first run and a little
+        QTest::newRow("no room at all") << -1 << false;
+    }
+    void titleRunsAreCutWithAnEllipsis()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        ShortcutTitle title;
+        title.runs = {{QStringLiteral("\u201Cplease open the spreadsheet\u201D"), 13, true, false},
+                      {QStringLiteral(" \u2192 Open Web Page with a long address"), 11, false, true}};
+        QFont font;
+        QFont first = font;
+        first.setPointSizeF(13);
+        first.setWeight(QFont::Medium);
+        const int firstWidth = int(QFontMetricsF(first).horizontalAdvance(title.runs.first().text));
+        const int room = width == 0 ? firstWidth + 40 : std::max(width, 1);
+        const ShortcutTitle cut = ShortcutRow::elidedTitle(title, font, room);
+        if (whole) {
+            QCOMPARE(cut.runs, title.runs);
+            return;
+        }
+        QVERIFY(!cut.runs.isEmpty());
+        QVERIFY(cut.runs.last().text.endsWith(QStringLiteral("…")));
+        double drawn = 0;
+        for (const ShortcutTitle::Run &run : cut.runs) {
+            QFont f = font;
+            f.setPointSizeF(run.pointSize);
+            f.setWeight(run.medium ? QFont::Medium : QFont::Normal);
+            drawn += QFontMetricsF(f).horizontalAdvance(run.text);
+        }
+        if (width == 0) {
+            QCOMPARE(cut.runs.size(), 2);
+            QCOMPARE(cut.runs.first(), title.runs.first());
+            QVERIFY(drawn <= room);
+        } else {
+            QCOMPARE(cut.runs.size(), 1);
+            QCOMPARE(cut.runs.first().text, QStringLiteral("…"));
+        }
     }
 
     // "Browse…" turns the dialog's own event loop: an answer that arrives
