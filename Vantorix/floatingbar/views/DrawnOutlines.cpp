@@ -136,15 +136,26 @@ void DrawnOutlines::reshapePending()
             reshape(window);
 }
 
+QRegion DrawnOutlines::drawnOutlineOf(const QWidget *window)
+{
+    // The whole window at its place: a render of a window with a mask would
+    // start at the mask's top left and shift the outline there.
+    QImage picture = surfacewindow::clearPicture(window);
+    const_cast<QWidget *>(window)->render(&picture, QPoint(), QRegion(window->rect()),
+                                          QWidget::DrawChildren | QWidget::IgnoreMask);
+    QRegion outline = surfacewindow::drawnRegion(picture);
+    if (!window->mask().isEmpty())
+        outline &= surfacewindow::devicePixels(window->mask(), window->devicePixelRatioF());
+    return outline;
+}
+
 void DrawnOutlines::reshape(QWidget *window, bool again)
 {
     // A window that shapes itself (the bar, the island, the glow) keeps its own outline.
     if (!keepsOutlineOf(window) || surfacewindow::shapesItself(window))
         return;
     const quintptr id = quintptr(window->winId());
-    QImage picture = surfacewindow::clearPicture(window);
-    window->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QRegion outline = surfacewindow::drawnRegion(picture);
+    const QRegion outline = drawnOutlineOf(window);
     const auto given = m_given.constFind(id);
     if (!again && given != m_given.constEnd() && *given == outline)
         return;

@@ -41,6 +41,9 @@ public:
     // Shapes (or, with a compositing manager, unshapes) the window now;
     // `again`: also when its outline seems unchanged.
     void reshape(QWidget *window, bool again = false);
+    // What the window draws at least half opaque, in its device pixels, its
+    // mask applied: the outline it is given.
+    static QRegion drawnOutlineOf(const QWidget *window);
     // Whether the window's native window is made at the screen's depth.
     static bool hasOpaqueNative(const QWidget *window);
 

@@ -449,6 +449,11 @@ void RecordingWindow::paintEvent(QPaintEvent *)
     m_shownScene = scene();
     paintContent(p, m_shownScene, now);
     m_liveShown = liveFrameAt(now);
+    // Whatever changed the scene's frame (the display mode, the size, the
+    // hover, a take turned to chat or translation while it runs), the
+    // window is cut to the frame it paints now.
+    if (!m_outline || m_outline->frame != barpainter::sceneFrame(QRectF(rect()), m_shownScene))
+        applyShape();
 }
 
 void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)
