@@ -13,7 +13,7 @@
 
 namespace {
 // Repaints of a window come in bursts (an animation's frames): its outline
-// follows them this long after the last one.
+// follows them at most this long after the first one.
 constexpr int kOutlineSettleMs = 60;
 // Windows larger than this (the desktop window) keep the outline of their
 // size: only showing and resizing change it.
@@ -125,7 +125,10 @@ void DrawnOutlines::schedule(QWidget *window)
 {
     if (!m_pending.contains(window))
         m_pending.append(window);
-    m_timer.start();
+    // Not started again while it runs: a window that animates without end
+    // (a pulsing badge) gets its outline while it does.
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void DrawnOutlines::reshapePending()

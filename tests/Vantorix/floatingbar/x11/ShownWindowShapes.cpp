@@ -47,7 +47,7 @@ Connection &connection()
     return c;
 }
 
-template <typename T>
+template<typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 bool nearBlack(QRgb pixel)
@@ -87,8 +87,7 @@ QImage screenPixels(xcb_connection_t *conn, xcb_window_t root, const QRect &area
     const int length = xcb_get_image_data_length(reply.get());
     if (length != area.width() * area.height() * 4)
         return {};
-    QImage image(xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4,
-                 QImage::Format_RGB32);
+    QImage image(xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32);
     return image.copy();
 }
 
@@ -173,7 +172,7 @@ Reading read(QWidget *window)
                     ++r.blackInside;
                     r.blackBounds |= QRect(at, QSize(1, 1));
                 }
-            } else if (qAlpha(own) == 255) {
+            } else if (qAlpha(own) >= 128) {
                 ++r.drawnOutside;
                 r.outsideBounds |= QRect(at, QSize(1, 1));
             }
@@ -186,8 +185,8 @@ QStringList failures()
 {
     QStringList failed;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->windowType() == Qt::Desktop
-            || !window->testAttribute(Qt::WA_WState_Created) || window->testAttribute(Qt::WA_DontShowOnScreen))
+        if (!window->isVisible() || window->windowType() == Qt::Desktop || !window->testAttribute(Qt::WA_WState_Created)
+            || window->testAttribute(Qt::WA_DontShowOnScreen))
             continue;
         const Reading r = read(window);
         if (r.read && !r.passes())

@@ -5,7 +5,7 @@
 // window passes when no pixel inside its shape reads near black on the
 // screen where its render is not near black itself (a shape larger than the
 // drawing, or a child that shows its own black window), and no pixel its
-// render draws fully opaque lies outside its shape (a shape cut from an
+// render draws at least half opaque lies outside its shape (a shape cut from an
 // outline it no longer draws). The shape's own edge (one pixel either side)
 // is left to antialiasing.
 
@@ -21,7 +21,7 @@ struct Reading {
     QString window; // its title, class and id, for a failure's message
     int blackInside = 0; // near-black on screen inside the shape, not drawn so
     QRect blackBounds;
-    int drawnOutside = 0; // drawn fully opaque outside the shape
+    int drawnOutside = 0; // drawn at least half opaque outside the shape
     QRect outsideBounds;
     bool read = false; // false: the window is not on the screen (unmapped)
     bool passes() const { return blackInside == 0 && drawnOutside == 0; }

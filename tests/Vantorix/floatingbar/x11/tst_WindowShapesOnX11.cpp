@@ -65,13 +65,15 @@ QImage screenOfShapes()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Every shown window's shape is what it draws, once the program has had its
-// time to cut them; else what showed.
-QString shapesOnceCut()
+// Every shown window's shape is what it draws, once the program has cut
+// them (no outline waits to be given); else what showed.
+QString shapesOnceCut(const DrawnOutlines &outlines)
 {
     QStringList failed;
     if (QTest::qWaitFor(
             [&] {
+                if (outlines.isPending())
+                    return false;
                 failed = shownshapes::failures();
                 return failed.isEmpty();
             },
@@ -82,7 +84,7 @@ QString shapesOnceCut()
 
 #define VERIFY_SHAPES()                                                                                                \
     do {                                                                                                               \
-        const QString failed = shapesOnceCut();                                                                        \
+        const QString failed = shapesOnceCut(*m_outlines);                                                             \
         QVERIFY2(failed.isEmpty(), qPrintable(failed));                                                                \
     } while (false)
 
@@ -96,9 +98,30 @@ struct ShapesHeldTurns : AgentTurnRunner {
     void cancelTurns() override {}
 };
 
+// A microphone that hears nothing.
+struct ShapesQuietListening : AgentListening {
+    bool isRecording() const override { return false; }
+    void startTranscriptionTake() override {}
+    void stopAndTranscribe() override {}
+    void cancelTake() override {}
+};
+
 struct ShapesSilentVoice : AgentVoice {
     void speak(const QString &, const QString &, double, std::function<void()>) override {}
     void stop() override {}
+};
+
+// Counts a widget's paints (after each has run).
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget &widget) { widget.installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(
+                this, [this] { ++count; }, Qt::QueuedConnection);
+        return false;
+    }
 };
 
 QByteArray shapesPng(QColor colour, QSize size)
@@ -168,30 +191,46 @@ private Q_SLOTS:
         if (m_surfaces.hasCompositingManager())
             QSKIP("a compositing manager runs here");
         ApprovalCardWindow card(&m_surfaces);
-        card.show(*ApprovalPrompt::fromMessage({{"token", "t"}, {"workflow_name", "Deploy"}},
-                                               QStringLiteral("https://x/r")),
-                  [](const ApprovalCards::Decision &) {}, [] {});
+        card.show(
+            *ApprovalPrompt::fromMessage({{"token", "t"}, {"workflow_name", "Deploy"}}, QStringLiteral("https://x/r")),
+            [](const ApprovalCards::Decision &) {}, [] {});
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         VERIFY_SHAPES();
     }
 
-    void agentOverlayWithALongStatus()
+    // Listening, its badge pulsing without end; and paused after the
+    // silence, its status a whole sentence, which shows whole in the card.
+    void agentOverlay_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("listening") << false;
+        QTest::newRow("paused after silence") << true;
+    }
+    void agentOverlay()
     {
         VANTORIX_SKIP_UNLESS(kShapesNeeds);
         if (m_surfaces.hasCompositingManager())
             QSKIP("a compositing manager runs here");
+        QFETCH(bool, paused);
         ManualClock clock;
         UserDefaults defaults;
         ShapesHeldTurns turns;
+        ShapesQuietListening microphone;
         ShapesSilentVoice voice;
         AgentModeController agent{
-            AgentModeController::Services{&turns, nullptr, &voice, nullptr, nullptr, &defaults, &clock, &clock}};
-        settings::write(defaults, agentsettings::kHandsFree, false);
+            AgentModeController::Services{&turns, &microphone, &voice, nullptr, nullptr, &defaults, &clock, &clock}};
+        settings::write(defaults, agentsettings::kHandsFree, paused);
         AgentOverlayWindow overlay(agent, &m_surfaces);
-        agent.activate(QStringLiteral("what is in my notes?"));
-        turns.h.onError(QString::fromUtf8("Paused — press the dictation key to talk, or say “agent” again"));
+        agent.activate(QString());
+        // Each listening ends unheard, the last with the pause.
+        for (int step = 0; paused && step < 400 && agent.statusText().startsWith(QLatin1String("Listening")); ++step)
+            clock.advance(AgentModeController::kCheckEveryMs);
+        for (int step = 0; paused && step < 400 && !agent.statusText().startsWith(QLatin1String("Paused")); ++step)
+            clock.advance(AgentModeController::kCheckEveryMs);
+        QVERIFY2(!paused || agent.statusText().startsWith(QLatin1String("Paused")), qPrintable(agent.statusText()));
         overlay.show();
         QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        QVERIFY(overlay.isPulsing());
         VERIFY_SHAPES();
         // The status line shows whole inside the card.
         const QString status = agent.statusText();
@@ -209,9 +248,12 @@ private Q_SLOTS:
                                 .arg(line->width())
                                 .arg(line->height())));
         QVERIFY(line->geometry().right() < overlay.width() - 8);
+        // The card keeps its width and its corner, whole on the screen.
+        QCOMPARE(overlay.width(), AgentOverlayWindow::kWidth);
+        QVERIFY(overlay.screen()->availableGeometry().contains(overlay.frameGeometry()));
     }
 
-    // A copy adds a tile: once it has settled, the window's outline is its
+    // After a copy, once the shelf has settled, the window's outline is its
     // tiles, with no frame around them.
     void mediaShelfAfterACopy()
     {
@@ -228,13 +270,17 @@ private Q_SLOTS:
         shelf.orderFront();
         QVERIFY(QTest::qWaitForWindowExposed(&shelf));
         VERIFY_SHAPES();
+        // Each copy gives the shelf its list: with a new tile, then the same
+        // list again (a copy that adds none).
         QList<ClipboardItem> items{first};
         for (const QColor colour : {QColor(Qt::blue), QColor(Qt::yellow)}) {
             items.prepend(ClipboardItem::image(shapesPng(colour, {40, 40}), QDateTime()));
-            bool settled = false;
-            shelf.setItems(items, true, [&settled] { settled = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(settled, kCutWithinMs);
-            VERIFY_SHAPES();
+            for (int copy = 0; copy < 2; ++copy) {
+                bool settled = false;
+                shelf.setItems(items, true, [&settled] { settled = true; });
+                QTRY_VERIFY_WITH_TIMEOUT(settled, kCutWithinMs);
+                VERIFY_SHAPES();
+            }
         }
     }
 
@@ -256,7 +302,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&pill));
         VERIFY_SHAPES();
         const QRect frame = pill.geometry();
-        QTRY_COMPARE_WITH_TIMEOUT(screenOfShapes().pixelColor(frame.topLeft() + QPoint(1, 1)), kShapesRoot, kCutWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(screenOfShapes().pixelColor(frame.topLeft() + QPoint(1, 1)), kShapesRoot,
+                                  kCutWithinMs);
         QCOMPARE(screenOfShapes().pixelColor(frame.bottomRight() - QPoint(1, 1)), kShapesRoot);
         // White is drawn left of where the words begin: the symbol.
         QPushButton *read = nullptr;
@@ -303,8 +350,12 @@ private Q_SLOTS:
         lights->move(14, 14);
         lights->raise();
         window.setGeometry(100, 100, 800, 560);
+        // Another page shows first; the workflows page comes when it is picked.
+        page->hide();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        VERIFY_SHAPES();
+        page->show();
         QTRY_VERIFY_WITH_TIMEOUT(store.errorMessage().has_value(), testsupport::kSettleMs);
         QCoreApplication::processEvents();
         VERIFY_SHAPES();
@@ -353,7 +404,19 @@ private Q_SLOTS:
         SurfaceRig::deliver();
         QTRY_COMPARE(controller.displayMode(), BarDisplayMode::Recording);
         VERIFY_SHAPES();
+        // The first frame painted in the new mode is already cut to it.
+        PaintCount paints(bar);
         r.vm->prepareTake(RecordingMode::ChatCompletion);
+        QTRY_VERIFY(paints.count > 0);
+        const shownshapes::Reading first = shownshapes::read(&bar);
+        QVERIFY(first.read);
+        {
+            QImage img = bar.grab().toImage();
+            img.save("/tmp/hs-bar-grab.png");
+            screenOfShapes().copy(bar.geometry()).save("/tmp/hs-bar-screen.png");
+            qDebug() << bar.geometry() << first.describe();
+        }
+        QVERIFY2(first.drawnOutside == 0, qPrintable(first.describe()));
         VERIFY_SHAPES();
         TakeStateDriver(*r.vm).setIsRecording(false);
     }
