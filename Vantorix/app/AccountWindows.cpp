@@ -23,7 +23,6 @@
 #include "foundation/FileLog.h"
 
 #include "platform/NotificationCenter.h"
-#include "platform/desktop/WindowSurfaces.h"
 #include "platform/Permissions.h"
 #include "platform/UrlOpener.h"
 
@@ -37,9 +36,8 @@ AccountWindows::AccountWindows(AccountShell &account, QObject *parent) : Account
 AccountWindows::AccountWindows(AccountShell &account, Options options, QObject *parent)
     : QObject(parent), m_account(account), m_options(std::move(options))
 {
-    WindowSurfaces *surfaces = &m_account.app().windowSurfaces();
-    m_account.makeHelpPanel = [surfaces](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
-        return std::make_unique<PermissionHelpBar>(controller, surfaces);
+    m_account.makeHelpPanel = [](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
+        return std::make_unique<PermissionHelpBar>(controller);
     };
     m_microphone = std::make_unique<MicrophonePermissionPrompt>(
         [this] { m_account.showPermissionHelp(PrivacyPane::Microphone); });

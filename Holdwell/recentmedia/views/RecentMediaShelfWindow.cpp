@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -153,7 +152,6 @@ void RecentMediaShelfWindow::setItems(const QList<ClipboardItem> &items, bool an
     if (!animate || m_entering.isEmpty()) {
         m_enterProgress = 1;
         m_entering.clear();
-        updateOutline();
         update();
         if (!animate) {
             if (done)
@@ -174,7 +172,6 @@ void RecentMediaShelfWindow::setItems(const QList<ClipboardItem> &items, bool an
     connect(m_enter, &QVariantAnimation::finished, this, [this] {
         m_enterProgress = 1;
         m_entering.clear();
-        updateOutline();
         update();
         if (m_enterDone) {
             auto done = std::move(m_enterDone);
@@ -182,7 +179,6 @@ void RecentMediaShelfWindow::setItems(const QList<ClipboardItem> &items, bool an
             done();
         }
     });
-    updateOutline();
     m_enter->start();
 }
 
@@ -305,35 +301,6 @@ void RecentMediaShelfWindow::paintEvent(QPaintEvent *)
         m_paintedOnce = true;
         Q_EMIT painted();
     }
-}
-
-void RecentMediaShelfWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    updateOutline();
-}
-
-void RecentMediaShelfWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateOutline();
-}
-
-void RecentMediaShelfWindow::updateOutline()
-{
-    if (!m_surfaces || !testAttribute(Qt::WA_WState_Created) || m_surfaces->blendsTransparentPixels())
-        return;
-    QPainterPath outline;
-    for (int i = 0; i < m_items.size(); ++i)
-        outline.addRoundedRect(tileRect(i).adjusted(-8, -8, 8, 8), 14, 14);
-    const qreal ratio = devicePixelRatioF();
-    QTransform scale;
-    scale.scale(ratio, ratio);
-    const QRegion region(scale.map(outline).toFillPolygon().toPolygon());
-    if (region.isEmpty())
-        m_surfaces->clearBoundingRegion(winId());
-    else
-        m_surfaces->setBoundingRegion(winId(), region);
 }
 
 void RecentMediaShelfWindow::updateHover(QPointF point)

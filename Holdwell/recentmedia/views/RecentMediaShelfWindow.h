@@ -8,8 +8,8 @@
 // save-to-project menu) and a right click (the preview).
 //
 // Thumbnails are made on a worker (at most twice the tile's size in device
-// pixels); the placeholder shows meanwhile. Without a compositing manager the
-// window's outline is its tiles, so its clear corners do not show black.
+// pixels); the placeholder shows meanwhile. The window's outline is what it
+// paints (DrawnOutlines), so its clear corners do not show black.
 
 #include "Holdwell/recentmedia/RecentMediaShelfPanel.h"
 #include "Holdwell/recentmedia/RecentMediaTileModel.h"
@@ -81,14 +81,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int tileAt(QPointF point) const;
     void loadThumbnail(const ClipboardItem &item);
     void updateHover(QPointF point);
-    void updateOutline();
     void animateOffsets();
 
     ClipboardProjectsHub &m_hub;

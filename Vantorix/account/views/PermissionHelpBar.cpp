@@ -1,7 +1,6 @@
 #include "account/views/PermissionHelpBar.h"
 
 #include "platform/desktop/AppIcons.h"
-#include "platform/desktop/WindowSurfaces.h"
 
 #include "account/views/GlassStyle.h"
 
@@ -10,22 +9,20 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPixmap>
 
-PermissionHelpBar::PermissionHelpBar(PermissionHelpController &controller, const WindowSurfaces *surfaces,
-                                     QWidget *parent)
+PermissionHelpBar::PermissionHelpBar(PermissionHelpController &controller, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_controller(controller), m_surfaces(surfaces)
+      m_controller(controller)
 {
     setWindowTitle(QStringLiteral("Vantorix Permission Help"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(PermissionHelpController::kPanelWidth, PermissionHelpController::kPanelHeight);
-    connect(&m_controller, &PermissionHelpController::paneChanged, this, [this] {
-        applyShape();
-        update();
-    });
+    // Its window keeps only what it draws (the card and the arrow, not the
+    // shadow), as every window with a transparent background does
+    // (DrawnOutlines): it repaints when its pane changes.
+    connect(&m_controller, &PermissionHelpController::paneChanged, this, qOverload<>(&QWidget::update));
     // The panel never takes the keyboard; Esc in the window that opened it
     // (any of the program's windows) closes it while it shows.
     qApp->installEventFilter(this);
@@ -47,38 +44,6 @@ bool PermissionHelpBar::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void PermissionHelpBar::showEvent(QShowEvent *event)
-{
-    applyShape();
-    QWidget::showEvent(event);
-}
-
-void PermissionHelpBar::applyShape()
-{
-    // Where transparent pixels do not blend (on X11 with or without a
-    // compositing manager) the shadow and the space round the arrow would
-    // show black: the window keeps only what it draws.
-    if (m_surfaces && !m_surfaces->blendsTransparentPixels())
-        setMask(drawnOutline());
-    else
-        clearMask();
-}
-
-QRegion PermissionHelpBar::drawnOutline() const
-{
-    const QRectF card(8, 36, width() - 16, 64);
-    QRegion region(glass::rounded(card, 20).toFillPolygon().toPolygon(), Qt::WindingFill);
-    if (m_controller.settingsOpened()) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(5);
-        stroker.setCapStyle(Qt::RoundCap);
-        const QPainterPath arrow = stroker.createStroke(arrowPath()).translated(62, 0);
-        for (const QPolygonF &part : arrow.toFillPolygons())
-            region += QRegion(part.toPolygon(), Qt::WindingFill);
-    }
-    return region;
 }
 
 void PermissionHelpBar::orderFront()

@@ -5,19 +5,13 @@
 
 #include "account/PermissionHelpController.h"
 
-#include <QRegion>
 #include <QStringList>
 #include <QWidget>
-
-class WindowSurfaces;
 
 class PermissionHelpBar : public QWidget, public HelpPanelHost {
     Q_OBJECT
 public:
-    // surfaces: whether a compositing manager blends the window's transparent
-    // pixels; without one the window takes the shape of what it draws.
-    explicit PermissionHelpBar(PermissionHelpController &controller, const WindowSurfaces *surfaces = nullptr,
-                               QWidget *parent = nullptr);
+    explicit PermissionHelpBar(PermissionHelpController &controller, QWidget *parent = nullptr);
 
     QRect frame() const override { return geometry(); }
     void setFrame(const QRect &frame) override { setGeometry(frame); }
@@ -30,18 +24,13 @@ public:
     // The two lines the card shows; without a settings program to point at,
     // they say so and no arrow is drawn.
     QStringList lines() const;
-    // What the window draws opaquely: the card and, when it shows, the arrow.
-    QRegion drawnOutline() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRectF closeRect() const;
-    void applyShape();
     PermissionHelpController &m_controller;
-    const WindowSurfaces *m_surfaces;
 };

@@ -206,6 +206,9 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
+    // A status can be a whole sentence ("Paused — press the dictation key
+    // to talk, …"): it wraps within the card rather than running past it.
+    m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
     titles->addWidget(title);
     titles->addWidget(m_status);

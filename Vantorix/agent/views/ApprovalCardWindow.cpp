@@ -309,15 +309,12 @@ QRectF ApprovalCardWindow::cardRect() const
 void ApprovalCardWindow::applyMaterial()
 {
     m_material = cardmaterial::kindFor(m_surfaces);
-    const QRegion outline = cardmaterial::outline(cardRect(), kCornerRadius);
-    if (m_material == cardmaterial::Kind::Opaque) {
-        // Nothing blends the corners: the window takes the card's shape.
-        setMask(outline);
+    // Nothing blends the corners: the window keeps the card's outline, as
+    // every window with a transparent background does (DrawnOutlines).
+    if (m_material == cardmaterial::Kind::Opaque)
         return;
-    }
-    clearMask();
     if (m_surfaces)
-        m_surfaces->setBlurBehind(winId(), outline);
+        m_surfaces->setBlurBehind(winId(), cardmaterial::outline(cardRect(), kCornerRadius));
 }
 
 #include "moc_ApprovalCardWindow.cpp"

@@ -13,7 +13,7 @@
 
 namespace {
 // Repaints of a window come in bursts (an animation's frames): its outline
-// follows them this long after the last one.
+// follows them at most this long after the first one.
 constexpr int kOutlineSettleMs = 60;
 // Windows larger than this (the desktop window) keep the outline of their
 // size: only showing and resizing change it.
@@ -125,7 +125,10 @@ void DrawnOutlines::schedule(QWidget *window)
 {
     if (!m_pending.contains(window))
         m_pending.append(window);
-    m_timer.start();
+    // Not started again while it runs: a window that animates without end
+    // (a pulsing badge) gets its outline while it does.
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void DrawnOutlines::reshapePending()
@@ -136,15 +139,26 @@ void DrawnOutlines::reshapePending()
             reshape(window);
 }
 
+QRegion DrawnOutlines::drawnOutlineOf(const QWidget *window)
+{
+    // The whole window at its place: a render of a window with a mask would
+    // start at the mask's top left and shift the outline there.
+    QImage picture = surfacewindow::clearPicture(window);
+    const_cast<QWidget *>(window)->render(&picture, QPoint(), QRegion(window->rect()),
+                                          QWidget::DrawChildren | QWidget::IgnoreMask);
+    QRegion outline = surfacewindow::drawnRegion(picture);
+    if (!window->mask().isEmpty())
+        outline &= surfacewindow::devicePixels(window->mask(), window->devicePixelRatioF());
+    return outline;
+}
+
 void DrawnOutlines::reshape(QWidget *window, bool again)
 {
     // A window that shapes itself (the bar, the island, the glow) keeps its own outline.
     if (!keepsOutlineOf(window) || surfacewindow::shapesItself(window))
         return;
     const quintptr id = quintptr(window->winId());
-    QImage picture = surfacewindow::clearPicture(window);
-    window->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QRegion outline = surfacewindow::drawnRegion(picture);
+    const QRegion outline = drawnOutlineOf(window);
     const auto given = m_given.constFind(id);
     if (!again && given != m_given.constEnd() && *given == outline)
         return;

@@ -41,6 +41,11 @@ public:
     // Shapes (or, with a compositing manager, unshapes) the window now;
     // `again`: also when its outline seems unchanged.
     void reshape(QWidget *window, bool again = false);
+    // What the window draws at least half opaque, in its device pixels, its
+    // mask applied: the outline it is given.
+    static QRegion drawnOutlineOf(const QWidget *window);
+    // Whether outlines wait to be given: a burst of repaints not yet over.
+    bool isPending() const { return m_timer.isActive() || !m_pending.isEmpty(); }
     // Whether the window's native window is made at the screen's depth.
     static bool hasOpaqueNative(const QWidget *window);
 

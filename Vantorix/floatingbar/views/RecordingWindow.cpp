@@ -366,8 +366,13 @@ void RecordingWindow::updateLive()
 {
     // What the frame will show; the paint comes on this turn of the loop.
     m_liveShown = liveFrameAt(m_s.clock->monotonicMs());
-    const QRectF area = barpainter::liveArea(QRectF(rect()), scene());
-    if (area.isEmpty())
+    const barpainter::BarScene now = scene();
+    const QRectF area = barpainter::liveArea(QRectF(rect()), now);
+    // A scene whose frame changed under a running take (turned to chat or
+    // translation) is painted whole, and cut anew as it is.
+    if (!m_outline || m_outline->frame != barpainter::sceneFrame(QRectF(rect()), now))
+        update();
+    else if (area.isEmpty())
         update();
     else
         update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
@@ -436,7 +441,7 @@ void RecordingWindow::updateTimers()
     }
 }
 
-void RecordingWindow::paintEvent(QPaintEvent *)
+void RecordingWindow::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -449,6 +454,15 @@ void RecordingWindow::paintEvent(QPaintEvent *)
     m_shownScene = scene();
     paintContent(p, m_shownScene, now);
     m_liveShown = liveFrameAt(now);
+    // Whatever changed the scene's frame (the display mode, the size, the
+    // hover, a take turned to chat or translation while it runs), the
+    // window is cut to the frame it paints now, and a paint of a part only
+    // is followed by the whole.
+    if (!m_outline || m_outline->frame != barpainter::sceneFrame(QRectF(rect()), m_shownScene)) {
+        applyShape();
+        if (event->region() != QRegion(rect()))
+            update();
+    }
 }
 
 void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)

@@ -75,13 +75,20 @@ WorkflowsPage::WorkflowsPage(WorkflowBrowserStore &store, std::function<std::opt
     m_area = new QWidget(this);
     m_stack = new QStackedLayout(m_area);
     m_stack->setStackingMode(QStackedLayout::StackAll);
-    // A native window of this program that the editor's window goes into.
-    m_host = new QWidget(m_area);
+    // A native window of this program that the editor's window goes into,
+    // alone in a frame of its own: a native widget makes its siblings native
+    // too, and a native error state would make its ancestors and theirs
+    // native in turn, up to the window's own controls, which then show black.
+    auto *hostFrame = new QWidget(m_area);
+    auto *hostLayout = new QVBoxLayout(hostFrame);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    m_host = new QWidget(hostFrame);
     m_host->setObjectName(QStringLiteral("workflow-editor"));
-    m_host->setAttribute(Qt::WA_NativeWindow);
     m_host->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_host->setAttribute(Qt::WA_NativeWindow);
     m_host->installEventFilter(this);
-    m_stack->addWidget(m_host);
+    hostLayout->addWidget(m_host);
+    m_stack->addWidget(hostFrame);
     m_errorState = new QWidget(m_area);
     m_errorState->setAutoFillBackground(true);
     auto *error = new QVBoxLayout(m_errorState);

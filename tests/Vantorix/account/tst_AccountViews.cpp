@@ -28,6 +28,7 @@
 #include "account/views/TakeActivityMark.h"
 #include "account/OnboardingFlow.h"
 #include "account/views/PermissionHelpBar.h"
+#include "floatingbar/views/DrawnOutlines.h"
 #include "account/views/SignInPanel.h"
 #include "account/views/UpgradePageView.h"
 #include "settings/permissions/views/PermissionCardAppView.h"
@@ -151,8 +152,8 @@ private Q_SLOTS:
     void helpPanelWithoutASettingsProgram();
     void escapeClosesTheHelpPanel_data();
     void escapeClosesTheHelpPanel();
-    void helpPanelShapeWithoutACompositor_data();
-    void helpPanelShapeWithoutACompositor();
+    void helpPanelShape_data();
+    void helpPanelShape();
     void permissionsBanner();
     void permissionCardsMadeAgainOnlyWhenTheyChange();
     void prompts();
@@ -692,21 +693,18 @@ void AccountViewsTest::escapeClosesTheHelpPanel()
     QCOMPARE(windowEscapes, panelShown ? 0 : 1);
 }
 
-// Without a compositing manager the panel's window is cut to the card (and
-// the arrow when it shows): the shadow and the space round the arrow, which
-// would draw black, are left out. With one, nothing is cut.
-void AccountViewsTest::helpPanelShapeWithoutACompositor_data()
+// The panel's window is cut to the card (and the arrow when it shows), with
+// or without a compositing manager: the shadow and the space round the arrow,
+// which would draw black, are left out, and the card stays where it is drawn.
+void AccountViewsTest::helpPanelShape_data()
 {
-    QTest::addColumn<bool>("compositing");
     QTest::addColumn<bool>("settingsOpen");
-    QTest::newRow("no compositor, settings open") << false << true;
-    QTest::newRow("no compositor, no settings program") << false << false;
-    QTest::newRow("compositor") << true << true;
+    QTest::newRow("settings open") << true;
+    QTest::newRow("no settings program") << false;
 }
 
-void AccountViewsTest::helpPanelShapeWithoutACompositor()
+void AccountViewsTest::helpPanelShape()
 {
-    QFETCH(bool, compositing);
     QFETCH(bool, settingsOpen);
     ManualClock clock;
     NotificationCenter notifications;
@@ -714,31 +712,27 @@ void AccountViewsTest::helpPanelShapeWithoutACompositor()
     MemoryPrivacySettings settings;
     settings.paneOpens = settingsOpen;
     settings.applicationOpensOk = settingsOpen;
-    MemoryWindowSurfaces surfaces;
-    surfaces.compositing = compositing;
     PermissionHelpController controller({nullptr, nullptr}, permissions, settings, notifications, clock);
     controller.show(PrivacyPane::Microphone);
     QCoreApplication::processEvents();
-    PermissionHelpBar bar(controller, &surfaces);
+    PermissionHelpBar bar(controller);
     bar.resize(440, 108);
     bar.setAttribute(Qt::WA_DontShowOnScreen);
     bar.show();
-    const QRegion mask = bar.mask();
-    if (compositing) {
-        QVERIFY(mask.isEmpty());
-        return;
-    }
-    QVERIFY(mask.contains(QPoint(220, 68))); // the card
-    QVERIFY(!mask.contains(QPoint(220, 104))); // its shadow
-    QVERIFY(!mask.contains(QPoint(20, 10))); // beside the arrow
+    const QRegion outline = DrawnOutlines::drawnOutlineOf(&bar);
+    QVERIFY(outline.contains(QPoint(220, 68))); // the card
+    QVERIFY(outline.contains(QPoint(30, 60))); // its left end, where it is drawn
+    QVERIFY(!outline.contains(QPoint(220, 104))); // its shadow
+    QVERIFY(!outline.contains(QPoint(20, 10))); // beside the arrow
+    QVERIFY(!outline.contains(QPoint(3, 60))); // left of the card
     const QPoint onArrow = QPointF(62 + 69, 6).toPoint();
-    QCOMPARE(mask.contains(onArrow), settingsOpen);
+    QCOMPARE(outline.contains(onArrow), settingsOpen);
     // Everything the window draws is inside its shape.
     const QImage image = bar.grab().toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qAlpha(image.pixel(x, y)) == 255)
-                QVERIFY2(mask.contains(QPoint(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                QVERIFY2(outline.contains(QPoint(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 void AccountViewsTest::permissionsBanner()

@@ -5,6 +5,7 @@
 #include "agent/core/AgentModeController.h"
 #include "agent/core/AgentSettings.h"
 #include "agent/core/AgentTurnRunner.h"
+#include "floatingbar/views/DrawnOutlines.h"
 #include "agent/views/AgentOverlayStyle.h"
 #include "agent/views/AgentOverlayWindow.h"
 #include "agent/views/AgentPanelPlacement.h"
@@ -374,7 +375,8 @@ private Q_SLOTS:
     }
 
     // With a compositing manager the card is translucent and asks for a blur
-    // behind its outline; without one it is opaque and cut to its shape.
+    // behind its outline; without one it is opaque and its window keeps the
+    // card's shape.
     void cardMaterial_data()
     {
         QTest::addColumn<bool>("compositing");
@@ -414,7 +416,11 @@ private Q_SLOTS:
             QCOMPARE(overRed.pixel(inside), overBlue.pixel(inside));
             QCOMPARE(qAlpha(overRed.pixel(inside)), 255);
             QVERIFY(blur.isEmpty());
-            QVERIFY(card.mask().contains(inside) && !card.mask().contains(QPoint(1, 1)));
+            // Its window keeps what it draws, where it draws it.
+            QVERIFY(card.mask().isEmpty());
+            const QRegion outline = DrawnOutlines::drawnOutlineOf(&card);
+            QVERIFY(outline.contains(inside) && !outline.contains(QPoint(1, 1)));
+            QVERIFY(outline.contains(QPoint(card.width() - 8 - 4, card.height() / 2)));
         }
     }
 

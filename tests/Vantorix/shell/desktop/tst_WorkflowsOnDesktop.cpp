@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
@@ -151,6 +153,55 @@ private Q_SLOTS:
             if (round == 0)
                 desktop::click(reload->center()); // "Reload editor": the editor stays where it is
         }
+        app.stop();
+    }
+
+    // As root, with the engine's sandbox left on, the editor cannot run and
+    // the page shows its error state; the window's own buttons (over the
+    // sidebar's top left) still show as they are drawn, not as a black block.
+    void theErrorStateLeavesTheWindowButtonsDrawn()
+    {
+        if (geteuid() != 0)
+            QSKIP("the editor's error state shows for the root user");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, desktopsettings::kShowWorkspaceSwitcher, true);
+        written->synchronize();
+        qunsetenv("VANTORIX_WORKFLOW_EDITOR_NO_SANDBOX");
+        desktop::App app;
+        QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
+        QVERIFY(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")));
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000));
+        const std::optional<QRect> close = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Close"));
+        const std::optional<QRect> minimise = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Minimise"));
+        QVERIFY(close && minimise);
+        // The three buttons, 12 pixels each and 8 apart, from the first.
+        const QRect buttons(close->topLeft(), QSize(minimise->right() - close->left() + 1 + 8 + 12, close->height()));
+        const auto blackThere = [&buttons] {
+            const QImage shot = desktop::screenshot();
+            int black = 0;
+            for (int y = buttons.top(); y <= buttons.bottom(); ++y)
+                for (int x = buttons.left(); x <= buttons.right(); ++x)
+                    black += shot.valid(x, y) && qRed(shot.pixel(x, y)) < 10 && qGreen(shot.pixel(x, y)) < 10
+                        && qBlue(shot.pixel(x, y)) < 10;
+            return black;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(blackThere(), 0, 10000);
+
+        // The area picker's menu, once it shows: Transcribe, Agents, Workflows.
+        const QStringList before = desktop::visibleWindowsOf(app.pid());
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Workspace")));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsOf(app.pid()).size() > before.size(), 10000);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("All workflows")));
+        QVERIFY2(desktop::waitForText(accessibility, app.pid(), QString::fromUtf8("Couldn’t load workflows")),
+                 qPrintable(app.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(blackThere(), 0, 10000);
         app.stop();
     }
 
