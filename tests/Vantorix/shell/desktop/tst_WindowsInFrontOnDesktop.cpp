@@ -47,8 +47,10 @@ std::optional<QString> areaText()
 QStringList plainChromiumArguments(const QTemporaryDir &profile, const QString &url)
 {
     QStringList args{QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
-                     QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
-                     QStringLiteral("--disable-gpu"), QStringLiteral("--password-store=basic"),
+                     QStringLiteral("--no-first-run"),
+                     QStringLiteral("--no-default-browser-check"),
+                     QStringLiteral("--disable-gpu"),
+                     QStringLiteral("--password-store=basic"),
                      QStringLiteral("--disable-dev-shm-usage")};
     if (geteuid() == 0)
         args << QStringLiteral("--no-sandbox");
@@ -209,9 +211,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("take");
         QTest::addColumn<QString>("arrives");
-        QTest::newRow("control characters") << QStringLiteral("hello\rtouch pwned\r\ttab\bback\x7f del") + QChar(0)
-                + QStringLiteral(" after nul")
-                                            << QStringLiteral("hello touch pwned  tabback del after nul");
+        QTest::newRow("control characters")
+            << QStringLiteral("hello\rtouch pwned\r\ttab\bback\x7f del") + QChar(0) + QStringLiteral(" after nul")
+            << QStringLiteral("hello touch pwned  tabback del after nul");
         QString words;
         for (int i = 0; words.size() < 1200; ++i)
             words += (i ? QStringLiteral(" word") : QStringLiteral("word")) + QString::number(i);
