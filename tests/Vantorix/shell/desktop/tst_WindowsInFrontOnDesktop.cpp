@@ -7,6 +7,8 @@
 // - a Tk window typed into, then another application's field used, then the
 //   Tk window back in front: the take lands in the Tk window, spaced after
 //   what was typed there;
+// - a spreadsheet's cell being edited (no field on the bus, a panel
+//   focused): the take lands in the cell, not in mousepad's field;
 // - xterm: what the service answers never reaches the shell as keys of its
 //   own (a carriage return, a tab, a backspace), and a take over a thousand
 //   characters lands whole.
@@ -200,6 +202,64 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == QStringLiteral("Start. Call Peter."); },
                                  kStepMs),
                  qPrintable(QStringLiteral("the Tk window holds \"%1\"\n%2").arg(landed, app.log())));
+        QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
+        app.stop();
+    }
+
+    // A spreadsheet cell in edit mode (Gnumeric draws its grid itself: the
+    // focused element is a panel) with "Start." typed, and a field of
+    // mousepad remembered before: the take goes into the cell, as the
+    // formula bar shows it, and mousepad's field stays as it was.
+    void canvasEditorTypedInto()
+    {
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("gnumeric")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+            QSKIP("needs gnumeric and mousepad (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        Started mousepad;
+        QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
+
+        Started gnumeric;
+        gnumeric.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gnumeric.process.start(QStringLiteral("gnumeric"), {QStringLiteral("--no-splash")});
+        QVERIFY(gnumeric.process.waitForStarted(5000));
+        const qint64 pid = gnumeric.process.processId();
+        // The sheet's cell A1 is selected once the formula bar shows it.
+        const auto namedCell = [](const QJsonObject &e) {
+            return e.value(QLatin1String("role")).toString() == QLatin1String("text")
+                && e.value(QLatin1String("text")).toString() == QLatin1String("A1");
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == pid && textOf(pid, namedCell); }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
+        // What the cell holds while it is edited, as the formula bar shows it.
+        const auto cellText = [pid] {
+            return textOf(pid, [](const QJsonObject &e) {
+                return e.value(QLatin1String("role")).toString() == QLatin1String("text") && has(e, "editable")
+                    && e.value(QLatin1String("text")).toString().startsWith(QLatin1String("S"));
+            });
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return cellText() == kTyped; }, kStepMs),
+                 qPrintable(cellText().value_or(QStringLiteral("(none)"))));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        std::optional<QString> landed;
+        QVERIFY2(QTest::qWaitFor([&] { return (landed = cellText()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
+                 qPrintable(QStringLiteral("the cell holds \"%1\"\n%2")
+                                .arg(landed.value_or(QStringLiteral("(none)")), app.log())));
         QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
         app.stop();
     }
