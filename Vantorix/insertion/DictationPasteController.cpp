@@ -215,8 +215,9 @@ bool DictationPasteController::isTerminalElement(const ElementState &state)
 bool DictationPasteController::isControl(const ElementState &state)
 {
     // The elements that stand for a surface the application draws itself
-    // (a spreadsheet's grid, an editor's canvas, a page not exposed yet):
-    // an input may be there though none shows.
+    // (a spreadsheet's grid, an editor's canvas, an office document's
+    // window): an input may be there though none shows. A web page's
+    // document focused is read whole: no field of it has the focus.
     static const QStringList surfaces{QStringLiteral("panel"),
                                       QStringLiteral("filler"),
                                       QStringLiteral("canvas"),
@@ -226,14 +227,12 @@ bool DictationPasteController::isControl(const ElementState &state)
                                       QStringLiteral("unknown"),
                                       QStringLiteral("scroll pane"),
                                       QStringLiteral("viewport"),
-                                      QStringLiteral("document frame"),
-                                      QStringLiteral("document web"),
                                       QStringLiteral("document text"),
                                       QStringLiteral("embedded"),
                                       QStringLiteral("application"),
                                       QStringLiteral("redundant object"),
                                       QStringLiteral("invalid"),
-                                      QStringLiteral("")};
+                                      QString()};
     return state.exists && !isTextInput(state) && !isTerminalElement(state) && !surfaces.contains(state.role);
 }
 

@@ -3,7 +3,8 @@
 // applications:
 // - Chromium started as users start it (no accessibility switch), its page's
 //   field focused by the page: the take lands there, also with a field of
-//   another application (mousepad) remembered, which stays as it was;
+//   another application (mousepad) remembered, which stays as it was, and
+//   also when the page is never exposed on the accessibility bus;
 // - a Tk window typed into, then another application's field used, then the
 //   Tk window back in front: the take lands in the Tk window, spaced after
 //   what was typed there;
@@ -108,12 +109,18 @@ private Q_SLOTS:
     void chromiumAsUsersStartIt_data()
     {
         QTest::addColumn<bool>("mousepadRemembered");
-        QTest::newRow("nothing remembered") << false;
-        QTest::newRow("a field of mousepad remembered") << true;
+        // A build that never exposes its pages (as one started with the
+        // switch that turns their trees off): the window in front still gets
+        // the text, by its paste key.
+        QTest::addColumn<bool>("pageNeverExposed");
+        QTest::newRow("nothing remembered") << false << false;
+        QTest::newRow("a field of mousepad remembered") << true << false;
+        QTest::newRow("a field of mousepad remembered, the page never exposed") << true << true;
     }
     void chromiumAsUsersStartIt()
     {
         QFETCH(bool, mousepadRemembered);
+        QFETCH(bool, pageNeverExposed);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
         if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()
@@ -133,7 +140,10 @@ private Q_SLOTS:
 
         Started chromium;
         chromium.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        chromium.process.start(QStringLiteral("chromium"), plainChromiumArguments(dir, titledPage(dir)));
+        QStringList arguments = plainChromiumArguments(dir, titledPage(dir));
+        if (pageNeverExposed)
+            arguments.prepend(QStringLiteral("--disable-renderer-accessibility"));
+        chromium.process.start(QStringLiteral("chromium"), arguments);
         QVERIFY(chromium.process.waitForStarted(5000));
         // The page is shown, its area focused by the page itself; nothing is
         // typed or clicked there.
@@ -257,9 +267,10 @@ private Q_SLOTS:
         QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
         QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
         std::optional<QString> landed;
-        QVERIFY2(QTest::qWaitFor([&] { return (landed = cellText()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
-                 qPrintable(QStringLiteral("the cell holds \"%1\"\n%2")
-                                .arg(landed.value_or(QStringLiteral("(none)")), app.log())));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (landed = cellText()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
+            qPrintable(
+                QStringLiteral("the cell holds \"%1\"\n%2").arg(landed.value_or(QStringLiteral("(none)")), app.log())));
         QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
         app.stop();
     }
