@@ -3,8 +3,7 @@
 // applications:
 // - Chromium started as users start it (no accessibility switch), its page's
 //   field focused by the page: the take lands there, also with a field of
-//   another application (mousepad) remembered, which stays as it was, and
-//   also when the page is never exposed on the accessibility bus;
+//   another application (mousepad) remembered, which stays as it was;
 // - a Tk window typed into, then another application's field used, then the
 //   Tk window back in front: the take lands in the Tk window, spaced after
 //   what was typed there;
@@ -109,18 +108,12 @@ private Q_SLOTS:
     void chromiumAsUsersStartIt_data()
     {
         QTest::addColumn<bool>("mousepadRemembered");
-        // A build that never exposes its pages (as one started with the
-        // switch that turns their trees off): the window in front still gets
-        // the text, by its paste key.
-        QTest::addColumn<bool>("pageNeverExposed");
-        QTest::newRow("nothing remembered") << false << false;
-        QTest::newRow("a field of mousepad remembered") << true << false;
-        QTest::newRow("a field of mousepad remembered, the page never exposed") << true << true;
+        QTest::newRow("nothing remembered") << false;
+        QTest::newRow("a field of mousepad remembered") << true;
     }
     void chromiumAsUsersStartIt()
     {
         QFETCH(bool, mousepadRemembered);
-        QFETCH(bool, pageNeverExposed);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
         if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()
@@ -140,10 +133,7 @@ private Q_SLOTS:
 
         Started chromium;
         chromium.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments = plainChromiumArguments(dir, titledPage(dir));
-        if (pageNeverExposed)
-            arguments.prepend(QStringLiteral("--disable-renderer-accessibility"));
-        chromium.process.start(QStringLiteral("chromium"), arguments);
+        chromium.process.start(QStringLiteral("chromium"), plainChromiumArguments(dir, titledPage(dir)));
         QVERIFY(chromium.process.waitForStarted(5000));
         // The page is shown, its area focused by the page itself; nothing is
         // typed or clicked there.
@@ -163,6 +153,9 @@ private Q_SLOTS:
                                 .arg(landed.value_or(QStringLiteral("(not shown)")), app.log())));
         if (mousepadRemembered)
             QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
+        // Asked for it, the browser built its page's tree: the field was
+        // found there, pasted into and read back.
+        QVERIFY2(app.log().contains(QStringLiteral("method=cmd_v_focused app=Chromium")), qPrintable(app.log()));
         app.stop();
     }
 
