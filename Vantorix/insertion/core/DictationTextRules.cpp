@@ -408,7 +408,7 @@ QString withoutControlCharacters(const QString &text)
                 ++i;
         } else if (u == u'\n' || u == u'\t') {
             out.append(c);
-        } else if (u == 0x2028 || u == 0x2029 || u == 0x0085) {
+        } else if (u == 0x0085) {
             out.append(QLatin1Char('\n'));
         } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) {
             continue;

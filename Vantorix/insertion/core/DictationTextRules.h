@@ -38,7 +38,8 @@ QString lowercaseDomains(const QString &text);
 // ---- text from the service -------------------------------------------------
 
 // The text without control characters (C0, DEL, C1) other than line breaks
-// and tabs; every line break ("\r\n", "\r", U+2028, U+2029) as "\n".
+// and tabs; a line break of control characters ("\r\n", "\r", U+0085) as
+// "\n" (the separators U+2028 and U+2029 are text and stay).
 QString withoutControlCharacters(const QString &text);
 // The text as keys may give it: line breaks and tabs as spaces (as keys they
 // would be Return, which sends or runs what comes before, and Tab).

@@ -106,8 +106,9 @@ private Q_SLOTS:
             << QStringLiteral("a\tb\bc\x7f\x1b[2Jd") << QStringLiteral("a\tbc[2Jd") << QStringLiteral("a bc[2Jd");
         QTest::newRow("a NUL keeps what follows") << QStringLiteral("before") + QChar(0) + QStringLiteral(" after")
                                                   << QStringLiteral("before after") << QStringLiteral("before after");
-        QTest::newRow("C1 controls and the Unicode line breaks")
-            << QStringLiteral("x\u0085y\u009bz\u2028w") << QStringLiteral("x\nyz\nw") << QStringLiteral("x yz w");
+        QTest::newRow("C1 controls; a line separator is text")
+            << QStringLiteral("x\u0085y\u009bz\u2028w") << QStringLiteral("x\nyz\u2028w")
+            << QStringLiteral("x yz\u2028w");
         QTest::newRow("letters outside ASCII stay")
             << QStringLiteral("Café, Привет 😀") << QStringLiteral("Café, Привет 😀") << QStringLiteral("Café, Привет 😀");
     }
