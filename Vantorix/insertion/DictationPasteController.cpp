@@ -212,6 +212,30 @@ bool DictationPasteController::isTerminalElement(const ElementState &state)
     return state.exists && state.role == QLatin1String("terminal");
 }
 
+bool DictationPasteController::isControl(const ElementState &state)
+{
+    // The elements that stand for a surface the application draws itself
+    // (a spreadsheet's grid, an editor's canvas, an office document's
+    // window): an input may be there though none shows. A web page's
+    // document focused is read whole: no field of it has the focus.
+    static const QStringList surfaces{QStringLiteral("panel"),
+                                      QStringLiteral("filler"),
+                                      QStringLiteral("canvas"),
+                                      QStringLiteral("drawing area"),
+                                      QStringLiteral("frame"),
+                                      QStringLiteral("window"),
+                                      QStringLiteral("unknown"),
+                                      QStringLiteral("scroll pane"),
+                                      QStringLiteral("viewport"),
+                                      QStringLiteral("document text"),
+                                      QStringLiteral("embedded"),
+                                      QStringLiteral("application"),
+                                      QStringLiteral("redundant object"),
+                                      QStringLiteral("invalid"),
+                                      QString()};
+    return state.exists && !isTextInput(state) && !isTerminalElement(state) && !surfaces.contains(state.role);
+}
+
 bool DictationPasteController::isTextInput(const ElementState &state)
 {
     if (!state.exists)
@@ -328,10 +352,24 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     // text field (Emacs's GTK build shows its frame's panel) takes typed text
     // as one that shows no element does.
     const bool byClass = !terminal && takesTypedTextByClass(*front, st);
+    // Another element that is no text field: the window's typing and clicks
+    // tell whether it takes text (a surface it draws itself) or holds none
+    // (a control).
+    const bool other = st.exists && !st.secure && !isTextInput(st) && !terminal && !byClass;
     m_textInputFocused = st.exists && (st.secure || isTextInput(st) || terminal || byClass);
     // An element that could not be read is read again before anything counts.
     if (st.exists)
-        settleTyping(*front, terminal || byClass);
+        settleTyping(*front, terminal || byClass || other);
+    if (other) {
+        if (!following)
+            co_return;
+        followTyping(*front).controlFocused = isControl(st);
+        if (!isControl(st) && takesTypedText(*front, false)) {
+            m_textInputFocused = true;
+            rememberKeyboardWindow(*front);
+        }
+        co_return;
+    }
     if (byClass) {
         if (following)
             followTyping(*front);
@@ -408,24 +446,31 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
 {
     std::shared_ptr<const ElementState> focusedState;
     qint64 frontWithoutAccessibility = 0;
+    // The window in front may hold a text input of its own that cannot be
+    // read: no field remembered in another application stands for it.
+    bool frontMayHoldInput = false;
+    std::optional<RunningApplication> readFront;
     if (!m_busy && m_conditions.isTrackingEnabled() && m_s.accessibility.isTrusted()) {
         const std::optional<RunningApplication> front = m_s.applications.frontmost();
         noteFront(front);
         if (front && front->pid != m_s.ownPid) {
+            readFront = front;
             const FocusedReading reading = co_await readFocusedOfFront(*front, 1000);
             // A window in front whose text cannot be read is a text input of
-            // its own when it is a terminal or was typed into since it came
-            // to the front: it replaces the remembered field, and takes the
-            // text by the keyboard. Another (a picture viewer, the desktop,
-            // a window nobody typed into) leaves the remembered field as it is.
+            // its own when it is a terminal or was typed or clicked into
+            // since it came to the front (or its last time there): it
+            // replaces the remembered field, and takes the text by the
+            // keyboard. One nobody typed into may still hold an input (a
+            // page not exposed yet, a surface it draws itself): it gets the
+            // text when it pastes it, never a field in another application.
+            // A control in front (a button, a list) leaves the remembered
+            // field as it is, unless the user typed or clicked there.
             bool typedText = false;
             if (reading.focused) {
                 const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
                 const ElementState &st = reading.state;
                 if (st.exists)
-                    settleTyping(*front,
-                                 !st.secure && !isTextInput(st)
-                                     && (isTerminalElement(st) || takesTypedTextByClass(*front, st)));
+                    settleTyping(*front, !st.secure && !isTextInput(st));
                 if (st.exists && st.secure) {
                     m_lastTarget.reset();
                     m_lastKeyboardWindow.reset();
@@ -442,11 +487,22 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
                 } else if (takesTypedTextByClass(*front, st)) {
                     followTyping(*front);
                     typedText = true;
+                } else if (st.exists) {
+                    followTyping(*front).controlFocused = isControl(st);
+                    if (isControl(st)) {
+                        // Keys typed at a control are its own: the text
+                        // stays on the clipboard.
+                        frontMayHoldInput = typedOrClickedInto(*front);
+                    } else {
+                        typedText = takesTypedText(*front, false);
+                        frontMayHoldInput = !typedText;
+                    }
                 }
             } else {
                 settleTyping(*front, true);
                 followTyping(*front);
                 typedText = takesTypedText(*front, false);
+                frontMayHoldInput = !typedText;
                 if (!reading.exposed)
                     frontWithoutAccessibility = front->pid;
             }
@@ -461,8 +517,12 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
         }
     }
     Destination d;
-    if (m_lastTarget)
+    if (m_lastTarget && !(frontMayHoldInput && readFront && m_lastTarget->pid != readFront->pid))
         d.target = std::make_shared<const Target>(*m_lastTarget);
+    else if (m_lastTarget)
+        verboseLog(QStringLiteral("[DictationPasteController] %1 in front may hold a text input of its own; the field "
+                                  "remembered in %2 is left as it is")
+                       .arg(readFront->name, m_lastTarget->appName.value_or(QStringLiteral("-"))));
     if (d.target)
         d.focusedState = focusedState;
     d.frontWithoutAccessibility = frontWithoutAccessibility;
@@ -603,7 +663,9 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
 {
     auto r = std::make_shared<Running>();
     r->request = std::move(request);
-    r->text = r->request.text;
+    // The service's text never brings keys of its own (a carriage return,
+    // a backspace, an escape sequence): only its line breaks and tabs stay.
+    r->text = DictationTextRules::withoutControlCharacters(r->request.text);
     r->target = r->request.target;
     r->targetSource = r->target ? QStringLiteral("remembered") : QStringLiteral("none");
     r->startMs = m_s.clock.monotonicMs();
@@ -688,12 +750,31 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         r->target = found;
         usable = found && co_await isUsable(*found);
     }
+    // The window in front shows a surface it draws itself (no text field, no
+    // control), or a control the user typed or clicked into: it holds no
+    // field to read but may hold an input of its own.
+    const bool otherFocused = focusedNow && focusedState.exists && !focusedState.secure && !isTextInput(focusedState);
+    // The window in front may hold an input of its own that cannot be read
+    // (off the bus, none focused, a surface it draws itself), or the user
+    // typed or clicked at a control there (its own keys): no other window
+    // gets the text for it.
+    const std::optional<RunningApplication> frontNow = frontOffTheBus ? frontOffTheBus
+        : focusedNow                                                  ? std::optional(focusedNow->app)
+                                                                      : m_s.applications.frontmost();
+    const bool frontMayHoldInput = trusted && frontNow && frontNow->pid != m_s.ownPid
+        && (!focusedNow || (otherFocused && (!isControl(focusedState) || typedOrClickedInto(focusedNow->app))));
+    const bool keyboardWindowInFront = m_lastKeyboardWindow && frontNow && m_lastKeyboardWindow->pid == frontNow->pid
+        && m_lastKeyboardWindow->window == frontNow->window;
     // No field to read in front, and the user typed last into a window whose
     // text cannot be read: that window gets the text, as a remembered field.
-    if (!r->target && m_lastKeyboardWindow) {
+    if (!r->target && m_lastKeyboardWindow && (!frontMayHoldInput || keyboardWindowInFront)) {
         const bool done = co_await insertIntoKeyboardWindow(r);
         if (done)
             co_return;
+    }
+    if (!r->target && otherFocused && !isControl(focusedState)) {
+        co_await pasteWithoutAccessibility(r, std::nullopt);
+        co_return;
     }
     if (!r->target && !focusedNow) {
         // Nothing has waited since the application in front was read.
@@ -802,6 +883,9 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
         if (st.value && *st.value == target.selection->value)
             co_await m_s.accessibility.setSelection(target.element, target.selection->range);
     }
+    // A terminal's paste key runs each line of what it pastes.
+    if (classification::isTerminal(target.application))
+        r->text = DictationTextRules::withoutKeyBreaks(r->text);
     // Some fields trim what is pasted (Chromium's address bar): a leading space is typed as a key.
     const bool spaceTyped = r->text.size() > 1 && r->text.at(0) == QLatin1Char(' ') && !r->text.at(1).isSpace();
     const QString pasted = spaceTyped && !r->concealed ? r->text.mid(1) : r->text;

@@ -115,6 +115,9 @@ public:
         // replaces the remembered field only once the reading says it has no
         // readable field.
         bool awaitingReading = false;
+        // Its focused element is a control (a button, a list …): typing
+        // there never makes it the window that takes the text.
+        bool controlFocused = false;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
@@ -143,6 +146,11 @@ public:
     // An editor or terminal known by its class whose focused element is
     // something else than a text field (a panel): it takes typed keys.
     static bool takesTypedTextByClass(const RunningApplication &front, const ElementState &state);
+    // A focused element that is a control (a button, a list, a menu …): the
+    // window holds no text input while nobody typed or clicked into it. Any
+    // other element that is no text field (a panel, a canvas, a document's
+    // frame) may stand for an input drawn by the application itself.
+    static bool isControl(const ElementState &state);
 
     // The last focus reading of another application (at most one tick old),
     // or a text input of this program focused now.
@@ -247,11 +255,20 @@ private:
     QCoro::Task<AskedPaste> pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,
                                                     bool frontJustRead);
     bool pastesByRequest(const RunningApplication &front) const;
+    // Whether Ctrl+V is the window's paste key as far as its class tells: not
+    // in a terminal (a shell's quoted insert) nor in an editor known by its
+    // class (a page down), whatever class the user started it under.
+    static bool bindsPasteKey(const RunningApplication &front);
     // The window in front shows a terminal's screen: it is kept to read
     // back what is pasted there.
     // `reading`: its state as just read with it (none: not read).
     void noteTerminalScreen(const RunningApplication &front, ElementRef screen, const ElementState *reading = nullptr);
-    void forgetWindowTyping(const QString &why);
+    // Stops following the window in front; `keep`: its typing is kept for
+    // when it comes back (another window came to the front).
+    void forgetWindowTyping(const QString &why, bool keep = false);
+    // The typing of the window in front, as followed while it is there or
+    // kept from its last time in front (none: nobody typed or clicked there).
+    bool typedOrClickedInto(const RunningApplication &front) const;
     // Keeps the typing followed now when it is the remembered keyboard window's.
     void keepKeyboardWindowTyping();
     // Forgets the window's typing when another window (not this program's)
@@ -307,6 +324,9 @@ private:
     // That window's typing while another window is in front: what was typed
     // there still stands before its caret when the text goes there.
     std::optional<WindowTyping> m_keyboardWindowTyping;
+    // The typing of windows that were in front before, kept for when they
+    // come back (Alt+Tab away and back): by (pid, window), the latest few.
+    QList<WindowTyping> m_typingAway;
     // Watching the user's clicks and keys while a window's typing is followed.
     bool m_inputWatch = false;
     // Synthetic keys until then are this program's own (its typing's keys

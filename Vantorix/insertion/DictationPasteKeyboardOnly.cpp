@@ -7,6 +7,7 @@
 #include "insertion/AppClassification.h"
 #include "insertion/DictationPasteRunning.h"
 #include "insertion/TextCount.h"
+#include "insertion/core/DictationTextRules.h"
 
 #include "foundation/FileLog.h"
 
@@ -15,15 +16,19 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// Longer texts into windows whose text cannot be read are pasted: typing
-// them would hold the window's keyboard for too long (see bench/).
+// Longer texts into windows whose text cannot be read are pasted where the
+// window pastes (typing them would hold its keyboard for long, see bench/);
+// elsewhere they are typed all the same.
 constexpr qsizetype kLongestTypedText = 1000;
 // What is kept of the text before the caret of such a window.
 constexpr qsizetype kKeptBefore = 200;
+// How many windows' typing is kept while they are away from the front.
+constexpr qsizetype kWindowsTypingKept = 8;
 // How long a window's request for the clipboard's text is waited for after
 // its paste key (see bench/README.md: a window that pastes asks within a few
 // milliseconds, one under a loaded machine within some tens), and how often
@@ -96,9 +101,21 @@ DictationPasteController::WindowTyping &DictationPasteController::followTyping(c
         keepKeyboardWindowTyping();
         const bool kept = m_keyboardWindowTyping && m_keyboardWindowTyping->pid == front.pid
             && m_keyboardWindowTyping->window == front.window;
-        m_windowTyping = kept ? *m_keyboardWindowTyping : WindowTyping{front.pid, front.window, false, std::nullopt};
-        if (!kept)
+        // A window back in front has its typing from its last time there.
+        const auto away = std::find_if(m_typingAway.begin(), m_typingAway.end(), [&front](const WindowTyping &t) {
+            return t.pid == front.pid && t.window == front.window;
+        });
+        if (kept) {
+            m_windowTyping = *m_keyboardWindowTyping;
+        } else if (away != m_typingAway.end()) {
+            m_windowTyping = *away;
+            m_windowTyping->awaitingReading = false;
+        } else {
+            m_windowTyping = WindowTyping{front.pid, front.window, false, std::nullopt};
             m_windowTyping->awaitingReading = !isWindowRead(front);
+        }
+        if (away != m_typingAway.end())
+            m_typingAway.erase(away);
     }
     if (!m_inputWatch && m_s.userInput) {
         QPointer<DictationPasteController> self(this);
@@ -132,11 +149,14 @@ void DictationPasteController::userInput(const InputEvent &event)
         if (typing.before)
             verboseLog(QStringLiteral("[DictationPasteController] text before the caret unknown: a click"));
         typing.before.reset();
+        // Clicked into: the window's own input, if it has one, has the caret.
+        typing.typedInto = true;
         return;
     }
     if (isTyping(event.typed) && !typing.typedInto) {
         typing.typedInto = true;
-        if (!typing.awaitingReading)
+        // A control focused there takes keys of its own, never the text.
+        if (!typing.awaitingReading && !typing.controlFocused)
             rememberKeyboardWindow(*front);
     }
     applyKey(typing.before, event.typed);
@@ -231,17 +251,7 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
-    // A process just found off the bus, or found to take typed text, is not
-    // asked again.
-    if (!known) {
-        const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
-        if (!self)
-            co_return;
-        if (exposed && !takesTypedText(*front, false)) {
-            co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-            co_return;
-        }
-    }
+
     // The keys go to whatever has the focus: only while the same window is
     // still in front and no take records (asked again after a wait).
     const std::optional<RunningApplication> now = known ? front : m_s.applications.frontmost();
@@ -250,7 +260,21 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         co_return;
     }
     noteFront(now);
-    r->keyboardOnlyApp = front->name;
+    // A process just found off the bus, or found to take typed text, is not
+    // asked again. One on the bus that shows no field (none focused, or a
+    // surface it draws itself) and that nobody typed or clicked into since it
+    // came to the front may hold an input of its own (a page not exposed yet)
+    // or none: it gets the text only by pasting it (its paste key, confirmed
+    // by its request for the text), and no key is typed there.
+    bool pasteOnly = false;
+    if (!known) {
+        const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
+        if (!self)
+            co_return;
+        pasteOnly = exposed && !takesTypedText(*front, false);
+    }
+    if (!pasteOnly || pastesByRequest(*now))
+        r->keyboardOnlyApp = front->name;
     // A terminal whose screen can be read takes the text by its paste key,
     // and what lands is read back there.
     // The window in front was read with nothing waited for since, unless
@@ -258,6 +282,7 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     bool frontJustRead = true;
     const bool terminalScreenSeen = m_terminalScreen && m_terminalScreen->pid == now->pid
         && m_terminalScreen->window == now->window;
+    const bool typedInto = !pasteOnly;
     if (terminalScreenSeen) {
         frontJustRead = false;
         const bool pasted = co_await pasteIntoTerminalScreen(r, *now);
@@ -280,6 +305,13 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // clipboard's text: its paste key, confirmed by that request. Not a
     // terminal (its own paste key, and Ctrl+V is a shell's key there) nor
     // an editor whose Ctrl+V is something else.
+    if (pasteOnly && !pastesByRequest(*now)) {
+        verboseLog(QStringLiteral("[DictationPasteController] %1 shows no field and was not typed into; the text stays "
+                                  "on the clipboard")
+                       .arg(front->name));
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
     AskedPaste asked = AskedPaste::NotSent;
     if (!terminalScreenSeen && pastesByRequest(*now)) {
         asked = co_await pasteConfirmedByRequest(r, *now, frontJustRead);
@@ -302,9 +334,17 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         }
         if (asked == AskedPaste::NotAsked)
             frontJustRead = false;
+        if (asked == AskedPaste::Skipped && !typedInto) {
+            co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+            co_return;
+        }
     }
 
-    if (characterCount(r->text) <= kLongestTypedText) {
+    // A window that pastes has had its paste key: a long text is typed only
+    // where the paste key is no paste (terminals, editors by their class),
+    // in bursts that stop when the window leaves the front or a take begins.
+    const bool typesLongText = !pastesByRequest(*now);
+    if (typedInto && (typesLongText || characterCount(r->text) <= kLongestTypedText)) {
         const qsizetype typed = typeInto(*now, r->text, frontJustRead);
         if (asked == AskedPaste::NotAsked && m_s.pasteRequests)
             m_s.pasteRequests->refuseText(now->pid, now->window, kRefusedAfterTypingMs);
@@ -334,24 +374,28 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         co_await finish(r, QStringLiteral("cmd_v_focused_unconfirmed"), false, std::nullopt);
         co_return;
     }
-    // A character no key can give, or a text too long to type: the paste
-    // key, which the window may not bind; the text stays on the clipboard
+    // A character no key can give, or a text too long to type into a window
+    // that did not ask for it: the paste key only where it is one (a
+    // terminal or an editor by its class binds it to something else, Ctrl+V
+    // a quoted insert or a page down); the text stays on the clipboard
     // either way, and what is before the caret is unknown after it.
     if (m_windowTyping)
         m_windowTyping->before.reset();
+    const bool ownPasteKey = bindsPasteKey(*now);
     const std::optional<RunningApplication> last = m_s.applications.frontmost();
-    const KeySender::Key key = classification::isTerminal(*front) ? KeySender::Key::TerminalPaste
-                                                                  : KeySender::Key::Paste;
-    if (!last || last->pid != now->pid || last->window != now->window || !m_conditions.allowsKeyboardEvents()
-        || !m_s.keys.press(key)) {
+    if (!typedInto || !ownPasteKey || !last || last->pid != now->pid || last->window != now->window
+        || !m_conditions.allowsKeyboardEvents() || !m_s.keys.press(KeySender::Key::Paste)) {
+        verboseLog(QStringLiteral("[DictationPasteController] %1: no key gives the text there; %2 chars left on the "
+                                  "clipboard")
+                       .arg(front->name)
+                       .arg(characterCount(r->text)));
+        r->keyboardOnlyApp.reset();
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
     m_ownKeysUntilMs = m_s.clock.monotonicMs() + kOwnKeysEchoMs;
     verboseLog(
-        QStringLiteral("[DictationPasteController] %1 has no accessibility tree; pasted with %2")
-            .arg(front->name,
-                 key == KeySender::Key::TerminalPaste ? QStringLiteral("Ctrl+Shift+V") : QStringLiteral("Ctrl+V")));
+        QStringLiteral("[DictationPasteController] %1 has no accessibility tree; pasted with Ctrl+V").arg(front->name));
     co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
 }
 
@@ -360,7 +404,9 @@ qsizetype DictationPasteController::typeInto(const RunningApplication &front, co
     const qint64 pid = front.pid;
     const quint64 window = front.window;
     bool known = frontJustRead;
-    const qsizetype typed = m_s.keys.typeWhile(text, [this, pid, window, &known] {
+    // Keys never press Return or Tab for the text: a line break is a space
+    // (one character for one, so what was typed is counted in the text).
+    const qsizetype typed = m_s.keys.typeWhile(DictationTextRules::withoutKeyBreaks(text), [this, pid, window, &known] {
         if (!m_conditions.allowsKeyboardEvents())
             return false;
         // The first burst goes to the window just read in front.
@@ -389,11 +435,23 @@ void DictationPasteController::keepKeyboardWindowTyping()
         m_keyboardWindowTyping.reset();
 }
 
-void DictationPasteController::forgetWindowTyping(const QString &why)
+void DictationPasteController::forgetWindowTyping(const QString &why, bool keep)
 {
     keepKeyboardWindowTyping();
-    if (m_windowTyping && !why.isEmpty())
-        verboseLog(QStringLiteral("[DictationPasteController] typing of the window in front forgotten: %1").arg(why));
+    if (m_windowTyping) {
+        const qint64 pid = m_windowTyping->pid;
+        const quint64 window = m_windowTyping->window;
+        m_typingAway.removeIf([pid, window](const WindowTyping &t) { return t.pid == pid && t.window == window; });
+        if (keep && (m_windowTyping->typedInto || m_windowTyping->before)) {
+            m_typingAway.append(*m_windowTyping);
+            m_typingAway.last().awaitingReading = false;
+            while (m_typingAway.size() > kWindowsTypingKept)
+                m_typingAway.removeFirst();
+        } else if (!why.isEmpty()) {
+            verboseLog(
+                QStringLiteral("[DictationPasteController] typing of the window in front forgotten: %1").arg(why));
+        }
+    }
     m_windowTyping.reset();
     if (m_inputWatch && m_s.userInput)
         m_s.userInput->stop();
@@ -405,13 +463,26 @@ void DictationPasteController::noteFront(const std::optional<RunningApplication>
     if (!m_windowTyping || !front || front->pid == m_s.ownPid)
         return;
     if (front->pid != m_windowTyping->pid || front->window != m_windowTyping->window)
-        forgetWindowTyping(QStringLiteral("another window in front"));
+        forgetWindowTyping(QStringLiteral("another window in front"), true);
+}
+
+bool DictationPasteController::typedOrClickedInto(const RunningApplication &front) const
+{
+    if (m_windowTyping && m_windowTyping->pid == front.pid && m_windowTyping->window == front.window)
+        return m_windowTyping->typedInto;
+    return std::any_of(m_typingAway.cbegin(), m_typingAway.cend(), [&front](const WindowTyping &t) {
+        return t.pid == front.pid && t.window == front.window && t.typedInto;
+    });
 }
 
 bool DictationPasteController::pastesByRequest(const RunningApplication &front) const
 {
-    if (!m_s.pasteRequests || !m_s.pasteRequests->isAvailable() || classification::isTerminal(front)
-        || classification::isKeyboardEditor(front))
+    return m_s.pasteRequests && m_s.pasteRequests->isAvailable() && bindsPasteKey(front);
+}
+
+bool DictationPasteController::bindsPasteKey(const RunningApplication &front)
+{
+    if (classification::isTerminal(front) || classification::isKeyboardEditor(front))
         return false;
     // A terminal or editor started under a class of the user's choice
     // ("xterm -class Notes") is still known by its program: a Ctrl+V there

@@ -6,6 +6,7 @@
 
 #include "insertion/DictationPasteRunning.h"
 #include "insertion/TextCount.h"
+#include "insertion/core/DictationTextRules.h"
 
 #include "foundation/FileLog.h"
 
@@ -94,7 +95,10 @@ QCoro::Task<bool> DictationPasteController::pasteIntoTerminalScreen(std::shared_
     // the screen shows before the cursor (a shell's prompt, echoed typing).
     const std::optional<QString> typedBefore = followTyping(front).before;
     const QString context = typedBefore ? *typedBefore : shownBefore->right(kScreenContext);
-    r->text = spacedText(r->text, context, context.size(), 0);
+    // The terminal's paste gives each line to the program as if Return was
+    // pressed after it (unless the program asked for bracketed pastes): the
+    // take's line breaks and tabs are spaces there.
+    r->text = DictationTextRules::withoutKeyBreaks(spacedText(r->text, context, context.size(), 0));
     const QString wanted = squeezed(r->text);
     const QString squeezedBefore = squeezed(*shownBefore);
     // The take is on the clipboard (the text the terminal's paste gives).

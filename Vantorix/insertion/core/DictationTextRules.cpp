@@ -395,4 +395,38 @@ QString adaptToInsertionContext(const QString &text, const QString &before, cons
     return result;
 }
 
+QString withoutControlCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\r') {
+            out.append(QLatin1Char('\n'));
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (u == u'\n' || u == u'\t') {
+            out.append(c);
+        } else if (u == 0x0085) {
+            out.append(QLatin1Char('\n'));
+        } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) {
+            continue;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString withoutKeyBreaks(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
 } // namespace DictationTextRules

@@ -35,6 +35,16 @@ QString applyDotDashRule(const QString &text);
 // Web addresses in lower case, unless written all in capitals.
 QString lowercaseDomains(const QString &text);
 
+// ---- text from the service -------------------------------------------------
+
+// The text without control characters (C0, DEL, C1) other than line breaks
+// and tabs; a line break of control characters ("\r\n", "\r", U+0085) as
+// "\n" (the separators U+2028 and U+2029 are text and stay).
+QString withoutControlCharacters(const QString &text);
+// The text as keys may give it: line breaks and tabs as spaces (as keys they
+// would be Return, which sends or runs what comes before, and Tab).
+QString withoutKeyBreaks(const QString &text);
+
 // ---- the text around the caret ---------------------------------------------
 
 // Tells whether the first word token of `context` at or after `textStart` is

@@ -199,8 +199,26 @@ bool LinuxAccessibility::waitForProbe(int timeoutMs)
     return m_probed.load();
 }
 
-int LinuxAccessibility::requestTree(qint64)
+int LinuxAccessibility::requestTree(qint64 pid)
 {
+    // A browser (Chromium's toolkit) builds the tree of its pages once a
+    // client reads the attributes of its application or window, as a screen
+    // reader does when it meets it; the desktop's switch alone leaves its
+    // windows empty. Asked on the worker, without waiting for the answer.
+    if (m_trusted.load() && pid > 0) {
+        Worker *w = m_worker;
+        QMetaObject::invokeMethod(
+            m_worker,
+            [w, pid] {
+                AtspiAccessible *app = applicationOf(*w, pid);
+                if (!app)
+                    return;
+                Error err;
+                if (GHashTable *attributes = atspilibrary::functions().atspi_accessible_get_attributes(app, &err))
+                    g_hash_table_unref(attributes);
+            },
+            Qt::QueuedConnection);
+    }
     if (m_requested)
         return 0;
     m_requested = true;

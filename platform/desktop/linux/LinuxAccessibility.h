@@ -22,8 +22,10 @@ public:
     LinuxAccessibility &operator=(const LinuxAccessibility &) = delete;
 
     bool isTrusted() const override { return m_trusted.load(); }
-    // Asks applications to expose their trees (org.a11y.Status IsEnabled);
-    // toolkits that read it only at start see it after a restart.
+    // Asks applications to expose their trees (org.a11y.Status IsEnabled;
+    // toolkits that read it only at start see it after a restart), and the
+    // process's application for its attributes, which makes a browser that
+    // waits for a client build the tree of its pages.
     int requestTree(qint64 pid) override;
     QCoro::Task<bool> exposesApplication(qint64 pid) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;

@@ -81,6 +81,7 @@ QCoro::Task<bool> LinuxAccessibility::replaceSelection(ElementRef element, QStri
             atspifield::Calls check(1000);
             const int countAfter = check.property(a, atspifield::kTextInterface, "CharacterCount");
             const int landed = check.method(a, atspifield::kTextInterface, "GetText", start, start + span);
+            const int caretAfter = check.property(a, atspifield::kTextInterface, "CaretOffset");
             check.run();
             const std::optional<qint32> after = check.intOf(countAfter);
             const std::optional<QString> text = check.stringOf(landed);
@@ -91,8 +92,21 @@ QCoro::Task<bool> LinuxAccessibility::replaceSelection(ElementRef element, QStri
             // the verification that follows decides.
             if (added == 0)
                 return true;
-            if (added == span && *text == inserted)
+            if (added == span && *text == inserted) {
+                // The caret stands after the text, as after typing it: a
+                // toolkit that keeps it where it was (Scintilla leaves it
+                // before the text) has it moved there, so the next take and
+                // the user's next keys follow the text.
+                const std::optional<qint32> caretNow = check.intOf(caretAfter);
+                if (caretNow && *caretNow != start + span) {
+                    if (AtspiText *t = atspilibrary::functions().atspi_accessible_get_text_iface(a)) {
+                        Error err;
+                        atspilibrary::functions().atspi_text_set_caret_offset(t, start + span, &err);
+                        gobjectlibrary::functions().g_object_unref(t);
+                    }
+                }
                 return true;
+            }
             // Only what this call added is taken out: less than the
             // text, or the text with more after it.
             const bool cut = added > 0 && added < span && inserted.startsWith(text->left(added));

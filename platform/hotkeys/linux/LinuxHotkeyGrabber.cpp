@@ -119,6 +119,9 @@ struct LinuxHotkeyGrabber::Private {
     void refreshDevices(std::optional<xcb_input_xi_query_device_cookie_t> sent = std::nullopt);
     void selectEvents(xcb_intern_atom_cookie_t currentDesktop);
     void seedHeldKeysAndGrab();
+    // Whether the X server has the key down now (a round trip); down when it
+    // cannot be asked.
+    bool keyDownOnServer(xcb_keycode_t keycode);
     std::optional<xcb_keycode_t> keycodeForKeysym(quint32 keysym) const;
     quint16 lockVariants(int i) const;
     quint16 relevantMods() const { return XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | optionMod | commandMod; }
@@ -186,6 +189,17 @@ bool LinuxHotkeyGrabber::Private::connect(const QByteArray &display)
     seedHeldKeysAndGrab();
     xcb_flush(conn);
     return true;
+}
+
+bool LinuxHotkeyGrabber::Private::keyDownOnServer(xcb_keycode_t keycode)
+{
+    const auto asked = xcb_query_keymap(conn);
+    Freed<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(conn, asked, nullptr));
+    // Replies read while waiting may have queued events behind them.
+    queueDrain();
+    if (!keymap)
+        return true;
+    return keymap->keys[keycode / 8] & (1u << (keycode % 8));
 }
 
 void LinuxHotkeyGrabber::Private::seedHeldKeysAndGrab()
@@ -433,14 +447,23 @@ void LinuxHotkeyGrabber::Private::handleKey(xcb_keycode_t keycode, bool press, q
     // Our own posted keys: a physical keyboard's events are never ours.
     if (origin != Origin::Physical) {
         if (ownDown.test(keycode)) {
-            if (!press)
+            // Our own key's release, with the note of it posted: left in the
+            // ledger, the note would take another client's release of the
+            // same key for ours.
+            if (!press) {
                 ownDown.reset(keycode);
+                synthetickeys::takePosted(keycode, false);
+            }
             return;
         }
         if (synthetickeys::takePosted(keycode, press)) {
             if (press)
                 ownDown.set(keycode);
-            return;
+            // A release taken for ours while the key is down as another's:
+            // the ledger cannot tell whose it was, so the server says
+            // whether the key is still down.
+            if (press || !down.test(keycode) || keyDownOnServer(keycode))
+                return;
         }
     }
     const double timestamp = toUptime(time);

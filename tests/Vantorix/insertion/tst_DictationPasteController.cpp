@@ -362,9 +362,11 @@ private Q_SLOTS:
         QTest::newRow("a character without a key") << "wish"
                                                    << "h" << false << false << "cmd_v_focused_unverified"
                                                    << "ctrl+v";
+        // A terminal's paste keys give the shell a key of its own (Ctrl+V
+        // quotes the next key): the text stays on the clipboard.
         QTest::newRow("a character without a key, terminal") << "xterm"
-                                                             << "h" << false << false << "cmd_v_focused_unverified"
-                                                             << "ctrl+shift+v";
+                                                             << "h" << false << false << "clipboard_only"
+                                                             << "";
         QTest::newRow("a take records") << "wish"
                                         << "" << false << true << "clipboard_only"
                                         << "";
@@ -447,7 +449,8 @@ private Q_SLOTS:
     }
 
     // Nothing before the caret can be read in a window off the bus: the text
-    // typed there last stands for it, while nothing happened there since.
+    // typed there last stands for it, while nothing happened there since
+    // (another window in front meanwhile changes nothing there).
     void spacesAfterItsOwnTextOffTheBus_data()
     {
         QTest::addColumn<QString>("between");
@@ -485,7 +488,7 @@ private Q_SLOTS:
                                  << "the foxjumped over";
         QTest::newRow("another window was in front") << "front"
                                                      << "the fox"
-                                                     << "the foxjumped over";
+                                                     << "the fox jumped over";
     }
     void spacesAfterItsOwnTextOffTheBus()
     {

@@ -163,8 +163,10 @@ private Q_SLOTS:
         QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
         QTest::newRow("clipboard only, a terminal in front")
             << 3 << "Text copied. Focus a text field and press Ctrl+Shift+V to paste." << 0;
-        QTest::newRow("pasted unverified, a terminal in front")
-            << 4 << "Pasted — if nothing appeared, press Ctrl+Shift+V" << 0;
+        // No paste key is pressed blind there (the shell reads Ctrl+V as a
+        // key of its own): the text stays on the clipboard.
+        QTest::newRow("a character no key gives, a terminal in front")
+            << 4 << "Text copied. Focus a text field and press Ctrl+Shift+V to paste." << 0;
         QTest::newRow("pasted into a terminal's screen, read back") << 5 << QString() << 1;
         QTest::newRow("pasted into a terminal's screen, not seen there")
             << 6 << "Pasted — if nothing appeared, press Ctrl+Shift+V" << 0;

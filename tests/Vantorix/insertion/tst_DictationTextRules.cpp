@@ -92,6 +92,35 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // The service's text keeps no control character but its line breaks and
+    // tabs; as keys, those are spaces too (never Return or Tab).
+    void controlCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("asKeys");
+        QTest::newRow("carriage returns")
+            << QStringLiteral("hello\rtouch pwned\r\n") << QStringLiteral("hello\ntouch pwned\n")
+            << QStringLiteral("hello touch pwned ");
+        QTest::newRow("tab, backspace, delete, escape")
+            << QStringLiteral("a\tb\bc\x7f\x1b[2Jd") << QStringLiteral("a\tbc[2Jd") << QStringLiteral("a bc[2Jd");
+        QTest::newRow("a NUL keeps what follows") << QStringLiteral("before") + QChar(0) + QStringLiteral(" after")
+                                                  << QStringLiteral("before after") << QStringLiteral("before after");
+        QTest::newRow("C1 controls; a line separator is text")
+            << QStringLiteral("x\u0085y\u009bz\u2028w") << QStringLiteral("x\nyz\u2028w")
+            << QStringLiteral("x yz\u2028w");
+        QTest::newRow("letters outside ASCII stay")
+            << QStringLiteral("Café, Привет 😀") << QStringLiteral("Café, Привет 😀") << QStringLiteral("Café, Привет 😀");
+    }
+    void controlCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(QString, asKeys);
+        QCOMPARE(DictationTextRules::withoutControlCharacters(text), kept);
+        QCOMPARE(DictationTextRules::withoutKeyBreaks(DictationTextRules::withoutControlCharacters(text)), asKeys);
+    }
+
     void nonBmpWordsAndLineBreaks()
     {
         // An emoji is neither a letter nor a number: the sentence does not continue.

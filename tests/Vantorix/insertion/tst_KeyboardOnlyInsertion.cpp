@@ -35,36 +35,53 @@ private Q_SLOTS:
     // A window in front whose text cannot be read takes the text, in place
     // of the field remembered in another application, when it is a terminal
     // (by its class or its element's role), an editor known by its class
-    // (whatever element it shows focused but a text field), or
-    // when the user typed into it since it came to the front; otherwise the
-    // remembered field gets the text and the window in front stays as it is.
+    // (whatever element it shows focused but a text field), off the bus, or
+    // when the user typed into it since it came to the front. One on the bus
+    // that shows no field and nobody typed into may hold an input of its own:
+    // it gets the text only by its paste key (confirmed by its request, which
+    // this desktop does not show), never a field in another application. A
+    // control focused (a button) leaves the remembered field to take the
+    // text, unless the user typed there: those keys were the control's own.
+    // The window in front stays in front either way.
     void typedTextWindowReplacesTheRememberedField_data()
     {
         QTest::addColumn<QString>("desktopId");
         QTest::addColumn<bool>("onTheBus");
-        QTest::addColumn<bool>("terminalRole");
+        // The element shown focused: none ("") or a text field ("text"), a
+        // terminal's screen, a panel, a button.
+        QTest::addColumn<QString>("focusedRole");
         QTest::addColumn<bool>("userTypes");
-        QTest::addColumn<bool>("takesText");
-        QTest::addColumn<bool>("focusedPanel");
-        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << false << false << true << false;
-        QTest::newRow("window off the bus, typed into") << "wish" << false << false << true << true << false;
-        QTest::newRow("window off the bus, nothing typed") << "wish" << false << false << false << false << false;
-        QTest::newRow("no focused element, typed into") << "wish" << true << false << true << true << false;
-        QTest::newRow("no focused element, nothing typed") << "wish" << true << false << false << false << false;
-        QTest::newRow("an editor by its class") << "emacs" << true << false << false << true << false;
-        QTest::newRow("an editor by its class, a panel focused") << "emacs" << true << false << true << true << true;
+        // What the window in front counts as between takes.
+        QTest::addColumn<bool>("textInput");
+        // Where the text goes: "keys" into the window in front, "terminal"
+        // pasted there, "field" the remembered field, "clipboard" nowhere.
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << "text" << false << true << "keys";
+        QTest::newRow("window off the bus, typed into") << "wish" << false << "text" << true << true << "keys";
+        QTest::newRow("window off the bus, nothing typed") << "wish" << false << "text" << false << false << "keys";
+        QTest::newRow("no focused element, typed into") << "wish" << true << "" << true << true << "keys";
+        QTest::newRow("no focused element, nothing typed") << "wish" << true << "" << false << false << "clipboard";
+        QTest::newRow("an editor by its class") << "emacs" << true << "" << false << true << "keys";
+        QTest::newRow("an editor by its class, a panel focused")
+            << "emacs" << true << "panel" << true << true << "keys";
         QTest::newRow("an editor by its build's class, a panel focused")
-            << "emacs-gtk" << true << false << true << true << true;
-        QTest::newRow("a terminal's screen focused") << "vteapp" << true << true << false << true << false;
+            << "emacs-gtk" << true << "panel" << true << true << "keys";
+        QTest::newRow("a panel focused, typed into") << "sheets" << true << "panel" << true << true << "keys";
+        QTest::newRow("a panel focused, nothing typed") << "sheets" << true << "panel" << false << false << "clipboard";
+        QTest::newRow("a button focused, nothing typed")
+            << "sheets" << true << "push button" << false << false << "field";
+        QTest::newRow("a button focused, typed into")
+            << "sheets" << true << "push button" << true << false << "clipboard";
+        QTest::newRow("a terminal's screen focused") << "vteapp" << true << "terminal" << false << true << "terminal";
     }
     void typedTextWindowReplacesTheRememberedField()
     {
         QFETCH(QString, desktopId);
         QFETCH(bool, onTheBus);
-        QFETCH(bool, terminalRole);
+        QFETCH(QString, focusedRole);
         QFETCH(bool, userTypes);
-        QFETCH(bool, takesText);
-        QFETCH(bool, focusedPanel);
+        QFETCH(bool, textInput);
+        QFETCH(QString, outcome);
         DesktopRig rig;
         constexpr qint64 kPlain = 200;
         const int notes = rig.focusedField();
@@ -72,15 +89,16 @@ private Q_SLOTS:
         rig.launch(kPlain, QStringLiteral("Plain"), desktopId);
         SimulatedDesktop::Field f;
         f.pid = kPlain;
-        if (terminalRole || focusedPanel) {
-            f.role = terminalRole ? QStringLiteral("terminal") : QStringLiteral("panel");
+        const bool element = focusedRole != QLatin1String("text") && !focusedRole.isEmpty();
+        if (element) {
+            f.role = focusedRole;
             f.textRole = false;
             f.selectionWritable = false;
         }
         const int plain = rig.focusedField(f);
         if (!onTheBus)
             rig.desktop.inaccessible.insert(kPlain);
-        else if (!terminalRole && !focusedPanel)
+        else if (!element)
             rig.desktop.focusNothing(kPlain);
         // The tracking sees the window come to the front; then the user
         // types "Start." there (the watch is told the kinds of the keys).
@@ -95,39 +113,44 @@ private Q_SLOTS:
             rig.userInput.deliver(key);
             rig.remember();
         }
-        QCOMPARE(rig.controller.isTextInputFocused(), takesText);
+        QCOMPARE(rig.controller.isTextInputFocused(), textInput);
         const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
-        QCOMPARE(bool(d.target), !takesText);
+        QCOMPARE(bool(d.target), outcome == QLatin1String("field"));
         insertAt(rig, d, QStringLiteral("meet them"));
         QCOMPARE(rig.results.size(), 1);
         // The window in front stays in front either way.
         QCOMPARE(rig.desktop.applications().frontmost()->pid, kPlain);
-        if (takesText && terminalRole) {
+        if (outcome == QLatin1String("terminal")) {
             // A terminal's screen is read back: the take is pasted there.
             QCOMPARE(rig.results[0].method, QStringLiteral("terminal_paste"));
             QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("ctrl+shift+v@200")});
             QCOMPARE(rig.value(notes), QString());
             QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
             QVERIFY(!rig.controller.lastTarget());
-        } else if (takesText) {
+        } else if (outcome == QLatin1String("keys")) {
             QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
             QCOMPARE(rig.desktop.keys, QStringList{QStringLiteral("type:meet them@200")});
             QCOMPARE(rig.value(notes), QString());
-            if (!onTheBus || terminalRole || focusedPanel)
+            if (!onTheBus || element)
                 QCOMPARE(rig.value(plain), QStringLiteral("meet them"));
-            QVERIFY(!rig.controller.lastTarget());
-        } else {
+        } else if (outcome == QLatin1String("field")) {
             QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
             QCOMPARE(rig.value(notes), QStringLiteral("meet them"));
             QCOMPARE(rig.value(plain), QString());
             QVERIFY(rig.desktop.keys.isEmpty());
             QCOMPARE(rig.controller.lastTarget()->pid, DesktopRig::kNotes);
+        } else {
+            QCOMPARE(rig.results[0].method, QStringLiteral("clipboard_only"));
+            QCOMPARE(rig.value(notes), QString());
+            QCOMPARE(rig.value(plain), QString());
+            QVERIFY(rig.desktop.keys.isEmpty());
+            QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("meet them"));
         }
     }
 
     // A terminal the user typed "Start." into replaced the field remembered
     // before: with a window that is no text input in front afterwards (a
-    // picture viewer off the bus, nobody typed into it), the terminal comes
+    // picture viewer whose button has the focus, nobody typed into it), the terminal comes
     // to the front and gets the text, spaced after what was typed there; a
     // readable field focused since takes the memory back.
     void keyboardWindowRememberedAsAField_data()
@@ -150,7 +173,13 @@ private Q_SLOTS:
         SimulatedDesktop::Field t;
         t.pid = kTerminal;
         const int terminal = rig.focusedField(t);
-        rig.desktop.inaccessible = {kTerminal, kViewer};
+        SimulatedDesktop::Field button;
+        button.pid = kViewer;
+        button.role = QStringLiteral("push button");
+        button.textRole = false;
+        button.selectionWritable = false;
+        const int viewerButton = rig.desktop.addField(button);
+        rig.desktop.inaccessible = {kTerminal};
         rig.remember();
         InputEvent key;
         key.typed = InputEvent::Typed::Word;
@@ -159,11 +188,13 @@ private Q_SLOTS:
         rig.userInput.deliver(key);
         QVERIFY(!rig.controller.lastTarget());
         QCOMPARE(rig.controller.lastKeyboardWindow().value_or(RunningApplication{}).pid, kTerminal);
+        rig.desktop.focusField(viewerButton);
         rig.desktop.applications().setFrontmost(kViewer);
         rig.remember();
         if (fieldFocusedSince) {
             rig.desktop.focusField(notes);
             rig.remember();
+            rig.desktop.focusField(viewerButton);
             rig.desktop.applications().setFrontmost(kViewer);
             rig.remember();
         }

@@ -119,6 +119,45 @@ private Q_SLOTS:
         QTRY_COMPARE(spaces.count(), 1);
     }
 
+    // A modifier of our own paste key (Ctrl of Ctrl+V), then the same
+    // modifier from another client (an automation tool) soon after: the
+    // other client's press and release are both seen, and the modifier is up
+    // again (the dictation key's next hold starts a take).
+    void anotherClientsModifierAfterOurOwn()
+    {
+        xtest::Keyboard keys;
+        if (!keys.isValid())
+            QSKIP("no X display with XTest (run under xvfb-run)");
+        SystemClock clock;
+        LinuxHotkeyGrabber grabber(clock, {});
+        QVERIFY(grabber.isValid());
+        QList<quint64> flags;
+        grabber.addFlagsChangedMonitor([&](const FlagsChangedEvent &e) { flags << e.flags; });
+        QList<quint32> keyDowns;
+        grabber.addKeyDownMonitor([&](const KeyDownEvent &e) { keyDowns << e.keysym; });
+        const unsigned control = keys.keycode(XK_Control_L);
+        const unsigned v = keys.keycode(XK_v);
+        synthetickeys::notePosted(control, true);
+        synthetickeys::notePosted(v, true);
+        synthetickeys::notePosted(v, false);
+        synthetickeys::notePosted(control, false);
+        keys.press(XK_Control_L);
+        keys.tap(XK_v);
+        keys.release(XK_Control_L);
+        // Our keys are seen as ours (no flags change for them), and the
+        // ledger keeps nothing of them: another client's Escape after them
+        // shows they were all handled, well within the ledger's memory.
+        keys.tap(XK_Escape);
+        QTRY_COMPARE(keyDowns, QList<quint32>{keytable::kEscape});
+        QVERIFY(flags.isEmpty());
+        QCOMPARE(synthetickeys::pendingCount(), 0);
+        keys.press(XK_Control_L);
+        QTRY_COMPARE(flags.value(flags.size() - 1), keyflags::control);
+        keys.release(XK_Control_L);
+        QTRY_COMPARE(flags.value(flags.size() - 1), quint64(0));
+        QCOMPARE(grabber.combinedStateFlags(), quint64(0));
+    }
+
     // The dictation key held while the program starts: its press reached
     // nobody, yet its release is reported.
     void keyHeldBeforeTheGrabberStarts()

@@ -1,0 +1,323 @@
+// Where a take lands when the window in front is not the field the program
+// remembered, in the real program on a private desktop with real
+// applications:
+// - Chromium started as users start it (no accessibility switch), its page's
+//   field focused by the page: the take lands there, also with a field of
+//   another application (mousepad) remembered, which stays as it was;
+// - a Tk window typed into, then another application's field used, then the
+//   Tk window back in front: the take lands in the Tk window, spaced after
+//   what was typed there;
+// - a spreadsheet's cell being edited (no field on the bus, a panel
+//   focused): the take lands in the cell, not in mousepad's field;
+// - xterm: what the service answers never reaches the shell as keys of its
+//   own (a carriage return, a tab, a backspace), and a take over a thousand
+//   characters lands whole.
+
+#include "ApplicationFieldsRig.h"
+#include "TerminalSink.h"
+
+#include "support/FieldHelperProcess.h"
+
+namespace {
+
+// A page whose text area the page focuses itself; the window's title shows
+// the area's text ("T:<text>"), read from the X server.
+QString titledPage(const QTemporaryDir &dir)
+{
+    const QString page = dir.filePath(QStringLiteral("area.html"));
+    QFile f(page);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("<!doctype html><html><head><title>T:</title></head><body>"
+                "<textarea id=\"area\" rows=\"6\" cols=\"60\"></textarea><script>"
+                "const area = document.getElementById('area'); area.focus();"
+                "setInterval(() => { document.title = 'T:' + area.value; }, 50);"
+                "</script></body></html>");
+    return QUrl::fromLocalFile(page).toString();
+}
+
+// The text of the page's area, as the active window's title shows it.
+std::optional<QString> areaText()
+{
+    const QString title = desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"});
+    const QString suffix = QStringLiteral(" - Chromium");
+    if (!title.startsWith(QLatin1String("T:")) || !title.endsWith(suffix))
+        return std::nullopt;
+    return title.mid(2, title.size() - 2 - suffix.size());
+}
+
+// Chromium as users start it: no accessibility switch.
+QStringList plainChromiumArguments(const QTemporaryDir &profile, const QString &url)
+{
+    QStringList args{QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--no-first-run"),
+                     QStringLiteral("--no-default-browser-check"),
+                     QStringLiteral("--disable-gpu"),
+                     QStringLiteral("--password-store=basic"),
+                     QStringLiteral("--disable-dev-shm-usage")};
+    if (geteuid() == 0)
+        args << QStringLiteral("--no-sandbox");
+    return args << url;
+}
+
+const Pick kEditableText = [](const QJsonObject &e) {
+    return e.value(QLatin1String("role")).toString() == QLatin1String("text") && has(e, "editable");
+};
+
+struct Started {
+    QProcess process;
+    ~Started()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// mousepad in front with "Mouse text." typed into its field: the field the
+// program remembers.
+bool mousepadTyped(Started &mousepad)
+{
+    mousepad.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mousepad.process.start(QStringLiteral("mousepad"), {});
+    if (!mousepad.process.waitForStarted(5000))
+        return false;
+    const qint64 pid = mousepad.process.processId();
+    if (!QTest::qWaitFor([&] { return desktop::activeWindowPid() == pid && textOf(pid, kEditableText); }, kStepMs))
+        return false;
+    desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "40", "Mouse text."});
+    return QTest::qWaitFor([&] { return textOf(pid, kEditableText) == QStringLiteral("Mouse text."); }, kStepMs);
+}
+
+bool insertionDone(desktop::App &app, qsizetype before)
+{
+    return QTest::qWaitFor(
+        [&] { return app.log().count(QStringLiteral("[DictationPasteController] method=")) > before; }, kStepMs);
+}
+
+qsizetype insertions(desktop::App &app)
+{
+    return app.log().count(QStringLiteral("[DictationPasteController] method="));
+}
+
+} // namespace
+
+class WindowsInFrontOnDesktop : public ApplicationFieldsRig {
+    Q_OBJECT
+private Q_SLOTS:
+    void chromiumAsUsersStartIt_data()
+    {
+        QTest::addColumn<bool>("mousepadRemembered");
+        QTest::newRow("nothing remembered") << false;
+        QTest::newRow("a field of mousepad remembered") << true;
+    }
+    void chromiumAsUsersStartIt()
+    {
+        QFETCH(bool, mousepadRemembered);
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()
+            || (mousepadRemembered && QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()))
+            QSKIP("needs chromium and mousepad (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+
+        Started mousepad;
+        if (mousepadRemembered)
+            QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
+
+        Started chromium;
+        chromium.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        chromium.process.start(QStringLiteral("chromium"), plainChromiumArguments(dir, titledPage(dir)));
+        QVERIFY(chromium.process.waitForStarted(5000));
+        // The page is shown, its area focused by the page itself; nothing is
+        // typed or clicked there.
+        QVERIFY2(QTest::qWaitFor([] { return areaText() == QString(); }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        const QString take = QStringLiteral("Meet me at noon.");
+        app.service().state().scriptTranscription(take);
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        std::optional<QString> landed;
+        QVERIFY2(QTest::qWaitFor([&] { return (landed = areaText()) == take; }, kStepMs),
+                 qPrintable(QStringLiteral("the page's area holds \"%1\"\n%2")
+                                .arg(landed.value_or(QStringLiteral("(not shown)")), app.log())));
+        if (mousepadRemembered)
+            QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
+        // Asked for it, the browser built its page's tree: the field was
+        // found there, pasted into and read back.
+        QVERIFY2(app.log().contains(QStringLiteral("method=cmd_v_focused app=Chromium")), qPrintable(app.log()));
+        app.stop();
+    }
+
+    // "Start." typed into a Tk window (off the accessibility bus), a field of
+    // mousepad used, the Tk window back in front: the take goes there.
+    void windowSwitchedAwayAndBack()
+    {
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()
+            || QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+                != 0)
+            QSKIP("needs mousepad and Python's Tk module (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+
+        testsupport::FieldHelperProcess tk;
+        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"), {source(QStringLiteral("tk_text.py"))}));
+        QVERIFY2(QTest::qWaitFor([] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
+                                 kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        QCOMPARE(tk.command("focus"), QByteArray("ok"));
+        const QString tkWindow = desktop::run(QStringLiteral("xdotool"), {"getactivewindow"});
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
+        QVERIFY2(QTest::qWaitFor([&] { return tk.value("text") == kTyped; }, kStepMs), qPrintable(tk.value("text")));
+
+        Started mousepad;
+        QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
+        desktop::run(QStringLiteral("xdotool"), {"windowactivate", tkWindow});
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return desktop::run(QStringLiteral("xdotool"), {"getactivewindow"}) == tkWindow; }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QString landed;
+        QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == QStringLiteral("Start. Call Peter."); },
+                                 kStepMs),
+                 qPrintable(QStringLiteral("the Tk window holds \"%1\"\n%2").arg(landed, app.log())));
+        QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
+        app.stop();
+    }
+
+    // A spreadsheet cell in edit mode (Gnumeric draws its grid itself: the
+    // focused element is a panel) with "Start." typed, and a field of
+    // mousepad remembered before: the take goes into the cell, as the
+    // formula bar shows it, and mousepad's field stays as it was.
+    void canvasEditorTypedInto()
+    {
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("gnumeric")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+            QSKIP("needs gnumeric and mousepad (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        Started mousepad;
+        QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
+
+        Started gnumeric;
+        gnumeric.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gnumeric.process.start(QStringLiteral("gnumeric"), {QStringLiteral("--no-splash")});
+        QVERIFY(gnumeric.process.waitForStarted(5000));
+        const qint64 pid = gnumeric.process.processId();
+        // The sheet's cell A1 is selected once the formula bar shows it.
+        const auto namedCell = [](const QJsonObject &e) {
+            return e.value(QLatin1String("role")).toString() == QLatin1String("text")
+                && e.value(QLatin1String("text")).toString() == QLatin1String("A1");
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == pid && textOf(pid, namedCell); }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
+        // What the cell holds while it is edited, as the formula bar shows it.
+        const auto cellText = [pid] {
+            return textOf(pid, [](const QJsonObject &e) {
+                return e.value(QLatin1String("role")).toString() == QLatin1String("text") && has(e, "editable")
+                    && e.value(QLatin1String("text")).toString().startsWith(QLatin1String("S"));
+            });
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return cellText() == kTyped; }, kStepMs),
+                 qPrintable(cellText().value_or(QStringLiteral("(none)"))));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        std::optional<QString> landed;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (landed = cellText()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
+            qPrintable(
+                QStringLiteral("the cell holds \"%1\"\n%2").arg(landed.value_or(QStringLiteral("(none)")), app.log())));
+        QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
+        app.stop();
+    }
+
+    // What reaches the shell in xterm: never a key the text does not hold
+    // as text (Return, Tab, Backspace, Delete, Ctrl+V), and every character
+    // of a long take.
+    void takesIntoXterm_data()
+    {
+        QTest::addColumn<QString>("take");
+        QTest::addColumn<QString>("arrives");
+        QTest::newRow("control characters")
+            << QStringLiteral("hello\rtouch pwned\r\ttab\bback\x7f del") + QChar(0) + QStringLiteral(" after nul")
+            << QStringLiteral("hello touch pwned  tabback del after nul");
+        QString words;
+        for (int i = 0; words.size() < 1200; ++i)
+            words += (i ? QStringLiteral(" word") : QStringLiteral("word")) + QString::number(i);
+        QTest::newRow("a take over a thousand characters") << words << words;
+    }
+    void takesIntoXterm()
+    {
+        QFETCH(QString, take);
+        QFETCH(QString, arrives);
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+            QSKIP("needs xterm (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        TerminalSink sink;
+        QVERIFY(sink.start(QStringLiteral("xterm"), dir));
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(take);
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        // The shell got the text's last word: every byte before it is there.
+        const QString last = arrives.section(QLatin1Char(' '), -1);
+        QString typed;
+        QVERIFY2(QTest::qWaitFor([&] { return (typed = sink.typed()).endsWith(last); }, kStepMs),
+                 qPrintable(QStringLiteral("the shell got \"%1\"\n%2").arg(typed.right(200), app.log())));
+        QCOMPARE(typed, arrives);
+        app.stop();
+    }
+};
+
+VANTORIX_TEST(WindowsInFrontOnDesktop)
+#include "tst_WindowsInFrontOnDesktop.moc"
