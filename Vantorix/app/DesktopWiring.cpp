@@ -287,10 +287,22 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
             sync->clear(true);
         signOutOfDesktop(*a);
     };
-    deps.openWebPage = [a](const QString &path) {
+    // The account's pages (Edit Profile, Billing) through the desktop's
+    // launcher, which says whether a browser took them: when none did, the
+    // user is told where the page is.
+    deps.openWebPage = [a, app, vm](const QString &path) {
         const QUrl url(a->webSite() + path);
-        if (url.isValid())
-            a->opener().open(url);
+        if (!url.isValid() || !vm)
+            return;
+        app->uriLauncher().launch(url, vm, [vm, url](bool launched, const QString &error) {
+            if (launched || !vm)
+                return;
+            verboseLog(QStringLiteral("[DesktopWiring] no browser opened %1: %2")
+                           .arg(url.toString(), error.isEmpty() ? QStringLiteral("no answer") : error));
+            vm->showToastMessage(QStringLiteral("No web browser opened ") + url.toString(QUrl::RemoveQuery)
+                                     + QStringLiteral(". Set a default web browser, then try again."),
+                                 ToastType::Warning, 6);
+        });
     };
     deps.chatStore = options.employees;
     if (options.employees && options.employeeAvatars)

@@ -29,6 +29,9 @@ public:
     // What the bar shows as its message now (for tests and the log).
     QString line() const;
     bool expanded() const { return m_expanded; }
+    // The voice button's label: the person's name of a voice's title ("Ava"
+    // of "Ava · English (US)").
+    static QString voiceName(const QString &title);
 
     // Where the bar goes in `area` (y down) clear of `avoid`, at the top or
     // the bottom.

@@ -25,6 +25,7 @@ public:
     // Asks applications to expose their trees (org.a11y.Status IsEnabled);
     // toolkits that read it only at start see it after a restart.
     int requestTree(qint64 pid) override;
+    int requestTreesAgain() override;
     QCoro::Task<bool> exposesApplication(qint64 pid) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
     QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
@@ -40,6 +41,7 @@ public:
     QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
     QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView) override;
     QCoro::Task<ElementRef> webDocumentOf(ElementRef element) override;
+    QCoro::Task<ElementRef> webDocumentIn(qint64 pid) override;
     QCoro::Task<ElementRef> selectionHolder(ElementRef element) override;
     // The document's texts through its collection (roles of elements that
     // hold text), else a bounded walk of its tree.
