@@ -175,6 +175,20 @@ void signOutOfDesktop(AccountShell &account)
     verboseLog(QStringLiteral("[DesktopWiring] Signed out"));
 }
 
+void openAccountPage(AccountShell &account, const QUrl &url)
+{
+    QPointer<ContentViewModel> vm(&account.viewModel());
+    account.app().uriLauncher().launch(url, vm, [vm, url](bool launched, const QString &error) {
+        if (launched || !vm)
+            return;
+        verboseLog(QStringLiteral("[DesktopWiring] no browser opened %1: %2")
+                       .arg(url.toString(), error.isEmpty() ? QStringLiteral("no answer") : error));
+        vm->showToastMessage(QStringLiteral("No web browser opened ") + url.toString(QUrl::RemoveQuery)
+                                 + QStringLiteral(". Set a default web browser, then try again."),
+                             ToastType::Warning, 6);
+    });
+}
+
 std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const AccountWindows::Options &options)
 {
     AccountShell *a = &account;
@@ -287,22 +301,10 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
             sync->clear(true);
         signOutOfDesktop(*a);
     };
-    // The account's pages (Edit Profile, Billing) through the desktop's
-    // launcher, which says whether a browser took them: when none did, the
-    // user is told where the page is.
-    deps.openWebPage = [a, app, vm](const QString &path) {
+    deps.openWebPage = [a](const QString &path) {
         const QUrl url(a->webSite() + path);
-        if (!url.isValid() || !vm)
-            return;
-        app->uriLauncher().launch(url, vm, [vm, url](bool launched, const QString &error) {
-            if (launched || !vm)
-                return;
-            verboseLog(QStringLiteral("[DesktopWiring] no browser opened %1: %2")
-                           .arg(url.toString(), error.isEmpty() ? QStringLiteral("no answer") : error));
-            vm->showToastMessage(QStringLiteral("No web browser opened ") + url.toString(QUrl::RemoveQuery)
-                                     + QStringLiteral(". Set a default web browser, then try again."),
-                                 ToastType::Warning, 6);
-        });
+        if (url.isValid())
+            openAccountPage(*a, url);
     };
     deps.chatStore = options.employees;
     if (options.employees && options.employeeAvatars)
