@@ -98,7 +98,12 @@ ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *
     }
     row->addWidget(m_play);
     row->addWidget(m_line, 1);
-    row->addWidget(m_voice, 1);
+    // The voice button as wide as its name and chevron, then the flexible
+    // space before the speed: the play control stays at the left end.
+    row->addWidget(m_voice);
+    m_gap = new QWidget(this);
+    m_gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(m_gap, 1);
     row->addWidget(m_speed);
     row->addWidget(m_close);
 
@@ -139,6 +144,7 @@ void ScreenReaderBarPanel::refresh()
     const bool showsMessage = !message.isEmpty();
     m_line->setVisible(showsMessage);
     m_voice->setVisible(!showsMessage);
+    m_gap->setVisible(!showsMessage);
     m_speed->setVisible(!showsMessage);
     m_play->show(n.progress(), n.isReading(), n.isPaused(),
                  (n.isReading() && !n.audioStarted()) || m_center.isCapturing() || !m_center.status().isEmpty());

@@ -52,6 +52,7 @@ private:
     QLabel *m_line = nullptr;
     QToolButton *m_speed = nullptr;
     QToolButton *m_voice = nullptr;
+    QWidget *m_gap = nullptr; // the flexible space after the voice button
     QToolButton *m_close = nullptr;
     bool m_expanded = false;
 };
