@@ -178,11 +178,10 @@ void signOutOfDesktop(AccountShell &account)
 void openAccountPage(AccountShell &account, const QUrl &url)
 {
     QPointer<ContentViewModel> vm(&account.viewModel());
-    account.app().uriLauncher().launch(url, vm, [vm, url](bool launched, const QString &error) {
-        if (launched || !vm)
+    account.opener().openAndTell(url, vm, [vm, url](bool opened) {
+        if (opened || !vm)
             return;
-        verboseLog(QStringLiteral("[DesktopWiring] no browser opened %1: %2")
-                       .arg(url.toString(), error.isEmpty() ? QStringLiteral("no answer") : error));
+        verboseLog(QStringLiteral("[DesktopWiring] no browser opened %1").arg(url.toString()));
         vm->showToastMessage(QStringLiteral("No web browser opened ") + url.toString(QUrl::RemoveQuery)
                                  + QStringLiteral(". Set a default web browser, then try again."),
                              ToastType::Warning, 6);

@@ -140,11 +140,10 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         auto promise = std::make_shared<QPromise<bool>>();
         QFuture<bool> answer = promise->future();
         promise->start();
-        app.uriLauncher().launch(url, qApp, [promise, url](bool launched, const QString &error) {
-            if (!launched)
-                verboseLog(QStringLiteral("[VoiceActionExecutor] no browser opened %1: %2")
-                               .arg(url.host(), error.isEmpty() ? QStringLiteral("no answer") : error));
-            promise->addResult(launched);
+        app.urlOpener().openAndTell(url, qApp, [promise, url](bool opened) {
+            if (!opened)
+                verboseLog(QStringLiteral("[VoiceActionExecutor] no browser opened %1").arg(url.host()));
+            promise->addResult(opened);
             promise->finish();
         });
         co_return co_await answer;

@@ -153,7 +153,8 @@ void ScreenReaderBarPanel::refresh()
     const bool local = n.route() == ScreenNarrator::Route::Local && n.isReading();
     const std::optional<ReaderVoice> voice = n.voice();
     m_voice->setText(local ? QStringLiteral("Local voice") : voice ? voiceName(voice->title()) : QString());
-    m_voice->setToolTip(voice && !local ? QStringLiteral("Voice: ") + voice->title() : QStringLiteral("Voice"));
+    m_voice->setToolTip(
+        outsidetext::toolTip(voice && !local ? QStringLiteral("Voice: ") + voice->title() : QStringLiteral("Voice")));
     m_voice->setEnabled(!local);
     // A message gets the wider pill, so that it shows whole.
     const bool expand = showsMessage;
