@@ -68,7 +68,15 @@ QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock, s
     const QString &text = anchor->text;
     const int needed = textanchor::nonSpaceUnits(text);
     const ElementRef page = anchor->page;
-    for (const auto &[core, offset] : textanchor::landmarkWords(*index, anchor->words, text)) {
+    // The landmarks around the word, then those of the word and the words
+    // after it alone: a reading that crossed from one element into the
+    // next (a heading into its paragraph) is found by the new element's
+    // own words.
+    QList<std::pair<QString, int>> landmarks = textanchor::landmarkWords(*index, anchor->words, text);
+    for (const auto &landmark : textanchor::landmarkWords(0, anchor->words.mid(*index), text))
+        if (!landmarks.contains(landmark))
+            landmarks.append(landmark);
+    for (const auto &[core, offset] : std::as_const(landmarks)) {
         QCoro::Task<QList<Accessibility::PageText>> asking = accessibility.pageTextsHolding(page, core, kMostTexts);
         const QList<Accessibility::PageText> texts = co_await asking;
         // Every occurrence of the word on the page, scored by the passage's
@@ -95,9 +103,21 @@ QCoro::Task<bool> findPassageAgain(Accessibility &accessibility, Clock *clock, s
         int bestTotal = -1;
         bool bestVisible = false;
         double bestDistance = 0;
+        // The word sought must stand in the place's own text where the
+        // landmark puts it: a landmark of the paragraph before (a heading)
+        // would anchor the passage where its next words are not.
+        const WordRange sought = anchor->words.at(*index);
+        QString soughtWord = text.mid(sought.location, sought.length);
+        soughtWord.replace(QChar(0xFFFC), QLatin1Char(' '));
+        const qint64 soughtFrom = textanchor::sourceOffset(sought.location, anchor->insertions)
+            - textanchor::sourceOffset(offset, anchor->insertions);
         for (const Place &place : std::as_const(places)) {
             if (now() > deadline)
                 co_return false;
+            QString there = place.text.mid(place.match + soughtFrom, sought.length);
+            there.replace(QChar(0xFFFC), QLatin1Char(' '));
+            if (place.match + soughtFrom < 0 || there != soughtWord)
+                continue;
             QCoro::Task<Context> widening = widenContext(accessibility, place, core);
             const Context context = co_await widening;
             const textanchor::Extent e = textanchor::matchExtent(text, offset, context.text,

@@ -304,8 +304,13 @@ void ScreenReaderCenter::askForAccess()
 
 void ScreenReaderCenter::openAccessibilitySettings()
 {
-    if (m_roles.accessibility)
-        m_roles.accessibility->requestTree(0);
+    // Asked again at each press: the desktop's switch may have been turned
+    // off since the last request.
+    if (m_roles.accessibility) {
+        const int error = m_roles.accessibility->requestTreesAgain();
+        verboseLog(error == 0 ? QStringLiteral("[ScreenReaderCenter] asked for the desktop's accessibility")
+                              : QStringLiteral("[ScreenReaderCenter] could not ask for the desktop's accessibility"));
+    }
     refreshTrust();
     startTrustPolling();
 }
@@ -608,7 +613,36 @@ void ScreenReaderCenter::read(const QString &text)
                   QStringLiteral("[ScreenReaderCenter] reading"));
 }
 
-QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, std::optional<qint64> pid)
+void ScreenReaderCenter::readArticle(const QString &text, qint64 pid)
+{
+    if (screenwords::ranges(text).isEmpty())
+        return;
+    cancelTimer(m_hideTimer);
+    showBar(pid);
+    startDetached(readOnPage(text, pid), QStringLiteral("[ScreenReaderCenter] reading"));
+}
+
+QCoro::Task<void> ScreenReaderCenter::readOnPage(QString text, qint64 pid)
+{
+    QPointer<ScreenReaderCenter> self(this);
+    // The passage is held on the page itself: its first look-up finds where
+    // on the page its words stand, as for a passage the page moved.
+    ElementRef page;
+    if (m_roles.accessibility) {
+        QCoro::Task<ElementRef> finding = m_roles.accessibility->webDocumentIn(pid);
+        page = co_await finding;
+    }
+    if (!self)
+        co_return;
+    if (!page)
+        verboseLog(QStringLiteral("[ScreenReaderCenter] the article's page was not found: its words are not marked"));
+    ScreenSelection selection{text, page, page ? std::optional<TextRange>(TextRange{0, text.size()}) : std::nullopt,
+                              std::nullopt};
+    co_await startReading(selection, pid, false);
+}
+
+QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, std::optional<qint64> pid,
+                                                   bool releasesSelection)
 {
     QPointer<ScreenReaderCenter> self(this);
     QCoro::Task<std::optional<ScreenNarrator::Route>> choosing = chooseRoute();
@@ -618,7 +652,7 @@ QCoro::Task<void> ScreenReaderCenter::startReading(ScreenSelection selection, st
     begin(selection, pid, *route);
     // Released in the source once the voice is heard, so the highlight
     // shows; a reading that fails before that leaves the user's selection.
-    if (!pid || !selection.element || !m_roles.narrator->isReading())
+    if (!pid || !selection.element || !releasesSelection || !m_roles.narrator->isReading())
         co_return;
     const std::shared_ptr<ScreenTextAnchor> anchor = m_anchor;
     ScreenNarrator &narrator = *m_roles.narrator;

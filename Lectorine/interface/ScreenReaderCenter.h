@@ -141,6 +141,9 @@ public:
     void readSelection(bool fromHotKey);
     // Reads a given text (no source in another application).
     void read(const QString &text);
+    // Reads a web page's article, the text the browser `pid` gives for it:
+    // the mark follows its words on the page, which holds no selection.
+    void readArticle(const QString &text, qint64 pid);
     // Stops the reading and hides the bar.
     void close();
     void showNotice(const QString &text, bool opensSettings);
@@ -200,7 +203,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> capture(qint64 pid, bool fromHotKey);
-    QCoro::Task<void> startReading(ScreenSelection selection, std::optional<qint64> pid);
+    QCoro::Task<void> startReading(ScreenSelection selection, std::optional<qint64> pid, bool releasesSelection = true);
+    QCoro::Task<void> readOnPage(QString text, qint64 pid);
     void begin(const ScreenSelection &selection, std::optional<qint64> pid, ScreenNarrator::Route route);
     void showBar(std::optional<qint64> pid);
     void hideBar();

@@ -175,6 +175,19 @@ void signOutOfDesktop(AccountShell &account)
     verboseLog(QStringLiteral("[DesktopWiring] Signed out"));
 }
 
+void openAccountPage(AccountShell &account, const QUrl &url)
+{
+    QPointer<ContentViewModel> vm(&account.viewModel());
+    account.opener().openAndTell(url, vm, [vm, url](bool opened) {
+        if (opened || !vm)
+            return;
+        verboseLog(QStringLiteral("[DesktopWiring] no browser opened %1").arg(url.toString()));
+        vm->showToastMessage(QStringLiteral("No web browser opened ") + url.toString(QUrl::RemoveQuery)
+                                 + QStringLiteral(". Set a default web browser, then try again."),
+                             ToastType::Warning, 6);
+    });
+}
+
 std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const AccountWindows::Options &options)
 {
     AccountShell *a = &account;
@@ -290,7 +303,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     deps.openWebPage = [a](const QString &path) {
         const QUrl url(a->webSite() + path);
         if (url.isValid())
-            a->opener().open(url);
+            openAccountPage(*a, url);
     };
     deps.chatStore = options.employees;
     if (options.employees && options.employeeAvatars)

@@ -8,6 +8,8 @@
 
 class DesktopWindow;
 
+#include <QUrl>
+
 namespace wiring {
 
 class AccountShell;
@@ -18,5 +20,10 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
 // the dictionary and the profile go, the socket closes, and the device gets a
 // new identifier. The service is told with the device and token as they were.
 void signOutOfDesktop(AccountShell &account);
+
+// Opens one of the account's web pages (Edit Profile, Billing) through the
+// desktop's launcher, which says whether a browser took it: when none did,
+// a toast tells the user where the page is.
+void openAccountPage(AccountShell &account, const QUrl &url);
 
 } // namespace wiring

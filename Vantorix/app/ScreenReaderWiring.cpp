@@ -402,9 +402,9 @@ private:
             });
             co_return co_await walking;
         };
-        roles.read = [center](const QString &text, qint64) {
+        roles.read = [center](const QString &text, qint64 pid) {
             if (center)
-                center->read(text);
+                center->readArticle(text, pid);
         };
         roles.notice = [center](const QString &text) {
             if (center)

@@ -31,6 +31,7 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/FloatingChatController.h"
 #include "pipeline/ContentViewModel.h"
 #include "shell/ShellRoles.h"
 #include "pipeline/DictationPreferences.h"
@@ -190,8 +191,17 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
                                                 voiceCommands->routerHooks(insertionRouterHooks()));
     app.voiceAgent().attach(*viewModel, *router, &onDeviceDictation->service());
     // A spoken "ask the agent" command opens the agent as "agent, …" does.
-    if (TranscriptRouter::AgentInput *agent = router->roles().agent)
+    if (TranscriptRouter::AgentInput *agent = router->roles().agent) {
         voiceCommands->activateAgent = [agent](const QString &question) { agent->activate(question); };
+        // An employee's "Voice call" (the employee's page, its row, the
+        // floating chat) is a spoken conversation: the voice agent opens and
+        // listens, as when it is called without a question.
+        app.notifications().observe(
+            FloatingChatController::kStartEmployeeVoiceCall, viewModel.get(), [agent](const EmployeeVoiceCall &call) {
+                verboseLog(QStringLiteral("[AppDelegate] voice call with employee %1").arg(call.employeeId));
+                agent->activate(QString());
+            });
+    }
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();

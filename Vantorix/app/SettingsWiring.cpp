@@ -139,6 +139,7 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     c.settings = &app->settings();
     c.plan = &account.planStore();
     c.opener = &account.opener();
+    c.openAccountPage = [a](const QUrl &url) { openAccountPage(*a, url); };
     c.webSite = account.webSite();
     c.slots = &app->settingsSections();
 

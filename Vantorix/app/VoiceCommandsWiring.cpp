@@ -53,6 +53,9 @@
 #include "platform/desktop/Pasteboard.h"
 
 #include <QApplication>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QDir>
 #include <QProcessEnvironment>
 
@@ -130,6 +133,21 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
             m_vm->showToastMessage(QStringLiteral("The agent is not available"), ToastType::Warning, 3);
     };
     es.openUrl = [&app](const QUrl &url) { return app.urlOpener().open(url); };
+    // A web request's page through the desktop's launcher, which says whether
+    // a browser took it: a browser that did not start is reported, not
+    // taken for an open page.
+    es.openPage = [&app](QUrl url) -> QCoro::Task<bool> {
+        auto promise = std::make_shared<QPromise<bool>>();
+        QFuture<bool> answer = promise->future();
+        promise->start();
+        app.urlOpener().openAndTell(url, qApp, [promise, url](bool opened) {
+            if (!opened)
+                verboseLog(QStringLiteral("[VoiceActionExecutor] no browser opened %1").arg(url.host()));
+            promise->addResult(opened);
+            promise->finish();
+        });
+        co_return co_await answer;
+    };
     es.frontmostMenu = frontmostMenu;
     es.clearMenuCache = [menus] { menus->clearCache(); };
     es.pressMenu = [menus](AppMenuAction action) { return menus->pressAsync(std::move(action)); };

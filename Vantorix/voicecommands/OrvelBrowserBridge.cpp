@@ -171,8 +171,8 @@ QCoro::Task<BridgeRunResult> OrvelBrowserBridge::run(QString goal, QString url)
     throw BridgeError::http(answer.status, error.isString() ? error.toString() : QString());
 }
 
-QCoro::Task<VoiceActionOutcome> OrvelBrowserBridge::runForVoice(QString goal,
-                                                                std::function<VoiceActionOutcome()> notInstalled)
+QCoro::Task<VoiceActionOutcome>
+OrvelBrowserBridge::runForVoice(QString goal, std::function<QCoro::Task<VoiceActionOutcome>()> notInstalled)
 {
     const QString icon = QStringLiteral("globe");
     QString failure;
@@ -191,8 +191,10 @@ QCoro::Task<VoiceActionOutcome> OrvelBrowserBridge::runForVoice(QString goal,
         failure = QString::fromUtf8(error.what());
     }
     verboseLog(QStringLiteral("[VoiceActionExecutor] browser run failed: %1").arg(failure));
-    if (!installed && notInstalled)
-        co_return notInstalled();
+    if (!installed && notInstalled) {
+        auto instead = notInstalled();
+        co_return co_await std::move(instead);
+    }
     co_return VoiceActionOutcome{false, failure, icon, {}};
 }
 

@@ -65,7 +65,8 @@ public:
     // "done" without an error, the result's summary or the error's sentence.
     // Without the project folder or the runner, `notInstalled` answers
     // instead when given.
-    QCoro::Task<VoiceActionOutcome> runForVoice(QString goal, std::function<VoiceActionOutcome()> notInstalled = {});
+    QCoro::Task<VoiceActionOutcome> runForVoice(QString goal,
+                                                std::function<QCoro::Task<VoiceActionOutcome>()> notInstalled = {});
     // Starts the server in the background; failures are only logged.
     void prewarm();
     // Ends the server (its whole process group) and forgets it.

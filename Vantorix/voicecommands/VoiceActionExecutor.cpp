@@ -192,18 +192,27 @@ QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::runBrowserTask(QString goal
         const VoiceActionOutcome outcome = co_await std::move(task);
         co_return outcome;
     }
-    co_return openWebRequest(goal);
+    auto opening = openWebRequest(goal);
+    co_return co_await std::move(opening);
 }
 
-VoiceActionOutcome VoiceActionExecutor::openWebRequest(const QString &goal) const
+QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::openWebRequest(QString goal) const
 {
     const QUrl url = webRequestUrl(goal);
-    const bool opened = m_s.openUrl && m_s.openUrl(url);
-    return VoiceActionOutcome{opened,
-                              opened ? QStringLiteral("Opened ") + url.host() + url.path()
-                                     : QStringLiteral("Couldn't open the browser"),
-                              QStringLiteral("globe"),
-                              {}};
+    const QString page = url.host() + url.path();
+    bool opened = false;
+    if (m_s.openPage) {
+        auto opening = m_s.openPage(url);
+        opened = co_await std::move(opening);
+    } else {
+        opened = m_s.openUrl && m_s.openUrl(url);
+    }
+    co_return VoiceActionOutcome{opened,
+                                 opened ? QStringLiteral("Opened ") + page
+                                        : QStringLiteral("Couldn't open ") + page
+                                         + QStringLiteral(": no web browser started"),
+                                 QStringLiteral("globe"),
+                                 {}};
 }
 
 QString VoiceActionExecutor::screenshotFile(const QString &folder, const QString &stamp)

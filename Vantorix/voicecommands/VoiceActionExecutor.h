@@ -45,6 +45,10 @@ public:
         std::function<QString()> screenshotStamp;
         // The user's shortcut files; none: no shortcut is found.
         ShortcutScripts *shortcuts = nullptr;
+        // Opens a page of a web request and answers whether a browser took
+        // it (the desktop launcher's own answer, once it is known); empty:
+        // openUrl's answer.
+        std::function<QCoro::Task<bool>(QUrl)> openPage;
     };
 
     explicit VoiceActionExecutor(Services services, QObject *parent = nullptr);
@@ -59,8 +63,9 @@ public:
     // The page a web request opens without a browser task: the named site, or
     // a web search for the words.
     static QUrl webRequestUrl(const QString &utterance);
-    // Opens that page in the browser and says so.
-    VoiceActionOutcome openWebRequest(const QString &goal) const;
+    // Opens that page in the browser and says what happened: opened, or no
+    // browser started.
+    QCoro::Task<VoiceActionOutcome> openWebRequest(QString goal) const;
     // The screenshot's file in the folder: "Screenshot <stamp>.png", or
     // "Screenshot <stamp> (2).png" … when that exists.
     static QString screenshotFile(const QString &folder, const QString &stamp);

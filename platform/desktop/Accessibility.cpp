@@ -99,6 +99,11 @@ QCoro::Task<ElementRef> Accessibility::webDocumentOf(ElementRef)
     co_return ElementRef();
 }
 
+QCoro::Task<ElementRef> Accessibility::webDocumentIn(qint64)
+{
+    co_return ElementRef();
+}
+
 QCoro::Task<QList<Accessibility::PageText>> Accessibility::pageTextsHolding(ElementRef, QString, int)
 {
     co_return QList<PageText>();

@@ -92,6 +92,10 @@ public:
     // Asks applications to expose their accessibility tree. Returns 0 when the
     // request was made, else an error number.
     virtual int requestTree(qint64 pid) = 0;
+    // The user's own request that applications expose their trees (the
+    // settings' button): made each time it is asked, also after an earlier
+    // request was made or the desktop's switch was turned off since.
+    virtual int requestTreesAgain() { return requestTree(0); }
 
     // Whether the application `pid` is on the accessibility bus at all: one
     // that is not (a toolkit without it, a terminal) answers nothing about
@@ -150,6 +154,9 @@ public:
     virtual QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView);
     // The web document at or above the element (the nearest), or none.
     virtual QCoro::Task<ElementRef> webDocumentOf(ElementRef element);
+    // The web document that shows in the application's active window (a
+    // browser's page), or none.
+    virtual QCoro::Task<ElementRef> webDocumentIn(qint64 pid);
     // Where the element's selection is one child object's placeholder
     // (U+FFFC, as a web document reports a paragraph selected with the
     // mouse), the child that holds it, followed down a few levels to the

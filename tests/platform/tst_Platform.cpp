@@ -8,9 +8,11 @@
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/XdgUrlOpener.h"
 #include "platform/memory/MemorySecretStore.h"
 
 #include <QFile>
+#include <QObject>
 #include <QTest>
 
 class PlatformServicesTest : public QObject {
@@ -92,6 +94,19 @@ private Q_SLOTS:
         QVERIFY(again.defaults != services.defaults);
         QCOMPARE(layers.contacts->authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
         QVERIFY(!layers.urlOpener->open(QUrl(QStringLiteral("https://example.com/"))));
+    }
+
+    // A told opening answers what the desktop says, not whether an opener
+    // program started: an address no handler takes is told as not opened.
+    void aToldOpeningSaysWhenNoHandlerTookIt()
+    {
+        XdgUrlOpener opener;
+        const QUrl nowhere(QStringLiteral("x-vantorix-nothing-handles:this"));
+        QObject context;
+        std::optional<bool> told;
+        opener.openAndTell(nowhere, &context, [&told](bool opened) { told = opened; });
+        QTRY_VERIFY(told.has_value());
+        QCOMPARE(*told, false);
     }
 };
 

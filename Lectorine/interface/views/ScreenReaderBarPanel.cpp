@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QScreen>
 #include <QToolButton>
 
@@ -27,7 +30,33 @@ const QString kButtonLook = QStringLiteral(
     "QToolButton:hover { background: rgba(255, 255, 255, 46); }"
     "QToolButton:disabled { color: rgba(255, 255, 255, 110); }");
 
+// The voice button's chevron: a small "v" after the name, white at 0.55,
+// drawn for screens up to twice as dense.
+QIcon chevronIcon()
+{
+    constexpr int kSide = 8;
+    constexpr qreal kScale = 2;
+    QPixmap pixmap(QSize(kSide, kSide) * kScale);
+    pixmap.setDevicePixelRatio(kScale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(255, 255, 255, 140), 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF({QPointF(1, 2.5), QPointF(4, 5.5), QPointF(7, 2.5)}));
+    p.end();
+    return QIcon(pixmap);
+}
+
 } // namespace
+
+QString ScreenReaderBarPanel::voiceName(const QString &title)
+{
+    const qsizetype cut = title.indexOf(QStringLiteral(" · "));
+    return cut < 0 ? title : title.left(cut);
+}
 
 ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -50,7 +79,13 @@ ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *
     m_line->setWordWrap(true);
     m_line->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 217); font-weight: 500;"));
     m_voice = new QToolButton(this);
+    m_voice->setObjectName(QStringLiteral("ScreenReaderBarVoice"));
     m_voice->setToolTip(QStringLiteral("Voice"));
+    // The name, then the chevron that says a list opens.
+    m_voice->setIcon(chevronIcon());
+    m_voice->setIconSize(QSize(8, 8));
+    m_voice->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_voice->setLayoutDirection(Qt::RightToLeft);
     m_speed = new QToolButton(this);
     m_speed->setToolTip(QStringLiteral("Speed: click for faster, Shift+click for slower"));
     m_close = new QToolButton(this);
@@ -63,7 +98,12 @@ ScreenReaderBarPanel::ScreenReaderBarPanel(ScreenReaderCenter &center, QWidget *
     }
     row->addWidget(m_play);
     row->addWidget(m_line, 1);
-    row->addWidget(m_voice, 1);
+    // The voice button as wide as its name and chevron, then the flexible
+    // space before the speed: the play control stays at the left end.
+    row->addWidget(m_voice);
+    m_gap = new QWidget(this);
+    m_gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(m_gap, 1);
     row->addWidget(m_speed);
     row->addWidget(m_close);
 
@@ -104,6 +144,7 @@ void ScreenReaderBarPanel::refresh()
     const bool showsMessage = !message.isEmpty();
     m_line->setVisible(showsMessage);
     m_voice->setVisible(!showsMessage);
+    m_gap->setVisible(!showsMessage);
     m_speed->setVisible(!showsMessage);
     m_play->show(n.progress(), n.isReading(), n.isPaused(),
                  (n.isReading() && !n.audioStarted()) || m_center.isCapturing() || !m_center.status().isEmpty());
@@ -111,7 +152,9 @@ void ScreenReaderBarPanel::refresh()
     // The local voice has no choice of voices.
     const bool local = n.route() == ScreenNarrator::Route::Local && n.isReading();
     const std::optional<ReaderVoice> voice = n.voice();
-    m_voice->setText(local ? QStringLiteral("Local voice") : voice ? voice->title() : QStringLiteral("Voice"));
+    m_voice->setText(local ? QStringLiteral("Local voice") : voice ? voiceName(voice->title()) : QString());
+    m_voice->setToolTip(
+        outsidetext::toolTip(voice && !local ? QStringLiteral("Voice: ") + voice->title() : QStringLiteral("Voice")));
     m_voice->setEnabled(!local);
     // A message gets the wider pill, so that it shows whole.
     const bool expand = showsMessage;

@@ -29,6 +29,9 @@ public:
     // What the bar shows as its message now (for tests and the log).
     QString line() const;
     bool expanded() const { return m_expanded; }
+    // The voice button's label: the person's name of a voice's title ("Ava"
+    // of "Ava · English (US)").
+    static QString voiceName(const QString &title);
 
     // Where the bar goes in `area` (y down) clear of `avoid`, at the top or
     // the bottom.
@@ -49,6 +52,7 @@ private:
     QLabel *m_line = nullptr;
     QToolButton *m_speed = nullptr;
     QToolButton *m_voice = nullptr;
+    QWidget *m_gap = nullptr; // the flexible space after the voice button
     QToolButton *m_close = nullptr;
     bool m_expanded = false;
 };

@@ -5,8 +5,8 @@
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "foundation/DetachedTask.h"
 #include "screenreader/ReadAloudSettingsModel.h"
+#include "settings/views/SettingsRow.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,21 +17,45 @@
 
 namespace {
 
+// The section's texts: help texts at 12 points in the secondary style,
+// row labels at 14 points, medium.
 QLabel *helpText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(12);
+    label->setFont(f);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
-QCheckBox *switchRow(QVBoxLayout *column, const QString &title, const QString &subtitle, QWidget *parent)
+QLabel *rowLabel(const QString &text, QWidget *parent)
 {
-    auto *box = new QCheckBox(title, parent);
-    column->addWidget(box);
-    if (!subtitle.isEmpty())
-        column->addWidget(helpText(subtitle, parent));
-    return box;
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::Medium);
+    label->setFont(f);
+    return label;
+}
+
+// A red line at 12 points (the shortcut warning, the key's error).
+QLabel *warningText(const QString &text, QWidget *parent)
+{
+    QLabel *label = helpText(text, parent);
+    label->setForegroundRole(QPalette::WindowText);
+    label->setStyleSheet(QStringLiteral("color: #d0302b;"));
+    return label;
+}
+
+SettingsRow *switchRow(QVBoxLayout *column, const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *row = new SettingsRow(title, subtitle, false, parent);
+    column->addWidget(row);
+    return row;
 }
 
 void fillVoices(QComboBox *box, const QList<QPair<QString, QString>> &options, const QString &value)
@@ -47,18 +71,20 @@ void fillVoices(QComboBox *box, const QList<QPair<QString, QString>> &options, c
 
 ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &settings, ScreenReaderCenter &center,
                                                    ReadAloudSettingsModel &model, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_center(center), m_model(model)
+    : SettingsSection(QStringLiteral("Read Aloud"), parent), m_settings(settings), m_center(center), m_model(model)
 {
     setObjectName(QStringLiteral("ReadAloudSettingsSection"));
-    auto *column = new QVBoxLayout(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     m_enabled = switchRow(column, QStringLiteral("Read selected text in any app"),
                           QStringLiteral("Select text, then click Read aloud or press the shortcut; press it again to "
                                          "stop. The spoken word is marked where you selected it; double-click another "
                                          "word of it to go on from there. A small bar at the top of the screen has "
                                          "pause, the voice, the speed and stop."),
-                          this);
-    m_rest = new QWidget(this);
+                          content);
+    m_rest = new QWidget(content);
     auto *rest = new QVBoxLayout(m_rest);
     rest->setContentsMargins(0, 0, 0, 0);
     rest->setSpacing(16);
@@ -80,8 +106,7 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
                          m_rest);
 
     auto *shortcutRow = new QHBoxLayout;
-    auto *shortcutLabel = new QLabel(QStringLiteral("Shortcut"), m_rest);
-    shortcutLabel->setTextFormat(Qt::PlainText);
+    QLabel *shortcutLabel = rowLabel(QStringLiteral("Shortcut"), m_rest);
     shortcutRow->addWidget(shortcutLabel);
     m_shortcut = new QComboBox(m_rest);
     m_shortcut->setObjectName(QStringLiteral("ReadAloudShortcut"));
@@ -91,14 +116,13 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     shortcutRow->addWidget(m_shortcut);
     shortcutRow->addStretch();
     rest->addLayout(shortcutRow);
-    m_shortcutTaken = helpText(QStringLiteral("Another app is using that shortcut. Choose a different one."), m_rest);
-    m_shortcutTaken->setStyleSheet(QStringLiteral("color: #d0302b;"));
+    m_shortcutTaken = warningText(QStringLiteral("Another app is using that shortcut. Choose a different one."),
+                                  m_rest);
     m_shortcutTaken->hide();
     rest->addWidget(m_shortcutTaken);
 
     auto *barRow = new QHBoxLayout;
-    auto *readingBarLabel = new QLabel(QStringLiteral("Reading bar"), m_rest);
-    readingBarLabel->setTextFormat(Qt::PlainText);
+    QLabel *readingBarLabel = rowLabel(QStringLiteral("Reading bar"), m_rest);
     barRow->addWidget(readingBarLabel);
     m_bar = new QComboBox(m_rest);
     m_bar->addItem(QStringLiteral("Top of the screen"), true);
@@ -109,29 +133,26 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     rest->addLayout(barRow);
 
     auto *speedRow = new QHBoxLayout;
-    auto *speedLabel = new QLabel(QStringLiteral("Speed"), m_rest);
-    speedLabel->setTextFormat(Qt::PlainText);
+    QLabel *speedLabel = rowLabel(QStringLiteral("Speed"), m_rest);
     speedRow->addWidget(speedLabel);
     m_speed = new QSlider(Qt::Horizontal, m_rest);
     m_speed->setRange(2, 8); // quarter steps of 0.5 … 2.0
     m_speed->setFixedWidth(180);
     speedRow->addWidget(m_speed);
-    m_speedLabel = new QLabel(m_rest);
-    m_speedLabel->setTextFormat(Qt::PlainText);
+    m_speedLabel = helpText(QString(), m_rest);
+    m_speedLabel->setWordWrap(false);
     m_speedLabel->setFixedWidth(44);
     m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     speedRow->addWidget(m_speedLabel);
     speedRow->addStretch();
     rest->addLayout(speedRow);
 
-    auto *greekVoiceLabel = new QLabel(QStringLiteral("Greek voice"), m_rest);
-    greekVoiceLabel->setTextFormat(Qt::PlainText);
+    QLabel *greekVoiceLabel = rowLabel(QStringLiteral("Greek voice"), m_rest);
     rest->addWidget(greekVoiceLabel);
     m_greek = new QComboBox(m_rest);
     m_greek->setFixedWidth(300);
     rest->addWidget(m_greek);
-    auto *englishVoiceLabel = new QLabel(QStringLiteral("English voice"), m_rest);
-    englishVoiceLabel->setTextFormat(Qt::PlainText);
+    QLabel *englishVoiceLabel = rowLabel(QStringLiteral("English voice"), m_rest);
     rest->addWidget(englishVoiceLabel);
     m_english = new QComboBox(m_rest);
     m_english->setFixedWidth(300);
@@ -140,8 +161,7 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     m_inUse = helpText(QString(), m_rest);
     m_inUse->setObjectName(QStringLiteral("ReadAloudVoiceInUse"));
     rest->addWidget(m_inUse);
-    auto *microsoftVoicesLabel = new QLabel(QStringLiteral("Microsoft voices"), m_rest);
-    microsoftVoicesLabel->setTextFormat(Qt::PlainText);
+    QLabel *microsoftVoicesLabel = rowLabel(QStringLiteral("Microsoft voices"), m_rest);
     rest->addWidget(microsoftVoicesLabel);
     rest->addWidget(helpText(
         QStringLiteral("Where Microsoft Edge is installed, it reads aloud with its own Microsoft voices: Vantorix "
@@ -181,9 +201,8 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     fields->addWidget(m_save);
     form->addLayout(fields);
     rest->addWidget(m_keyForm);
-    m_message = helpText(QString(), m_rest);
+    m_message = warningText(QString(), m_rest);
     m_message->setObjectName(QStringLiteral("ReadAloudMessage"));
-    m_message->setStyleSheet(QStringLiteral("color: #d0302b;"));
     rest->addWidget(m_message);
     // Without the desktop's accessibility no other application's text can
     // be read: the button turns it on (there is no system pane to open).
@@ -198,19 +217,19 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     rest->addWidget(m_access);
     connect(openAccess, &QPushButton::clicked, this, [this] { m_center.openAccessibilitySettings(); });
 
-    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_enabled, &SettingsRow::toggled, this, [this](bool on) {
         if (!m_refreshing)
             m_settings.setEnabled(on);
     });
-    connect(m_button, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_button, &SettingsRow::toggled, this, [this](bool on) {
         if (!m_refreshing)
             m_settings.setShowsButton(on);
     });
-    connect(m_articles, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_articles, &SettingsRow::toggled, this, [this](bool on) {
         if (!m_refreshing)
             m_settings.setOffersArticles(on);
     });
-    connect(m_scroll, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_scroll, &SettingsRow::toggled, this, [this](bool on) {
         if (!m_refreshing)
             m_settings.setAutoScroll(on);
     });
@@ -248,12 +267,13 @@ ReadAloudSettingsSection::ReadAloudSettingsSection(ScreenReaderSettings &setting
     connect(&m_center, &ScreenReaderCenter::keyRefused, this, [this] { m_shortcutTaken->show(); });
     connect(&m_center, &ScreenReaderCenter::barStateChanged, this, &ReadAloudSettingsSection::refresh);
     connect(&m_center, &ScreenReaderCenter::trustChanged, this, &ReadAloudSettingsSection::refresh);
+    setContent(content);
     refresh();
 }
 
 void ReadAloudSettingsSection::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    SettingsSection::showEvent(event);
     m_center.refreshTrust();
     startDetached(m_model.refreshAzureKey(), QStringLiteral("[ReadAloudSettingsSection] key"));
 }
@@ -261,7 +281,7 @@ void ReadAloudSettingsSection::showEvent(QShowEvent *event)
 void ReadAloudSettingsSection::refresh()
 {
     m_refreshing = true;
-    m_enabled->setChecked(m_settings.enabled());
+    m_enabled->setOn(m_settings.enabled());
     m_rest->setVisible(m_settings.enabled());
     m_access->setVisible(!m_center.trusted());
     const std::optional<QString> deferring = m_center.deferringTo();
@@ -270,9 +290,9 @@ void ReadAloudSettingsSection::refresh()
                                                  "settings. Vantorix takes over when it quits.")
                                   : QString());
     m_deferral->setVisible(deferring.has_value());
-    m_button->setChecked(m_settings.showsButton());
-    m_articles->setChecked(m_settings.offersArticles());
-    m_scroll->setChecked(m_settings.autoScroll());
+    m_button->setOn(m_settings.showsButton());
+    m_articles->setOn(m_settings.offersArticles());
+    m_scroll->setOn(m_settings.autoScroll());
     m_shortcut->setCurrentIndex(m_shortcut->findData(readershortcut::rawValue(m_settings.shortcut())));
     if (m_center.keyHeld() || m_settings.shortcut() == ReaderShortcut::Off)
         m_shortcutTaken->hide();

@@ -1,12 +1,12 @@
 #pragma once
-// The read-aloud block of the settings page: the main switch (everything
-// else shows only while it is on), the options, shortcut, bar position,
-// speed, voices, and the cloud voice's key form. It paints the reader's
-// settings, the center and the section's model.
+// The read-aloud block of the settings page, on the settings' card titled
+// "Read Aloud": the main switch (everything else shows only while it is on),
+// the option switches, shortcut, bar position, speed, voices, and the cloud
+// voice's key form. It paints the reader's settings, the center and the
+// section's model.
 
-#include <QWidget>
+#include "settings/views/SettingsSection.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,8 +15,9 @@ class QSlider;
 class ReadAloudSettingsModel;
 class ScreenReaderCenter;
 class ScreenReaderSettings;
+class SettingsRow;
 
-class ReadAloudSettingsSection : public QWidget {
+class ReadAloudSettingsSection : public SettingsSection {
     Q_OBJECT
 public:
     ReadAloudSettingsSection(ScreenReaderSettings &settings, ScreenReaderCenter &center, ReadAloudSettingsModel &model,
@@ -31,12 +32,12 @@ private:
     ScreenReaderSettings &m_settings;
     ScreenReaderCenter &m_center;
     ReadAloudSettingsModel &m_model;
-    QCheckBox *m_enabled = nullptr;
+    SettingsRow *m_enabled = nullptr;
     QWidget *m_rest = nullptr;
     QLabel *m_deferral = nullptr;
-    QCheckBox *m_button = nullptr;
-    QCheckBox *m_articles = nullptr;
-    QCheckBox *m_scroll = nullptr;
+    SettingsRow *m_button = nullptr;
+    SettingsRow *m_articles = nullptr;
+    SettingsRow *m_scroll = nullptr;
     QComboBox *m_shortcut = nullptr;
     QLabel *m_shortcutTaken = nullptr;
     QComboBox *m_bar = nullptr;

@@ -221,6 +221,11 @@ int LinuxAccessibility::requestTree(qint64 pid)
     }
     if (m_requested)
         return 0;
+    return requestTreesAgain();
+}
+
+int LinuxAccessibility::requestTreesAgain()
+{
     m_requested = true;
     QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),

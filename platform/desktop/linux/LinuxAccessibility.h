@@ -27,6 +27,7 @@ public:
     // process's application for its attributes, which makes a browser that
     // waits for a client build the tree of its pages.
     int requestTree(qint64 pid) override;
+    int requestTreesAgain() override;
     QCoro::Task<bool> exposesApplication(qint64 pid) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
     QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
@@ -42,6 +43,7 @@ public:
     QCoro::Task<std::optional<QRectF>> visibleArea(ElementRef element) override;
     QCoro::Task<TextPlace> textPlace(ElementRef element, TextRange range, bool withView) override;
     QCoro::Task<ElementRef> webDocumentOf(ElementRef element) override;
+    QCoro::Task<ElementRef> webDocumentIn(qint64 pid) override;
     QCoro::Task<ElementRef> selectionHolder(ElementRef element) override;
     // The document's texts through its collection (roles of elements that
     // hold text), else a bounded walk of its tree.

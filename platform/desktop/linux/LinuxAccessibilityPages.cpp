@@ -131,6 +131,58 @@ QCoro::Task<ElementRef> LinuxAccessibility::webDocumentOf(ElementRef element)
     co_return co_await call;
 }
 
+QCoro::Task<ElementRef> LinuxAccessibility::webDocumentIn(qint64 pid)
+{
+    if (!m_trusted.load())
+        co_return ElementRef();
+    Worker *w = m_worker;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<ElementRef> call{
+        m_worker,
+        &m_home,
+        [w, pid]() -> ElementRef {
+            AtspiAccessible *app = applicationOf(*w, pid);
+            AtspiAccessible *window = app ? activeWindowOf(app) : nullptr;
+            if (!window)
+                return ElementRef();
+            AtspiCollection *collection = atspilibrary::functions().atspi_accessible_get_collection_iface(window);
+            ElementRef out;
+            if (collection) {
+                GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+                const AtspiRole web = ATSPI_ROLE_DOCUMENT_WEB;
+                g_array_append_val(roles, web);
+                AtspiMatchRule *rule = atspilibrary::functions().atspi_match_rule_new(
+                    nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roles,
+                    ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+                g_array_free(roles, TRUE);
+                Error err;
+                // A browser holds a few documents (its tabs, its own pages):
+                // the one that shows.
+                GArray *matches = rule ? atspilibrary::functions().atspi_collection_get_matches(
+                                      collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 16, TRUE, &err)
+                                       : nullptr;
+                if (rule)
+                    gobjectlibrary::functions().g_object_unref(rule);
+                gobjectlibrary::functions().g_object_unref(collection);
+                if (matches) {
+                    for (guint i = 0; i < matches->len; ++i) {
+                        AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
+                        if (!found)
+                            continue;
+                        if (!out && hasState(found, ATSPI_STATE_SHOWING))
+                            out = std::make_shared<AtspiElement>(found, false);
+                        gobjectlibrary::functions().g_object_unref(found);
+                    }
+                    g_array_free(matches, TRUE);
+                }
+            }
+            gobjectlibrary::functions().g_object_unref(window);
+            return out;
+        },
+        {}};
+    co_return co_await call;
+}
+
 namespace {
 
 // Roles of a web document's elements that hold text of their own.

@@ -81,11 +81,13 @@ struct ViewCalls {
     ViewCalls(const ViewCalls &) = delete;
     ViewCalls &operator=(const ViewCalls &) = delete;
 
-    // The element's frame cut by every clip that has one.
-    std::optional<QRectF> view(const atspifield::Calls &calls) const
+    // The element's frame (unless `ownFrame` is false) cut by every clip
+    // that has one.
+    std::optional<QRectF> view(const atspifield::Calls &calls, bool ownFrame) const
     {
         std::optional<QRectF> out;
-        for (const int frame : frames) {
+        for (std::size_t i = ownFrame ? 0 : 1; i < frames.size(); ++i) {
+            const int frame = frames.at(i);
             const std::optional<QRect> r = calls.boxOf(frame);
             if (!r || r->width() <= 0 || r->height() <= 0)
                 continue;
@@ -95,6 +97,24 @@ struct ViewCalls {
     }
 };
 
+// Whether the element's own frame bounds what of its text shows. A field
+// keeps its text inside its frame and scrolls it there; a web page's text
+// element (a paragraph, a heading, a list item) is as tall as all of its
+// text, shown or not, and only the page's frame (the part of the page in
+// view) and those around it say what shows.
+bool ownFrameBoundsView(AtspiRole role, const std::vector<AtspiAccessible *> &clips)
+{
+    if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_PASSWORD_TEXT
+        || role == ATSPI_ROLE_SPIN_BUTTON || role == ATSPI_ROLE_DOCUMENT_WEB)
+        return true;
+    for (AtspiAccessible *clip : clips) {
+        Error err;
+        if (atspilibrary::functions().atspi_accessible_get_role(clip, &err) == ATSPI_ROLE_DOCUMENT_WEB && !err)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QRectF>> LinuxAccessibility::visibleArea(ElementRef element)
@@ -103,16 +123,19 @@ QCoro::Task<std::optional<QRectF>> LinuxAccessibility::visibleArea(ElementRef el
     if (!m_trusted.load() || !a)
         co_return std::nullopt;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<std::optional<QRectF>> call{m_worker,
-                                           &m_home,
-                                           [a, element]() -> std::optional<QRectF> {
-                                               // Every frame in one exchange.
-                                               atspifield::Calls calls(kCallTimeoutMs);
-                                               const ViewCalls view(calls, a);
-                                               calls.run();
-                                               return view.view(calls);
-                                           },
-                                           {}};
+    WorkerCall<std::optional<QRectF>> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> std::optional<QRectF> {
+            // Every frame in one exchange.
+            atspifield::Calls calls(kCallTimeoutMs);
+            const ViewCalls view(calls, a);
+            calls.run();
+            Error err;
+            const AtspiRole role = atspilibrary::functions().atspi_accessible_get_role(a, &err);
+            return view.view(calls, err || ownFrameBoundsView(role, view.clips));
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -203,7 +226,7 @@ QCoro::Task<Accessibility::TextPlace> LinuxAccessibility::textPlace(ElementRef e
             if (const std::optional<QRect> r = calls.boxOf(box); r && r->width() > 0 && r->height() > 0)
                 out.bounds = QRectF(*r);
             if (view)
-                out.view = view->view(calls);
+                out.view = view->view(calls, ownFrameBoundsView(*known->role, view->clips));
             return out;
         },
         {}};

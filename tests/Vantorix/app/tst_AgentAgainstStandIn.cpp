@@ -9,6 +9,7 @@
 #include "agent/core/AgentModeController.h"
 #include "app/AgentWiring.h"
 #include "devservice/agent/AgentStandIn.h"
+#include "floatingbar/FloatingChatController.h"
 
 #include "platform/speech/memory/MemorySpeechSynth.h"
 
@@ -72,6 +73,23 @@ private Q_SLOTS:
         rig->release();
         QTRY_VERIFY(!agent().isActive());
         QVERIFY(rig->pasted().isEmpty());
+    }
+
+    // An employee's "Voice call" (its page, its row, the floating chat all
+    // ask the same way) opens the agent to listen, with no question asked.
+    void anEmployeesVoiceCallOpensTheAgent()
+    {
+        rig->beginTake(); // the program's pipeline
+        QVERIFY(!agent().isActive());
+        const qsizetype streams = rig->state().requestsTo("POST", "/vantorix/team-agent/stream").size();
+        rig->app().notifications().post(FloatingChatController::kStartEmployeeVoiceCall,
+                                        EmployeeVoiceCall{QStringLiteral("employee-1")});
+        QTRY_VERIFY(agent().isActive());
+        QVERIFY(agent().question().isEmpty());
+        QCOMPARE(rig->state().requestsTo("POST", "/vantorix/team-agent/stream").size(), streams);
+        agent().deactivate();
+        QTRY_VERIFY(!agent().isActive());
+        QTRY_VERIFY(!rig->vm().isRecording());
     }
 
     // Tools the service started but never ended (a shell command, a file

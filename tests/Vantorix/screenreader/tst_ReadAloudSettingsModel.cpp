@@ -16,6 +16,8 @@
 #include "platform/memory/MemorySecretStore.h"
 #include "screenreader/ReadAloudSettingsModel.h"
 #include "screenreader/views/ReadAloudSettingsSection.h"
+#include "settings/views/SettingsRow.h"
+#include "settings/views/SettingsSwitch.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
@@ -188,16 +190,24 @@ private Q_SLOTS:
         ScreenReaderCenter center(roles);
         ReadAloudSettingsSection section(rig.settings, center, rig.model);
         section.show();
+        // The settings' card titled "Read Aloud", with their switch rows.
+        QCOMPARE(section.title(), QStringLiteral("Read Aloud"));
+        QVERIFY(section.findChildren<QCheckBox *>().isEmpty());
         const auto visibleSwitches = [&] {
-            int n = 0;
-            for (QCheckBox *box : section.findChildren<QCheckBox *>())
-                n += box->isVisible() ? 1 : 0;
-            return n;
+            QStringList shown;
+            for (SettingsRow *row : section.findChildren<SettingsRow *>())
+                if (row->isVisible())
+                    shown << row->title();
+            return shown;
         };
-        QCOMPARE(visibleSwitches(), 1);
-        section.findChildren<QCheckBox *>().first()->click();
+        QCOMPARE(visibleSwitches(), QStringList{QStringLiteral("Read selected text in any app")});
+        section.findChildren<SettingsRow *>().first()->switchButton()->click();
         QVERIFY(rig.settings.enabled());
-        QCOMPARE(visibleSwitches(), 4);
+        QCOMPARE(
+            visibleSwitches(),
+            (QStringList{QStringLiteral("Read selected text in any app"),
+                         QStringLiteral("Show Read aloud beside a selection"), QStringLiteral("Offer to read articles"),
+                         QStringLiteral("Scroll to follow the spoken word")}));
         // The key form while no key is saved; Save waits for a key.
         auto *save = section.findChild<QPushButton *>(QStringLiteral("ReadAloudSaveKey"));
         QVERIFY(save->isVisible());

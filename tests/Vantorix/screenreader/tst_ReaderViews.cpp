@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 class ReaderViewsTest : public QObject {
     Q_OBJECT
@@ -227,6 +228,55 @@ private Q_SLOTS:
             bar.grab().save(qEnvironmentVariable("VANTORIX_SHOT_DIR") + QStringLiteral("/bar-notice.png"));
         clock.advance(ScreenReaderCenter::kNoticeMs);
         QVERIFY(!bar.isVisible());
+    }
+
+    // The voice button names the voice's person only, followed by the
+    // chevron of its list; the whole title is its tooltip. Without a voice
+    // only the chevron shows.
+    void theVoiceButtonShowsTheNameAndAChevron_data()
+    {
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("English") << "en-US-AvaNeural"
+                                 << "Ava"
+                                 << "Voice: Ava · English (US)";
+        QTest::newRow("Greek") << "el-GR-AthinaNeural"
+                               << "Αθηνά"
+                               << "Voice: Αθηνά · Greek";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "Voice";
+    }
+    void theVoiceButtonShowsTheNameAndAChevron()
+    {
+        QFETCH(QString, voice);
+        QFETCH(QString, label);
+        QFETCH(QString, tip);
+        ManualClock clock;
+        UserDefaults defaults;
+        ScreenReaderSettings settings(defaults);
+        MemoryFrontmostApplication apps;
+        MemoryLanguageGuess language;
+        ScreenNarrator narrator{ScreenNarrator::Roles{}};
+        if (const std::optional<ReaderVoice> chosen = ReaderVoice::named(voice))
+            narrator.choose(*chosen);
+        ScreenReaderCenter::Roles roles;
+        roles.settings = &settings;
+        roles.narrator = &narrator;
+        roles.language = &language;
+        roles.frontmost = &apps;
+        roles.scheduler = &clock;
+        ScreenReaderCenter center(roles);
+        ScreenReaderBarPanel bar(center);
+        auto *button = bar.findChild<QToolButton *>(QStringLiteral("ScreenReaderBarVoice"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), label);
+        QCOMPARE(button->toolTip(), tip);
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        // The chevron after the name.
+        QCOMPARE(button->layoutDirection(), Qt::RightToLeft);
     }
 
     // The bar at the top or the bottom centre of the screen's area, moved

@@ -288,11 +288,12 @@ private Q_SLOTS:
             QCOMPARE(kind, int(BridgeError::Kind::projectMissing));
             // The voice action falls back to what the caller offers.
             std::optional<VoiceActionOutcome> outcome;
-            settle(bridge.runForVoice(QStringLiteral("go to example.org"),
-                                      [] {
-                                          return VoiceActionOutcome{true, QStringLiteral("Opened example.org"), {}, {}};
-                                      }),
-                   &outcome);
+            settle(
+                bridge.runForVoice(QStringLiteral("go to example.org"),
+                                   []() -> QCoro::Task<VoiceActionOutcome> {
+                                       co_return VoiceActionOutcome{true, QStringLiteral("Opened example.org"), {}, {}};
+                                   }),
+                &outcome);
             QCOMPARE(outcome->message, QStringLiteral("Opened example.org"));
         }
         {

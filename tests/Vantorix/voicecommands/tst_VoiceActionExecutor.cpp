@@ -202,6 +202,38 @@ private Q_SLOTS:
         QCOMPARE(VoiceActionExecutor::webRequestUrl(utterance).toString(QUrl::FullyEncoded), url);
     }
 
+    // Without a browser task the request's page goes to the desktop's
+    // launcher, and the outcome says what it answered: a browser that did
+    // not start is a failure, said as such.
+    void webRequestSaysWhetherABrowserOpened_data()
+    {
+        QTest::addColumn<bool>("launched");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opened") << true << true << "Opened github.com";
+        QTest::newRow("no browser started") << false << false << "Couldn't open github.com: no web browser started";
+    }
+    void webRequestSaysWhetherABrowserOpened()
+    {
+        QFETCH(bool, launched);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        ExecutorRig rig;
+        QList<QUrl> pages;
+        VoiceActionExecutor::Services s{*rig.router, rig.desktop, rig.clock, rig.clock, {}, {}, {}, {}, {}, {}, {}, {}};
+        // The page's opener starts the program and answers true whatever it does.
+        s.openUrl = [](const QUrl &) { return true; };
+        s.openPage = [&](QUrl url) -> QCoro::Task<bool> {
+            pages << url;
+            co_return launched;
+        };
+        VoiceActionExecutor executor(std::move(s));
+        const VoiceActionOutcome outcome = QCoro::waitFor(executor.openWebRequest(QStringLiteral("go to github")));
+        QCOMPARE(pages, QList<QUrl>{QUrl(QStringLiteral("https://github.com"))});
+        QCOMPARE(outcome.success, success);
+        QCOMPARE(outcome.message, message);
+    }
+
     void menuCommandWithFollowUp()
     {
         ExecutorRig rig;

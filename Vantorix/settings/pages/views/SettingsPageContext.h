@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 
 #include <QCoroTask>
@@ -26,6 +27,9 @@ struct SettingsPageContext {
     AppSettings *settings = nullptr; // required
     PlanStore *plan = nullptr;
     UrlOpener *opener = nullptr;
+    // Opens one of the account's web pages and tells the user when no
+    // browser took it (none: through `opener`).
+    std::function<void(const QUrl &)> openAccountPage;
     QString webSite; // "https://host" of the account's web pages
     const SettingsSectionSlots *slots = nullptr;
 

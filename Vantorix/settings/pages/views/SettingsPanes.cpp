@@ -425,8 +425,11 @@ QWidget *accountPane(const SettingsPageContext &c, SettingsPage &page, QWidget *
     buttonRow->setSpacing(10);
     const SettingsPageContext *ctx = &c;
     auto openPath = [ctx](const QString &path) {
-        if (ctx->opener)
-            openExternalLink(*ctx->opener, accountweblinks::page(ctx->webSite, path).toString());
+        const QUrl page = accountweblinks::page(ctx->webSite, path);
+        if (ctx->openAccountPage && page.isValid())
+            ctx->openAccountPage(page);
+        else if (ctx->opener)
+            openExternalLink(*ctx->opener, page.toString());
     };
     auto *edit = new QPushButton(QStringLiteral("Edit Profile"), buttons);
     edit->setObjectName(QStringLiteral("settings-edit-profile"));

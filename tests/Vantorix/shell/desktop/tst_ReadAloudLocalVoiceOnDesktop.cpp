@@ -72,6 +72,28 @@ bool startWithoutMicrosoftVoices(desktop::App &app)
     return readaloud::startWithReaderOn(app, QString());
 }
 
+// The desktop's accessibility switch (org.a11y.Status on the bus
+// launcher): set, and read; false when the launcher does not answer.
+bool setAccessibilitySwitch(bool on)
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Set"));
+    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
+    return QDBusConnection::sessionBus().call(set, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
+bool accessibilitySwitchIsOn()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+        && answer.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 // Pixels of the accent's blue in the area of a screenshot.
 int bluePixels(const QImage &screen, const QRect &area)
 {
@@ -404,14 +426,7 @@ private Q_SLOTS:
     {
         if (const char *missing = lacking(0))
             QSKIP(missing);
-        const auto setSwitch = [](bool on) {
-            QDBusMessage set = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-            set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-                << QVariant::fromValue(QDBusVariant(on));
-            return QDBusConnection::sessionBus().call(set, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
-        };
+        const auto setSwitch = setAccessibilitySwitch;
         if (!setSwitch(false))
             QSKIP("the accessibility bus launcher does not answer here");
         const auto on = qScopeGuard([&] { setSwitch(true); });
@@ -445,6 +460,89 @@ private Q_SLOTS:
         // Asking turned the desktop's accessibility on: the reader answers again.
         QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] accessibility answers"), 10000),
                  qPrintable(app.log().right(3000)));
+    }
+
+    // The desktop's accessibility turned off again after the reader's key
+    // had it turned on: Settings › Read aloud says access is needed, and its
+    // "Open Settings" turns the switch on once more (the reader answers).
+    void openSettingsTurnsTheDesktopsAccessibilityOnAgain()
+    {
+        if (const char *missing = lacking(0))
+            QSKIP(missing);
+        if (!setAccessibilitySwitch(false))
+            QSKIP("the accessibility bus launcher does not answer here");
+        const auto on = qScopeGuard([] { setAccessibilitySwitch(true); });
+        const std::unique_ptr<UserDefaults> written = desktop::programSettings();
+        settings::write(*written, readersettings::kAskedAccess, true); // no request at the start
+        QVERIFY(written->synchronize());
+        desktop::App app;
+        QVERIFY2(startWithoutMicrosoftVoices(app), qPrintable(app.log().right(3000)));
+        const auto stop = qScopeGuard([&app] { app.stop(); });
+        // The key asks once: the switch goes on. (The helper's window goes
+        // then, so that the settings come to the front.)
+        {
+            testsupport::FieldHelperProcess helper;
+            QVERIFY(readaloud::showLineInHelper(helper, kPassage));
+            xtest::Keyboard keys;
+            readaloud::pressReaderKey(keys);
+            QVERIFY2(app.waitForLog(QStringLiteral("[ScreenReaderCenter] accessibility answers"), 10000),
+                     qPrintable(app.log().right(3000)));
+            QVERIFY(accessibilitySwitchIsOn());
+        }
+        // Off again, as from the desktop's own settings.
+        QVERIFY(setAccessibilitySwitch(false));
+        const qsizetype before = app.log().size();
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        QVERIFY2(readaloud::openReadAloudPane(app, accessibility), qPrintable(app.log().right(3000)));
+        // The window comes up over the desktop the key left: a click that
+        // only brought it forward is given again until the pane shows.
+        const QString needed = QStringLiteral("Needs Accessibility permission to read the selection.");
+        int looks = 0;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (desktop::textShown(accessibility, app.pid(), needed))
+                             return true;
+                         if (++looks % 20 == 0)
+                             if (const auto pane = desktop::controlNamed(accessibility, app.pid(),
+                                                                         QStringLiteral("Read aloud")))
+                                 desktop::click(pane->center());
+                         return false;
+                     },
+                     20000),
+                 qPrintable(app.log().right(3000)));
+        // The row is at the foot of the pane: the wheel over the pane (right
+        // of its cards, where no list or slider takes the wheel) brings it
+        // into the window.
+        std::optional<QRect> button;
+        const QStringList desktopWindow = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$"));
+        QVERIFY(!desktopWindow.isEmpty());
+        const QRect window = desktop::windowGeometry(desktopWindow.first());
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         button = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Open Settings"));
+                         if (button && window.contains(*button))
+                             return true;
+                         if (++looks % 20 == 0)
+                             desktop::run(QStringLiteral("xdotool"),
+                                          {QStringLiteral("mousemove"), QString::number(window.right() - 70),
+                                           QString::number(window.center().y()), QStringLiteral("click"),
+                                           QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("5")});
+                         return false;
+                     },
+                     20000),
+                 qPrintable(QStringLiteral("the button at %1 in the window at %2")
+                                .arg(button ? readaloud::describe(*button) : QStringLiteral("none"),
+                                     readaloud::describe(window))));
+        desktop::click(button->center());
+        QVERIFY2(QTest::qWaitFor(accessibilitySwitchIsOn, 10000), qPrintable(app.log().mid(before).right(3000)));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return app.log().mid(before).contains(
+                             QStringLiteral("[ScreenReaderCenter] accessibility answers"));
+                     },
+                     10000),
+                 qPrintable(app.log().mid(before).right(3000)));
     }
 
     // The reader bar at the bottom of the screen stands clear of the
