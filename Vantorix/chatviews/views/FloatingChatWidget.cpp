@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QShortcut>
 #include <QMenu>
 #include <QStackedLayout>
@@ -66,6 +67,14 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
+        // What the chat opened over itself (the employee switcher) closes first.
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            for (QWidget *up = popup->parentWidget(); up; up = up->parentWidget())
+                if (up == this) {
+                    popup->close();
+                    return;
+                }
+        }
         if (m_mode == FloatingChatMode::Expanded && m_actions.onClose)
             m_actions.onClose();
     });

@@ -87,12 +87,15 @@ private Q_SLOTS:
     void escapeClosesTheOpenChat_data()
     {
         QTest::addColumn<bool>("collapsed");
-        QTest::newRow("open") << false;
-        QTest::newRow("collapsed") << true;
+        QTest::addColumn<bool>("switcher");
+        QTest::newRow("open") << false << false;
+        QTest::newRow("collapsed") << true << false;
+        QTest::newRow("the switcher open: it closes, the chat stays") << false << true;
     }
     void escapeClosesTheOpenChat()
     {
         QFETCH(bool, collapsed);
+        QFETCH(bool, switcher);
         WidgetRig rig;
         rig.widget->resize(380, 640);
         rig.widget->show();
@@ -103,6 +106,18 @@ private Q_SLOTS:
         QWidget *focus = collapsed ? static_cast<QWidget *>(rig.widget->bubble())
                                    : static_cast<QWidget *>(rig.page->composer());
         focus->setFocus();
+        if (switcher) {
+            auto *chip = rig.page->findChild<QToolButton *>(QStringLiteral("employeeSwitcherChip"));
+            QVERIFY(chip);
+            chip->click();
+            QTRY_VERIFY(rig.page->switcher() && rig.page->switcher()->isVisible());
+            QWidget *popup = QApplication::activePopupWidget();
+            QCOMPARE(popup, static_cast<QWidget *>(rig.page->switcher()));
+            QTest::keyClick(popup, Qt::Key_Escape);
+            QTRY_VERIFY(!rig.page->switcher());
+            QVERIFY(rig.asked.isEmpty());
+            return;
+        }
         QTest::keyClick(rig.widget->focusWidget() ? rig.widget->focusWidget() : rig.widget.get(), Qt::Key_Escape);
         QCOMPARE(rig.asked, collapsed ? QStringList() : QStringList{QStringLiteral("close")});
     }
