@@ -102,6 +102,7 @@ public:
         ClipboardFeature *self = this;
         ClipboardPanelWindowsHost::Services host{app.screens(), &app.windowSurfaces(), app.clock()};
         host.shortVersion = QCoreApplication::applicationVersion();
+        host.hotkeys = shell->hotkeys->grabber.get();
         host.closePanels = [self] {
             if (self->m_coordinator)
                 self->m_coordinator->closePanels();

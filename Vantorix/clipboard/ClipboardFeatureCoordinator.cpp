@@ -54,7 +54,7 @@ ClipboardFeatureCoordinator::~ClipboardFeatureCoordinator()
 void ClipboardFeatureCoordinator::setup()
 {
     connect(&m_s.hotkeys, &HotkeyHandler::hotkeyPressed, this, &ClipboardFeatureCoordinator::showPanel);
-    connect(&m_s.hotkeys, &HotkeyHandler::aiHotkeyPressed, this, &ClipboardFeatureCoordinator::showAIPanel);
+    connect(&m_s.hotkeys, &HotkeyHandler::aiHotkeyPressed, this, &ClipboardFeatureCoordinator::aiKeyPressed);
     // A copy the history could not keep (a full disk, a folder made read-only) is
     // told on screen once, when keeping starts to fail.
     connect(&m_s.manager, &ClipboardManager::changeNotSaved, this, [this](const QString &reason) {
@@ -207,12 +207,8 @@ void ClipboardFeatureCoordinator::showHistory()
         self->submitAIPrompt(prompt);
     };
     actions.switchToAI = [self] {
-        if (!self)
-            return;
-        self->m_switchingPanels = true;
-        self->hidePanel();
-        self->showAIPanel();
-        self->m_switchingPanels = false;
+        if (self)
+            self->switchToAIPanel();
     };
     actions.openSettings = [self] {
         if (!self)
@@ -302,6 +298,25 @@ void ClipboardFeatureCoordinator::showAIPanel()
         if (self)
             self->hideAIPanel();
     });
+}
+
+void ClipboardFeatureCoordinator::switchToAIPanel()
+{
+    m_switchingPanels = true;
+    hidePanel();
+    showAIPanel();
+    m_switchingPanels = false;
+}
+
+void ClipboardFeatureCoordinator::aiKeyPressed()
+{
+    // Over the history panel the key switches, as the panel's switch button
+    // (whose tooltip names the key) does: Ask AI takes the keys, and no
+    // history is left behind it without them.
+    if (m_s.windows.isShown(ClipboardPanelWindows::Window::History))
+        switchToAIPanel();
+    else
+        showAIPanel();
 }
 
 void ClipboardFeatureCoordinator::hideAIPanel()

@@ -123,6 +123,10 @@ private:
     void applyEnabledState();
     void siblingYielded();
     void rememberPreviousApp();
+    // The history panel closes and Ask AI opens in its place.
+    void switchToAIPanel();
+    // The Ask-AI key: switches from the history panel, else shows Ask AI.
+    void aiKeyPressed();
     QCoro::Task<void> readPreviousPage(RunningApplication app, quint64 generation);
     std::optional<QRectF> workArea() const;
     QRectF place(const QSizeF &size) const;

@@ -54,6 +54,39 @@ int HotkeyGrabber::dispatchHotKey(const HotKeyEvent &event)
     return kEventNotHandled;
 }
 
+bool HotkeyGrabber::deliverOwnWindowKey(quint32 keysym, quint32 modifiers, bool press)
+{
+    if (!keysym)
+        return false;
+    const auto down = m_ownWindowPresses.find(keysym);
+    if (!press) {
+        if (down == m_ownWindowPresses.end())
+            return false;
+        const HotKeyID id = down->second;
+        m_ownWindowPresses.erase(down);
+        dispatchHotKey({id, HotKeyEventKind::Released, uptime()});
+        return true;
+    }
+    if (down != m_ownWindowPresses.end())
+        return true; // held: auto-repeat of a press already delivered
+    const auto id = registeredHotKey(keysym, modifiers);
+    if (!id)
+        return false;
+    m_ownWindowPresses[keysym] = *id;
+    dispatchHotKey({*id, HotKeyEventKind::Pressed, uptime()});
+    return true;
+}
+
+quint32 HotkeyGrabber::unshiftedKeysym(quint32) const
+{
+    return 0;
+}
+
+std::optional<HotKeyID> HotkeyGrabber::registeredHotKey(quint32, quint32) const
+{
+    return std::nullopt;
+}
+
 void HotkeyGrabber::deliverFlagsChanged(const FlagsChangedEvent &event)
 {
     const auto monitors = m_flagsMonitors;

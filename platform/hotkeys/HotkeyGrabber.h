@@ -22,6 +22,7 @@
 #include <QObject>
 #include <functional>
 #include <map>
+#include <optional>
 
 class Clock;
 
@@ -110,6 +111,20 @@ public:
     // Seconds on the clock of the events' timestamps.
     virtual double uptime() const = 0;
 
+    // A key that reached one of this process's own windows in place of the
+    // hot keys: while a window of ours holds the keyboard grab, the server
+    // gives every key to it and no registered combination fires. A press of
+    // a registered combination goes to the handlers as the hot key's own
+    // press would (held and auto-repeated, it counts once), and the key's
+    // release ends it. `keysym` is the key's unshifted keysym, `modifiers`
+    // the chord's bits. True when the key was such a press or release: the
+    // window then leaves it alone.
+    bool deliverOwnWindowKey(quint32 keysym, quint32 modifiers, bool press);
+    // The unshifted keysym of a key of the keyboard (its X key code) as the
+    // layout has it now; 0 where it is not known (then the key event's own
+    // keysym serves).
+    virtual quint32 unshiftedKeysym(quint32 keycode) const;
+
     int handlerCount() const { return int(m_handlers.size()); }
     int monitorCount() const { return int(m_flagsMonitors.size() + m_keyMonitors.size()); }
 
@@ -124,6 +139,8 @@ protected:
     void deliverFlagsChanged(const FlagsChangedEvent &event);
     void deliverKeyDown(const KeyDownEvent &event);
     Ref nextRef() { return m_nextRef++; }
+    // The registration a combination stands for, if any.
+    virtual std::optional<HotKeyID> registeredHotKey(quint32 keysym, quint32 modifiers) const;
 
 private:
     struct InstalledHandler {
@@ -134,6 +151,8 @@ private:
     std::map<Ref, InstalledHandler> m_handlers;
     std::map<Ref, FlagsMonitor> m_flagsMonitors;
     std::map<Ref, KeyDownMonitor> m_keyMonitors;
+    // Presses handed over by deliverOwnWindowKey, by keysym, until released.
+    std::map<quint32, HotKeyID> m_ownWindowPresses;
 };
 
 // A grabber for runs without a keyboard service: every registration answers

@@ -47,7 +47,9 @@ protected:
 
 ClipboardPanelWindowsHost::ClipboardPanelWindowsHost(Services services)
     : m_s(std::move(services)), m_preview(std::make_unique<PreviewWindow>(m_s.screens, m_s.surfaces))
-{}
+{
+    m_keyboard.setSystemKeys(m_s.hotkeys);
+}
 
 ClipboardPanelWindowsHost::~ClipboardPanelWindowsHost()
 {

@@ -14,6 +14,7 @@
 
 class Clock;
 class FloatingPanelWindow;
+class HotkeyGrabber;
 class PreviewWindow;
 class ScreenProvider;
 class WindowSurfaces;
@@ -26,6 +27,9 @@ public:
         Clock &clock;
         QString shortVersion = {};
         std::function<void()> closePanels = {}; // an Escape no panel content took
+        // The program's system-wide keys, which a panel's keyboard grab keeps
+        // from firing: the panels hand them on (none: they do not).
+        HotkeyGrabber *hotkeys = nullptr;
     };
 
     explicit ClipboardPanelWindowsHost(Services services);

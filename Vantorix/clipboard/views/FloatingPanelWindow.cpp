@@ -126,6 +126,11 @@ void FloatingPanelWindow::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // The program's own system-wide keys, which the grab keeps from firing.
+    if (m_grabbed && m_options.keyboard && m_options.keyboard->routeSystemKey(this, *event)) {
+        event->accept();
+        return;
+    }
     QWidget *target = focusWidget();
     if (target && target != this) {
         m_forwarding = true;
@@ -146,6 +151,10 @@ void FloatingPanelWindow::keyReleaseEvent(QKeyEvent *event)
 {
     if (m_forwarding) {
         event->ignore();
+        return;
+    }
+    if (m_grabbed && m_options.keyboard && m_options.keyboard->routeSystemKey(this, *event)) {
+        event->accept();
         return;
     }
     QWidget *target = focusWidget();

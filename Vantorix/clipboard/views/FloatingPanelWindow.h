@@ -4,8 +4,10 @@
 // keyboard grab while it is shown (as launchers do; the panels' one
 // PanelKeyboardGrab hands it over), so the application in front keeps the
 // active window; where the grab is refused, or no grab is given, the window
-// is activated instead. Keys go to the content's focused widget; an Escape the content
-// leaves reaches the window's escape action. Without a compositing manager
+// is activated instead. The program's own system-wide keys go to their
+// handlers (the grab keeps them from firing); other keys go to the
+// content's focused widget; an Escape the content leaves reaches the
+// window's escape action. Without a compositing manager
 // the window is cut to its rounded outline. A drag on any part of the panel
 // that does not take the press itself (its background, labels) moves the
 // window, under the pointing hand.

@@ -5,9 +5,16 @@
 // would end the newer panel's grab with its own. So no panel grabs or
 // ungrabs by itself: the one holder hands the grab from panel to panel, and
 // a panel that goes releases it only while it still holds it.
+//
+// The grab outranks the program's own system-wide keys (the server gives
+// every key to the grabbing window), so the holder hands a key that is one
+// of them to the hot keys' handlers, as the key itself would have done.
 
 #include <QPointer>
 #include <QWidget>
+
+class HotkeyGrabber;
+class QKeyEvent;
 
 class PanelKeyboardGrab {
 public:
@@ -25,6 +32,17 @@ public:
     void release(QWidget *window);
     QWidget *holder() const { return m_holder.data(); }
 
+    // The system-wide keys the grab keeps from firing (none: no key is handed on).
+    void setSystemKeys(HotkeyGrabber *hotkeys) { m_hotkeys = hotkeys; }
+    // A key press or release that came to the window by the grab: true when
+    // it was one of the system-wide keys and went to their handlers (the
+    // window then leaves it). Only the holder's keys are handed on.
+    bool routeSystemKey(QWidget *window, const QKeyEvent &event);
+    // The key event as the grabber registers keys (unshifted keysym, chord
+    // modifiers), handed to it; true when it took the key.
+    static bool handToHotKeys(HotkeyGrabber &hotkeys, const QKeyEvent &event);
+
 private:
     QPointer<QWidget> m_holder;
+    HotkeyGrabber *m_hotkeys = nullptr;
 };

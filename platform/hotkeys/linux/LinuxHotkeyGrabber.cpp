@@ -126,6 +126,7 @@ struct LinuxHotkeyGrabber::Private {
     quint16 lockVariants(int i) const;
     quint16 relevantMods() const { return XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | optionMod | commandMod; }
     quint64 flagsOfMods(quint16 mods) const;
+    quint16 modsOfChord(quint32 modifiers) const;
     quint64 flagsOfKeys(const quint8 keys[32]) const;
     quint64 flagsOfDownKeys() const;
     double toUptime(quint32 serverTime);
@@ -224,6 +225,20 @@ void LinuxHotkeyGrabber::Private::seedHeldKeysAndGrab()
         functionKeyGrabbed = !error;
         std::free(error);
     }
+}
+
+quint16 LinuxHotkeyGrabber::Private::modsOfChord(quint32 modifiers) const
+{
+    quint16 mods = 0;
+    if (modifiers & keymods::super)
+        mods |= commandMod;
+    if (modifiers & keymods::shift)
+        mods |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & keymods::alt)
+        mods |= optionMod;
+    if (modifiers & keymods::control)
+        mods |= XCB_MOD_MASK_CONTROL;
+    return mods;
 }
 
 std::optional<xcb_keycode_t> LinuxHotkeyGrabber::Private::keycodeForKeysym(quint32 keysym) const
@@ -559,15 +574,7 @@ int LinuxHotkeyGrabber::registerHotKey(quint32 keysym, quint32 modifiers, HotKey
     const auto keycode = keysym ? d->keycodeForKeysym(keysym) : std::nullopt;
     if (!keycode)
         return kHotKeyInvalid;
-    quint16 mods = 0;
-    if (modifiers & keymods::super)
-        mods |= d->commandMod;
-    if (modifiers & keymods::shift)
-        mods |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & keymods::alt)
-        mods |= d->optionMod;
-    if (modifiers & keymods::control)
-        mods |= XCB_MOD_MASK_CONTROL;
+    const quint16 mods = d->modsOfChord(modifiers);
     for (const auto &r : std::as_const(d->registrations))
         if (r.keycode == *keycode && r.mods == mods)
             return kHotKeyExists;
@@ -671,6 +678,25 @@ quint64 LinuxHotkeyGrabber::hardwareStateFlags()
 double LinuxHotkeyGrabber::uptime() const
 {
     return double(d->clock.monotonicMs()) / 1000.0;
+}
+
+quint32 LinuxHotkeyGrabber::unshiftedKeysym(quint32 keycode) const
+{
+    if (!d->valid || !d->syms || keycode > 255)
+        return 0;
+    return xcb_key_symbols_get_keysym(d->syms, xcb_keycode_t(keycode), 0);
+}
+
+std::optional<HotKeyID> LinuxHotkeyGrabber::registeredHotKey(quint32 keysym, quint32 modifiers) const
+{
+    if (!d->valid)
+        return std::nullopt;
+    const auto keycode = d->keycodeForKeysym(keysym);
+    const quint16 mods = d->modsOfChord(modifiers);
+    for (const auto &r : std::as_const(d->registrations))
+        if (keycode && r.keycode == *keycode && r.mods == mods)
+            return r.id;
+    return std::nullopt;
 }
 
 void LinuxHotkeyGrabber::processPendingEvents()

@@ -57,9 +57,13 @@ public:
     quint64 combinedStateFlags() override;
     quint64 hardwareStateFlags() override;
     double uptime() const override;
+    quint32 unshiftedKeysym(quint32 keycode) const override;
 
     // Handles the events already received (also called by the socket notifier).
     void processPendingEvents();
+
+protected:
+    std::optional<HotKeyID> registeredHotKey(quint32 keysym, quint32 modifiers) const override;
 
 private:
     struct Private;

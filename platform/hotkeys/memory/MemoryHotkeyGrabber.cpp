@@ -56,6 +56,12 @@ std::optional<MemoryHotkeyGrabber::Registration> MemoryHotkeyGrabber::findRegist
     return std::nullopt;
 }
 
+std::optional<HotKeyID> MemoryHotkeyGrabber::registeredHotKey(quint32 keysym, quint32 modifiers) const
+{
+    const auto r = findRegistration(keysym, modifiers);
+    return r ? std::optional(r->id) : std::nullopt;
+}
+
 int MemoryHotkeyGrabber::pressHotKey(quint32 keysym, quint32 modifiers, std::optional<double> at)
 {
     const auto r = findRegistration(keysym, modifiers);

@@ -54,6 +54,9 @@ public:
     void setState(quint64 flags) { m_combined = m_hardware = flags; }
     void changeSpace() { Q_EMIT activeSpaceChanged(); }
 
+protected:
+    std::optional<HotKeyID> registeredHotKey(quint32 keysym, quint32 modifiers) const override;
+
 private:
     std::optional<Registration> findRegistration(quint32 keysym, quint32 modifiers) const;
 

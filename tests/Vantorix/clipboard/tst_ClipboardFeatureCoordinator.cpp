@@ -293,6 +293,32 @@ private Q_SLOTS:
         QCOMPARE(rig.told, QStringList{ClipboardFeatureCoordinator::kAskAINotAvailable});
     }
 
+    // The Ask-AI key over the history panel switches to Ask AI as the
+    // panel's button does: the history goes, the application in front before
+    // the panels stays the one to type into. Without the history panel the
+    // key only opens Ask AI.
+    void askAIKeyOverTheHistorySwitches()
+    {
+        Rig rig(true);
+        rig.start();
+        QCOMPARE(rig.grabber.pressHotKey(kHistoryKeysym, kSuperShift), 0);
+        rig.settle();
+        QVERIFY(rig.windows.isShown(Window::History));
+        rig.desktop.applications().setFrontmost(Rig::kOwnPid);
+        QCOMPARE(rig.grabber.pressHotKey(kAskAIKeysym, kSuperShift), 0);
+        rig.settle();
+        QVERIFY(rig.windows.isShown(Window::AskAI));
+        rig.clock.advance(ClipboardFeatureCoordinator::kHistoryFadeOutMs);
+        QVERIFY(!rig.windows.isShown(Window::History));
+        QCOMPARE(rig.coordinator->previousApplication()->pid, Rig::kEditor);
+
+        rig.windows.calls.clear();
+        QCOMPARE(rig.grabber.pressHotKey(kAskAIKeysym, kSuperShift), 0);
+        rig.settle();
+        QVERIFY(rig.windows.isShown(Window::AskAI));
+        QVERIFY(!rig.windows.calls.join(QLatin1Char(' ')).contains(QStringLiteral("history")));
+    }
+
     // A question from the history panel: the service is prepared, the panel
     // shown, the previous application brought forward, and the question
     // sent one second later.

@@ -5,7 +5,8 @@
 // entry into its field; the panel opens on the desktop's screen (1280 x 800)
 // under the pointer wherever the pointer is; Super+Shift+C, a question and
 // Return type the stand-in's streamed answer into the field; Ask AI opened
-// over the history panel takes the keys once that panel has gone.
+// from the history panel (by its button, or by the Ask-AI key, which the
+// panel's keyboard grab hands on) takes the keys once that panel has gone.
 
 #include "DesktopSession.h"
 
@@ -281,8 +282,18 @@ private Q_SLOTS:
     // a screen reader does) holds the keys after the history panel has faded
     // out and gone: typing goes into its field, not into the application in
     // front, and Escape closes it.
+    void askAIFromTheHistoryTakesTheKeys_data()
+    {
+        QTest::addColumn<bool>("byTheKey");
+        QTest::newRow("the switch button") << false;
+        // The history panel holds the keyboard: the Ask-AI key reaches the
+        // program through the panel, not through its system-wide grab.
+        QTest::newRow("the Ask AI key") << true;
+    }
+
     void askAIFromTheHistoryTakesTheKeys()
     {
+        QFETCH(bool, byTheKey);
         if (!desktop::haveDesktop())
             QSKIP("needs a private desktop and xdotool; scripts/with-desktop runs this");
         LinuxAccessibility accessibility;
@@ -306,7 +317,10 @@ private Q_SLOTS:
         pressWithSuperShift(keys, XK_v);
         QVERIFY2(QTest::qWaitFor([&] { return grabs() == 1; }, kPanelStepMs), qPrintable(app.log()));
         QVERIFY(!desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty());
-        QVERIFY(desktop::pressControl(accessibility, app.pid(), QStringLiteral("Switch to AI")));
+        if (byTheKey)
+            pressWithSuperShift(keys, XK_c);
+        else
+            QVERIFY(desktop::pressControl(accessibility, app.pid(), QStringLiteral("Switch to AI")));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          return grabs() == 2 && !desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty()
@@ -321,9 +335,13 @@ private Q_SLOTS:
         QVERIFY2(desktop::waitForText(accessibility, app.pid(), QStringLiteral("hi")),
                  qPrintable(QStringLiteral("the field in front got \"%1\"").arg(field.value("line"))));
         keys.tap(XK_Escape);
-        QVERIFY2(QTest::qWaitFor([] { return desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty(); },
-                                 kPanelStepMs),
-                 "Escape left Ask AI open");
+        QVERIFY2(QTest::qWaitFor(
+                     [] {
+                         return desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty()
+                             && desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty();
+                     },
+                     kPanelStepMs),
+                 "Escape left a panel open");
         QCOMPARE(field.value("line"), QString());
         QCOMPARE(activeWindowPid(), field.pid());
 
