@@ -24,8 +24,7 @@ class SendScaleSpring : public QAbstractAnimation {
 public:
     SendScaleSpring(std::function<bool(double)> advance, QObject *parent)
         : QAbstractAnimation(parent), m_advance(std::move(advance))
-    {
-    }
+    {}
     int duration() const override { return -1; }
 
 protected:

@@ -64,9 +64,11 @@ private Q_SLOTS:
         }
         QVERIFY2(state.value == to && state.velocity == 0, qPrintable(QString::number(state.value, 'g', 12)));
         QVERIFY(springAtRest(state, to));
-        const double allowed
-            = damping < 1 ? distance * std::exp(-damping * std::numbers::pi / std::sqrt(1 - damping * damping)) : 0.0;
-        QVERIFY2(furthest <= allowed + 1e-9, qPrintable(QStringLiteral("%1 past, %2 allowed").arg(furthest).arg(allowed)));
+        const double allowed = damping < 1
+            ? distance * std::exp(-damping * std::numbers::pi / std::sqrt(1 - damping * damping))
+            : 0.0;
+        QVERIFY2(furthest <= allowed + 1e-9,
+                 qPrintable(QStringLiteral("%1 past, %2 allowed").arg(furthest).arg(allowed)));
         if (damping < 1)
             QVERIFY2(furthest > 0.8 * allowed, qPrintable(QString::number(furthest)));
     }
@@ -94,7 +96,8 @@ private Q_SLOTS:
             many = springStep(many, 1.0, 0.1 / 40);
         QVERIFY2(std::abs(once.value - many.value) < 1e-12, qPrintable(QString::number(once.value - many.value)));
         QVERIFY(std::abs(once.velocity - many.velocity) < 1e-10);
-        for (double none : {0.0, -0.1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        for (double none :
+             {0.0, -0.1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
             const SpringState same = springStep(moving, 1.0, none);
             QCOMPARE(same.value, moving.value);
             QCOMPARE(same.velocity, moving.velocity);
@@ -109,15 +112,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<double>("target");
         QTest::addColumn<bool>("sprung");
-        QTest::newRow("first letter") << "" << "h" << 1.0 << true;
-        QTest::newRow("last letter gone") << "h" << "" << 0.9 << true;
-        QTest::newRow("sent: emptied") << "hello there" << "" << 0.9 << true;
-        QTest::newRow("a chip's prompt") << "" << "Explain quantum computing in simple terms" << 1.0 << true;
-        QTest::newRow("first a space") << "" << " " << 0.9 << true;
-        QTest::newRow("a letter after spaces") << "  " << "  a" << 1.0 << false;
-        QTest::newRow("letters gone, spaces left") << " a" << " " << 0.9 << false;
-        QTest::newRow("only line breaks") << "\n" << "\n\n\t" << 0.9 << false;
-        QTest::newRow("one more letter") << "he" << "hel" << 1.0 << false;
+        QTest::newRow("first letter") << ""
+                                      << "h" << 1.0 << true;
+        QTest::newRow("last letter gone") << "h"
+                                          << "" << 0.9 << true;
+        QTest::newRow("sent: emptied") << "hello there"
+                                       << "" << 0.9 << true;
+        QTest::newRow("a chip's prompt") << ""
+                                         << "Explain quantum computing in simple terms" << 1.0 << true;
+        QTest::newRow("first a space") << ""
+                                       << " " << 0.9 << true;
+        QTest::newRow("a letter after spaces") << "  "
+                                               << "  a" << 1.0 << false;
+        QTest::newRow("letters gone, spaces left") << " a"
+                                                   << " " << 0.9 << false;
+        QTest::newRow("only line breaks") << "\n"
+                                          << "\n\n\t" << 0.9 << false;
+        QTest::newRow("one more letter") << "he"
+                                         << "hel" << 1.0 << false;
     }
     void sendButtonScaleByText()
     {

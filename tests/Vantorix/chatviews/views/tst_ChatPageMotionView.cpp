@@ -127,7 +127,7 @@ QString describe(const DrawnRound &r)
 bool near(const QColor &a, const QColor &b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 QList<ChatMessage> motionMessages(int count)
@@ -257,8 +257,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&page));
         const auto edge = [&page] {
             QWidget *box = page.fieldBox();
-            const QImage shot
-                = page.grab(QRect(box->mapTo(&page, QPoint(0, 0)), box->size())).toImage().scaled(box->size());
+            const QImage shot =
+                page.grab(QRect(box->mapTo(&page, QPoint(0, 0)), box->size())).toImage().scaled(box->size());
             return shot.pixelColor(0, shot.height() / 2);
         };
         page.composer()->setFocus();
