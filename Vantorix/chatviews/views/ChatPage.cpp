@@ -11,6 +11,7 @@
 #include "chatviews/views/ChatEmblem.h"
 #include "chatviews/views/ChatMessageRow.h"
 #include "chatviews/views/ChatPillButton.h"
+#include "chatviews/views/ChatSendButton.h"
 #include "chatviews/ChatMessageRules.h"
 #include "chatviews/views/ToolCallCard.h"
 
@@ -18,20 +19,24 @@
 #include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPalette.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -60,6 +65,51 @@ QFrame *pageDivider(QWidget *parent)
     line->setPalette(pal);
     return line;
 }
+
+constexpr int kPageScrollMs = 300;
+constexpr int kPageFocusMs = 200;
+constexpr int kComposerSlack = 2;
+
+QColor pageBlend(const QColor &from, const QColor &to, double t)
+{
+    const auto mix = [t](float a, float b) { return a + float(t) * (b - a); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
+// The composer's field box: a rounded rectangle on the control background
+// whose outline goes from a thin pale blue (0) to the wider accent of the
+// focused field (1).
+class ChatComposerBox : public QWidget {
+public:
+    explicit ChatComposerBox(QWidget *parent) : QWidget(parent) {}
+    double focus() const { return m_focus; }
+    void setFocusAmount(double focus)
+    {
+        m_focus = focus;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double width = 0.5 + m_focus * (1.5 - 0.5);
+        const QColor rest = pageOpacity(kPagePaleBlue, 0.15);
+        const QColor focused = pageOpacity(kPageAccent, 0.4);
+        const double inset = width / 2;
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 16, 16);
+        p.fillPath(box, controlFill(this));
+        p.setPen(QPen(pageBlend(rest, focused, m_focus), width));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(box);
+    }
+
+private:
+    double m_focus = 0;
+};
 
 QLabel *secondaryLabel(const QString &text, double points, QWidget *parent)
 {
@@ -190,35 +240,49 @@ ChatPage::ChatPage(ChatPageModel &model, QWidget *parent, Speaker speaker)
     outer->addWidget(m_scroll, 1);
 
     outer->addWidget(pageDivider(this));
+    // The send button's shadow lies inside its own rect, so the row gives
+    // back that room: the round stays 32 from the edge, 12 from the field
+    // box, its bottom on the box's.
+    const QMargins room = ChatSendButton::kShadowRoom;
     auto *composerRow = new QHBoxLayout;
-    composerRow->setContentsMargins(32, 16, 32, 16);
-    composerRow->setSpacing(12);
-    m_composer = new QPlainTextEdit(this);
+    composerRow->setContentsMargins(32, 16, 32 - room.right(), 16 - room.bottom());
+    composerRow->setSpacing(12 - room.left());
+    auto *box = new ChatComposerBox(this);
+    m_fieldBox = box;
+    m_fieldBox->setObjectName(QStringLiteral("chatFieldBox"));
+    m_composer = new QPlainTextEdit(m_fieldBox);
     m_composer->setObjectName(QStringLiteral("chatComposer"));
     m_composer->setPlaceholderText(QStringLiteral("Message Vantorix..."));
     m_composer->setTabChangesFocus(true);
     m_composer->installEventFilter(this);
-    // The field box: rounded, on the control background, its outline the
-    // accent while the field has the focus.
-    const QColor base = controlFill(this);
-    const QColor rest = pageOpacity(kPagePaleBlue, 0.15);
-    const QColor focused = pageOpacity(kPageAccent, 0.4);
-    const auto rgba = [](const QColor &c) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-    };
-    m_composer->setStyleSheet(
-        QStringLiteral(
-            "QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 16px; padding: 6px 10px; }"
-            "QPlainTextEdit:focus { border: 1.5px solid %3; }")
-            .arg(rgba(base), rgba(rest), rgba(focused)));
-    m_send = new ChatPillButton(this);
+    m_composer->setFrameShape(QFrame::NoFrame);
+    m_composer->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+    QFont field = m_composer->font();
+    field.setPointSizeF(15 * 0.75);
+    m_composer->setFont(field);
+    // 16 and 12 around the text, of which the document's own margin is part.
+    const int margin = int(m_composer->document()->documentMargin());
+    auto *boxLayout = new QHBoxLayout(m_fieldBox);
+    boxLayout->setContentsMargins(16 - margin, 12 - margin, 16 - margin, 12 - margin);
+    boxLayout->addWidget(m_composer, 1, Qt::AlignBottom);
+    m_focusMotion = new QVariantAnimation(this);
+    m_focusMotion->setDuration(kPageFocusMs);
+    m_focusMotion->setEasingCurve(chatpagemotion::easeInOut());
+    connect(m_focusMotion, &QVariantAnimation::valueChanged, this,
+            [box](const QVariant &value) { box->setFocusAmount(value.toDouble()); });
+    auto *fieldColumn = new QVBoxLayout;
+    fieldColumn->setContentsMargins(0, 0, 0, room.bottom());
+    fieldColumn->addWidget(m_fieldBox, 0, Qt::AlignBottom);
+    m_send = new ChatSendButton(this);
     m_send->setObjectName(QStringLiteral("chatSend"));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setAccessibleName(QStringLiteral("Send"));
-    m_send->setFixedSize(36, 36);
-    composerRow->addWidget(m_composer, 1, Qt::AlignBottom);
+    composerRow->addLayout(fieldColumn, 1);
     composerRow->addWidget(m_send, 0, Qt::AlignBottom);
     outer->addLayout(composerRow);
+    m_scrollMotion = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_scrollMotion->setDuration(kPageScrollMs);
+    m_scrollMotion->setEasingCurve(chatpagemotion::easeOut());
     connect(m_send, &QPushButton::clicked, this, &ChatPage::sendMessage);
     connect(m_composer, &QPlainTextEdit::textChanged, this, &ChatPage::updateComposer);
     connect(&m_model, &ChatPageModel::changed, this, &ChatPage::scheduleRefresh);
@@ -250,6 +314,8 @@ void ChatPage::sendMessage()
 
 bool ChatPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_composer && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        QTimer::singleShot(0, this, &ChatPage::followFocus);
     if (watched == m_composer && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
@@ -265,6 +331,23 @@ void ChatPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_model.viewShown();
     QTimer::singleShot(0, m_composer, [c = m_composer] { c->setFocus(Qt::OtherFocusReason); });
+}
+
+double ChatPage::fieldFocus() const
+{
+    return static_cast<const ChatComposerBox *>(m_fieldBox)->focus();
+}
+
+void ChatPage::followFocus()
+{
+    const double target = m_composer->hasFocus() ? 1.0 : 0.0;
+    const bool running = m_focusMotion->state() == QAbstractAnimation::Running;
+    if (running ? m_focusMotion->endValue().toDouble() == target : fieldFocus() == target)
+        return;
+    m_focusMotion->stop();
+    m_focusMotion->setStartValue(fieldFocus());
+    m_focusMotion->setEndValue(target);
+    m_focusMotion->start();
 }
 
 void ChatPage::scheduleRefresh()
@@ -289,6 +372,7 @@ void ChatPage::refresh()
         delete item->widget();
         delete item;
     }
+    QWidget *lastRow = nullptr;
     for (const ChatMessage &m : messages) {
         const bool assistant = m.role == QLatin1String("assistant");
         if (assistant) {
@@ -316,17 +400,58 @@ void ChatPage::refresh()
         auto *row = new ChatMessageRow(m, chatrows::speakerOf(m.role, selected), m_speaker.avatars,
                                        m_speaker.avatarBase, m_list);
         m_listLayout->addWidget(row);
+        lastRow = row;
     }
+    QWidget *typingRow = nullptr;
     if (m_model.isTyping()) {
         auto *typing = chatviews::label(QStringLiteral("• • •"), 11, QFont::Normal, m_list);
         typing->setObjectName(QStringLiteral("chatTypingRow"));
         typing->setContentsMargins(32, 6, 32, 6);
         m_listLayout->addWidget(typing);
+        typingRow = typing;
     }
     m_listLayout->addStretch(1);
-    QTimer::singleShot(0, this,
-                       [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
+    switch (chatpagemotion::scrollTargetOf(messages.size(), m_model.isTyping())) {
+    case chatpagemotion::ScrollTarget::TypingRow:
+        m_scrollRow = typingRow;
+        break;
+    case chatpagemotion::ScrollTarget::LastMessage:
+        m_scrollRow = lastRow;
+        break;
+    case chatpagemotion::ScrollTarget::Nothing:
+        m_scrollRow = nullptr;
+        break;
+    }
+    // The list's first values when it appears are only noted; each change after them follows to the bottom.
+    if (messages.isEmpty()) {
+        m_scrollWatch.reset();
+        m_scrollMotion->stop();
+    } else {
+        const chatpagemotion::ScrollWatch now = chatpagemotion::scrollWatchOf(messages, m_model.isTyping());
+        const bool follow = m_scrollWatch && *m_scrollWatch != now;
+        m_scrollWatch = now;
+        if (follow)
+            QTimer::singleShot(0, this, &ChatPage::scrollToBottom);
+    }
     updateComposer();
+}
+
+void ChatPage::scrollToBottom()
+{
+    // The rows just made are laid out first, so the row's place is known.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!m_scrollRow || !m_scroll->isVisible())
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int bottom = m_scrollRow->mapTo(m_list, QPoint(0, m_scrollRow->height())).y();
+    const int value = chatpagemotion::scrollValueFor(bottom, m_scroll->viewport()->height(), bar->minimum(),
+                                                     bar->maximum());
+    m_scrollMotion->stop();
+    if (value == bar->value())
+        return;
+    m_scrollMotion->setStartValue(bar->value());
+    m_scrollMotion->setEndValue(value);
+    m_scrollMotion->start();
 }
 
 ToolCallCard *ChatPage::toolCard(const AgentToolCall &call, QWidget *parent)
@@ -393,19 +518,14 @@ void ChatPage::updateHeader()
 
 void ChatPage::updateComposer()
 {
-    const bool hasText = !m_composer->toPlainText().trimmed().isEmpty();
-    m_send->setEnabled(m_model.canSend(m_composer->toPlainText()));
-    ChatPillButton::Look send;
-    send.leading = QStringLiteral("arrow.up");
-    send.leadingSize = 16;
-    send.leadingColour = Qt::white;
-    send.padX = send.padY = 10;
-    send.radius = 18;
-    send.fill = hasText ? kPageAccent : pageOpacity(kPageAccent, 0.3);
-    m_send->setLook(send);
+    const QString text = m_composer->toPlainText();
+    m_send->setEnabled(m_model.canSend(text));
+    m_send->setComposerText(text);
+    // The plain text layout wants a little more than the lines' spacing
+    // before it stops offering to scroll.
     const int lines = m_composer->document()->blockCount();
     m_composer->setFixedHeight(employeechat::composerHeight(lines, m_composer->fontMetrics().lineSpacing())
-                               + 2 * int(m_composer->document()->documentMargin()) + 4 + 2 * 6);
+                               + 2 * int(m_composer->document()->documentMargin()) + kComposerSlack);
 }
 
 #include "moc_ChatPage.cpp"

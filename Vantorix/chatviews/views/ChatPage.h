@@ -4,10 +4,14 @@
 // empty, else its messages with each agent reply's sub-agent tree and tool
 // cards; and a composer of one to six lines. Return sends (also while a
 // reply is awaited); the send button waits for text and for the reply to
-// begin. Its decisions are ChatPageModel's.
+// begin. Its decisions are ChatPageModel's, its motion ChatPageMotion's: the
+// list eases to its bottom when a message comes, the typing row shows or the
+// last message grows, and the field box's outline eases to the focus.
 
 #include "chat/AIEmployee.h"
+#include "chatviews/ChatPageMotion.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -17,14 +21,17 @@ class AvatarImageCache;
 class ChatMessageRow;
 class ChatPillButton;
 class ChatPageModel;
+class ChatSendButton;
 class ToolCallCard;
 struct AgentToolCall;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 class ChatPage : public QWidget {
@@ -42,7 +49,11 @@ public:
     QList<ChatMessageRow *> rows() const;
 
     QPlainTextEdit *composer() const { return m_composer; }
-    ChatPillButton *sendButton() const { return m_send; }
+    ChatSendButton *sendButton() const { return m_send; }
+    // The rounded box around the composer, its outline drawn by the page.
+    QWidget *fieldBox() const { return m_fieldBox; }
+    // How far the field box's outline has gone from its rest look (0) to its focused one (1).
+    double fieldFocus() const;
     // The model picker's pull-down: one checkable entry per model (the data is its code).
     ChatPillButton *modelPicker() const { return m_models; }
     QMenu *modelMenu() const { return m_modelMenu; }
@@ -63,6 +74,8 @@ private:
     void scheduleRefresh();
     void refresh();
     void updateComposer();
+    void followFocus();
+    void scrollToBottom();
 
     ChatPageModel &m_model;
     Speaker m_speaker;
@@ -82,5 +95,12 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QPlainTextEdit *m_composer = nullptr;
-    ChatPillButton *m_send = nullptr;
+    QWidget *m_fieldBox = nullptr;
+    QVariantAnimation *m_focusMotion = nullptr;
+    ChatSendButton *m_send = nullptr;
+    // The list's watched values since it appeared (none while the empty page shows).
+    std::optional<chatpagemotion::ScrollWatch> m_scrollWatch;
+    QPropertyAnimation *m_scrollMotion = nullptr;
+    // The row the list follows to its bottom: the typing row, else the last message's.
+    QPointer<QWidget> m_scrollRow;
 };

@@ -12,6 +12,7 @@
 #include "chatviews/views/ChatPage.h"
 #include "chatviews/views/ChatPillButton.h"
 #include "chatviews/views/EmployeeAvatarView.h"
+#include "chatviews/views/ChatSendButton.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "settings/views/ElidedLabel.h"
 #include "chatviews/views/NewEmployeeSheet.h"
