@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The web document around an element and the texts of its page.
@@ -131,6 +132,53 @@ QCoro::Task<ElementRef> LinuxAccessibility::webDocumentOf(ElementRef element)
     co_return co_await call;
 }
 
+namespace {
+
+// The elements below `root` of any of `roles`, in the document's order, each
+// held, at most `most`, through its collection in one call; none when it has
+// no collection or the call failed.
+std::optional<std::vector<AtspiAccessible *>> collectionMatchesOfRoles(AtspiAccessible *root,
+                                                                       const QList<AtspiRole> &wanted, int most)
+{
+    AtspiCollection *collection = atspilibrary::functions().atspi_accessible_get_collection_iface(root);
+    if (!collection)
+        return std::nullopt;
+    GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+    for (AtspiRole role : wanted)
+        g_array_append_val(roles, role);
+    AtspiMatchRule *rule = atspilibrary::functions().atspi_match_rule_new(
+        nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
+        nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+    g_array_free(roles, TRUE);
+    Error err;
+    GArray *matches = rule ? atspilibrary::functions().atspi_collection_get_matches(
+                          collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, most, TRUE, &err)
+                           : nullptr;
+    if (rule)
+        gobjectlibrary::functions().g_object_unref(rule);
+    gobjectlibrary::functions().g_object_unref(collection);
+    std::vector<AtspiAccessible *> out;
+    if (matches) {
+        for (guint i = 0; i < matches->len; ++i) {
+            AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
+            if (!found)
+                continue;
+            if (int(out.size()) < most)
+                out.push_back(found);
+            else
+                gobjectlibrary::functions().g_object_unref(found);
+        }
+        g_array_free(matches, TRUE);
+    }
+    if (!err && rule)
+        return out;
+    for (AtspiAccessible *held : out)
+        gobjectlibrary::functions().g_object_unref(held);
+    return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<ElementRef> LinuxAccessibility::webDocumentIn(qint64 pid)
 {
     if (!m_trusted.load())
@@ -145,35 +193,13 @@ QCoro::Task<ElementRef> LinuxAccessibility::webDocumentIn(qint64 pid)
             AtspiAccessible *window = app ? activeWindowOf(app) : nullptr;
             if (!window)
                 return ElementRef();
-            AtspiCollection *collection = atspilibrary::functions().atspi_accessible_get_collection_iface(window);
             ElementRef out;
-            if (collection) {
-                GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
-                const AtspiRole web = ATSPI_ROLE_DOCUMENT_WEB;
-                g_array_append_val(roles, web);
-                AtspiMatchRule *rule = atspilibrary::functions().atspi_match_rule_new(
-                    nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roles,
-                    ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
-                g_array_free(roles, TRUE);
-                Error err;
-                // A browser holds a few documents (its tabs, its own pages):
-                // the one that shows.
-                GArray *matches = rule ? atspilibrary::functions().atspi_collection_get_matches(
-                                      collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 16, TRUE, &err)
-                                       : nullptr;
-                if (rule)
-                    gobjectlibrary::functions().g_object_unref(rule);
-                gobjectlibrary::functions().g_object_unref(collection);
-                if (matches) {
-                    for (guint i = 0; i < matches->len; ++i) {
-                        AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
-                        if (!found)
-                            continue;
-                        if (!out && hasState(found, ATSPI_STATE_SHOWING))
-                            out = std::make_shared<AtspiElement>(found, false);
-                        gobjectlibrary::functions().g_object_unref(found);
-                    }
-                    g_array_free(matches, TRUE);
+            // A browser holds a few documents (its tabs, its own pages): the one that shows.
+            if (const auto documents = collectionMatchesOfRoles(window, {ATSPI_ROLE_DOCUMENT_WEB}, 16)) {
+                for (AtspiAccessible *found : *documents) {
+                    if (!out && hasState(found, ATSPI_STATE_SHOWING))
+                        out = std::make_shared<AtspiElement>(found, false);
+                    gobjectlibrary::functions().g_object_unref(found);
                 }
             }
             gobjectlibrary::functions().g_object_unref(window);
@@ -201,40 +227,9 @@ const QList<AtspiRole> &pageTextRoles()
 // one, else a walk of at most `most` * 4 elements.
 std::vector<AtspiAccessible *> pageTextElements(AtspiAccessible *page, int most)
 {
+    if (auto found = collectionMatchesOfRoles(page, pageTextRoles(), most))
+        return std::move(*found);
     std::vector<AtspiAccessible *> out;
-    if (AtspiCollection *collection = atspilibrary::functions().atspi_accessible_get_collection_iface(page)) {
-        GArray *roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
-        for (AtspiRole role : pageTextRoles())
-            g_array_append_val(roles, role);
-        AtspiMatchRule *rule = atspilibrary::functions().atspi_match_rule_new(
-            nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
-            nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
-        g_array_free(roles, TRUE);
-        Error err;
-        GArray *matches = rule ? atspilibrary::functions().atspi_collection_get_matches(
-                              collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, most, TRUE, &err)
-                               : nullptr;
-        if (rule)
-            gobjectlibrary::functions().g_object_unref(rule);
-        gobjectlibrary::functions().g_object_unref(collection);
-        if (matches) {
-            for (guint i = 0; i < matches->len; ++i) {
-                AtspiAccessible *found = g_array_index(matches, AtspiAccessible *, i);
-                if (!found)
-                    continue;
-                if (int(out.size()) < most)
-                    out.push_back(found);
-                else
-                    gobjectlibrary::functions().g_object_unref(found);
-            }
-            g_array_free(matches, TRUE);
-        }
-        if (!err)
-            return out;
-        for (AtspiAccessible *held : out)
-            gobjectlibrary::functions().g_object_unref(held);
-        out.clear();
-    }
     // A toolkit without the collection: the tree, depth first.
     int budget = most * 4;
     std::function<void(AtspiAccessible *, int)> walk = [&](AtspiAccessible *node, int depth) {
