@@ -122,7 +122,7 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         OrvelBrowserBridge::kDefaultPort, Paths::caches() + QStringLiteral("/browser-bridge-server")});
 
     VoiceActionExecutor::Services es{*m_router, app.systemControl(), clock, scheduler, {}, {}, {}, {}, {}, {}, {}, {},
-                                     nullptr};
+                                     nullptr, {}};
     es.activateAgent = [this](const QString &question) {
         if (activateAgent) {
             activateAgent(question);
