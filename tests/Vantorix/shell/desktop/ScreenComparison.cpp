@@ -176,7 +176,8 @@ QString compare(const QString &surface, const QImage &plain, const QImage &compo
     const auto [drawnBlack, drawnBlackBounds] = blackBlocks(composited);
     if (count == 0 && plainBlack == 0 && drawnBlack == 0)
         return {};
-    const QString folder = QDir::tempPath() + QStringLiteral("/vantorix-drawn-pixels");
+    // In the test's build folder: the suite leaves nothing outside it.
+    const QString folder = QDir::currentPath() + QStringLiteral("/drawn-pixels");
     QDir().mkpath(folder);
     const QString name = QString(surface).replace(QLatin1Char(' '), QLatin1Char('-'));
     plain.save(folder + QStringLiteral("/%1-plain.png").arg(name));

@@ -151,7 +151,7 @@ private Q_SLOTS:
         const QImage ok = hud.grab().toImage();
         QCOMPARE(ok.size(), QSize(460, 118) * hud.devicePixelRatioF());
         QVERIFY(redShare(ok) > 0.0005);
-        const QString file = QDir::temp().filePath(QStringLiteral("command-mode-hud.png"));
+        const QString file = QDir::current().filePath(QStringLiteral("command-mode-hud.png")); // in the build folder
         QVERIFY(ok.save(file));
         state.setLastResult(QStringLiteral("App not found: Foo"), false);
         const QImage failed = hud.grab().toImage();
