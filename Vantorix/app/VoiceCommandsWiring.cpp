@@ -121,8 +121,8 @@ VoiceCommandsSide::VoiceCommandsSide(AppServices &app, UserDefaults &defaults, C
         defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment(),
         OrvelBrowserBridge::kDefaultPort, Paths::caches() + QStringLiteral("/browser-bridge-server")});
 
-    VoiceActionExecutor::Services es{*m_router, app.systemControl(), clock, scheduler, {}, {}, {}, {}, {}, {}, {}, {},
-                                     nullptr, {}};
+    VoiceActionExecutor::Services es{
+        *m_router, app.systemControl(), clock, scheduler, {}, {}, {}, {}, {}, {}, {}, {}, nullptr, {}};
     es.activateAgent = [this](const QString &question) {
         if (activateAgent) {
             activateAgent(question);

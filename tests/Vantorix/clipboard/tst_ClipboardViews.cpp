@@ -66,8 +66,8 @@ struct ViewRig {
     void save(const QString &name)
     {
         // The renders stay in the test's build folder, beside the other views' renders.
-        const QString folder =
-            qEnvironmentVariable("VANTORIX_RENDER_DIR", QDir::currentPath() + QStringLiteral("/clipboard-renders"));
+        const QString folder = qEnvironmentVariable("VANTORIX_RENDER_DIR",
+                                                    QDir::currentPath() + QStringLiteral("/clipboard-renders"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(view->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
