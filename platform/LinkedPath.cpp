@@ -67,14 +67,14 @@ linkedpath::Settled linkedpath::settleForWriting(const QString &path, const QStr
     }
     if (settled.keptAs.isEmpty()) {
         settled.writable = false;
-        settled.reason += QStringLiteral(" that could not be moved aside (%1)")
-                              .arg(QString::fromLocal8Bit(std::strerror(error)));
+        settled.reason +=
+            QStringLiteral(" that could not be moved aside (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
     }
     if (!tag.isEmpty())
         qCWarning(lcPlatform).noquote() << QStringLiteral("[%1] %2 is %3; %4")
                                                .arg(tag, path, settled.reason,
-                                                    settled.writable ? QStringLiteral("the link was kept as ")
-                                                            + settled.keptAs
-                                                                     : QStringLiteral("it is not written"));
+                                                    settled.writable
+                                                        ? QStringLiteral("the link was kept as ") + settled.keptAs
+                                                        : QStringLiteral("it is not written"));
     return settled;
 }
