@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/SaveFile.h"
+#include "platform/LinkedPath.h"
 #include "platform/PlatformLogging.h"
 #include "platform/RegularFile.h"
 
@@ -231,6 +232,20 @@ void UserDefaults::loadLocked()
     const regularfile::Read file = regularfile::read(m_filePath, kFileSizeLimit);
     if (file.refusal == regularfile::Refusal::Missing)
         return;
+    if (file.refusal == regularfile::Refusal::Unreadable) {
+        // The system refused it (its mode, an input/output error): the
+        // settings may be whole, so they are neither moved nor written over;
+        // this run keeps its changes in memory.
+        m_unwritable = true;
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("[UserDefaults] %1 cannot be read (%2); left as it is, starting from defaults")
+                   .arg(m_filePath, file.reason);
+        m_noticesToReport << QStringLiteral("Your settings file %1 cannot be read (%2). Until it can, the "
+                                            "defaults are used and the file is left as it is: make it readable "
+                                            "for your user (for example with chmod 600) and start again.")
+                                 .arg(m_filePath, file.reason);
+        return;
+    }
     QJsonParseError error{};
     QJsonDocument document;
     if (file)
@@ -254,8 +269,17 @@ void UserDefaults::loadLocked()
                                                .arg(m_filePath, why,
                                                     moved ? QStringLiteral("kept as ") + kept
                                                           : QStringLiteral("could not keep it aside"));
-        if (!moved)
+        if (moved) {
+            m_noticesToReport << QStringLiteral("Your settings could not be read (%1), so the defaults are used. "
+                                                "The old file was kept as %2.")
+                                     .arg(why, kept);
+        } else {
             m_unwritable = true;
+            m_noticesToReport << QStringLiteral("Your settings file %1 could not be read (%2) nor kept aside. "
+                                                "Until it is moved away, the defaults are used and no change is "
+                                                "saved over it.")
+                                     .arg(m_filePath, why);
+        }
         return;
     }
     const QJsonObject root = document.object();
@@ -274,20 +298,45 @@ bool UserDefaults::writeLocked()
         return true;
     }
     if (m_unwritable) {
-        // An unreadable file that could not be moved aside is never replaced.
+        // A file that could not be read and is still in place is never replaced.
         m_dirty = true;
         return false;
     }
     QJsonObject root;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encode(it.value()));
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile f(m_filePath);
+    const QJsonDocument document(root);
+    // Indented for a reader, unless that would make a file the next start
+    // refuses: then compact, and nothing at all when even that is too large
+    // (the last file stays, the changes in memory).
+    QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    if (qint64(bytes.size()) > kFileSizeLimit)
+        bytes = document.toJson(QJsonDocument::Compact);
     QString error;
-    bool written = f.open(QIODevice::WriteOnly);
-    if (written) {
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        written = savefile::commitWhole(f, QJsonDocument(root).toJson(QJsonDocument::Indented), &error);
+    bool written = false;
+    if (qint64(bytes.size()) > kFileSizeLimit) {
+        error = QStringLiteral("they would be larger than the %1 MiB a settings file may hold")
+                    .arg(kFileSizeLimit / (1024 * 1024));
+    } else {
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        // Written through a link only to the user's own file.
+        const linkedpath::Settled link = linkedpath::settleForWriting(m_filePath, QStringLiteral("UserDefaults"));
+        if (!link.keptAs.isEmpty())
+            m_noticesToReport << QStringLiteral("Your settings file was %1. The link was kept as %2, and your "
+                                                "settings are saved in a file of their own in its place.")
+                                     .arg(link.reason, link.keptAs);
+        if (!link.writable) {
+            error = link.reason;
+        } else {
+            QSaveFile f(m_filePath);
+            written = f.open(QIODevice::WriteOnly);
+            if (written) {
+                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                written = savefile::commitWhole(f, bytes, &error);
+            }
+            if (!written && error.isEmpty())
+                error = f.errorString();
+        }
     }
     if (written) {
         m_writeFailing = false;
@@ -297,12 +346,39 @@ bool UserDefaults::writeLocked()
     m_dirty = true;
     if (!m_writeFailing) {
         m_writeFailing = true;
-        m_failureToReport = error.isEmpty() ? f.errorString() : error;
+        m_failureToReport = error;
         qCWarning(lcPlatform).noquote()
             << QStringLiteral("[UserDefaults] %1 could not be written (%2); the changes are kept until it can be")
                    .arg(m_filePath, m_failureToReport);
     }
     return false;
+}
+
+void UserDefaults::setNoticeObserver(NoticeObserver observer)
+{
+    {
+        QMutexLocker lock(&m_observerMutex);
+        m_noticeObserver = observer ? std::make_shared<const NoticeObserver>(std::move(observer)) : nullptr;
+    }
+    reportNotices();
+}
+
+void UserDefaults::reportNotices()
+{
+    std::shared_ptr<const NoticeObserver> observer;
+    {
+        QMutexLocker lock(&m_observerMutex);
+        observer = m_noticeObserver;
+    }
+    if (!observer)
+        return;
+    QStringList notices;
+    {
+        QMutexLocker lock(&m_mutex);
+        notices = std::exchange(m_noticesToReport, {});
+    }
+    for (const QString &notice : notices)
+        (*observer)(notice);
 }
 
 void UserDefaults::setWriteFailureObserver(WriteFailureObserver observer)
@@ -465,6 +541,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         changedLocked();
     }
     reportWriteFailure();
+    reportNotices();
     notifyObservers(key);
 }
 
@@ -477,6 +554,7 @@ void UserDefaults::remove(const QString &key)
         changedLocked();
     }
     reportWriteFailure();
+    reportNotices();
     notifyObservers(key);
 }
 
@@ -522,6 +600,7 @@ UserDefaults::Batch::~Batch()
             m_defaults.writeLocked();
     }
     m_defaults.reportWriteFailure();
+    m_defaults.reportNotices();
 }
 
 bool UserDefaults::synchronize()
@@ -533,6 +612,7 @@ bool UserDefaults::synchronize()
             written = writeLocked();
     }
     reportWriteFailure();
+    reportNotices();
     return written;
 }
 

@@ -5,9 +5,12 @@
 // String list (and lists of any of these), Data (QByteArray) and dictionaries
 // (QVariantMap). Each suite is one JSON file written atomically; a suite whose
 // file does not exist reads as empty, and nothing is written before its first
-// change. A file that cannot be read is kept beside it under a new name
-// ("<name>.unreadable-<date>-<time>.json") with a warning, and the suite starts
-// empty. A store without a file path lives in memory only (tests).
+// change. A file that cannot be made sense of (damaged, too large, no regular
+// file) is kept beside it under a new name ("<name>.unreadable-<date>-<time>.json")
+// with a warning, and the suite starts empty; one the system refuses to read
+// (its mode) is not damaged: it stays as it is, never written over, and the
+// suite runs from memory. What is written is always one the reader accepts. A
+// store without a file path lives in memory only (tests).
 //
 // Thread-safe: every call may come from any thread.
 
@@ -25,7 +28,9 @@
 class UserDefaults {
 public:
     // A suite's file is read only when it is a regular file of at most this
-    // many bytes; anything else is set aside as an unreadable file is.
+    // many bytes; anything else is set aside as a damaged file is. A write
+    // that would pass it is written compact, and refused (reported as a
+    // write failure, the last file kept) when even that would.
     static constexpr qint64 kFileSizeLimit = 32 * 1024 * 1024;
 
     // filePath empty: memory only.
@@ -107,9 +112,19 @@ public:
     using WriteFailureObserver = std::function<void(const QString &reason)>;
     void setWriteFailureObserver(WriteFailureObserver observer);
 
+    // Told, once each, what the user must know of the file in their own
+    // words: their settings were set aside, or cannot be read and are left as
+    // they are, or a link in the file's place was set aside. Those from before
+    // an observer is set (the read at construction) are told when it is set.
+    // Called outside the store's locks, on the thread that set the observer
+    // or changed the store.
+    using NoticeObserver = std::function<void(const QString &sentence)>;
+    void setNoticeObserver(NoticeObserver observer);
+
 private:
     void notifyObservers(const QString &key);
     void reportWriteFailure();
+    void reportNotices();
 
     void loadLocked();
     bool writeLocked();
@@ -137,4 +152,7 @@ private:
     // Whether the last write failed, and its reason while not yet reported.
     bool m_writeFailing = false;
     QString m_failureToReport;
+    // The user's notices not yet told (under m_mutex).
+    QStringList m_noticesToReport;
+    std::shared_ptr<const NoticeObserver> m_noticeObserver;
 };

@@ -20,9 +20,13 @@
 #include <QMetaObject>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kSharedRefreshMs = 1000;
@@ -33,6 +37,24 @@ constexpr qint64 kPasteDelayMs = 100;
 QString localHistoryFile()
 {
     return HoldwellConfig::storageDirectory() + QStringLiteral("/history.json");
+}
+
+// Why no file can be made in the folder (a read-only folder or disk), or
+// nothing when one can (or the folder is missing: the store's own reason says
+// why it could not be made).
+std::optional<QString> folderRefusingFiles(const QString &folder)
+{
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.write-probe-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+        return std::nullopt;
+    }
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return std::nullopt;
+    return QStringLiteral("%1 cannot be written (%2)").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
 }
 } // namespace
 
@@ -123,6 +145,7 @@ void ClipboardManager::openSharedStore()
             m_store = std::make_unique<SharedClipboardStore>(folder);
         } catch (const SharedClipboardStore::Error &e) {
             qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Shared history cannot be opened:" << e.what();
+            m_unopenedReason = e.message;
             read.opened = false;
             // A damaged file is kept aside for the user, and a fresh history starts.
             if (e.kind == SharedClipboardStore::Error::Kind::Damaged) {
@@ -136,11 +159,13 @@ void ClipboardManager::openSharedStore()
                     } catch (const std::exception &again) {
                         qCWarning(lcHoldwell).noquote()
                             << "[ClipboardManager] A new shared history cannot be started:" << again.what();
+                        m_unopenedReason = QString::fromUtf8(again.what());
                     }
                 }
             }
         } catch (const std::exception &e) {
             qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Shared history cannot be opened:" << e.what();
+            m_unopenedReason = QString::fromUtf8(e.what());
             read.opened = false;
         }
         if (m_store) {
@@ -154,6 +179,8 @@ void ClipboardManager::openSharedStore()
         }
         if (m_store)
             read.databasePath = m_store->databasePath();
+        else
+            m_unopenedReason = folderRefusingFiles(folder).value_or(m_unopenedReason);
         if (m_store && read.registered) {
             for (const HoldwellConfig::LegacySource &source : legacy) {
                 try {
@@ -203,10 +230,17 @@ void ClipboardManager::post(StoreJob write, bool readAfter, std::function<void()
     const QString companion = HoldwellConfig::companionClientID();
     m_thread->post(
         [this, write = std::move(write), readAfter, then = std::move(then), lastRevision, lastLimit, limit, companion] {
-            if (!m_store)
-                return; // no store: nothing is kept
             StoreRead read;
             read.cap = limit;
+            if (!m_store) {
+                // Nothing is kept: a change is refused as a failed write is.
+                if (write) {
+                    read.writeFailed = true;
+                    read.writeError = m_unopenedReason;
+                    QMetaObject::invokeMethod(this, [this, read] { apply(read); });
+                }
+                return;
+            }
             if (write) {
                 try {
                     write(*m_store);
@@ -245,7 +279,9 @@ void ClipboardManager::apply(const StoreRead &read)
             qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Change not saved:" << read.writeError;
             Q_EMIT changeNotSaved(read.writeError);
         }
-        setStorageError(kSaveFailed);
+        // An unopened store keeps saying that the history is unavailable.
+        if (m_storeOpen)
+            setStorageError(kSaveFailed);
         return;
     }
     if (read.wrote)

@@ -143,7 +143,8 @@ Q_SIGNALS:
     void filteredItemsChanged();
     void storageErrorChanged();
     // A change (a copy among them) could not be written, for `reason`; sent when
-    // writing starts to fail, not for every failure that follows.
+    // writing starts to fail, not for every failure that follows. A store
+    // that could not open (a read-only folder) fails every change alike.
     void changeNotSaved(const QString &reason);
     void companionDetectedChanged();
     void usesSharedStoreChanged();
@@ -210,5 +211,6 @@ private:
     bool m_savePending = false;
     // Touched only on the store's thread; destroyed after it has ended.
     std::unique_ptr<SharedClipboardStore> m_store;
+    QString m_unopenedReason; // why m_store could not be opened, for the changes it refuses
     std::unique_ptr<ClipboardStoreThread> m_thread;
 };

@@ -225,7 +225,8 @@ public:
 
 // A settings file that cannot be written (a full disk) keeps the changes in
 // memory: the user is told why, and the file is tried again every
-// kSettingsRetryMs until it is written.
+// kSettingsRetryMs until it is written. What became of a file the settings
+// could not use as they found it (set aside, left unread) is told once.
 class SettingsFile : public Feature {
 public:
     static constexpr double kToastSeconds = 8;
@@ -233,7 +234,11 @@ public:
     SettingsFile(UserDefaults &defaults, Scheduler &scheduler, TrayDictation &dictation)
         : m_defaults(defaults), m_scheduler(scheduler), m_dictation(dictation)
     {}
-    ~SettingsFile() override { m_defaults.setWriteFailureObserver({}); }
+    ~SettingsFile() override
+    {
+        m_defaults.setWriteFailureObserver({});
+        m_defaults.setNoticeObserver({});
+    }
     QString name() const override { return QStringLiteral("settings file"); }
     void start() override
     {
@@ -241,6 +246,10 @@ public:
         m_defaults.setWriteFailureObserver([this](const QString &reason) {
             QMetaObject::invokeMethod(
                 &m_context, [this, reason] { failed(reason); }, Qt::QueuedConnection);
+        });
+        m_defaults.setNoticeObserver([this](const QString &sentence) {
+            QMetaObject::invokeMethod(
+                &m_context, [this, sentence] { tell(sentence); }, Qt::QueuedConnection);
         });
     }
     bool hasSomethingToStop() const override { return m_retry != 0; }
@@ -259,6 +268,11 @@ private:
                                             .arg(reason),
                                         ToastType::Error, kToastSeconds);
         retryLater();
+    }
+    void tell(const QString &sentence)
+    {
+        if (ContentViewModel *viewModel = m_dictation.viewModel())
+            viewModel->showToastMessage(sentence, ToastType::Error, kToastSeconds);
     }
     void retryLater()
     {

@@ -1,5 +1,6 @@
 #include "foundation/FileLog.h"
 
+#include "platform/LinkedPath.h"
 #include "platform/Paths.h"
 
 #include <QByteArray>
@@ -67,7 +68,10 @@ QString cappedLine(const QString &message)
 int openLogFile(const QByteArray &path)
 {
     // Verbose lines can hold dictated text: the log is the user's alone,
-    // also when an earlier version left it readable by others.
+    // also when an earlier version left it readable by others. A link to a
+    // file not the user's is set aside first, never written through.
+    if (!linkedpath::settleForWriting(QFile::decodeName(path)).writable)
+        return -1;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;

@@ -1,6 +1,8 @@
+#include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotAFile.h"
 #include "support/TestRunner.h"
+#include "support/WithoutFileOverride.h"
 
 #include "platform/UserDefaults.h"
 
@@ -10,9 +12,13 @@
 #include <QJsonDocument>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
@@ -270,6 +276,166 @@ private Q_SLOTS:
         QVERIFY(d.synchronize());
         QCOMPARE(UserDefaults(path()).string("note").value_or(QString()).size(), 4096);
         QCOMPARE(reported.size(), 1);
+    }
+
+    // Settings close to the size the reader accepts: what is written is read
+    // back whole at the next start (compact where the indented form would
+    // pass the limit), and a change that would pass it even so is refused
+    // and told, with the last file kept.
+    void writtenSettingsStayReadable_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("valueLength");
+        QTest::addColumn<bool>("fits");
+        // Compact about 0.6 MB under the limit, indented about 0.8 MB past it.
+        QTest::newRow("indented past the limit") << 65536 << 480 << true;
+        QTest::newRow("compact past the limit") << 2 << int(UserDefaults::kFileSizeLimit / 2) << false;
+    }
+    void writtenSettingsStayReadable()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, valueLength);
+        QFETCH(bool, fits);
+        UserDefaults d(path());
+        QStringList reported;
+        d.setWriteFailureObserver([&reported](const QString &reason) { reported << reason; });
+        d.setString("selectedModel", "gpt-transcribe");
+        QVERIFY(d.synchronize());
+        const QByteArray lastGood = [this] {
+            QFile f(path());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        if (!fits)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[UserDefaults\\] .*could not be written"));
+        {
+            const UserDefaults::Batch batch(d);
+            for (int i = 0; i < keys; ++i)
+                d.setString(QStringLiteral("note_%1").arg(i, 6, 10, QLatin1Char('0')),
+                            QString(valueLength, QLatin1Char('a' + i % 26)));
+        }
+        QCOMPARE(d.synchronize(), fits);
+        QVERIFY(QFileInfo(path()).size() <= UserDefaults::kFileSizeLimit);
+        UserDefaults reopened(path());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"standard.json"});
+        QCOMPARE(reopened.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
+        if (fits) {
+            QCOMPARE(reopened.keys().size(), keys + 1);
+            const int last = keys - 1;
+            QCOMPARE(reopened.string(QStringLiteral("note_%1").arg(last, 6, 10, QLatin1Char('0'))).value_or(QString()),
+                     QString(valueLength, QLatin1Char('a' + last % 26)));
+            QVERIFY(reported.isEmpty());
+        } else {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), lastGood);
+            QCOMPARE(reported.size(), 1);
+            QVERIFY2(reported.first().contains("32 MiB"), qPrintable(reported.first()));
+        }
+    }
+
+    // A settings file the system refuses to read (mode 000, the user's own)
+    // is not damaged: it stays where and as it is, no change is written over
+    // it, and the user is told once what to do.
+    void fileUnreadableByItsModeIsLeftAndTold()
+    {
+        const QByteArray settings = R"({"has_completed_onboarding": {"b": true}})";
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(settings);
+        }
+        QVERIFY(QFile::setPermissions(path(), {}));
+        const auto readable = qScopeGuard(
+            [this] { QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+        QStringList told;
+        {
+            const testsupport::WithoutFileOverride asAUser;
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression("\\[UserDefaults\\] .*standard\\.json cannot be read .*left as it is"));
+            UserDefaults d(path());
+            QVERIFY(d.keys().isEmpty());
+            d.setNoticeObserver([&told](const QString &sentence) { told << sentence; });
+            d.setBool("dictationSoundsEnabled", false);
+            QVERIFY(!d.synchronize());
+            d.setNoticeObserver([&told](const QString &sentence) { told << sentence; });
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(path()) && told.first().contains("cannot be read")
+                     && told.first().contains("make it readable"),
+                 qPrintable(told.first()));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::System), QStringList{"standard.json"});
+        QCOMPARE(testsupport::fileMode(path()), 0);
+        QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), settings);
+    }
+
+    // A link in the settings file's place is read through; it is written
+    // through only to the user's own file. A link into another user's folder
+    // is set aside, that file stays as it was (and theirs), and the user is told.
+    void linkIsWrittenThroughOnlyToTheUsersFile_data()
+    {
+        QTest::addColumn<bool>("anotherUser");
+        QTest::newRow("the user's own file") << false;
+        QTest::newRow("another user's file") << true;
+    }
+    void linkIsWrittenThroughOnlyToTheUsersFile()
+    {
+        QFETCH(bool, anotherUser);
+        if (anotherUser && ::geteuid() != 0)
+            QSKIP("only the superuser can make a file of another user");
+        const uid_t nobody = 65534;
+        const QString folder = m_dir.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + "/settings.json";
+        const QByteArray theirs = R"({"selectedModel": {"s": "theirs"}})";
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(theirs);
+        }
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (anotherUser) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), nobody, nobody), 0);
+        }
+        QVERIFY(QFile::link(target, path()));
+
+        QStringList told;
+        if (anotherUser)
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression("\\[UserDefaults\\] .*standard\\.json is a link to a file of another "
+                                   "user; the link was kept as .*standard\\.link-.*\\.json"));
+        {
+            UserDefaults d(path());
+            d.setNoticeObserver([&told](const QString &sentence) { told << sentence; });
+            QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("theirs")); // read through
+            d.setString("selectedModel", "mine");
+            QVERIFY(d.synchronize());
+        }
+        QCOMPARE(UserDefaults(path()).string("selectedModel").value_or(QString()), QStringLiteral("mine"));
+        struct stat onDisk {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &onDisk), 0);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (!anotherUser) {
+            QVERIFY(QFileInfo(path()).isSymLink());
+            QVERIFY(f.readAll().contains("mine"));
+            QVERIFY(told.isEmpty());
+            return;
+        }
+        QCOMPARE(f.readAll(), theirs);
+        QCOMPARE(onDisk.st_uid, nobody);
+        QVERIFY(!QFileInfo(path()).isSymLink());
+        QCOMPARE(QFileInfo(path()).ownerId(), ::geteuid());
+        const QStringList kept = QDir(m_dir.path()).entryList({"standard.link-*.json"}, QDir::System | QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(m_dir.filePath(kept.first())).symLinkTarget(), target);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(m_dir.filePath(kept.first())), qPrintable(told.first()));
     }
 
     void removeReachesTheFile()

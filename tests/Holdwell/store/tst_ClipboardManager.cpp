@@ -10,10 +10,13 @@
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
 #include "support/TestRunner.h"
+#include "support/WithoutFileOverride.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +218,45 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(rig.manager->items().isEmpty());
         QVERIFY(!rig.manager->usesSharedStore());
+    }
+
+    // A history folder that cannot be written (made read-only, with or
+    // without the history of an earlier run in it): the first copy it cannot
+    // keep is told, with the folder and the system's reason, once.
+    void readOnlyFolderTellsTheLostCopy_data()
+    {
+        QTest::addColumn<bool>("earlierHistory");
+        QTest::newRow("empty folder") << false;
+        QTest::newRow("earlier history in it") << true;
+    }
+    void readOnlyFolderTellsTheLostCopy()
+    {
+        QFETCH(bool, earlierHistory);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/ClipboardHistory";
+        QVERIFY(QDir().mkpath(folder + "/images"));
+        if (earlierHistory) {
+            SharedClipboardStore earlier(folder);
+            earlier.add(ClipboardItem::text("earlier", QDateTime::currentDateTime().addSecs(-60)));
+        }
+        const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, writable); });
+        const testsupport::WithoutFileOverride asAUser; // the store's thread starts without it too
+        ManagerRig rig;
+        rig.makeShared(dir.path());
+        QSignalSpy notSaved(rig.manager.get(), &ClipboardManager::changeNotSaved);
+        rig.manager->add(ClipboardItem::text("lost", rig.clock.now()));
+        QTRY_COMPARE(notSaved.size(), 1);
+        const QString reason = notSaved.first().first().toString();
+        QVERIFY2(reason.contains(folder) && reason.contains("cannot be written (Permission denied)"),
+                 qPrintable(reason));
+        rig.manager->add(ClipboardItem::text("lost too", rig.clock.now().addSecs(1)));
+        rig.manager->waitForStore();
+        QCoreApplication::sendPostedEvents(rig.manager.get());
+        QCOMPARE(notSaved.size(), 1);
+        QCOMPARE(rig.manager->storageError(), ClipboardManager::kSharedUnavailable);
+        QVERIFY(!historyTexts(rig.manager->items()).contains("lost"));
     }
 
     // Nothing of the shared store exists until the history is first needed;

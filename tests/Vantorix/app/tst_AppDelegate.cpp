@@ -30,6 +30,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
+#include "support/WithoutFileOverride.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
@@ -430,6 +431,57 @@ private Q_SLOTS:
 
         services.clock().advance(wiring::kSettingsRetryMs);
         QCOMPARE(UserDefaults(file).string("customPrompt").value_or(QString()).size(), 4096);
+    }
+
+    // Settings the launch could not use as it found them are told on screen
+    // once: a damaged file was set aside, a file the system refuses to read
+    // (mode 000) is left as it is and no change is written over it.
+    void settingsThatCannotBeReadAreTold_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("toldStart");
+        QTest::newRow("damaged: set aside") << true << "Your settings could not be read (";
+        QTest::newRow("mode 000: left as it is") << false << "Your settings file ";
+    }
+    void settingsThatCannotBeReadAreTold()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(QString, toldStart);
+        platform::MemoryServices services;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard.json"));
+        const QByteArray content = damaged ? QByteArray(R"({"has_completed_onboarding": {"b": tr)")
+                                           : QByteArray(R"({"has_completed_onboarding": {"b": true}})");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        if (!damaged)
+            QVERIFY(QFile::setPermissions(file, {}));
+        std::shared_ptr<UserDefaults> onDisk;
+        {
+            const testsupport::WithoutFileOverride asAUser;
+            onDisk = std::make_shared<UserDefaults>(file);
+        }
+        services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, "tok-123");
+        platform::Services platform = services.services();
+        platform.defaults = onDisk;
+        Harness h(services, std::move(platform));
+        h.delegate->applicationDidFinishLaunching();
+        QTRY_VERIFY(h.delegate->viewModel()->toastMessage().startsWith(toldStart));
+        const QString told = h.delegate->viewModel()->toastMessage();
+        QVERIFY2(told.contains(damaged ? dir.filePath("standard.unreadable-") : file), qPrintable(told));
+        QVERIFY(h.delegate->viewModel()->toastType() == ToastType::Error);
+        if (!damaged) {
+            // The change of this run stays in memory; the file keeps its bytes.
+            onDisk->setBool("dictationSoundsEnabled", false);
+            QVERIFY(!onDisk->synchronize());
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
     }
 
     // The program hands freed memory back once the launch's work is done and

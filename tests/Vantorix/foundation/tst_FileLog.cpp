@@ -8,14 +8,19 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -226,6 +231,61 @@ private Q_SLOTS:
             QCOMPARE(m.captured(2).toInt(), next[t]); // each thread's lines keep their order
             ++next[t];
         }
+    }
+
+    // A link in the log's place is written through only to the user's own
+    // file; a link to another user's file is set aside, that file keeps its
+    // bytes, mode and owner, and the lines go to a new log of the user's.
+    void linkIsWrittenThroughOnlyToTheUsersFile_data()
+    {
+        QTest::addColumn<bool>("anotherUser");
+        QTest::newRow("the user's own file") << false;
+        QTest::newRow("another user's file") << true;
+    }
+    void linkIsWrittenThroughOnlyToTheUsersFile()
+    {
+        QFETCH(bool, anotherUser);
+        if (anotherUser && ::geteuid() != 0)
+            QSKIP("only the superuser can make a file of another user");
+        const uid_t nobody = 65534;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("their.log");
+        writeFile(target, "their line\n");
+        QVERIFY(QFile::setPermissions(target,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther));
+        if (anotherUser) {
+            QCOMPARE(::chown(QFile::encodeName(elsewhere.path()).constData(), nobody, nobody), 0);
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), nobody, nobody), 0);
+        }
+        fileLog("[Test] before the link");
+        filelog::flush();
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QFile::link(target, m_path));
+        const auto unlink = qScopeGuard([this] { QFile::remove(m_path); });
+
+        fileLog("[Test] through the link");
+        filelog::flush();
+
+        struct stat onDisk {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &onDisk), 0);
+        const QByteArray targetContent = readAll(target);
+        if (!anotherUser) {
+            QVERIFY(QFileInfo(m_path).isSymLink());
+            QVERIFY(targetContent.startsWith("their line\n"));
+            QVERIFY(targetContent.endsWith("[Test] through the link\n"));
+            return;
+        }
+        QCOMPARE(targetContent, QByteArray("their line\n"));
+        QCOMPARE(int(onDisk.st_mode & 0777), 0644);
+        QCOMPARE(onDisk.st_uid, nobody);
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        QCOMPARE(QFileInfo(m_path).ownerId(), ::geteuid());
+        QVERIFY(readAll(m_path).endsWith("[Test] through the link\n"));
+        const QStringList kept = QDir(Paths::logs()).entryList({"vantorix.link-*.log"}, QDir::System | QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(Paths::logs() + "/" + kept.first()).symLinkTarget(), target);
+        QFile::remove(Paths::logs() + "/" + kept.first());
     }
 
     void unwritableFolderLosesLinesAndRecovers()
