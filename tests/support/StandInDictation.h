@@ -187,7 +187,7 @@ public:
             return;
         // Each client event is a post of its own: on a loaded machine one may
         // still be on its way, and would be counted as the next test's.
-        QTest::qWaitFor([this] { return state().telemetryEvents().size() >= clientEvents.size(); }, 5000);
+        (void)QTest::qWaitFor([this] { return state().telemetryEvents().size() >= clientEvents.size(); }, 5000);
         shell->viewModel->cancelRecording();
         shell.reset();
         if (input)
