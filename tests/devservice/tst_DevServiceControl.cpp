@@ -342,7 +342,7 @@ private Q_SLOTS:
         // The stream's lines alone are some 25 MB; the stand-in and the client
         // together stay well below that.
         QVERIFY2(most - before < 16 * 1024 * 1024,
-                 qPrintable(QStringLiteral("grew by %1 MB").arg((most - before) / (1024 * 1024))));
+                 qPrintable(QStringLiteral("grew by %1 MB").arg(double(most - before) / (1024 * 1024))));
         answer->deleteLater();
     }
 
