@@ -70,7 +70,7 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
     // again: its earlier answer counts.
     ContactSyncResponse all{true, 0, 0, 0};
     qsizetype from = 0;
-    qsizetype resent = 0;
+    qsizetype alreadyTaken = 0;
     do {
         QJsonArray batch;
         for (qsizetype i = from; i < std::min<qsizetype>(items.size(), from + kContactsPerUpload); ++i)
@@ -86,7 +86,7 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
         ContactSyncResponse part;
         if (const auto taken = m_contactBatchesTaken.constFind(digest); taken != m_contactBatchesTaken.cend()) {
             part = *taken;
-            ++resent;
+            ++alreadyTaken;
         } else {
             const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
                                                         QString::fromLatin1("POST"), body);
@@ -103,9 +103,9 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
         all.skipped += part.skipped;
         all.total += part.total;
     } while (from < items.size());
-    if (resent > 0)
+    if (alreadyTaken > 0)
         verboseLog(QString::fromLatin1("[APIService] Contacts upload: %1 batch(es) taken earlier were not sent again")
-                       .arg(resent));
+                       .arg(alreadyTaken));
     if (all.success)
         m_contactBatchesTaken.clear();
     co_return all;
