@@ -51,27 +51,50 @@ QString checkChatRequest(const QJsonObject &body)
     return {};
 }
 
-QStringList piecesOf(const ChatScript &script)
-{
-    if (!script.deltas.isEmpty())
-        return script.deltas;
-    QStringList pieces;
-    QString current;
-    for (const QChar c : script.reply) {
-        current += c;
-        if (c == QLatin1Char(' ')) {
-            pieces << current;
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        pieces << current;
-    return pieces;
-}
-
 QByteArray dataLine(const QJsonObject &event)
 {
     return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// The stream's lines, made one at a time as the socket takes them: the raw
+// lines as they are, else a delta line per piece (the script's pieces, or the
+// reply cut after each blank) and the closing line.
+NextPiece chatLines(ChatScript script)
+{
+    struct Lines {
+        ChatScript script;
+        qsizetype at = 0; // the next raw line, piece or reply character
+        bool closed = false;
+    };
+    auto s = std::make_shared<Lines>(Lines{std::move(script)});
+    return [s]() -> std::optional<QByteArray> {
+        const ChatScript &c = s->script;
+        if (!c.rawLines.isEmpty()) {
+            if (s->at >= c.rawLines.size())
+                return std::nullopt;
+            return c.rawLines.at(s->at++) + "\n";
+        }
+        std::optional<QString> piece;
+        if (!c.deltas.isEmpty()) {
+            if (s->at < c.deltas.size())
+                piece = c.deltas.at(s->at++);
+        } else if (s->at < c.reply.size()) {
+            const qsizetype blank = c.reply.indexOf(QLatin1Char(' '), s->at);
+            const qsizetype end = blank < 0 ? c.reply.size() : blank + 1;
+            piece = c.reply.mid(s->at, end - s->at);
+            s->at = end;
+        }
+        if (piece)
+            return dataLine(QJsonObject{{QStringLiteral("delta"), *piece}});
+        if (s->closed)
+            return std::nullopt;
+        s->closed = true;
+        if (!c.streamError.isNull())
+            return dataLine(QJsonObject{{QStringLiteral("error"), c.streamError}});
+        if (!c.closeWithoutDone)
+            return dataLine(QJsonObject{{QStringLiteral("done"), true}});
+        return std::nullopt;
+    };
 }
 
 } // namespace
@@ -127,18 +150,6 @@ void installChat(DevService &service)
                 return;
             }
 
-            QList<QByteArray> lines;
-            if (!script.rawLines.isEmpty()) {
-                for (const QByteArray &raw : script.rawLines)
-                    lines << raw + "\n";
-            } else {
-                for (const QString &piece : piecesOf(script))
-                    lines << dataLine(QJsonObject{{QStringLiteral("delta"), piece}});
-                if (!script.streamError.isNull())
-                    lines << dataLine(QJsonObject{{QStringLiteral("error"), script.streamError}});
-                else if (!script.closeWithoutDone)
-                    lines << dataLine(QJsonObject{{QStringLiteral("done"), true}});
-            }
             QPointer<QTcpSocket> socket(responder.socket());
             auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
             kept->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
@@ -146,7 +157,7 @@ void installChat(DevService &service)
             kept->writeHeader("Cache-Control", "no-cache");
             kept->writeHeader("Connection", "close");
             kept->writeBody(QByteArray());
-            writePaced(socket, kept, lines, script.deltaDelayMs, context);
+            writePaced(socket, kept, chatLines(script), script.deltaDelayMs, context);
         });
 
     service.addRoute("POST", "/vantorix/telemetry", Auth::Bearer, [](Call &call) {

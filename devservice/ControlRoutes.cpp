@@ -150,7 +150,7 @@ void installControl(DevService &service)
     });
 
     // {"path", "method"?, "origin"?, "action"?: respond|stall|drop|delay|cut|redirect|trickle, "status"?, "body"?,
-    //  "content_type"?, "times"?, "delay_ms"?, "location"?}
+    //  "content_type"?, "times"?, "pass_first"?, "delay_ms"?, "location"?}
     service.addRoute("POST", "/__control/failure", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("path")).isString())
@@ -193,6 +193,8 @@ void installControl(DevService &service)
             rule.contentType = body.value(QStringLiteral("content_type")).toString().toUtf8();
         if (const auto times = wholeNumber(body.value(QStringLiteral("times"))))
             rule.times = int(*times);
+        if (const auto pass = wholeNumber(body.value(QStringLiteral("pass_first"))))
+            rule.passFirst = int(std::max<qint64>(0, *pass));
         if (const auto delay = wholeNumber(body.value(QStringLiteral("delay_ms"))))
             rule.delayMs = int(std::max<qint64>(0, *delay));
         state.addFailure(rule);

@@ -337,6 +337,10 @@ std::optional<FailureRule> DevServiceState::takeFailure(const QString &origin, c
         const bool prefix = rule.path.endsWith(QLatin1Char('*'));
         if (prefix ? !path.startsWith(rule.path.chopped(1)) : rule.path != path)
             continue;
+        if (rule.passFirst > 0) {
+            --rule.passFirst;
+            return std::nullopt;
+        }
         const FailureRule hit = rule;
         if (rule.times > 0 && --rule.times == 0)
             m_failures.removeAt(i);

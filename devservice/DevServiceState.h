@@ -124,6 +124,7 @@ struct FailureRule {
     QByteArray body = R"({"success":false,"error":"Injected failure"})";
     QByteArray contentType = "application/json";
     int times = 1; // how many requests it applies to; -1: always
+    int passFirst = 0; // how many matching requests go through untouched before it applies
     int delayMs = 0; // Respond, Delay and Cut answer this late; Trickle's pause per byte
     QByteArray location; // Redirect: where the answer points
 };

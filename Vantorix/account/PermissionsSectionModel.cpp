@@ -84,6 +84,14 @@ PermissionsSectionModel::Tint PermissionsSectionModel::statusTint(Permissions::S
     }
 }
 
+QString PermissionsSectionModel::notSyncedText(qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    return QStringLiteral(" · %1 not synced (a name or number too long, or too many contacts)")
+        .arg(QLocale().toString(qint64(count)));
+}
+
 QList<PermissionsSectionModel::Card> PermissionsSectionModel::cards() const
 {
     QList<Card> out;
@@ -97,8 +105,11 @@ QList<PermissionsSectionModel::Card> PermissionsSectionModel::cards() const
                     QStringLiteral("Not on this desktop"), Tint::Gray});
     else
         out.append({CardKind::Contacts, QStringLiteral("person.2.fill"), QStringLiteral("Contacts Access"),
-                    QStringLiteral("Required for AI calling features"), statusText(m_contacts),
-                    statusTint(m_contacts)});
+                    QStringLiteral("Required for AI calling features")
+                        + (m_contacts == Permissions::Status::Authorized && m_contactsNotSynced
+                               ? notSyncedText(m_contactsNotSynced())
+                               : QString()),
+                    statusText(m_contacts), statusTint(m_contacts)});
     out.append({CardKind::Accessibility, QStringLiteral("keyboard.fill"), QStringLiteral("Accessibility Access"),
                 QStringLiteral("Required for clipboard auto-paste functionality"),
                 m_accessibility ? QStringLiteral("Granted") : QStringLiteral("Not Granted"),

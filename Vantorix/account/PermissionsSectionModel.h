@@ -60,6 +60,14 @@ public:
     static QString statusText(Permissions::Status status);
     static Tint statusTint(Permissions::Status status);
 
+    // How many contacts of the last sync the service did not get; the
+    // contacts card says so, since granting access there starts the sync.
+    // Call contactsSyncChanged() when the count changes.
+    void setContactsNotSynced(std::function<qsizetype()> count) { m_contactsNotSynced = std::move(count); }
+    void contactsSyncChanged() { Q_EMIT changed(); }
+    // " · N not synced (…)", or empty when every contact was synced.
+    static QString notSyncedText(qsizetype count);
+
     void refreshStatuses();
     void enable(CardKind card);
     void openSettings(CardKind card);
@@ -73,6 +81,7 @@ private:
     Permissions &m_permissions;
     Scheduler &m_scheduler;
     std::function<void(PrivacyPane)> m_showHelp;
+    std::function<qsizetype()> m_contactsNotSynced;
     Permissions::Status m_microphone = Permissions::Status::NotDetermined;
     Permissions::Status m_contacts = Permissions::Status::NotDetermined;
     bool m_accessibility = false;

@@ -14,11 +14,18 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 // and were left out: how many, and the first few errors.
 void logSkippedRecords(const QString &list, const QStringList &errors);
 
-// The most records of one list the program keeps from an answer when its
-// request names no count (lists, their items, playbooks, shortcuts, coach
-// tips, projects): more than any page shows, and what is past it is never
-// decoded nor laid out. A request that names its count keeps that many.
+// The most records of one list of the service's own the program keeps from an
+// answer when its request names no count (coach tips, the applications
+// dictated into, projects): more than any page shows, and what is past it is
+// never decoded nor laid out. A request that names its count keeps that many.
 inline constexpr qsizetype kMostListedRecords = 500;
+
+// The user's own collections (lists, their items, playbooks, voice shortcuts,
+// the action catalogue) are kept whole: nothing of the user's is cut at a
+// count. What guards memory there is the bound on the answer's bytes
+// (APIService::kMostAnswerBytes), and a list that would pass it fails as a
+// whole, with the page's error, rather than losing records without a word.
+inline constexpr qsizetype kWholeCollection = -1;
 
 // One line for a list from the service that held more records than were
 // asked for: how many came and how many were kept.

@@ -269,7 +269,7 @@ QCoro::Task<QByteArray> APIService::structuredRequest(QString path, QString meth
 
         HttpReply reply;
         try {
-            reply = co_await send(request, upper.toLatin1(), body);
+            reply = co_await send(request, upper.toLatin1(), body, kMostAnswerBytes);
         } catch (...) {
             error = std::current_exception();
             logFailure();

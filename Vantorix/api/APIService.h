@@ -32,6 +32,7 @@
 #include "voicecommands/core/VoiceCommandInputs.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -94,10 +95,16 @@ public:
 
     static inline const QString kHostedWebOrigin = QStringLiteral(VANTORIX_WEB_ORIGIN);
     static constexpr int kRequestTimeoutMs = 60000;
+    // The largest answer a structured request reads: far above the largest
+    // collection of a user (some hundred thousand list items), below what
+    // would strain the program's memory once parsed.
+    static constexpr qint64 kMostAnswerBytes = 32LL * 1024 * 1024;
     static constexpr int kTelemetryTimeoutMs = 8000;
     // Contacts go up in requests of at most this many, each within the request
     // time-out however large the address book.
     static constexpr qsizetype kContactsPerUpload = 500;
+    // The most taken batches remembered for sets not yet up whole.
+    static constexpr qsizetype kMostRememberedContactBatches = 1000;
 
     QNetworkAccessManager &session() const { return *m_session; }
 
@@ -163,6 +170,9 @@ public:
                                            bool enableFunctions);
 
     // ---- Contacts -------------------------------------------------------------
+    // A batch the service took is remembered (with its answer) until the
+    // whole set has gone up: after a failed batch, the next upload of the
+    // set sends only the batches that were not taken.
     QCoro::Task<ContactSyncResponse> uploadContacts(QList<ContactInfo> contacts,
                                                     std::optional<QString> deviceID = std::nullopt);
 
@@ -367,4 +377,7 @@ private:
     QNetworkAccessManager *m_session = nullptr;
     QMutex m_renewalMutex;
     std::shared_ptr<class TokenRenewal> m_renewal; // set while a renewal is in flight
+    // The contacts batches the service took, by a digest of their body, while
+    // their set has not gone up whole.
+    QHash<QByteArray, ContactSyncResponse> m_contactBatchesTaken;
 };

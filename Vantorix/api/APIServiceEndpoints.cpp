@@ -15,6 +15,7 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QPointer>
@@ -65,22 +66,48 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
     const QString device = deviceID.value_or(m_s.session.deviceID());
     // One request for a small set (also an empty one), else one per batch; the
     // answer adds the batches' counts and succeeds only when every batch did.
+    // A batch the service took on an earlier try of the same set is not sent
+    // again: its earlier answer counts.
     ContactSyncResponse all{true, 0, 0, 0};
     qsizetype from = 0;
+    qsizetype alreadyTaken = 0;
     do {
         QJsonArray batch;
         for (qsizetype i = from; i < std::min<qsizetype>(items.size(), from + kContactsPerUpload); ++i)
             batch.append(items.at(i));
         from += kContactsPerUpload;
         const QJsonObject body{{"device_id", device}, {"contacts", batch}};
-        const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
-                                                    QString::fromLatin1("POST"), body);
-        const ContactSyncResponse part = decode<ContactSyncResponse>(answer);
+        // The account is part of what was taken: another account's sync sends all.
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(m_s.settings().string(foundationsettings::kConnectedUserId.name).value_or(QString()).toUtf8());
+        hash.addData(QByteArrayView("\n"));
+        hash.addData(json::compact(body));
+        const QByteArray digest = hash.result();
+        ContactSyncResponse part;
+        if (const auto taken = m_contactBatchesTaken.constFind(digest); taken != m_contactBatchesTaken.cend()) {
+            part = *taken;
+            ++alreadyTaken;
+        } else {
+            const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
+                                                        QString::fromLatin1("POST"), body);
+            part = decode<ContactSyncResponse>(answer);
+            if (part.success) {
+                // Bounded: the batches of a few sets that keep failing part way.
+                if (m_contactBatchesTaken.size() >= kMostRememberedContactBatches)
+                    m_contactBatchesTaken.clear();
+                m_contactBatchesTaken.insert(digest, part);
+            }
+        }
         all.success = all.success && part.success;
         all.uploaded += part.uploaded;
         all.skipped += part.skipped;
         all.total += part.total;
     } while (from < items.size());
+    if (alreadyTaken > 0)
+        verboseLog(QString::fromLatin1("[APIService] Contacts upload: %1 batch(es) taken earlier were not sent again")
+                       .arg(alreadyTaken));
+    if (all.success)
+        m_contactBatchesTaken.clear();
     co_return all;
 }
 

@@ -73,7 +73,7 @@ ListsResponse ListsResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     ListsResponse v;
     v.success = r.boolean("success");
-    v.lists = skippingRecords<VantorixList>(r, "lists");
+    v.lists = skippingRecords<VantorixList>(r, "lists", kWholeCollection);
     v.count = r.integer("count");
     return v;
 }
@@ -109,7 +109,7 @@ ListItemsResponse ListItemsResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     ListItemsResponse v;
     v.success = r.boolean("success");
-    v.items = skippingRecords<VantorixListItem>(r, "items");
+    v.items = skippingRecords<VantorixListItem>(r, "items", kWholeCollection);
     v.count = r.integer("count");
     return v;
 }

@@ -67,7 +67,7 @@ PlaybooksResponse PlaybooksResponse::fromJson(const QJsonObject &o)
     json::Reader r(o);
     PlaybooksResponse v;
     v.success = r.boolean("success");
-    v.playbooks = skippingRecords<VantorixPlaybook>(r, "playbooks");
+    v.playbooks = skippingRecords<VantorixPlaybook>(r, "playbooks", kWholeCollection);
     v.count = r.integer("count");
     return v;
 }

@@ -21,7 +21,7 @@ QJsonObject configObject(const StringMap &config)
 VoiceCommandsResponse VoiceCommandsResponse::fromJson(const QJsonObject &o)
 {
     json::Reader r(o);
-    return {r.boolean("success"), skippingRecords<VoiceCommand>(r, "commands"), r.integer("count")};
+    return {r.boolean("success"), skippingRecords<VoiceCommand>(r, "commands", kWholeCollection), r.integer("count")};
 }
 
 QJsonObject VoiceCommandsResponse::toJson() const
@@ -32,7 +32,8 @@ QJsonObject VoiceCommandsResponse::toJson() const
 ActionsCatalogResponse ActionsCatalogResponse::fromJson(const QJsonObject &o)
 {
     json::Reader r(o);
-    return {r.boolean("success"), skippingRecords<ActionCatalogEntry>(r, "actions"), r.integer("count")};
+    return {r.boolean("success"), skippingRecords<ActionCatalogEntry>(r, "actions", kWholeCollection),
+            r.integer("count")};
 }
 
 QJsonObject ActionsCatalogResponse::toJson() const

@@ -12,6 +12,7 @@
 #include "api/RequestDeadline.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/views/AudioQualitySettingsSection.h"
+#include "contacts/ContactUploads.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "pipeline/ContentViewModel.h"
@@ -212,9 +213,15 @@ void addSettingsPage(DesktopPages &pages, PageParts &parts)
     DesktopPage page;
     page.make = [a, pageActions](const PageActions &actions) -> QWidget * {
         auto permissions = [a]() -> QWidget * {
-            return new PermissionsSectionAppView(
-                new PermissionsSectionModel(a->permissions(), a->notifications(), a->scheduler(),
-                                            [a](PrivacyPane pane) { a->showPermissionHelp(pane); }));
+            auto *model = new PermissionsSectionModel(a->permissions(), a->notifications(), a->scheduler(),
+                                                      [a](PrivacyPane pane) { a->showPermissionHelp(pane); });
+            // The contacts card is where the user gives the access that starts
+            // the sync: it says what the sync left out.
+            ContactUploads &uploads = a->app().contactUploads();
+            model->setContactsNotSynced([&uploads] { return uploads.notSynced(); });
+            QObject::connect(&uploads, &ContactUploads::notSyncedChanged, model,
+                             &PermissionsSectionModel::contactsSyncChanged);
+            return new PermissionsSectionAppView(model);
         };
         return makeSettingsPage(*a, pageActions, actions.back, actions.resetOnboarding, permissions);
     };

@@ -29,9 +29,22 @@ QList<ContactInfo> ContactUploads::sendable(const QList<ContactInfo> &contacts, 
     return kept;
 }
 
-bool ContactUploads::isCurrent(const QList<ContactInfo> &contactsWithNumbers) const
+bool ContactUploads::isCurrent(const QList<ContactInfo> &contactsWithNumbers)
 {
-    return m_session.isContactsUploadCurrent(VantorixSessionManager::contactsSignature(sendable(contactsWithNumbers)));
+    qsizetype leftOut = 0;
+    const QList<ContactInfo> kept = sendable(contactsWithNumbers, &leftOut);
+    const bool current = m_session.isContactsUploadCurrent(VantorixSessionManager::contactsSignature(kept));
+    if (current)
+        setNotSynced(leftOut);
+    return current;
+}
+
+void ContactUploads::setNotSynced(qsizetype count)
+{
+    if (m_notSynced == count)
+        return;
+    m_notSynced = count;
+    Q_EMIT notSyncedChanged();
 }
 
 bool ContactUploads::upload(const QList<ContactInfo> &contacts, Done done)
@@ -64,6 +77,8 @@ QCoro::Task<void> ContactUploads::run(QString signature, QList<ContactInfo> cont
     }
     if (!self)
         co_return;
+    if (outcome.response)
+        setNotSynced(leftOut);
     const QList<Done> waiting = m_waiting.take(signature);
     for (const Done &done : waiting)
         if (done)

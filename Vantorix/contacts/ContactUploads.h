@@ -39,8 +39,9 @@ public:
     // uploaded and stores the signature after a successful answer.
     explicit ContactUploads(VantorixSessionManager &session, QObject *parent = nullptr);
 
-    // Whether the service has this set already (the stored signature).
-    bool isCurrent(const QList<ContactInfo> &contactsWithNumbers) const;
+    // Whether the service has this set already (the stored signature). A set
+    // found current counts its contacts left out as not synced.
+    bool isCurrent(const QList<ContactInfo> &contactsWithNumbers);
 
     // Uploads the contacts with a phone number; `done` runs on this object's
     // thread once the answer is in (for a joined upload, with the first one's).
@@ -49,11 +50,20 @@ public:
     bool isUploading(const QString &signature) const { return m_waiting.contains(signature); }
     // Syncs started so far (a joined upload starts none).
     int syncsStarted() const { return m_sent; }
+    // The contacts with a number of the last set synced (or found current)
+    // that the service did not get: a name or number too long, or too many.
+    qsizetype notSynced() const { return m_notSynced; }
+
+Q_SIGNALS:
+    void notSyncedChanged();
 
 private:
     QCoro::Task<void> run(QString signature, QList<ContactInfo> contacts, qsizetype leftOut);
 
     VantorixSessionManager &m_session;
+    void setNotSynced(qsizetype count);
+
     QHash<QString, QList<Done>> m_waiting;
     int m_sent = 0;
+    qsizetype m_notSynced = 0;
 };

@@ -42,8 +42,13 @@ QString ListsPageModel::subtitle() const
         return QStringLiteral("Keep everything for %1 in one quick list.").arg(m_selected->title.toLower());
     const auto completed = std::count_if(m_items.cbegin(), m_items.cend(),
                                          [](const VantorixListItem &i) { return i.is_completed; });
-    return counted(m_items.size(), QStringLiteral(" item"), QStringLiteral(" items")) + QStringLiteral(" • ")
-        + QLocale().toString(qint64(completed)) + QStringLiteral(" completed");
+    // Items the list holds that its answer did not bring are never left out
+    // without a word: the line says how many of how many are shown.
+    const QString shown = m_itemsLeftOut > 0
+        ? QStringLiteral("Showing %1 of %2 items")
+              .arg(QLocale().toString(qint64(m_items.size())), QLocale().toString(m_items.size() + m_itemsLeftOut))
+        : counted(m_items.size(), QStringLiteral(" item"), QStringLiteral(" items"));
+    return shown + QStringLiteral(" • ") + QLocale().toString(qint64(completed)) + QStringLiteral(" completed");
 }
 
 std::optional<QString> ListsPageModel::backLabel() const
@@ -145,6 +150,7 @@ void ListsPageModel::clearSelection()
 {
     m_selected.reset();
     m_items.clear();
+    m_itemsLeftOut = 0;
     m_newItemText.clear();
     m_itemError.reset();
     m_loadingItems = false;
@@ -279,6 +285,9 @@ QCoro::Task<void> ListsPageModel::loadItems(QString listId, quint64 generation)
         if (!self || generation != m_generation)
             co_return;
         m_items = std::move(items);
+        // The list's own count says how many it holds.
+        const qint64 held = m_selected && m_selected->id == listId ? m_selected->item_count.value_or(0) : 0;
+        m_itemsLeftOut = std::max<qint64>(0, held - m_items.size());
         m_loadingItems = false;
         Q_EMIT changed();
     } catch (...) {

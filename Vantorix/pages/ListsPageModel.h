@@ -97,6 +97,9 @@ private:
     QList<VantorixList> m_lists;
     std::optional<VantorixList> m_selected;
     QList<VantorixListItem> m_items;
+    // How many items of the open list its answer did not bring (by the
+    // list's own count when it was opened).
+    qint64 m_itemsLeftOut = 0;
     bool m_loading = true;
     bool m_loadingItems = false;
     QString m_newItemText;

@@ -5,6 +5,7 @@
 #include "support/TestRunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -18,6 +19,22 @@
 using devservice::DevService;
 using devservice::FailureAction;
 using devservice::FailureRule;
+
+namespace {
+
+// This process's resident memory (VmRSS), in bytes; 0 when it cannot be read.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+} // namespace
 
 class DevServiceControlTest : public QObject {
     Q_OBJECT
@@ -263,6 +280,70 @@ private Q_SLOTS:
         QCOMPARE(received, expected);
         QVERIFY(pieceBeforeEnd); // the pieces arrive as they are written, not all at the end
         reply->deleteLater();
+    }
+
+    // A long scripted reply streams whole to a client that reads it in small
+    // pieces, and the stand-in writes it as the client takes it instead of
+    // holding it all (or copies of it) at once.
+    void longChatReplyStreamsWholeWithinABound()
+    {
+        QString reply;
+        for (int i = 0; reply.size() < 6 * 1024 * 1024; ++i)
+            reply += QStringLiteral("w%1 ").arg(i);
+        devservice::ChatScript script;
+        script.reply = reply;
+        service->state().scriptChat(script);
+
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        QNetworkAccessManager nam;
+        QNetworkRequest request(api("/vantorix/chat"));
+        request.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
+        request.setRawHeader("Accept", "text/event-stream");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setTransferTimeout(100000);
+        QNetworkReply *answer = nam.post(
+            request,
+            QJsonDocument(
+                QJsonObject{{"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}})
+                .toJson());
+        answer->setReadBufferSize(64 * 1024);
+        QByteArray pending;
+        qsizetype matched = 0; // how much of the reply came, in order
+        bool inOrder = true;
+        int doneLines = 0;
+        qint64 most = before;
+        const auto take = [&] {
+            pending += answer->readAll();
+            qsizetype end = 0;
+            while ((end = pending.indexOf("\n\n")) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 2);
+                QVERIFY2(line.startsWith("data: "), line.constData());
+                const QJsonObject event = QJsonDocument::fromJson(line.mid(6)).object();
+                if (event.contains("delta")) {
+                    const QString delta = event.value("delta").toString();
+                    inOrder = inOrder && QStringView(reply).mid(matched, delta.size()) == delta;
+                    matched += delta.size();
+                } else if (event.value("done") == QJsonValue(true))
+                    ++doneLines;
+            }
+            most = std::max(most, residentBytes());
+        };
+        connect(answer, &QNetworkReply::readyRead, this, take);
+        QSignalSpy finished(answer, &QNetworkReply::finished);
+        QVERIFY(finished.wait(100000));
+        take();
+        QCOMPARE(answer->error(), QNetworkReply::NoError);
+        QVERIFY(pending.isEmpty());
+        QVERIFY(inOrder);
+        QCOMPARE(matched, reply.size());
+        QCOMPARE(doneLines, 1);
+        // The stream's lines alone are some 25 MB; the stand-in and the client
+        // together stay well below that.
+        QVERIFY2(most - before < 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 MB").arg(double(most - before) / (1024 * 1024))));
+        answer->deleteLater();
     }
 
     void extensionMountsSocketAndRoutes()

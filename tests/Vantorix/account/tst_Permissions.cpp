@@ -14,6 +14,7 @@
 #include "platform/memory/MemoryPermissions.h"
 #include "platform/memory/MemoryPrivacySettings.h"
 
+#include <QLocale>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QProcess>
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void accessibilityBusReadWithinOnePoll();
     void automationIsWhetherTheDisplayTakesKeys();
     void automationLookedAtWhenFirstShown();
+    void contactsCardSaysWhatWasNotSynced_data();
+    void contactsCardSaysWhatWasNotSynced();
 };
 
 void PermissionsTest::panelFrame_data()
@@ -281,6 +284,43 @@ void PermissionsTest::sectionCardsAndActions()
     helps.clear();
     section.openSettings(PermissionsSectionModel::CardKind::Contacts);
     QVERIFY(helps.isEmpty());
+}
+
+// Giving contacts access on the card starts the sync: the card says how many
+// contacts the sync left out, once access is there.
+void PermissionsTest::contactsCardSaysWhatWasNotSynced_data()
+{
+    QTest::addColumn<Permissions::Status>("status");
+    QTest::addColumn<int>("notSynced");
+    QTest::addColumn<QString>("description");
+    const QString plain = QStringLiteral("Required for AI calling features");
+    QTest::newRow("all synced") << Permissions::Status::Authorized << 0 << plain;
+    QTest::newRow("some left out") << Permissions::Status::Authorized << 1234
+                                   << plain
+            + QStringLiteral(" · %1 not synced (a name or number too long, or too many contacts)")
+                  .arg(QLocale().toString(1234));
+    QTest::newRow("no access: nothing synced to speak of") << Permissions::Status::Denied << 3 << plain;
+}
+
+void PermissionsTest::contactsCardSaysWhatWasNotSynced()
+{
+    QFETCH(Permissions::Status, status);
+    QFETCH(int, notSynced);
+    QFETCH(QString, description);
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    permissions.contacts = status;
+    PermissionsSectionModel section(permissions, notifications, clock, nullptr);
+    qsizetype count = 0;
+    section.setContactsNotSynced([&count] { return count; });
+    section.refreshStatuses();
+    QCOMPARE(section.cards().at(1).description, QStringLiteral("Required for AI calling features"));
+    QSignalSpy changed(&section, &PermissionsSectionModel::changed);
+    count = notSynced;
+    section.contactsSyncChanged();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(section.cards().at(1).description, description);
 }
 
 void PermissionsTest::accessibilityBusReadWithinOnePoll()

@@ -571,10 +571,11 @@ private Q_SLOTS:
         QTest::newRow("the history page, 200 of 10000") << "history 200" << 10000 << 200;
         QTest::newRow("history, fewer than asked") << "history 200" << 3 << 3;
         QTest::newRow("a week's points of 1000") << "points 7" << 1000 << 7;
-        QTest::newRow("lists") << "lists" << 10000 << int(kMostListedRecords);
-        QTest::newRow("list items") << "items" << 10000 << int(kMostListedRecords);
-        QTest::newRow("playbooks") << "playbooks" << 10000 << int(kMostListedRecords);
-        QTest::newRow("shortcuts") << "commands" << 10000 << int(kMostListedRecords);
+        // The user's own collections are kept whole.
+        QTest::newRow("lists whole") << "lists" << 10000 << 10000;
+        QTest::newRow("list items whole") << "items" << 10000 << 10000;
+        QTest::newRow("playbooks whole") << "playbooks" << 10000 << 10000;
+        QTest::newRow("shortcuts whole") << "commands" << 10000 << 10000;
         QTest::newRow("coach tips") << "tips" << 10000 << int(kMostListedRecords);
         QTest::newRow("a short list whole") << "lists" << 3 << 3;
     }
@@ -657,6 +658,28 @@ private Q_SLOTS:
         QCOMPARE(got, qsizetype(kept));
     }
 
+    // An answer past the byte bound is not read: the collection fails as a
+    // whole (the page says so) instead of arriving cut.
+    void answerPastTheByteBoundFailsWhole()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const QByteArray record = R"({"id":"i","list_id":"l","content":"c","is_completed":false,"position":0,)"
+                                  R"("created_at":"a","updated_at":"b"})";
+        QByteArray records;
+        records.reserve(APIService::kMostAnswerBytes + record.size() + 64);
+        while (records.size() <= APIService::kMostAnswerBytes)
+            records += (records.isEmpty() ? "" : ",") + record;
+        f.answer("GET", "/vantorix/lists/l/items", 200, R"({"success":true,"count":1,"items":[)" + records + "]}",
+                 QString(), 2);
+        records = QByteArray();
+        const auto items = run(f.api->fetchListItems("l"));
+        QVERIFY(items.error);
+        QVERIFY2(describeError(items.error).contains(QStringLiteral("larger than")),
+                 qPrintable(describeError(items.error)));
+    }
+
     void contactsUpload()
     {
         Fixture f;
@@ -711,6 +734,56 @@ private Q_SLOTS:
         QVERIFY(out.value->success);
         QCOMPARE(out.value->uploaded, 1201);
         QCOMPARE(out.value->total, 1201);
+    }
+
+    // When a batch fails part way, the next upload of the set sends only the
+    // batches the service did not take; the answer still counts the whole set.
+    // Another set (or the same one after it went up whole) is sent in full.
+    void contactsRetrySendsOnlyWhatWasNotTaken()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        QList<ContactInfo> contacts;
+        for (int i = 0; i < 1201; ++i) {
+            ContactInfo c;
+            c.firstName = QStringLiteral("Person %1").arg(i);
+            c.phoneNumber = QStringLiteral("+47 %1").arg(100000 + i);
+            contacts << c;
+        }
+        const QString path = QStringLiteral("/vantorix/contacts/batch-upload");
+        devservice::FailureRule rule;
+        rule.method = "POST";
+        rule.path = path;
+        rule.status = 500;
+        rule.body = R"({"success":false,"error":"boom"})";
+        rule.passFirst = 1;
+        f.state().addFailure(rule);
+        const auto first = run(f.api->uploadContacts(contacts));
+        QVERIFY(first.error);
+        QCOMPARE(f.count("POST", path), 2);
+
+        const auto firstOf = [&](qsizetype post) {
+            const QJsonArray sent = QJsonDocument::fromJson(f.state().requestsTo("POST", path).at(post).body)
+                                        .object()
+                                        .value("contacts")
+                                        .toArray();
+            return QPair<QString, qsizetype>(sent.first().toObject().value("first_name").toString(), sent.size());
+        };
+        const auto retry = run(f.api->uploadContacts(contacts));
+        QVERIFY2(!retry.error, qPrintable(describeError(retry.error)));
+        QCOMPARE(f.count("POST", path), 4);
+        QCOMPARE(firstOf(2), (QPair<QString, qsizetype>("Person 500", 500)));
+        QCOMPARE(firstOf(3), (QPair<QString, qsizetype>("Person 1000", 201)));
+        QVERIFY(retry.value->success);
+        QCOMPARE(retry.value->uploaded, 1201);
+        QCOMPARE(retry.value->total, 1201);
+
+        // Up whole: a forced sync of the same set sends it all again.
+        const auto again = run(f.api->uploadContacts(contacts));
+        QVERIFY(!again.error);
+        QCOMPARE(f.count("POST", path), 7);
+        QCOMPARE(firstOf(4), (QPair<QString, qsizetype>("Person 0", 500)));
     }
 
     // What the batch upload answers beside success: each failure reaches the

@@ -163,6 +163,55 @@ private Q_SLOTS:
         if (!upgrade.isEmpty())
             QVERIFY2(matches(upgrade, upgrades.first()), qPrintable(upgrades.first()));
     }
+
+    // A socket take that goes the HTTP way and gets a 200 that cannot be read
+    // is kept like any other failed answer, with its notice: after the socket
+    // dropped, and as the second attempt beside a socket that stays silent.
+    void unreadableAnswerAfterTheSocketKeepsTheTake_data()
+    {
+        QTest::addColumn<bool>("silentSocket");
+        QTest::newRow("the socket dropped") << false;
+        QTest::newRow("the second attempt beside a silent socket") << true;
+    }
+    void unreadableAnswerAfterTheSocketKeepsTheTake()
+    {
+        QFETCH(bool, silentSocket);
+        rig->beginTake(3.5); // long enough to be kept
+        if (silentSocket)
+            rig->socket->silentAfterStop = true;
+        else
+            rig->socket->dropAfterFrames = 2;
+        FailureRule rule;
+        rule.method = "POST";
+        rule.path = "/vantorix/transcribe";
+        rule.status = 200;
+        rule.body = "<html>Sign in to the Wi-Fi</html>";
+        rule.contentType = "text/html";
+        rule.times = -1;
+        rig->state().addFailure(rule);
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        if (silentSocket) {
+            // The hand-driven clock sends the second attempt; its answer is
+            // read while the socket still counts, then the socket's time-out
+            // comes (well before any upload's deadline).
+            QTRY_VERIFY(!rig->socketTakes().isEmpty() && !rig->socketTakes().first().stop.isEmpty());
+            for (int i = 0; i < 50 && rig->uploads() == 0; ++i)
+                rig->advance(100, 100);
+            QTRY_VERIFY2(rig->clientEventNames().contains("vantorix.client.hedge.attempt_failed"),
+                         qPrintable(rig->clientEventNames().join(", ")));
+            for (int i = 0; i < 200 && rig->vm().take().pendingNetworkRequest && rig->uploads() < 2; ++i)
+                rig->advance(100, 100);
+        }
+        QTRY_VERIFY(!rig->vm().isTranscribing() && !rig->vm().take().pendingNetworkRequest);
+        QCOMPARE(rig->socketTakes().size(), 1);
+        QVERIFY(rig->uploads() >= 1);
+        QVERIFY(rig->pasted().isEmpty());
+        const QStringList keptTakes = rig->app().unsent().pendingTakes();
+        QCOMPARE(keptTakes.size(), 1);
+        QCOMPARE(rig->app().unsent().readInfo(keptTakes.first()).reason, QStringLiteral("bad_response"));
+        QVERIFY2(rig->vm().toastMessage().contains(QStringLiteral("Your dictation is saved")),
+                 qPrintable(rig->vm().toastMessage()));
+    }
 };
 
 VANTORIX_TEST(HTTPAnswersAgainstStandIn)

@@ -188,6 +188,34 @@ private Q_SLOTS:
         QVERIFY(m_browser.opened.isEmpty());
     }
 
+    // However many shortcuts the user has, the last one loads: its phrase runs
+    // the shortcut instead of being typed into the window in front.
+    void theLastOfManyShortcutsRuns()
+    {
+        const QString user = rig->app().defaults().string("connected_user_id").value_or(QString());
+        QList<QJsonObject> &commands = rig->state().data(user).commands;
+        const qsizetype before = commands.size();
+        const auto removeThem = qScopeGuard([&] { commands.remove(before, commands.size() - before); });
+        for (int i = 1; i <= 1203; ++i) {
+            VoiceCommand c;
+            c.id = QStringLiteral("cmd-many-%1").arg(i);
+            c.triggerPhrase = QStringLiteral("open shelf %1").arg(i);
+            c.matchMode = QStringLiteral("exact");
+            c.iconName = QStringLiteral("bolt");
+            c.iconColor = QStringLiteral("#FF9500");
+            c.isEnabled = true;
+            c.sortOrder = i;
+            c.actionType = QStringLiteral("open_web_page");
+            c.actionConfig = {{QStringLiteral("url"), QStringLiteral("https://shelf.example/%1").arg(i)}};
+            commands << c.toJson();
+        }
+        dictate(QStringLiteral("open shelf 1203"));
+        QTRY_COMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first().toString(QUrl::FullyEncoded), QStringLiteral("https://shelf.example/1203"));
+        QVERIFY(rig->pasted().isEmpty());
+        m_browser.opened.clear();
+    }
+
     void disabledShortcutIsTyped()
     {
         dictate(QStringLiteral("secret phrase"));

@@ -59,6 +59,8 @@ private Q_SLOTS:
         QCOMPARE(r.sent.size(), 1);
         QCOMPARE(r.sent.first().size(), ContactUploads::kMostContacts);
         QCOMPARE(outcome->leftOut, 2 + 2); // two too long, two past the largest set (one has no number)
+        // The count reaches whoever shows it (the contacts card of the settings).
+        QCOMPARE(r.uploads.notSynced(), 4);
         QVERIFY(r.uploads.isCurrent(VantorixSessionManager::contactsWithPhoneNumbers(book)));
     }
 };

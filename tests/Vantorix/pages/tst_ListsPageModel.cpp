@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "support/TestRunner.h"
 
+#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -95,6 +96,47 @@ private Q_SLOTS:
         QVERIFY(rig.opened(QStringLiteral("g")));
         QCOMPARE(rig.model.title(), QStringLiteral("Groceries"));
         QCOMPARE(rig.model.subtitle(), QStringLiteral("3 items • 1 completed"));
+    }
+
+    // Items the list holds but its answer did not bring are said on the page
+    // with true counts; an item added after that counts on both sides.
+    void openListSaysWhatWasLeftOut_data()
+    {
+        QTest::addColumn<int>("held"); // the list's own count; -1: none
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("afterAdding");
+        QTest::newRow("all came") << 3 << "3 items • 1 completed"
+                                  << "4 items • 1 completed";
+        QTest::newRow("no count") << -1 << "3 items • 1 completed"
+                                  << "4 items • 1 completed";
+        QTest::newRow("a count behind the items") << 2 << "3 items • 1 completed"
+                                                  << "4 items • 1 completed";
+        QTest::newRow("one left out") << 4 << "Showing 3 of 4 items • 1 completed"
+                                      << "Showing 4 of 5 items • 1 completed";
+        QTest::newRow("thousands left out")
+            << 2003 << QStringLiteral("Showing 3 of %1 items • 1 completed").arg(QLocale().toString(2003))
+            << QStringLiteral("Showing 4 of %1 items • 1 completed").arg(QLocale().toString(2004));
+    }
+    void openListSaysWhatWasLeftOut()
+    {
+        QFETCH(int, held);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, afterAdding);
+        Rig rig;
+        rig.client.lists << list(QStringLiteral("g"), QStringLiteral("Groceries"),
+                                 held < 0 ? std::nullopt : std::optional<qint64>(held));
+        rig.client.items[QStringLiteral("g")] = {item("a", "milk", true), item("b", "eggs"), item("c", "tea")};
+        QVERIFY(rig.loaded());
+        QVERIFY(rig.opened(QStringLiteral("g")));
+        QCOMPARE(rig.model.subtitle(), subtitle);
+        rig.model.setNewItemText(QStringLiteral("bread"));
+        rig.model.addItem();
+        QTRY_COMPARE(rig.model.items().size(), 4);
+        QCOMPARE(rig.model.subtitle(), afterAdding);
+        // Back to the overview and in again: nothing stays from before.
+        rig.model.goBack();
+        QVERIFY(rig.opened(QStringLiteral("g")));
+        QCOMPARE(rig.model.items().size(), 4);
     }
 
     void countsAndColours_data()
