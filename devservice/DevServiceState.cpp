@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <utility>
+
 namespace devservice {
 
 namespace {
@@ -81,8 +83,17 @@ QString DevServiceState::newId() const
 }
 
 QJsonObject DevServiceState::storeTranscription(const QString &userId, const QString &text, const QJsonObject &details,
-                                                const QByteArray &wav)
+                                                const QByteArray &wav, const QString &takeId)
 {
+    UserData &d = data(userId);
+    if (!takeId.isEmpty()) {
+        if (const auto kept = d.transcriptionOfTake.constFind(takeId); kept != d.transcriptionOfTake.cend()) {
+            for (const QJsonObject &item : std::as_const(d.transcriptions))
+                if (item.value(QStringLiteral("id")).toString() == *kept)
+                    return item;
+            return {}; // kept once, deleted since
+        }
+    }
     const QString now = timestamp();
     QJsonObject item{{QStringLiteral("id"), newId()},
                      {QStringLiteral("result"), text},
@@ -97,9 +108,10 @@ QJsonObject DevServiceState::storeTranscription(const QString &userId, const QSt
         item.insert(QStringLiteral("duration"), *seconds);
     if (const QJsonValue app = details.value(QStringLiteral("active_app")); app.isString())
         item.insert(QStringLiteral("active_app"), app);
-    UserData &d = data(userId);
     d.transcriptions.prepend(item);
     d.transcriptionAudio.insert(item.value(QStringLiteral("id")).toString(), wav);
+    if (!takeId.isEmpty())
+        d.transcriptionOfTake.insert(takeId, item.value(QStringLiteral("id")).toString());
     return item;
 }
 

@@ -75,6 +75,9 @@ struct UserData {
     QList<QJsonObject> transcriptions; // newest first
     QHash<QString, QByteArray> transcriptionAudio; // id -> WAV bytes
     QHash<QString, QString> mediaSignatures; // id -> secret of its audio address
+    // A take's identity (the request id it carries over the socket and over
+    // HTTP alike) -> the id of its kept dictation: a take is kept once.
+    QHash<QString, QString> transcriptionOfTake;
     QList<QJsonObject> contacts;
     QHash<QString, QByteArray> recordings; // active recordings: recording id -> audio
     QList<QJsonObject> timeSessions; // {"app","start","end","site"?,"title"?} with epoch ms in "s_ms"/"e_ms"
@@ -230,9 +233,11 @@ public:
     // One heard take added to the front of the user's history, as the service keeps
     // a take whether it came over HTTP or the socket: its text and word count, the
     // start's model, language and application (`details`), and its sound (a WAVE
-    // file) for the audio address. Returns the stored item.
+    // file) for the audio address. Returns the stored item. A take heard again
+    // under the same `takeId` (sent both ways, or a second attempt) is kept
+    // once: the item kept first is returned and nothing is added.
     QJsonObject storeTranscription(const QString &userId, const QString &text, const QJsonObject &details,
-                                   const QByteArray &wav);
+                                   const QByteArray &wav, const QString &takeId = {});
     // Words the user has dictated so far (the free plan's count).
     qint64 wordsUsed(const QString &userId);
     static QString timestamp(const QDateTime &at = QDateTime::currentDateTimeUtc());

@@ -181,12 +181,17 @@ void installTranscriptions(DevService &service)
             // same transcriber. A recognition runs on a worker: other requests
             // (the take's hedged second attempt among them) are served meanwhile.
             const QString userId = call.session->userId;
-            const auto heard = [&state, userId, fields, audio, chatMode, answer](const QString &text) {
+            // The take's identity, the one its socket stop carries too: a take
+            // sent both ways, or hedged, is kept once.
+            QString takeId = fields.value(QStringLiteral("request_id"));
+            if (takeId.isEmpty())
+                takeId = QString::fromUtf8(call.request->value("X-Vantorix-Request-Id"));
+            const auto heard = [&state, userId, takeId, fields, audio, chatMode, answer](const QString &text) {
                 QJsonObject details;
                 for (const char *name : {"model", "language", "active_app"})
                     if (fields.contains(QLatin1String(name)))
                         details.insert(QLatin1String(name), fields.value(QLatin1String(name)));
-                state.storeTranscription(userId, text, details, audio);
+                state.storeTranscription(userId, text, details, audio, takeId);
 
                 const User *user = state.userById(userId);
                 QJsonObject reply{{QStringLiteral("text"), text},

@@ -34,6 +34,7 @@
 #include <QTextStream>
 #include <QtConcurrentRun>
 #include <cstdio>
+#include <unistd.h>
 #include <exception>
 
 namespace {
@@ -41,6 +42,15 @@ namespace {
 void say(const QString &line)
 {
     std::fputs(qPrintable(line + "\n"), stdout);
+    std::fflush(stdout);
+}
+
+// A question whose answer is typed on the same line. When the answer comes
+// from a pipe or a script instead, no one's Enter ends the line: the answer's
+// arrival does (see signIn).
+void ask(const QString &question)
+{
+    std::fputs(qPrintable(question + " "), stdout);
     std::fflush(stdout);
 }
 
@@ -85,8 +95,10 @@ QCoro::Task<bool> CommandLineSession::signIn(QString email)
 {
     try {
         co_await m_app.api().startEmailSignIn(email);
-        say(QStringLiteral("A sign-in code was sent to %1. Code:").arg(email));
+        ask(QStringLiteral("A sign-in code was sent to %1. Code:").arg(email));
         const QString code = co_await readLine();
+        if (!::isatty(STDIN_FILENO))
+            say(QString());
         if (code.isEmpty()) {
             say(QStringLiteral("No code given."));
             co_return false;

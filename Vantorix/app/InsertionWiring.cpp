@@ -62,6 +62,26 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <atomic>
+
+namespace {
+
+// The desktop's browsers, as the verdicts ask for them. A desktop that names
+// none is said once in the log: no application counts as a browser then, so
+// no page is read of it (the site rules, a meeting link in a browser tab).
+std::optional<QStringList> knownBrowsers()
+{
+    std::optional<QStringList> browsers = BrowserVerdicts::browserHandlers();
+    static std::atomic<bool> said = false;
+    if ((!browsers || browsers->isEmpty()) && !said.exchange(true))
+        verboseLog(QStringLiteral("[InsertionWiring] No web browser is known: no installed application opens https "
+                                  "addresses or web pages (the desktop's .desktop entries). Browser pages are not "
+                                  "read, and no meeting in a browser tab is offered."));
+    return browsers;
+}
+
+} // namespace
+
 namespace wiring {
 
 void installFrontmostNameReader(FrontmostApplication &applications)
@@ -98,7 +118,7 @@ void installDesktopServices(AppServices &app, bool headless)
         verboseLog(QStringLiteral("[InsertionWiring] accessibility and typed keys: not available in a headless run; "
                                   "dictated text stays on the clipboard"));
         installFrontmostNameReader(frontmost);
-        static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
+        static BrowserVerdicts browsers(&knownBrowsers);
         classification::installBrowserVerdicts(&browsers);
         return;
     }
@@ -120,7 +140,7 @@ void installDesktopServices(AppServices &app, bool headless)
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&app.permissions()))
         permissions->setAutomationProbe([] { return keys.isAvailable(); });
     installFrontmostNameReader(frontmost);
-    static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
+    static BrowserVerdicts browsers(&knownBrowsers);
     classification::installBrowserVerdicts(&browsers);
     static LinuxSystemControl system(frontmost, keys);
     // The real desktop announces its focus changes over AT-SPI. No monitor of

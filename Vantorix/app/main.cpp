@@ -118,6 +118,14 @@ int runCommandLine(int argc, char **argv)
     o.addTo(parser);
     parser.process(app);
 
+    // The sign-in is kept in the keyring, on the session bus: without one the
+    // run says so in one line before anything asks the keyring.
+    if (!parser.isSet(o.headless))
+        if (const std::optional<QString> problem = desktopsessionprobe::missingKeyringBus()) {
+            std::fprintf(stderr, "%s\n", qPrintable(*problem));
+            return 1;
+        }
+
     // The system voice; it outlives the services that speak with it.
     const std::unique_ptr<SpeechSynth> voice = systemVoice(parser.isSet(o.headless));
 

@@ -222,12 +222,14 @@ void TranscriptionSocketServer::accept(QWebSocket *socket)
     connect(socket, &QObject::destroyed, this, [this, socket] {
         m_currentTake.remove(socket);
         m_acked.remove(socket);
+        m_connectionUser.remove(socket);
     });
     ++m_connections;
     Q_EMIT connectionOpened(m_connections);
 
     const QByteArray authorization = socket->request().rawHeader("Authorization");
-    bool refuse = m_service.authorize(authorization) == nullptr;
+    const Session *session = m_service.authorize(authorization);
+    bool refuse = session == nullptr;
     if (!refuse && authFailure == AuthFailure::CloseOnConnect && authFailureTimes != 0) {
         refuse = true;
         if (authFailureTimes > 0)
@@ -238,6 +240,7 @@ void TranscriptionSocketServer::accept(QWebSocket *socket)
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid token"));
         return;
     }
+    m_connectionUser.insert(socket, session->userId);
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &t) { onText(socket, t); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket](const QByteArray &b) { onBinary(socket, b); });
@@ -256,9 +259,11 @@ void TranscriptionSocketServer::sendAnswer(QWebSocket *socket, int index, const 
             reply["request_id"] = ownId;
     } else {
         take.answer = text;
-        // The service keeps a heard take in the user's history, as it keeps an upload's.
-        if (const Session *session = m_service.authorize(take.authorization))
-            m_service.state().storeTranscription(session->userId, text, take.start, wavFile(take.audio(), 16000));
+        // The service keeps a heard take in the history of the account the
+        // connection signed in as, as it keeps an upload's, once per take.
+        if (!take.userId.isEmpty())
+            m_service.state().storeTranscription(take.userId, text, take.start, wavFile(take.audio(), 16000),
+                                                 ownId.toString());
         reply = {{"type", "transcription"}, {"text", text}};
         if (answerRequestId)
             reply["request_id"] = *answerRequestId;
@@ -300,6 +305,7 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
         SocketTake take;
         take.path = socket->requestUrl().path();
         take.authorization = socket->request().rawHeader("Authorization");
+        take.userId = m_connectionUser.value(socket);
         take.start = message;
         m_takes.append(take);
         const int index = int(m_takes.size()) - 1;

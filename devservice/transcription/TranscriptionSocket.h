@@ -4,7 +4,9 @@
 //
 // Each connection is checked against the service's sessions: the upgrade is
 // accepted (Qt cannot refuse a handshake) and closed with 1008 when the bearer
-// token is unknown or revoked. A good connection gets {"type":"connected"}; a
+// token is unknown or revoked. An accepted connection stays signed in as that
+// account for its life, as the service authenticates a socket once: a renewal
+// of the token meanwhile does not orphan its takes. A good connection gets {"type":"connected"}; a
 // "start" gets {"type":"recording_started"}, binary frames are collected, a
 // "stop" gets {"type":"transcription"} with the stop's request id, a "cancel"
 // gets {"type":"recording_canceled"}.
@@ -47,6 +49,9 @@ class SpeechRecognizer;
 struct SocketTake {
     QString path; // "/vantorix" or "/vantorix-lite"
     QByteArray authorization;
+    // The account the connection signed in as when it opened: the take is
+    // kept for it even after that token was renewed.
+    QString userId;
     QJsonObject start;
     QList<QByteArray> frames; // binary frames in arrival order
     int framesBeforeAck = 0; // frames that arrived before "recording_started" was sent
@@ -143,6 +148,7 @@ private:
     QList<SocketTake> m_takes;
     QHash<QWebSocket *, int> m_currentTake; // socket -> index of its open take
     QHash<QWebSocket *, bool> m_acked;
+    QHash<QWebSocket *, QString> m_connectionUser; // socket -> the account its token named when it opened
     QHash<int, QPointer<QWebSocket>> m_takeSocket; // take index -> its connection
     void sendAnswer(QWebSocket *socket, int index, const QString &text);
     QFuture<QString> recognize(const QByteArray &pcm16le);

@@ -67,9 +67,15 @@ QNetworkRequest uploadRequest(QUrl base, const QString &token)
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     return request;
 }
-std::unique_ptr<QHttpMultiPart> uploadMultiPart(const QByteArray &pcm16le)
+std::unique_ptr<QHttpMultiPart> uploadMultiPart(const QByteArray &pcm16le, const QByteArray &requestId = {})
 {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    if (!requestId.isEmpty()) {
+        QHttpPart id;
+        id.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral(R"(form-data; name="request_id")"));
+        id.setBody(requestId);
+        form->append(id);
+    }
     QHttpPart audio;
     audio.setHeader(QNetworkRequest::ContentDispositionHeader,
                     QStringLiteral(R"(form-data; name="audio_file"; filename="take.wav")"));
@@ -167,6 +173,65 @@ private Q_SLOTS:
         QCOMPARE(item.value(QStringLiteral("active_app")).toString(), QStringLiteral("Mousepad"));
         QCOMPARE(item.value(QStringLiteral("duration")).toDouble(), 1.0);
         QVERIFY(!service.state().data(session.userId).transcriptionAudio.value(item.value("id").toString()).isEmpty());
+    }
+
+    // Every take is kept once for the account its connection signed in as:
+    // after that token was renewed (the old token is gone), and when the
+    // same take (one request id) also came over HTTP, before or after. Takes
+    // without an id are each kept.
+    void eachTakeIsKeptOnce_data()
+    {
+        QTest::addColumn<QStringList>("ways"); // in order: "socket" or "http", each with its request id after ':'
+        QTest::addColumn<int>("kept");
+        QTest::newRow("socket after a renewal") << QStringList{"socket:r1"} << 1;
+        QTest::newRow("socket, then the same take over HTTP") << QStringList{"socket:r1", "http:r1"} << 1;
+        QTest::newRow("HTTP, then the same take over the socket") << QStringList{"http:r1", "socket:r1"} << 1;
+        QTest::newRow("a take and its hedge") << QStringList{"http:r1", "http:r1"} << 1;
+        QTest::newRow("two takes") << QStringList{"socket:r1", "http:r2", "socket:r3"} << 3;
+        QTest::newRow("uploads without an id") << QStringList{"http:", "http:"} << 2;
+    }
+    void eachTakeIsKeptOnce()
+    {
+        QFETCH(QStringList, ways);
+        QFETCH(int, kept);
+        devservice::DevService service({0, 0, true});
+        devservice::TranscriptionSocketServer::install(service);
+        QVERIFY(service.start());
+        const devservice::Session first = service.signIn(QStringLiteral("ren@example.com"), QStringLiteral("device-1"));
+        QUrl url = service.apiBaseUrl();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/vantorix"));
+        QStringList answers;
+        Client a(url, first.token, &answers);
+        QTRY_VERIFY(a.heardType(QStringLiteral("connected")));
+        // The token the connection opened with is renewed: it no longer signs anything in.
+        const std::optional<devservice::Session> renewed = service.state().renew("Bearer " + first.token.toUtf8(),
+                                                                                 QStringLiteral("device-1"));
+        QVERIFY(renewed);
+        QVERIFY(!service.state().authorize("Bearer " + first.token.toUtf8()));
+
+        QNetworkAccessManager network;
+        int socketTakes = 0;
+        for (const QString &way : ways) {
+            const QString id = way.section(QLatin1Char(':'), 1);
+            if (way.startsWith(QLatin1String("socket"))) {
+                a.socket.sendTextMessage(QStringLiteral(R"({"type":"start","model":"gpt-transcribe"})"));
+                QTRY_COMPARE(a.heard.last().value(QStringLiteral("type")).toString(),
+                             QStringLiteral("recording_started"));
+                a.sendAudio(QByteArray(32000, '\0'));
+                a.send(QStringLiteral("stop"), id);
+                ++socketTakes;
+                QTRY_COMPARE(answers.size(), socketTakes);
+            } else {
+                QHttpMultiPart *form = uploadMultiPart(QByteArray(32000, '\0'), id.toUtf8()).release();
+                QNetworkReply *reply = network.post(uploadRequest(service.apiBaseUrl(), renewed->token), form);
+                form->setParent(reply);
+                QTRY_VERIFY(reply->isFinished());
+                QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+                reply->deleteLater();
+            }
+        }
+        QCOMPARE(service.state().data(first.userId).transcriptions.size(), kept);
     }
 
     void recognitionLeavesTheSocketFree()

@@ -2,6 +2,7 @@
 
 #include "platform/linux/GObjectLibrary.h"
 #include "platform/linux/GioLibrary.h"
+#include "screencontext/browserpage/DesktopEntryHandlers.h"
 
 #undef signals // GLib headers use the word
 #include <gio/gio.h>
@@ -27,7 +28,7 @@ bool BrowserVerdicts::isWebBrowser(const RunningApplication &app)
 
 namespace {
 
-QString httpsHandlerId(GAppInfo *info)
+QString browserHandlerId(GAppInfo *info)
 {
     QString id = QString::fromUtf8(giolibrary::functions().g_app_info_get_id(info));
     if (id.endsWith(QLatin1String(".desktop")))
@@ -37,28 +38,38 @@ QString httpsHandlerId(GAppInfo *info)
 
 } // namespace
 
-std::optional<QStringList> BrowserVerdicts::httpsHandlers()
+std::optional<QStringList> BrowserVerdicts::browserHandlers()
 {
-    constexpr const char *kHttps = "x-scheme-handler/https";
-    // Without GIO the handlers are not known (nothing is taken for a browser).
-    if (!giolibrary::loaded())
-        return std::nullopt;
+    // A browser opens https addresses or web pages.
+    static const char *const kBrowserTypes[] = {"x-scheme-handler/https", "text/html"};
     QStringList ids;
-    // The user's default browser first: GIO lists the handlers from the
-    // desktop-file database ("mimeinfo.cache"), which a desktop without its
-    // tools never builds, and leaves out a handler known only as the default
-    // the user chose ("mimeapps.list").
-    if (GAppInfo *chosen = giolibrary::functions().g_app_info_get_default_for_type(kHttps, FALSE)) {
-        if (const QString id = httpsHandlerId(chosen); !id.isEmpty())
-            ids.append(id);
-        gobjectlibrary::functions().g_object_unref(chosen);
-    }
-    GList *all = giolibrary::functions().g_app_info_get_all_for_type(kHttps);
-    for (GList *it = all; it; it = it->next) {
-        const QString id = httpsHandlerId(static_cast<GAppInfo *>(it->data));
+    const auto add = [&ids](const QString &id) {
         if (!id.isEmpty() && !ids.contains(id))
             ids.append(id);
+    };
+    if (giolibrary::loaded()) {
+        // The user's default browser first, then GIO's lists. GIO lists the
+        // handlers from the desktop-file database ("mimeinfo.cache") and
+        // leaves out a handler known only as the default the user chose
+        // ("mimeapps.list").
+        for (const char *type : kBrowserTypes)
+            if (GAppInfo *chosen = giolibrary::functions().g_app_info_get_default_for_type(type, FALSE)) {
+                add(browserHandlerId(chosen));
+                gobjectlibrary::functions().g_object_unref(chosen);
+            }
+        for (const char *type : kBrowserTypes) {
+            GList *all = giolibrary::functions().g_app_info_get_all_for_type(type);
+            for (GList *it = all; it; it = it->next)
+                add(browserHandlerId(static_cast<GAppInfo *>(it->data)));
+            g_list_free_full(all, gobjectlibrary::functions().g_object_unref);
+        }
     }
-    g_list_free_full(all, gobjectlibrary::functions().g_object_unref);
+    // A desktop without its tools never builds that database, and one
+    // without a chosen browser then names none through GIO: the installed
+    // applications' own entries say which open web pages.
+    for (const QString &id :
+         desktopentries::handlersIn(desktopentries::applicationFolders(),
+                                    {QString::fromLatin1(kBrowserTypes[0]), QString::fromLatin1(kBrowserTypes[1])}))
+        add(id);
     return ids;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Whether an application is a web browser: one of the applications the
-// desktop lists as handlers of https addresses. The answer for an application
+// desktop lists as handlers of https addresses or web pages. The answer for an application
 // is asked once and kept for the run (negative answers too); the table is
 // locked, so callers may ask from any thread.
 
@@ -15,8 +15,8 @@
 
 class BrowserVerdicts {
 public:
-    // The desktop ids of the https handlers ("firefox", "chromium"); none when
-    // the list cannot be read.
+    // The desktop ids of the browsers ("firefox", "chromium"); none when the
+    // list cannot be read.
     using HandlerList = std::function<std::optional<QStringList>()>;
 
     explicit BrowserVerdicts(HandlerList handlers);
@@ -26,8 +26,9 @@ public:
 
     int handlerQueries() const { return m_queries; }
 
-    // The desktop's https handlers through GIO, the default one first.
-    static std::optional<QStringList> httpsHandlers();
+    // The desktop's handlers of https addresses and web pages, the chosen
+    // default first: GIO's, then those the installed desktop entries name.
+    static std::optional<QStringList> browserHandlers();
 
 private:
     HandlerList m_handlers;

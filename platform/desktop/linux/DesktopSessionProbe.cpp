@@ -37,6 +37,15 @@ std::optional<QString> missingSessionBus()
                           "Run it in your desktop session, or with --headless.");
 }
 
+std::optional<QString> missingKeyringBus()
+{
+    if (QDBusConnection::sessionBus().isConnected())
+        return std::nullopt;
+    return QStringLiteral("Signing in needs the desktop's keyring, which is reached over a D-Bus session bus, and "
+                          "none answers (DBUS_SESSION_BUS_ADDRESS): run Vantorix in your desktop session or inside "
+                          "dbus-run-session, or add --headless to keep the sign-in for this run only.");
+}
+
 SessionBusAhead::SessionBusAhead(bool wanted)
 {
     // Qt makes its default connection once, under a lock of its own: the

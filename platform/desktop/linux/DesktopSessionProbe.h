@@ -19,6 +19,11 @@ std::optional<QString> missingDisplay();
 // the tray application cannot start. Asked once the application object exists.
 std::optional<QString> missingSessionBus();
 
+// Nothing when the session bus answers; otherwise the one line that says why
+// a command-line run (a sign-in, a take) cannot use the keyring and how to
+// get a bus.
+std::optional<QString> missingKeyringBus();
+
 // Qt's own connection to the session bus, made on a thread of the global
 // pool while the launch goes on (the single-instance socket):
 // missingSessionBus() then finds it made instead of waiting for the bus.

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -78,7 +79,10 @@ class CommandLineAgainstStandIn : public QObject {
 
     // The program in the sandbox without a display, a session bus or a chosen
     // Qt platform, as on a server or in a bare terminal.
-    std::unique_ptr<QProcess> startBare(const QStringList &arguments, const QString &qpaPlatform = {})
+    // The bus address names a socket nobody listens on, or (unsetBus) is not
+    // set at all, so the bus library tries to start one and cannot.
+    std::unique_ptr<QProcess> startBare(const QStringList &arguments, const QString &qpaPlatform = {},
+                                        bool unsetBus = false)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -88,7 +92,8 @@ class CommandLineAgainstStandIn : public QObject {
         env.insert("XDG_STATE_HOME", folder("state"));
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
             env.remove(name);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder("runtime") + "/no-bus");
+        if (!unsetBus)
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder("runtime") + "/no-bus");
         if (!qpaPlatform.isEmpty())
             env.insert("QT_QPA_PLATFORM", qpaPlatform);
         process->setProcessEnvironment(env);
@@ -143,30 +148,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("qpaPlatform"); // empty: none chosen (X11)
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("unsetBus");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << "" << QStringList{"--help"} << 0 << "--take <file>"
+        QTest::newRow("help") << "" << QStringList{"--help"} << false << 0 << "--take <file>"
                               << "";
-        QTest::newRow("version") << "" << QStringList{"--version"} << 0 << "Vantorix "
+        QTest::newRow("version") << "" << QStringList{"--version"} << false << 0 << "Vantorix "
                                  << "";
         QTest::newRow("the tray application, no session bus")
-            << "offscreen" << QStringList{} << 1 << ""
+            << "offscreen" << QStringList{} << false << 1 << ""
             << "Vantorix needs a desktop session: no D-Bus session bus answers (DBUS_SESSION_BUS_ADDRESS), and "
                "the sign-in is kept in the keyring there. Run it in your desktop session, or with --headless.\n";
-        QTest::newRow("the tray application") << "" << QStringList{"--headless"} << 1 << ""
+        QTest::newRow("the tray application") << "" << QStringList{"--headless"} << false << 1 << ""
                                               << "Vantorix needs a desktop session: no display is set (DISPLAY). "
                                                  "Run it in your desktop session, or use --sign-in or --take "
                                                  "without one.\n";
+        const QString noKeyring = QStringLiteral(
+            "Signing in needs the desktop's keyring, which is reached over a D-Bus session bus, and none answers "
+            "(DBUS_SESSION_BUS_ADDRESS): run Vantorix in your desktop session or inside dbus-run-session, or add "
+            "--headless to keep the sign-in for this run only.\n");
+        QTest::newRow("a take, no bus address") << "" << QStringList{"--take", m_wav} << true << 1 << "" << noKeyring;
+        QTest::newRow("a take, no bus at the address")
+            << "" << QStringList{"--take", m_wav} << false << 1 << "" << noKeyring;
+        QTest::newRow("a sign-in, no bus address")
+            << "" << QStringList{"--sign-in", kEmail} << true << 1 << "" << noKeyring;
     }
     void withoutADisplay()
     {
         QFETCH(QString, qpaPlatform);
         QFETCH(QStringList, arguments);
+        QFETCH(bool, unsetBus);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        auto run = startBare(arguments, qpaPlatform);
+        auto run = startBare(arguments, qpaPlatform, unsetBus);
         QVERIFY(run->waitForFinished(30000));
         QCOMPARE(run->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run->exitCode(), exitCode);
@@ -175,6 +191,67 @@ private Q_SLOTS:
             QVERIFY(run->readAllStandardError().isEmpty());
         else
             QCOMPARE(QString::fromUtf8(run->readAllStandardError()), err);
+    }
+
+    // The sign-in asks for its code on the line of its question: in a
+    // terminal the typed code stands after "Code:", and when the code comes
+    // from a pipe the program ends that line itself, so what it says next
+    // starts a line of its own.
+    void theCodeIsAskedOnItsLine_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("in a terminal") << true;
+        QTest::newRow("from a pipe") << false;
+    }
+    void theCodeIsAskedOnItsLine()
+    {
+        QFETCH(bool, terminal);
+        if (terminal && QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("needs script (util-linux) for a terminal");
+        const QStringList arguments{"--headless", "--local-server", m_service->apiBaseUrl().toString(), "--sign-in",
+                                    kEmail};
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder("home"));
+        env.insert("XDG_DATA_HOME", folder("data"));
+        env.insert("XDG_STATE_HOME", folder("state"));
+        env.insert("XDG_CACHE_HOME", folder("cache"));
+        env.insert("XDG_CONFIG_HOME", folder("config"));
+        env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        QString code;
+        connect(&run, &QProcess::readyRead, this, [&] {
+            output += run.readAll();
+            if (code.isEmpty() && output.contains("Code:")) {
+                code = m_service->emailCode(kEmail);
+                run.write((code + (terminal ? "\r" : "\n")).toUtf8());
+            }
+        });
+        if (terminal) {
+            // A pseudo-terminal as the program's input and output: the
+            // terminal echoes what is typed, as a user sees it.
+            QStringList quoted{QStringLiteral(VANTORIX_APP_PATH)};
+            for (const QString &argument : arguments)
+                quoted << "'" + argument + "'";
+            run.start(QStringLiteral("script"), {"-qefc", quoted.join(' '), "/dev/null"});
+        } else {
+            run.start(QStringLiteral(VANTORIX_APP_PATH), arguments);
+        }
+        QVERIFY(run.waitForStarted());
+        const auto stop = qScopeGuard([&run] {
+            run.kill();
+            run.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(run.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(output).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        const qsizetype asked = lines.indexOf(QRegularExpression(QStringLiteral("^A sign-in code was sent to .*")));
+        QVERIFY2(asked >= 0, output.constData());
+        const QString question = QStringLiteral("A sign-in code was sent to %1. Code: ").arg(kEmail);
+        QCOMPARE(lines.at(asked), terminal ? question + code : question);
+        QCOMPARE(lines.value(asked + 1), QStringLiteral("Signed in as %1.").arg(kEmail));
     }
 
     // The running program cannot be dumped or read by other processes of the

@@ -5,6 +5,7 @@
 
 #include "screencontext/browserpage/BrowserPageFunctions.h"
 #include "screencontext/browserpage/BrowserVerdicts.h"
+#include "screencontext/browserpage/DesktopEntryHandlers.h"
 
 #include "platform/desktop/memory/MemoryAccessibleTree.h"
 
@@ -13,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Node = MemoryAccessibleTree::NodePtr;
@@ -82,13 +86,71 @@ private Q_SLOTS:
         chosen.write("[Default Applications]\nx-scheme-handler/https=pagebrowser.desktop\n");
         chosen.close();
 
-        const std::optional<QStringList> handlers = BrowserVerdicts::httpsHandlers();
+        const std::optional<QStringList> handlers = BrowserVerdicts::browserHandlers();
         QVERIFY(handlers);
         QCOMPARE(handlers->value(0), QStringLiteral("pagebrowser"));
         QCOMPARE(handlers->count(QStringLiteral("pagebrowser")), 1);
         QVERIFY(!handlers->contains(QStringLiteral("notebook")));
-        BrowserVerdicts verdicts(&BrowserVerdicts::httpsHandlers);
+        BrowserVerdicts verdicts(&BrowserVerdicts::browserHandlers);
         QVERIFY(verdicts.isWebBrowser(app(QStringLiteral("pagebrowser"))));
+        QVERIFY(!verdicts.isWebBrowser(app(QStringLiteral("notebook"))));
+    }
+
+    // A desktop whose tools never built the desktop-file database and where
+    // no browser was chosen as the default: the installed browsers are the
+    // entries that open https addresses or web pages, the user's own entries
+    // hiding the system's of the same id.
+    void installedBrowsersWithoutADefault()
+    {
+        QTemporaryDir fixture;
+        QVERIFY(fixture.isValid());
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", home);
+            qputenv("XDG_DATA_DIRS", dirs);
+            qputenv("XDG_CONFIG_HOME", config);
+        });
+        const auto entry = [&](const QString &path, const QString &lines) {
+            const QString file = fixture.filePath(path);
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly))
+                return false;
+            out.write(("[Desktop Entry]\nType=Application\nName=" + QFileInfo(file).baseName() + "\nExec=/bin/true %U\n"
+                       + lines + "\n")
+                          .toUtf8());
+            return true;
+        };
+        QVERIFY(entry("system/applications/linkbrowser.desktop",
+                      "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;"));
+        QVERIFY(entry("system/applications/pagereader.desktop", "MimeType=text/html;"));
+        QVERIFY(entry("system/applications/vendor/webber.desktop", "MimeType=x-scheme-handler/https;"));
+        QVERIFY(entry("system/applications/notebook.desktop", "MimeType=text/plain;"));
+        QVERIFY(entry("system/applications/opener.desktop",
+                      "[Desktop Action open]\nMimeType=text/html;")); // in another group
+        QVERIFY(entry("system/applications/removed.desktop", "MimeType=text/html;"));
+        QVERIFY(entry("user/applications/removed.desktop", "Hidden=true"));
+        QVERIFY(entry("other/applications/pagereader.desktop", "MimeType=text/plain;")); // hidden by the first folder
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fixture.filePath("user")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(fixture.filePath("system") + ":" + fixture.filePath("other")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fixture.filePath("config"))); // no mimeapps.list
+
+        QCOMPARE(desktopentries::applicationFolders(),
+                 QStringList({fixture.filePath("user/applications"), fixture.filePath("system/applications"),
+                              fixture.filePath("other/applications")}));
+        const std::optional<QStringList> handlers = BrowserVerdicts::browserHandlers();
+        QVERIFY(handlers);
+        // (GIO may still name a default of an earlier class's desktop.)
+        for (const char *browser : {"linkbrowser", "pagereader", "vendor-webber"})
+            QVERIFY2(handlers->contains(QLatin1String(browser)), browser);
+        for (const char *other : {"notebook", "opener", "removed"})
+            QVERIFY2(!handlers->contains(QLatin1String(other)), other);
+        QCOMPARE(desktopentries::handlersIn(desktopentries::applicationFolders(), {QStringLiteral("text/html")}),
+                 QStringList({"linkbrowser", "pagereader"}));
+        BrowserVerdicts verdicts(&BrowserVerdicts::browserHandlers);
+        QVERIFY(verdicts.isWebBrowser(app(QStringLiteral("linkbrowser"))));
         QVERIFY(!verdicts.isWebBrowser(app(QStringLiteral("notebook"))));
     }
 

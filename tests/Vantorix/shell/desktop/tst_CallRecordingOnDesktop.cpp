@@ -6,8 +6,9 @@
 // file the stand-in's upload store received holds each side in its own
 // channel. A program stopped by SIGTERM while it uploads sends the recording
 // again at its next start. A meeting open in the browser in front (Debian's
-// chromium, the user's default browser) brings the same card, whose "Start
-// notes" sends the service's notetaker to that meeting.
+// chromium, the user's default browser or, on a desktop where no default was
+// ever chosen, as installed) brings the same card, whose "Start notes" sends
+// the service's notetaker to that meeting.
 
 #include "DesktopSession.h"
 
@@ -378,12 +379,22 @@ private Q_SLOTS:
         app.stop();
     }
 
-    // The user's default browser in front, on a meeting's page: the detector
-    // reads the focused tab's address through the accessibility bus and
-    // offers notes or a recording once; "Start notes" sends the notetaker to
-    // that meeting.
+    // A browser in front, on a meeting's page: the detector reads the
+    // focused tab's address through the accessibility bus and offers notes
+    // or a recording once; "Start notes" sends the notetaker to that
+    // meeting. The browser is the user's chosen default, or one installed
+    // on a desktop where none was ever chosen.
+    void aMeetingTabInFrontOffersNotes_data()
+    {
+        QTest::addColumn<bool>("chosenDefault");
+        QTest::addColumn<QString>("meeting"); // one per row: a meeting is offered once
+        QTest::newRow("no default browser chosen") << false << "nod-efgh-ijk";
+        QTest::newRow("the default browser") << true << "abc-defg-hij";
+    }
     void aMeetingTabInFrontOffersNotes()
     {
+        QFETCH(bool, chosenDefault);
+        QFETCH(QString, meeting);
         for (const char *tool : {"chromium", "openssl", "xdg-settings", "xdotool"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() || !desktop::haveDesktop())
                 QSKIP("needs the private desktop, Debian's chromium, openssl and xdg-utils");
@@ -391,11 +402,24 @@ private Q_SLOTS:
         QVERIFY2(authority, qPrintable(testsupport::TestAuthority::lastError()));
         MeetingPageServer site(authority->serverConfiguration(testsupport::TestAuthority::Server::Signed));
         QVERIFY(site.port() != 0);
-        // The user made chromium the default browser, as a desktop's settings do.
-        QString said;
-        QVERIFY(runTool("xdg-settings", {"set", "default-web-browser", "chromium.desktop"}));
-        QVERIFY(runTool("xdg-settings", {"get", "default-web-browser"}, &said));
-        QCOMPARE(said.trimmed(), QStringLiteral("chromium.desktop"));
+        if (chosenDefault) {
+            QString said;
+            // The user made chromium the default browser, as a desktop's settings do.
+            QVERIFY(runTool("xdg-settings", {"set", "default-web-browser", "chromium.desktop"}));
+            QVERIFY(runTool("xdg-settings", {"get", "default-web-browser"}, &said));
+            QCOMPARE(said.trimmed(), QStringLiteral("chromium.desktop"));
+        } else {
+            // No list of chosen applications anywhere: no handler of https
+            // addresses is set.
+            const QString chosen = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                + QStringLiteral("/mimeapps.list");
+            QFile::remove(chosen);
+            for (const QString &list :
+                 QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, QStringLiteral("mimeapps.list"))
+                     + QStandardPaths::locateAll(QStandardPaths::ApplicationsLocation, QStringLiteral("mimeapps.list"))
+                     + QStandardPaths::locateAll(QStandardPaths::ApplicationsLocation, QStringLiteral("defaults.list")))
+                QVERIFY2(false, qPrintable(QStringLiteral("a list of chosen applications: ") + list));
+        }
 
         // The user's browser profile keeps the meeting site's icon (a
         // magenta square): the card's badge is that icon, read from the
@@ -422,7 +446,7 @@ private Q_SLOTS:
                        "--no-default-browser-check", "--password-store=basic", "--disable-gpu",
                        "--force-renderer-accessibility", "--ignore-certificate-errors",
                        QStringLiteral("--host-resolver-rules=MAP meet.google.com 127.0.0.1:%1").arg(site.port()),
-                       "--new-window", "https://meet.google.com/abc-defg-hij"});
+                       "--new-window", "https://meet.google.com/" + meeting});
         auto closeBrowser = qScopeGuard([&] {
             browser.terminate();
             if (!browser.waitForFinished(10000)) {
@@ -431,7 +455,7 @@ private Q_SLOTS:
             }
         });
         QVERIFY(browser.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(site.paths.contains(QStringLiteral("/abc-defg-hij")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(site.paths.contains("/" + meeting), 60000);
         QVERIFY2(app.waitForLog(QStringLiteral("[MeetingDetector] offering notes for a Google Meet call from a "
                                                "browser tab"),
                                 45000),
@@ -480,7 +504,7 @@ private Q_SLOTS:
         // The notetaker goes to the meeting of the tab.
         QTRY_COMPARE_WITH_TIMEOUT(app.service().state().requestsTo("POST", "/vantorix/meetings").size(), 1, 15000);
         QCOMPARE(app.service().state().requestsTo("POST", "/vantorix/meetings").first().json().value("meeting_url"),
-                 QJsonValue("https://meet.google.com/abc-defg-hij"));
+                 QJsonValue("https://meet.google.com/" + meeting));
         QString shownAfter;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
