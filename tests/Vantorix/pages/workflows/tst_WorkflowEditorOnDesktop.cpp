@@ -1,8 +1,8 @@
 // The workflows page with the real editor program on a private desktop,
 // against the stand-in's web pages: the editor's window is embedded and the
-// workspace's sidebar hidden; a link to another site leaves the editor where
-// it was and opens once outside, and so do a mail link and a window opened for
-// another site, while file: and custom links go nowhere; the same account and
+// workspace's sidebar hidden; a link to another site opens inside the editor,
+// a window opened for another site opens once outside, file: links go
+// nowhere; the same account and
 // origin keep the same editor, another account has another web store (no
 // cookie crosses), signing out empties the account's store (its folders go);
 // an editor that ends says so and "Try again" starts it again. A mail link
@@ -112,26 +112,39 @@ private Q_SLOTS:
         const QString cookie = rig.run(QStringLiteral("document.cookie")).toString();
         QVERIFY2(cookie.startsWith(QStringLiteral("workspace=")), qPrintable(cookie));
 
-        // Links: another site and a mail address open outside, once; file: and a custom scheme go nowhere.
         // Links clicked by script: the engine hands a mail link out only on
-        // a user's gesture, so here the web links and the window openings
-        // count (a mail link clicked on screen is the next check).
+        // a user's gesture, so here the window openings count (a mail link
+        // clicked on screen is the next check); file: goes nowhere.
         const QUrl workflows = rig.store->currentUrl();
-        for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("file"), QStringLiteral("custom"),
-                                    QStringLiteral("open-foreign")})
+        for (const QString &link : {QStringLiteral("file"), QStringLiteral("custom"), QStringLiteral("open-foreign")})
             rig.run(QStringLiteral("document.getElementById('%1').click(); true").arg(link));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 20000);
+        const QUrl openedElsewhere(QStringLiteral("https://elsewhere.example/opened"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.opened.contains(openedElsewhere), 20000);
         QTest::qWait(1000);
         QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
         QVERIFY(rig.store->currentUrl().query().isEmpty());
         rig.run(QStringLiteral("document.getElementById('open-own').click(); true"));
-        QCOMPARE(rig.opened,
-                 (QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.example/")),
-                              QUrl(QStringLiteral("https://elsewhere.example/opened"))}));
         // The window opened for its own origin loaded in the editor itself.
         QTRY_COMPARE_WITH_TIMEOUT(rig.store->currentUrl().query(), QStringLiteral("opened=1"), 10000);
         QVERIFY(rig.workflowsShown());
         QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
+        for (const QUrl &url : std::as_const(rig.opened))
+            QVERIFY2(url.scheme() != QLatin1String("file") && url.host() != workflows.host(),
+                     qPrintable(url.toString()));
+
+        // A clicked link to another site (this server under its other
+        // name) opens inside the editor, not in the browser.
+        const qsizetype openedBefore = rig.opened.size();
+        const QString otherHost = workflows.host() == QLatin1String("localhost") ? QStringLiteral("127.0.0.1")
+                                                                                 : QStringLiteral("localhost");
+        rig.run(
+            QStringLiteral("var a = document.createElement('a');"
+                           "a.href = location.protocol + '//%1:' + location.port + '/vantorix/dashboard?site=other';"
+                           "document.body.appendChild(a); a.click(); true")
+                .arg(otherHost));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->currentUrl().host(), otherHost, 10000);
+        QCOMPARE(rig.store->currentUrl().query(), QStringLiteral("site=other"));
+        QCOMPARE(rig.opened.size(), openedBefore);
 
         // The same account (written differently) keeps the editor; another has its own store.
         const qint64 pid = rig.store->editorPid();

@@ -101,7 +101,8 @@ inline void openAgents(const QRect &frame)
 // shows the conversation, or none (the step that did not happen is said).
 inline QString popOut(LinuxAccessibility &accessibility, desktop::App &app)
 {
-    const std::optional<QRect> button = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
+    const std::optional<QRect> button = desktop::controlNamed(accessibility, app.pid(),
+                                                              QStringLiteral("Open desktop sidebar"));
     if (!button) {
         failedStep(app, "the page shows no Pop out");
         return {};

@@ -108,6 +108,33 @@ private Q_SLOTS:
         const QString offer = windowNamed(QStringLiteral("^Read aloud button$"));
         QVERIFY2(!offer.isEmpty(), qPrintable(app.log().right(3000)));
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Read aloud offer"));
+        {
+            // The rounded pill alone: its window's corners show the desktop behind.
+            const QRect pill = desktop::windowGeometry(offer);
+            const QImage screen = desktop::screenshot();
+            QVERIFY(!screen.isNull());
+            const QColor root(0x2e, 0x8b, 0x57);
+            for (const QPoint corner : {pill.topLeft(), pill.topRight(), pill.bottomLeft(), pill.bottomRight()}) {
+                const QColor seen = screen.pixelColor(corner);
+                QVERIFY2(qAbs(seen.red() - root.red()) + qAbs(seen.green() - root.green())
+                                 + qAbs(seen.blue() - root.blue())
+                             < 24,
+                         qPrintable(QStringLiteral("a corner of the pill reads %1").arg(seen.name())));
+            }
+            // The reader's key at the pill's right end is dimmed: lighter
+            // than the pill, never the words' full white.
+            const QColor fill = screen.pixelColor(pill.left() + 5, pill.center().y());
+            int ink = 0;
+            int brightest = 0;
+            for (int y = pill.top() + 4; y <= pill.bottom() - 4; ++y)
+                for (int x = pill.right() - 12 - 16; x < pill.right() - 12; ++x) {
+                    const int light = screen.pixelColor(x, y).lightness();
+                    ink += light > fill.lightness() + 40 ? 1 : 0;
+                    brightest = std::max(brightest, light);
+                }
+            QVERIFY2(ink > 4, qPrintable(QStringLiteral("%1 pixels of the key").arg(ink)));
+            QVERIFY2(brightest < 240, qPrintable(QStringLiteral("the key reads as bright as %1").arg(brightest)));
+        }
 
         // Pressed: the bar and the mark over the spoken word, held there.
         desktop::click(desktop::windowGeometry(offer).center());
