@@ -177,15 +177,16 @@ private Q_SLOTS:
             // The header: a company picker that is a menu button of its
             // symbol and title, and the close control, a red circle that
             // hides the hub.
-            const std::optional<QRect> company = desktop::controlNamed(accessibility, app.pid(),
-                                                                       QStringLiteral("Company: All companies"));
+            const std::optional<QRect> company = desktop::controlNamed(
+                accessibility, app.pid(), QRegularExpression(QStringLiteral("^Company: .+")));
             QVERIFY2(company, "no company picker named by its title");
             desktop::click(company->center());
             QString menu;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
                     for (const QString &w : desktop::visibleWindowsOf(app.pid()))
-                        if (w != hub && desktop::joined(desktop::linesShownIn(w)).contains(QStringLiteral("companies")))
+                        if (w != hub
+                            && desktop::joined(desktop::linesShownIn(w)).contains(QStringLiteral("All companies")))
                             return !(menu = w).isEmpty();
                     return false;
                 }(),

@@ -10,6 +10,7 @@
 
 #include "DesktopSession.h"
 #include "ScreenComparison.h"
+#include "WindowShape.h"
 
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
@@ -109,18 +110,27 @@ private Q_SLOTS:
         QVERIFY2(!offer.isEmpty(), qPrintable(app.log().right(3000)));
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Read aloud offer"));
         {
-            // The rounded pill alone: its window's corners show the desktop behind.
+            // The rounded pill alone: its window is shaped to what it draws,
+            // so its corners show what lies behind (here the field under it).
             const QRect pill = desktop::windowGeometry(offer);
+            const QRect local(QPoint(0, 0), pill.size());
+            QRegion shape;
+            // The outline is given once the window's first paints are over.
+            const bool rounded = QTest::qWaitFor(
+                [&] {
+                    shape = desktop::boundingShape(offer);
+                    return shape.contains(local.center()) && !shape.contains(local.topLeft())
+                        && !shape.contains(local.topRight()) && !shape.contains(local.bottomLeft())
+                        && !shape.contains(local.bottomRight());
+                },
+                5000);
+            QVERIFY2(rounded,
+                     qPrintable(QStringLiteral("the pill's window shows %1 of its %2 by %3 pixels")
+                                    .arg(shape.boundingRect().width() * shape.boundingRect().height())
+                                    .arg(pill.width())
+                                    .arg(pill.height())));
             const QImage screen = desktop::screenshot();
             QVERIFY(!screen.isNull());
-            const QColor root(0x2e, 0x8b, 0x57);
-            for (const QPoint corner : {pill.topLeft(), pill.topRight(), pill.bottomLeft(), pill.bottomRight()}) {
-                const QColor seen = screen.pixelColor(corner);
-                QVERIFY2(qAbs(seen.red() - root.red()) + qAbs(seen.green() - root.green())
-                                 + qAbs(seen.blue() - root.blue())
-                             < 24,
-                         qPrintable(QStringLiteral("a corner of the pill reads %1").arg(seen.name())));
-            }
             // The reader's key at the pill's right end is dimmed: lighter
             // than the pill, never the words' full white.
             const QColor fill = screen.pixelColor(pill.left() + 5, pill.center().y());
