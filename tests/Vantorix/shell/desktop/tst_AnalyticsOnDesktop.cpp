@@ -36,10 +36,9 @@ private Q_SLOTS:
         QVERIFY(desktop::openDesktopWindowFromTheTray(app));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home")), qPrintable(app.log()));
         const QString weekday = QLocale().dayName(QDate::currentDate().dayOfWeek(), QLocale::LongFormat);
-        std::optional<ShownDayBar> homeBar;
-        QTRY_VERIFY_WITH_TIMEOUT((homeBar = dayBarNamed(accessibility, app.pid(), weekday))
-                                     && homeBar->value == QStringLiteral("4,321 words"),
-                                 20000);
+        const std::optional<ShownDayBar> homeBar = dayBarNamed(accessibility, app.pid(), weekday);
+        QVERIFY2(homeBar, qPrintable(QStringLiteral("no bar of %1 on the Home page").arg(weekday)));
+        QCOMPARE(homeBar->value, QStringLiteral("4,321 words"));
         QCOMPARE(homeBar->description, QStringLiteral("Opens Analytics on this day"));
         QVERIFY2(desktop::pressControl(accessibility, app.pid(), weekday), qPrintable(app.log().right(2000)));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Analytics"), 5000),
@@ -48,8 +47,8 @@ private Q_SLOTS:
         QVERIFY2(analyticsShownWith(window, QStringLiteral("4,321 words")), qPrintable(app.log()));
         // The chart's bars, one element a day, today's the best.
         const QString spokenToday = QLocale().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM d"));
-        std::optional<ShownDayBar> chartBar;
-        QTRY_VERIFY_WITH_TIMEOUT((chartBar = dayBarNamed(accessibility, app.pid(), spokenToday)).has_value(), 20000);
+        const std::optional<ShownDayBar> chartBar = dayBarNamed(accessibility, app.pid(), spokenToday);
+        QVERIFY2(chartBar, qPrintable(QStringLiteral("no bar of %1 in the chart").arg(spokenToday)));
         QCOMPARE(chartBar->value, QStringLiteral("4,321 words, best day"));
         const QString spokenBefore = QLocale().toString(QDate::currentDate().addDays(-3),
                                                         QStringLiteral("dddd, MMMM d"));
