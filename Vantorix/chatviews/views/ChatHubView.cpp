@@ -307,7 +307,8 @@ ChatPillButton::Look hubPickerLook(const QString &symbol, const QString &title)
 
 QAction *hubPickerItem(QMenu *menu, const QString &name, const QString &id, bool chosen)
 {
-    QAction *item = menu->addAction(name);
+    // A name is shown as it is: an "&" in it marks no shortcut.
+    QAction *item = menu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setData(id);
     item->setCheckable(true);
     item->setChecked(chosen);

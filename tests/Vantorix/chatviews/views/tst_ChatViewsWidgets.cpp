@@ -410,7 +410,7 @@ private Q_SLOTS:
             QStringList out;
             for (QAction *a : menu->actions())
                 out << (a->isSeparator() ? QStringLiteral("-")
-                                         : a->text() + (a->isChecked() ? QStringLiteral(" ✓") : QString()));
+                                         : a->iconText() + (a->isChecked() ? QStringLiteral(" ✓") : QString()));
             return out;
         };
         QCOMPARE(hub->companyTitle(), QStringLiteral("All companies"));
@@ -418,14 +418,16 @@ private Q_SLOTS:
         QCOMPARE(items(hub->companyMenu()), QStringList{QStringLiteral("All companies ✓")});
         QVERIFY(items(hub->workspaceMenu()).contains(QStringLiteral("Personal ✓")));
         VantorixContexts c;
-        c.companies = {VantorixCompany{"c1", "Alpha", {}, {}}, VantorixCompany{"c2", "Beta", {}, {}}};
+        c.companies = {VantorixCompany{"c1", "Alpha", {}, {}}, VantorixCompany{"c2", "Beta", {}, {}},
+                       VantorixCompany{"c3", "R&D", {}, {}}};
         c.active_company_id = QStringLiteral("c2");
         hub->applyContexts(c);
         QCOMPARE(hub->companyTitle(), QStringLiteral("Beta"));
         QCOMPARE(hub->workspaceTitle(), QStringLiteral("Personal"));
+        // Names as the service gives them ("&" marks no shortcut).
         QCOMPARE(items(hub->companyMenu()),
                  (QStringList{QStringLiteral("All companies"), QStringLiteral("-"), QStringLiteral("Alpha"),
-                              QStringLiteral("Beta ✓")}));
+                              QStringLiteral("Beta ✓"), QStringLiteral("R&D")}));
         // Choosing an item moves the check and the title.
         hub->companyMenu()->actions().value(2)->trigger();
         QCOMPARE(hub->companyTitle(), QStringLiteral("Alpha"));
