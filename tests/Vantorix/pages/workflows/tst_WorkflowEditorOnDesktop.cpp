@@ -8,7 +8,8 @@
 // an editor that ends says so and "Try again" starts it again. A mail link
 // clicked in the editor (through its own input path: the engine hands such
 // links out only on a user's click) reaches the desktop's mail application through
-// the program's own opener (the desktop's default for mailto: links).
+// the program's own opener (the desktop's default for mailto: links), and a
+// link of another scheme that scheme's handler; a clicked file: link goes nowhere.
 
 #include "pages/WorkflowBrowserStore.h"
 #include "pages/views/WorkflowsPage.h"
@@ -205,13 +206,14 @@ private Q_SLOTS:
             QFile entry(data + QStringLiteral("/applications/fake-mailer.desktop"));
             QVERIFY(entry.open(QIODevice::WriteOnly));
             entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Mailer\nExec=%1 %u\n"
-                                       "MimeType=x-scheme-handler/mailto;\n")
+                                       "MimeType=x-scheme-handler/mailto;x-scheme-handler/vantorix-custom;\n")
                             .arg(mailer)
                             .toUtf8());
             entry.close();
             QFile defaults(config + QStringLiteral("/mimeapps.list"));
             QVERIFY(defaults.open(QIODevice::WriteOnly));
-            defaults.write("[Default Applications]\nx-scheme-handler/mailto=fake-mailer.desktop\n");
+            defaults.write("[Default Applications]\nx-scheme-handler/mailto=fake-mailer.desktop\n"
+                           "x-scheme-handler/vantorix-custom=fake-mailer.desktop\n");
         }
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -254,6 +256,35 @@ private Q_SLOTS:
         QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
         QTest::qWait(500);
         QCOMPARE(rig.opened.size(), 1);
+
+        // A link of another scheme goes to the desktop's handler of that
+        // scheme as well; a file: link goes nowhere.
+        const auto clickLink = [&rig](const QString &id) {
+            const QJsonArray r = QJsonDocument::fromJson(
+                                     rig.run(QStringLiteral(
+                                                 "var r = document.getElementById('%1').getBoundingClientRect();"
+                                                 " JSON.stringify([r.left, r.top, r.width, r.height])")
+                                                 .arg(id))
+                                         .toString()
+                                         .toUtf8())
+                                     .array();
+            rig.store->clickAt(QPoint(int(r.at(0).toDouble() + r.at(2).toDouble() / 2),
+                                      int(r.at(1).toDouble() + r.at(3).toDouble() / 2)));
+        };
+        clickLink(QStringLiteral("file"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.run(QStringLiteral("window.clickedId")).toString(), QStringLiteral("file"), 5000);
+        clickLink(QStringLiteral("custom"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.run(QStringLiteral("window.clickedId")).toString(), QStringLiteral("custom"),
+                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 10000);
+        QCOMPARE(rig.opened.last(), QUrl(QStringLiteral("vantorix-custom:run")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile again(written);
+                return again.open(QIODevice::ReadOnly) && again.readAll().contains("vantorix-custom:run");
+            }(),
+            10000);
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
     }
 };
 
