@@ -61,4 +61,12 @@ int bestDay(const QList<DailyProductivityPoint> &points)
     return best;
 }
 
+QString wordReadout(qint64 words, bool best, const QLocale &locale)
+{
+    QString text = locale.toString(words) + (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
+    if (best)
+        text += QStringLiteral(", best day");
+    return text;
+}
+
 } // namespace wordschart

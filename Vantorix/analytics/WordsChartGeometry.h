@@ -6,6 +6,8 @@
 #include "analytics/core/DailyProductivityPoint.h"
 
 #include <QList>
+#include <QLocale>
+#include <QString>
 
 namespace wordschart {
 
@@ -28,5 +30,9 @@ QList<int> labelledDays(int count);
 double labelCentre(double dayCentre, double inset, double width);
 // The day with the most words (the first of equals); -1 when no day has any.
 int bestDay(const QList<DailyProductivityPoint> &points);
+// What a screen reader says of a day's bar: its words in the locale's
+// integer form, "word" or "words", and ", best day" on the best one
+// ("1,250 words, best day").
+QString wordReadout(qint64 words, bool best, const QLocale &locale);
 
 } // namespace wordschart

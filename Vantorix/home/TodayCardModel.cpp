@@ -143,10 +143,20 @@ QString TodayCardModel::summaryLine() const
     return line;
 }
 
+QString TodayCardModel::barValue(const DailyProductivityPoint &point) const
+{
+    return countOf(point.words, QStringLiteral("word"), QStringLiteral("words"));
+}
+
 QString TodayCardModel::barTooltip(const DailyProductivityPoint &point) const
 {
-    return countOf(point.words, QStringLiteral("word"), QStringLiteral("words"))
-        + QStringLiteral(". Click to see this day in Analytics.");
+    return barValue(point) + QStringLiteral(". Click to see this day in Analytics.");
+}
+
+QString TodayCardModel::barSpokenDay(const DailyProductivityPoint &point) const
+{
+    const QDateTime when = local() ? point.date.toLocalTime() : point.date.toTimeZone(QTimeZone::utc());
+    return QLocale().dayName(when.date().dayOfWeek(), QLocale::LongFormat);
 }
 
 QString TodayCardModel::weekday(const DailyProductivityPoint &point) const

@@ -52,6 +52,11 @@ public:
     double barHeight(const DailyProductivityPoint &point) const;
     // "1,234 words · 3 dictations", or "Offline, nothing to show yet".
     QString summaryLine() const;
+    // A bar for screen readers: the weekday's whole name, its words
+    // ("1 word", "1,250 words") and what a press does.
+    QString barSpokenDay(const DailyProductivityPoint &point) const;
+    QString barValue(const DailyProductivityPoint &point) const;
+    static QString barHint() { return QStringLiteral("Opens Analytics on this day"); }
     QString barTooltip(const DailyProductivityPoint &point) const;
     // The short weekday, in UTC for the service's days, local otherwise.
     QString weekday(const DailyProductivityPoint &point) const;

@@ -120,11 +120,6 @@ bool DictionaryPageModel::isLoading() const
     return m_dictionary && m_dictionary->isLoading();
 }
 
-bool DictionaryPageModel::showsSyncHint() const
-{
-    return m_dictionary && m_dictionary->lastLoadFailed();
-}
-
 void DictionaryPageModel::setSearchText(const QString &text)
 {
     if (text == m_searchText)

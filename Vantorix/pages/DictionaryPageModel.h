@@ -74,9 +74,6 @@ public:
     QString listTitle() const;
     // "Nothing matches “x”", the query in the case typed.
     QString noMatchTitle() const;
-    // The empty page's hint that syncing keeps failing: only after the
-    // dictionary's last load failed.
-    bool showsSyncHint() const;
     // The empty page's hint's tooltip: the account's first characters and
     // whether a sign-in token is stored (never the token).
     QString accountDiagnostics() const;

@@ -1,6 +1,7 @@
 #include "pages/WorkflowBrowserPolicy.h"
 
 #include <QHostAddress>
+#include <QStringList>
 
 namespace workflowpolicy {
 
@@ -70,22 +71,34 @@ bool mayOpenInBrowser(const QUrl &url)
 
 } // namespace
 
-Navigation navigation(const QUrl &url, bool clickedLink, const QUrl &origin)
+bool isRefusedOutside(const QUrl &url)
+{
+    static const QStringList refused{QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("data"),
+                                     QStringLiteral("vantorix"), QStringLiteral("vantorix-auth")};
+    return url.scheme().isEmpty() || refused.contains(url.scheme().toLower());
+}
+
+Navigation navigation(const QUrl &url, bool clickedLink, const QUrl &)
 {
     if (!url.isValid() || url.isEmpty())
         return Navigation::Drop;
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
+    // Every web address opens inside the editor, whatever its host.
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("about")
+        || scheme == QLatin1String("blob"))
         return Navigation::Allow;
-    if (isEditorAddress(url, origin))
-        return Navigation::Allow;
-    if (!clickedLink)
+    if (!clickedLink || isRefusedOutside(url))
         return Navigation::Drop;
-    if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
-        return Navigation::OpenInBrowser;
-    if (scheme == QLatin1String("mailto"))
-        return Navigation::OpenMailer;
-    return Navigation::Drop;
+    return Navigation::OpenWithSystem;
+}
+
+bool mayHandOutside(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        return mayOpenInBrowser(url);
+    return !isRefusedOutside(url);
 }
 
 WindowOpening windowOpening(const QUrl &url, const QUrl &origin)

@@ -33,8 +33,19 @@ bool isLoopback(const QUrl &url);
 // The same scheme, host and port.
 bool sameOrigin(const QUrl &a, const QUrl &b);
 
-enum class Navigation { Allow, OpenInBrowser, OpenMailer, Drop };
+// A navigation of the editor: every http and https address, and the page's
+// own "about" and "blob" ones, load inside it; a clicked link of another
+// scheme goes to the desktop's handler of that scheme (a mail link to the
+// mail program), one of the refused schemes excepted; anything else stops.
+enum class Navigation { Allow, OpenWithSystem, Drop };
 Navigation navigation(const QUrl &url, bool clickedLink, const QUrl &origin);
+// Schemes never handed to the desktop: local files (a handler may run what
+// they name), scripts and inline data, and the program's own links (a page
+// must not sign the program in or drive it).
+bool isRefusedOutside(const QUrl &url);
+// What may leave the editor for the desktop's handlers: https, plain http to
+// this computer, and a scheme that is no web one and not refused.
+bool mayHandOutside(const QUrl &url);
 
 enum class WindowOpening { LoadInEditor, OpenInBrowser, Drop };
 WindowOpening windowOpening(const QUrl &url, const QUrl &origin);

@@ -228,10 +228,7 @@ void WorkflowBrowserStore::readLines()
         } else if (line.contains(QStringLiteral("open"))) {
             const QUrl url(line.value(QStringLiteral("open")).toString(), QUrl::StrictMode);
             // The editor decided already; this side checks again before anything opens.
-            const QString scheme = url.scheme();
-            if (url.isValid() && m_sources.openOutside
-                && (scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
-                    || (scheme == QLatin1String("http") && workflowpolicy::isLoopback(url))))
+            if (m_sources.openOutside && workflowpolicy::mayHandOutside(url))
                 m_sources.openOutside(url);
         } else if (line.contains(QStringLiteral("error"))) {
             const QJsonValue error = line.value(QStringLiteral("error"));

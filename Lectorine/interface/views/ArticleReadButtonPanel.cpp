@@ -1,15 +1,13 @@
 #include "Lectorine/interface/views/ArticleReadButtonPanel.h"
 
 #include "Lectorine/interface/ArticleOffer.h"
+#include "Lectorine/interface/views/SpeakerSymbol.h"
 #include "foundation/FileLog.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPainter>
 #include <QPen>
-#include <QPixmap>
-#include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
 
@@ -17,27 +15,7 @@
 
 namespace {
 
-constexpr int kSpeakerSize = 14;
-
-// A speaker with two sound waves, in white, for the read button's label.
-QIcon speakerIcon(qreal ratio)
-{
-    QPixmap pixmap(QSize(kSpeakerSize, kSpeakerSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    const double mid = kSpeakerSize / 2.0;
-    p.drawPolygon(
-        QPolygonF{{0.5, mid - 2.5}, {3.5, mid - 2.5}, {7, mid - 6}, {7, mid + 6}, {3.5, mid + 2.5}, {0.5, mid + 2.5}});
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(5.5, mid - 3, 5, 6), -55 * 16, 110 * 16);
-    p.drawArc(QRectF(5.5, mid - 6, 8, 12), -55 * 16, 110 * 16);
-    return QIcon(pixmap);
-}
+constexpr int kArticleSpeakerSize = 14;
 
 } // namespace
 
@@ -56,8 +34,8 @@ ArticleReadButtonPanel::ArticleReadButtonPanel(ArticleOffer &offer, QColor accen
     m_read = new QPushButton(QStringLiteral("Read article"), this);
     m_dismiss = new QPushButton(QStringLiteral("×"), this);
     m_read->setToolTip(QStringLiteral("Read this page's article aloud"));
-    m_read->setIcon(speakerIcon(devicePixelRatioF()));
-    m_read->setIconSize(QSize(kSpeakerSize, kSpeakerSize));
+    m_read->setIcon(speakersymbol::icon(kArticleSpeakerSize, Qt::white, devicePixelRatioF()));
+    m_read->setIconSize(QSize(kArticleSpeakerSize, kArticleSpeakerSize));
     m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
     m_dismiss->setToolTip(QStringLiteral("Not on this page"));
     m_dismiss->setFixedSize(27, 29);

@@ -4,10 +4,10 @@
 #include "Lectorine/engine/ScreenReaderSettings.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/core/ScreenGeometry.h"
+#include "Lectorine/interface/views/SelectionReadPill.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QScreen>
 
 SelectionReadButtonPanel::SelectionReadButtonPanel(ScreenReaderCenter &center, QColor accent, QWidget *parent)
@@ -17,36 +17,36 @@ SelectionReadButtonPanel::SelectionReadButtonPanel(ScreenReaderCenter &center, Q
       m_center(center)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Only the pill shows: the window's corners are clear, and its outline
+    // is what it paints.
+    setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("SelectionReadButton"));
     setWindowTitle(QStringLiteral("Read aloud button"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_button = new QPushButton(this);
-    m_button->setObjectName(QStringLiteral("SelectionReadButtonPill"));
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 600; padding: 7px 12px; "
-                                           "border: none; border-radius: 14px; background: %1; }"
-                                           "QPushButton:hover { background: %2; }")
-                                .arg(accent.name(), accent.lighter(115).name()));
-    row->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, [this] { m_center.readSelection(false); });
+    m_pill = new SelectionReadPill(accent, this);
+    row->addWidget(m_pill);
+    connect(m_pill, &QAbstractButton::clicked, this, [this] { m_center.readSelection(false); });
     connect(&m_center, &ScreenReaderCenter::buttonChanged, this, &SelectionReadButtonPanel::follow);
     connect(&m_center.settings(), &ScreenReaderSettings::shortcutChanged, this, &SelectionReadButtonPanel::follow);
     follow();
 }
 
-QString SelectionReadButtonPanel::label() const
+QString SelectionReadButtonPanel::keyGlyph() const
 {
     const ReaderShortcut key = m_center.settings().shortcut();
-    if (key == ReaderShortcut::Off)
-        return QStringLiteral("Read aloud");
-    return QStringLiteral("Read aloud   ") + readershortcut::title(key);
+    return key == ReaderShortcut::Off ? QString() : readershortcut::title(key);
+}
+
+QString SelectionReadButtonPanel::label() const
+{
+    const QString key = keyGlyph();
+    return key.isEmpty() ? QStringLiteral("Read aloud") : QStringLiteral("Read aloud   ") + key;
 }
 
 void SelectionReadButtonPanel::follow()
 {
-    m_button->setText(label());
+    m_pill->setKey(keyGlyph());
     const std::optional<QPointF> at = m_center.buttonPoint();
     if (!at) {
         hide();

@@ -80,7 +80,15 @@ LoginEmailStepsView::LoginEmailStepsView(LoginEmailSteps *model, QWidget *parent
     m_boxes->raise();
     connect(m_code, &QLineEdit::textEdited, m_model, [this](const QString &t) { m_model->codeChanged(t); });
     connect(m_code, &QLineEdit::returnPressed, m_model, &LoginEmailSteps::verifyCode);
-    connect(m_boxes, &LoginCodeBoxes::clicked, this, [this] { m_model->setFocus(LoginEmailSteps::Focus::Code); });
+    // A click on the boxes gives the keyboard to the code field under them,
+    // also when the model still holds the code as focused: the click must
+    // never leave the focus with the page around them.
+    m_boxes->setFocusPolicy(Qt::ClickFocus);
+    m_boxes->setFocusProxy(m_code);
+    connect(m_boxes, &LoginCodeBoxes::clicked, this, [this] {
+        m_model->setFocus(LoginEmailSteps::Focus::Code);
+        m_code->setFocus(Qt::MouseFocusReason);
+    });
     m_signIn = new GlassButton(QString(), GlassButton::Style::Primary, int(m_model->fieldHeight()), codePage);
     connect(m_signIn, &GlassButton::clicked, m_model, &LoginEmailSteps::verifyCode);
     // One link a line: side by side they do not fit the column whole.

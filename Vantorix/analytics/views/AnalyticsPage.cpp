@@ -176,6 +176,10 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpee
     m_chart->setAxisLabel([this](const DailyProductivityPoint &p) {
         return m_model.locale().toString(m_model.dayOf(p), QStringLiteral("MMM d"));
     });
+    m_chart->setSpokenDay([this](const DailyProductivityPoint &p) {
+        return m_model.locale().toString(m_model.dayOf(p), QStringLiteral("dddd, MMMM d"));
+    });
+    m_chart->setLocale(m_model.locale());
     chartBox->addWidget(m_chart);
     connect(m_chart, &WordsChart::hovered, this, [this](int index) { m_model.setHoveredIndex(index); });
     connect(m_chart, &WordsChart::clicked, this, [this] { m_model.clickHoveredDay(); });

@@ -1,6 +1,7 @@
 #include "analytics/views/WordsChart.h"
 
 #include "analytics/WordsChartGeometry.h"
+#include "settings/components/views/DayBarsAccessible.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -33,7 +34,41 @@ WordsChart::WordsChart(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setMinimumHeight(int(kPlotHeight + kTopRoom + kAxisRoom));
+    DayBarsAccessible::installFactory();
     setAccessibleName(QStringLiteral("Words a day"));
+}
+
+QRectF WordsChart::barRect(int index) const
+{
+    const int n = int(m_points.size());
+    if (index < 0 || index >= n)
+        return {};
+    const double slot = double(width()) / std::max(n, 1);
+    const double barW = wordschart::barWidth(slot);
+    const double h = wordschart::barHeight(m_points.at(index).words, wordschart::scaleTop(m_points), kPlotHeight);
+    return QRectF((index + 0.5) * slot - barW / 2, kTopRoom + kPlotHeight - h, barW, h);
+}
+
+QString WordsChart::accessibleBarName(int index) const
+{
+    if (index < 0 || index >= m_points.size())
+        return {};
+    return m_spokenDay ? m_spokenDay(m_points.at(index)) : m_locale.toString(m_points.at(index).date.date());
+}
+
+QString WordsChart::accessibleBarValue(int index) const
+{
+    if (index < 0 || index >= m_points.size())
+        return {};
+    return wordschart::wordReadout(m_points.at(index).words, index == m_marks.best, m_locale);
+}
+
+void WordsChart::pressAccessibleBar(int index)
+{
+    if (index < 0 || index >= m_points.size())
+        return;
+    Q_EMIT hovered(index);
+    Q_EMIT clicked();
 }
 
 QSize WordsChart::sizeHint() const
@@ -45,6 +80,7 @@ void WordsChart::setPoints(const QList<DailyProductivityPoint> &points)
 {
     m_points = points;
     update();
+    DayBarsAccessible::barsChanged(this);
 }
 
 void WordsChart::setMarks(const Marks &marks)

@@ -6,12 +6,14 @@
 // day under the pointer and clicks.
 
 #include "analytics/core/DailyProductivityPoint.h"
+#include "settings/components/views/DayBarsSource.h"
 
 #include <QList>
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 
-class WordsChart : public QWidget {
+class WordsChart : public QWidget, public DayBarsSource {
     Q_OBJECT
 public:
     struct Marks {
@@ -28,7 +30,25 @@ public:
     void setMarks(const Marks &marks);
     // The text under a labelled day.
     void setAxisLabel(std::function<QString(const DailyProductivityPoint &)> label) { m_axisLabel = std::move(label); }
+    // What a screen reader names a day's bar by ("Monday, December 14").
+    void setSpokenDay(std::function<QString(const DailyProductivityPoint &)> spoken)
+    {
+        m_spokenDay = std::move(spoken);
+    }
+    void setLocale(const QLocale &locale) { m_locale = locale; }
+    // A day's bar as painted, in the chart's coordinates.
+    QRectF barRect(int index) const;
     QSize sizeHint() const override;
+
+    // Each day's bar for screen readers: its day, its words, "best day";
+    // a press marks it as a click does.
+    QAccessible::Role accessibleChartRole() const override { return QAccessible::Chart; }
+    int accessibleBarCount() const override { return int(m_points.size()); }
+    QRect accessibleBarRect(int index) const override { return barRect(index).toAlignedRect(); }
+    QString accessibleBarName(int index) const override;
+    QString accessibleBarValue(int index) const override;
+    bool accessibleBarsPress() const override { return true; }
+    void pressAccessibleBar(int index) override;
 
 Q_SIGNALS:
     // The day under the pointer (-1 when it left the chart).
@@ -45,4 +65,6 @@ private:
     QList<DailyProductivityPoint> m_points;
     Marks m_marks;
     std::function<QString(const DailyProductivityPoint &)> m_axisLabel;
+    std::function<QString(const DailyProductivityPoint &)> m_spokenDay;
+    QLocale m_locale;
 };

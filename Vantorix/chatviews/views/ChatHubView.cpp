@@ -4,7 +4,9 @@
 #include "chatviews/ChatHubRules.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "chatviews/ChatViewsSettings.h"
+#include "chatviews/views/ChatPillButton.h"
 #include "chatviews/views/EmployeeChatPage.h"
+#include "chatviews/views/HubCloseButton.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "floatingbar/views/WindowDragArea.h"
 
@@ -12,10 +14,10 @@
 #include "foundation/FileLog.h"
 #include "platform/UserDefaults.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -122,9 +124,8 @@ ChatHubView::ChatHubView(Deps deps, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(18, 12, 18, 12);
     header->setSpacing(14);
-    auto *close = new QPushButton(QStringLiteral("Close"), body);
-    close->setToolTip(QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, this, [this] {
+    auto *close = new HubCloseButton(body);
+    connect(close, &QAbstractButton::clicked, this, [this] {
         if (m_deps.onClose)
             m_deps.onClose();
     });
@@ -135,20 +136,22 @@ ChatHubView::ChatHubView(Deps deps, QWidget *parent)
         if (m_deps.onClose)
             m_deps.onClose();
     });
-    m_workspaces = new QComboBox(body);
-    m_workspaces->setObjectName(QStringLiteral("workspacePicker"));
-    m_workspaces->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_workspaces, &QComboBox::activated, this, [this](int index) {
-        m_workspaceId = m_workspaces->itemData(index).toString();
-        refreshPickers();
-    });
-    m_companies = new QComboBox(body);
-    m_companies->setObjectName(QStringLiteral("companyPicker"));
-    m_companies->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_companies, &QComboBox::activated, this, [this](int index) {
-        m_companyId = m_companies->itemData(index).toString();
-        refreshPickers();
-    });
+    // The pickers: borderless menu buttons of their natural size.
+    const auto picker = [this, body](const QString &name, QMenu *&menu, QString &chosen) {
+        auto *button = new ChatPillButton(body);
+        button->setObjectName(name);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setCursor(Qt::PointingHandCursor);
+        menu = new QMenu(button);
+        button->setMenu(menu);
+        connect(menu, &QMenu::triggered, this, [this, &chosen](QAction *action) {
+            chosen = action->data().toString();
+            refreshPickers();
+        });
+        return button;
+    };
+    m_workspaces = picker(QStringLiteral("workspacePicker"), m_workspaceMenu, m_workspaceId);
+    m_companies = picker(QStringLiteral("companyPicker"), m_companyMenu, m_companyId);
     header->addWidget(m_workspaces);
     header->addWidget(m_companies);
     header->addStretch(1);
@@ -280,28 +283,69 @@ void ChatHubView::applyContexts(const VantorixContexts &contexts)
     refreshPickers();
 }
 
+namespace {
+
+// One picker's face: its symbol, its title and the chevron, white on a faint tile.
+ChatPillButton::Look hubPickerLook(const QString &symbol, const QString &title)
+{
+    ChatPillButton::Look look;
+    look.leading = symbol;
+    look.leadingSize = 11;
+    look.text = title;
+    look.textSize = 12;
+    look.weight = QFont::Medium;
+    look.textColour = QColor(255, 255, 255, 217);
+    look.trailing = QStringLiteral("chevron.down");
+    look.trailingSize = 9;
+    look.spacing = 6;
+    look.padX = 10;
+    look.padY = 6;
+    look.radius = 8;
+    look.fill = QColor(255, 255, 255, 26);
+    return look;
+}
+
+QAction *hubPickerItem(QMenu *menu, const QString &name, const QString &id, bool chosen)
+{
+    // A name is shown as it is: an "&" in it marks no shortcut.
+    QAction *item = menu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setData(id);
+    item->setCheckable(true);
+    item->setChecked(chosen);
+    return item;
+}
+
+} // namespace
+
+QString ChatHubView::workspaceTitle() const
+{
+    return m_workspaces->look().text;
+}
+
+QString ChatHubView::companyTitle() const
+{
+    return m_companies->look().text;
+}
+
 void ChatHubView::refreshPickers()
 {
-    m_workspaces->clear();
+    m_workspaceMenu->clear();
     for (const VantorixWorkspace &w : chathub::workspaceOptions(m_contexts))
-        m_workspaces->addItem(w.id == m_workspaceId ? w.name + QStringLiteral("  ✓") : w.name, w.id);
-    m_workspaces->setCurrentIndex(std::max(0, m_workspaces->findData(m_workspaceId)));
-    m_workspaces->setItemText(m_workspaces->currentIndex(), chathub::workspaceTitle(m_contexts, m_workspaceId));
-    m_companies->clear();
-    m_companies->addItem(QStringLiteral("All companies"), chathub::kAllCompanies);
+        hubPickerItem(m_workspaceMenu, w.name, w.id, w.id == m_workspaceId);
+    const QString workspace = chathub::workspaceTitle(m_contexts, m_workspaceId);
+    m_workspaces->setLook(hubPickerLook(QStringLiteral("rectangle.3.group"), workspace));
+    m_workspaces->setAccessibleName(QStringLiteral("Workspace: ") + workspace);
+    m_companyMenu->clear();
+    hubPickerItem(m_companyMenu, QStringLiteral("All companies"), chathub::kAllCompanies,
+                  m_companyId == chathub::kAllCompanies);
     if (m_contexts && !m_contexts->companies.isEmpty()) {
-        m_companies->insertSeparator(1);
+        m_companyMenu->addSeparator();
         for (const VantorixCompany &c : m_contexts->companies)
-            m_companies->addItem(c.name, c.id);
+            hubPickerItem(m_companyMenu, c.name, c.id, c.id == m_companyId);
     }
-    const int company = m_companies->findData(m_companyId);
-    if (company < 0) {
-        // A company the loaded list does not hold: its title alone.
-        m_companies->addItem(chathub::companyTitle(m_contexts, m_companyId), m_companyId);
-        m_companies->setCurrentIndex(m_companies->count() - 1);
-    } else {
-        m_companies->setCurrentIndex(company);
-    }
+    const QString company = chathub::companyTitle(m_contexts, m_companyId);
+    m_companies->setLook(hubPickerLook(QStringLiteral("building.2"), company));
+    m_companies->setAccessibleName(QStringLiteral("Company: ") + company);
 }
 
 void ChatHubView::rebuildList()

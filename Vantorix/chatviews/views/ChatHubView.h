@@ -8,6 +8,7 @@
 
 #include "api/ContextRecords.h"
 #include "chatviews/ChatModelPicker.h"
+#include "chatviews/views/ChatPillButton.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -19,7 +20,8 @@ class EmployeeChatPage;
 class EmployeeChatStore;
 class EmployeeRowButton;
 class EmployeeTextChat;
-class QComboBox;
+class QMenu;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -59,8 +61,13 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QList<EmployeeRowButton *> rows() const { return m_rows; }
     QLabel *emptyListLabel() const { return m_emptyList; }
-    QComboBox *workspacePicker() const { return m_workspaces; }
-    QComboBox *companyPicker() const { return m_companies; }
+    QPushButton *workspacePicker() const { return m_workspaces; }
+    QPushButton *companyPicker() const { return m_companies; }
+    QMenu *workspaceMenu() const { return m_workspaceMenu; }
+    QMenu *companyMenu() const { return m_companyMenu; }
+    // The pickers' titles as they show.
+    QString workspaceTitle() const;
+    QString companyTitle() const;
     EmployeeChatPage *conversation() const { return m_page; }
     void applyContexts(const VantorixContexts &contexts);
 
@@ -85,8 +92,10 @@ private:
     QVBoxLayout *m_list = nullptr;
     QLabel *m_emptyList = nullptr;
     QList<EmployeeRowButton *> m_rows;
-    QComboBox *m_workspaces = nullptr;
-    QComboBox *m_companies = nullptr;
+    ChatPillButton *m_workspaces = nullptr;
+    ChatPillButton *m_companies = nullptr;
+    QMenu *m_workspaceMenu = nullptr;
+    QMenu *m_companyMenu = nullptr;
     QStackedLayout *m_pane = nullptr;
     QWidget *m_placeholder = nullptr;
     EmployeeChatPage *m_page = nullptr;

@@ -6,6 +6,7 @@
 
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/views/ChatPillButton.h"
 #include "chatviews/ChatMessageRules.h"
 #include "chatviews/FloatingChatRules.h"
 #include "chatviews/views/CompactMessageBubble.h"
@@ -18,6 +19,7 @@
 #include "chatviews/views/MarkdownContentView.h"
 #include "chatviews/views/SuggestionCard.h"
 #include "chatviews/views/ToolCallCard.h"
+#include "settings/views/DesktopPalette.h"
 #include "settings/views/ElidedLabel.h"
 
 #include "foundation/FileLog.h"
@@ -110,11 +112,26 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     connect(m_models, &QComboBox::activated, this,
             [this](int index) { m_model->models().setSelected(m_models->itemData(index).toString()); });
     if (m_deps.onPopOut) {
-        m_popOut = new QToolButton(header);
+        // The symbol alone, centred in its 30 by 30 rounded tile.
+        m_popOut = new ChatPillButton(header);
         m_popOut->setObjectName(QStringLiteral("popOutButton"));
-        m_popOut->setText(QStringLiteral("Pop out"));
-        m_popOut->setToolTip(QStringLiteral("Open in floating chat"));
-        connect(m_popOut, &QToolButton::clicked, this, [this] {
+        m_popOut->setToolTip(QStringLiteral("Open desktop sidebar"));
+        m_popOut->setAccessibleName(QStringLiteral("Open desktop sidebar"));
+        m_popOut->setCursor(Qt::PointingHandCursor);
+        ChatPillButton::Look look;
+        look.leading = QStringLiteral("arrow.up.forward.app.fill");
+        look.leadingSize = 14;
+        look.leadingColour = desktoppalette::secondary(palette());
+        look.padX = 8;
+        look.padY = 8;
+        look.spacing = 0;
+        look.radius = 8;
+        QColor tile = palette().color(QPalette::Base);
+        tile.setAlphaF(tile.alphaF() * 0.6f);
+        look.fill = tile;
+        m_popOut->setLook(look);
+        m_popOut->setFixedSize(30, 30);
+        connect(m_popOut, &QPushButton::clicked, this, [this] {
             if (m_employeeId)
                 m_deps.onPopOut(*m_employeeId);
         });

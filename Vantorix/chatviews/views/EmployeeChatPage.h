@@ -14,6 +14,7 @@
 #include "foundation/ChatMessage.h"
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/views/EmployeeSwitcherPopover.h"
+#include "chatviews/views/ChatPillButton.h"
 
 #include <QColor>
 #include <QPointer>
@@ -37,6 +38,7 @@ class ToolCallCard;
 struct AgentToolCall;
 class QPlainTextEdit;
 class QScrollArea;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -89,7 +91,7 @@ public:
     QList<SuggestionCard *> suggestionCards() const { return m_cards; }
     QLabel *failureLine() const { return m_failure; }
     QComboBox *modelPicker() const { return m_models; }
-    QToolButton *popOutButton() const { return m_popOut; }
+    QPushButton *popOutButton() const { return m_popOut; }
     // The floating chat's employee chip and the switcher it opened (none while closed).
     QToolButton *switcherChip() const { return m_switch; }
     EmployeeSwitcherPopover *switcher() const { return m_switcher; }
@@ -169,7 +171,7 @@ private:
     QPlainTextEdit *m_composer = nullptr;
     QToolButton *m_send = nullptr;
     QComboBox *m_models = nullptr;
-    QToolButton *m_popOut = nullptr;
+    ChatPillButton *m_popOut = nullptr;
     QToolButton *m_voice = nullptr;
     QToolButton *m_switch = nullptr;
     // The header's texts before they are cut to its width.

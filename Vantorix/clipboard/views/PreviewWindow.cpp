@@ -7,6 +7,7 @@
 #include "platform/desktop/WindowSurfaces.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -32,6 +33,25 @@ protected:
         p.setPen(QPen(outline, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+// The file card's symbol: the filled document, in orange, 20 points.
+class PreviewFileSymbol : public QWidget {
+public:
+    explicit PreviewFileSymbol(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("previewFileSymbol"));
+        setFixedSize(20, 20);
+    }
+    static QColor colour() { return QColor(255, 149, 0); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        panelglyph::paint(p, QRectF(rect()), panelglyph::Glyph::Document, colour());
     }
 };
 
@@ -116,7 +136,11 @@ QWidget *PreviewWindow::makeCard(const ClipboardItem &item, QWidget *parent)
             f.setPixelSize(13);
             f.setWeight(QFont::Medium);
             name->setFont(f);
-            column->addWidget(name);
+            auto *title = new QHBoxLayout;
+            title->setSpacing(8);
+            title->addWidget(new PreviewFileSymbol(card), 0, Qt::AlignVCenter);
+            title->addWidget(name, 1, Qt::AlignVCenter);
+            column->addLayout(title);
             auto *path = secondaryLabel(url->isLocalFile() ? url->toLocalFile() : url->path(), 11, card);
             path->setWordWrap(true);
             path->setTextInteractionFlags(Qt::TextSelectableByMouse);

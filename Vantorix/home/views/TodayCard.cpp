@@ -6,6 +6,7 @@
 #include "home/core/AccentColors.h"
 
 #include "analytics/AnalyticsFormat.h"
+#include "settings/components/views/DayBarsAccessible.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -39,6 +40,7 @@ constexpr double kLabelRoom = 20;
 
 TodayCard::TodayCard(TodayCardModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
+    DayBarsAccessible::installFactory();
     setMouseTracking(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 12);
@@ -94,6 +96,44 @@ void TodayCard::refresh()
     m_week->setText(QStringLiteral("This week <b>%1</b> saved")
                         .arg(analyticsformat::formatTimeSaved(m_model.weekSaved()).toHtmlEscaped()));
     update();
+    DayBarsAccessible::barsChanged(this);
+}
+
+int TodayCard::accessibleBarCount() const
+{
+    return int(m_model.days().size());
+}
+
+QRect TodayCard::accessibleBarRect(int index) const
+{
+    // The whole column of the day, its label included: what a click opens.
+    const QList<QRectF> rects = barRects();
+    if (index < 0 || index >= rects.size())
+        return {};
+    const QRectF area = barsArea();
+    const QRectF bar = rects.at(index);
+    return QRectF(bar.left(), area.top(), bar.width(), area.height()).toAlignedRect();
+}
+
+QString TodayCard::accessibleBarName(int index) const
+{
+    return index >= 0 && index < m_model.days().size() ? m_model.barSpokenDay(m_model.days().at(index)) : QString();
+}
+
+QString TodayCard::accessibleBarValue(int index) const
+{
+    return index >= 0 && index < m_model.days().size() ? m_model.barValue(m_model.days().at(index)) : QString();
+}
+
+QString TodayCard::accessibleBarHint(int) const
+{
+    return TodayCardModel::barHint();
+}
+
+void TodayCard::pressAccessibleBar(int index)
+{
+    if (index >= 0 && index < m_model.days().size())
+        m_model.openDay(m_model.days().at(index));
 }
 
 QRectF TodayCard::barsArea() const

@@ -344,16 +344,14 @@ void DictionaryPage::rebuild()
             QStringLiteral(
                 "Type a name or a word above and press Return.\nVantorix spells it that way on every device."),
             13, QFont::Normal, secondary, column)));
-        if (m_model.showsSyncHint()) {
-            QColor tertiary = secondary;
-            tertiary.setAlphaF(tertiary.alphaF() * 0.7f);
-            QLabel *hint = stateText(dictionaryText(QStringLiteral("If syncing keeps failing, sign out and reconnect."),
-                                                    12, QFont::Normal, tertiary, column));
-            hint->setObjectName(QStringLiteral("dictionary-sync-hint"));
-            hint->setToolTip(outsidetext::toolTip(m_model.accountDiagnostics()));
-            hint->setContentsMargins(0, 6, 0, 0);
-            column->layout()->addWidget(hint);
-        }
+        QColor tertiary = secondary;
+        tertiary.setAlphaF(tertiary.alphaF() * 0.7f);
+        QLabel *hint = stateText(dictionaryText(QStringLiteral("If syncing keeps failing, sign out and reconnect."), 12,
+                                                QFont::Normal, tertiary, column));
+        hint->setObjectName(QStringLiteral("dictionary-sync-hint"));
+        hint->setToolTip(outsidetext::toolTip(m_model.accountDiagnostics()));
+        hint->setContentsMargins(0, 6, 0, 0);
+        column->layout()->addWidget(hint);
         m_rows->addWidget(column);
         break;
     }

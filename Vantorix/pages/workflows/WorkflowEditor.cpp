@@ -63,8 +63,7 @@ bool WorkflowEditorPage::acceptNavigationRequest(const QUrl &url, NavigationType
     switch (workflowpolicy::navigation(url, clicked, m_origin)) {
     case workflowpolicy::Navigation::Allow:
         return true;
-    case workflowpolicy::Navigation::OpenInBrowser:
-    case workflowpolicy::Navigation::OpenMailer:
+    case workflowpolicy::Navigation::OpenWithSystem:
         Q_EMIT openOutside(url);
         return false;
     case workflowpolicy::Navigation::Drop:

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void seaVideoWithoutItsModuleShowsTheStill();
     void codeBoxesWithCaret();
     void emailStepsCodeStep();
+    void clickOnCodeBoxesKeepsTheKeyboard();
     void signInPanel();
     void signInPanelClosesOnce();
     void onboardingSteps();
@@ -239,6 +240,40 @@ void AccountViewsTest::emailStepsCodeStep()
             error = l;
     QVERIFY(error);
     QCOMPARE(error->textFormat(), Qt::PlainText);
+}
+
+// The sign-in page takes the focus on a click of its own; a click on the
+// code boxes must leave the keyboard with the code field under them, so the
+// digits typed next make the code.
+void AccountViewsTest::clickOnCodeBoxesKeepsTheKeyboard()
+{
+    QString verified;
+    LoginView::Deps d;
+    d.makeEmailSteps = [&verified](std::function<void()>) {
+        LoginEmailSteps::Hooks h;
+        h.verifyEmailCode = [&verified](QString, QString code) -> QCoro::Task<VantorixConnectSession> {
+            verified = code;
+            co_return VantorixConnectSession{};
+        };
+        return new LoginEmailSteps(std::move(h), false, LoginEmailSteps::Step::Code, QStringLiteral("ann@example.com"));
+    };
+    d.reduceMotion = true;
+    LoginView page(std::move(d));
+    page.resize(900, 600);
+    page.setStep(LoginView::Step::Email);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    LoginEmailStepsView *steps = page.emailSteps();
+    QVERIFY(steps);
+    QTRY_COMPARE(QApplication::focusWidget(), steps->codeField());
+    for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(steps->codeBoxes(), Qt::LeftButton, {}, QPoint(10 + 60 * click, 20));
+        QCOMPARE(QApplication::focusWidget(), steps->codeField());
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123456"));
+    QCOMPARE(steps->model().code(), QStringLiteral("123456"));
+    QTRY_COMPARE(verified, QStringLiteral("123456"));
 }
 
 void AccountViewsTest::signInPanel()

@@ -31,6 +31,9 @@
 
 #include "support/TestRunner.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -42,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace coordinatorrig;
 
@@ -266,6 +270,36 @@ private Q_SLOTS:
         QCOMPARE(preview.window()->size(), QSize(320, 90));
         preview.hide();
         QVERIFY(!preview.window());
+    }
+
+    // A file's card leads its name with the orange document symbol.
+    void previewFileCardShowsTheDocumentSymbol()
+    {
+        Rig rig;
+        const ClipboardItem file = ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")),
+                                                       rig.clock.now());
+        std::unique_ptr<QWidget> card(PreviewWindow::makeCard(file));
+        card->resize(320, 90);
+        card->ensurePolished();
+        if (card->layout())
+            card->layout()->activate();
+        QLabel *name = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("report.pdf"))
+                name = label;
+        QVERIFY(name);
+        QImage shot(card->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        card->render(&shot);
+        // Orange pixels before the name, on its line.
+        int orange = 0;
+        const QRect before(0, name->geometry().top() - 4, name->geometry().left(), name->geometry().height() + 8);
+        for (int y = std::max(0, before.top()); y <= std::min(shot.height() - 1, before.bottom()); ++y)
+            for (int x = before.left(); x < before.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                orange += c.red() > 220 && c.green() > 120 && c.green() < 180 && c.blue() < 60;
+            }
+        QVERIFY2(orange > 40, qPrintable(QStringLiteral("%1 orange pixels before the name").arg(orange)));
     }
 
     // The preview opens beside the history panel where the panel is now,

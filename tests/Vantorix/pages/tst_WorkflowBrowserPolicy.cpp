@@ -38,18 +38,24 @@ private Q_SLOTS:
                                   << Navigation::Allow;
         QTest::newRow("own page by redirect")
             << kService << "https://app.vantorix.example/x" << false << Navigation::Allow;
-        QTest::newRow("own host over http")
-            << kService << "http://app.vantorix.example/x" << true << Navigation::OpenInBrowser;
-        QTest::newRow("foreign link") << kService << "https://elsewhere.example/" << true << Navigation::OpenInBrowser;
-        QTest::newRow("foreign redirect") << kService << "https://elsewhere.example/" << false << Navigation::Drop;
-        QTest::newRow("other port") << kService << "https://app.vantorix.example:8443/" << false << Navigation::Drop;
+        QTest::newRow("own host over http") << kService << "http://app.vantorix.example/x" << true << Navigation::Allow;
+        QTest::newRow("foreign link") << kService << "https://elsewhere.example/" << true << Navigation::Allow;
+        QTest::newRow("foreign redirect") << kService << "https://elsewhere.example/" << false << Navigation::Allow;
+        QTest::newRow("foreign http link") << kService << "http://elsewhere.example/a" << true << Navigation::Allow;
+        QTest::newRow("other port") << kService << "https://app.vantorix.example:8443/" << false << Navigation::Allow;
         QTest::newRow("loopback over http")
             << kLocal << "http://127.0.0.1:1000/vantorix/dashboard" << false << Navigation::Allow;
-        QTest::newRow("loopback other port") << kLocal << "http://127.0.0.1:2000/" << false << Navigation::Drop;
-        QTest::newRow("mail link") << kService << "mailto:team@example.com" << true << Navigation::OpenMailer;
+        QTest::newRow("loopback other port") << kLocal << "http://127.0.0.1:2000/" << false << Navigation::Allow;
+        QTest::newRow("mail link") << kService << "mailto:team@example.com" << true << Navigation::OpenWithSystem;
         QTest::newRow("mail by redirect") << kService << "mailto:team@example.com" << false << Navigation::Drop;
+        QTest::newRow("call link") << kService << "tel:+4712345678" << true << Navigation::OpenWithSystem;
+        QTest::newRow("custom scheme") << kService << "vantorix-x://run" << true << Navigation::OpenWithSystem;
         QTest::newRow("file") << kService << "file:///etc/passwd" << true << Navigation::Drop;
-        QTest::newRow("custom scheme") << kService << "vantorix-x://run" << true << Navigation::Drop;
+        QTest::newRow("file in capitals") << kService << "FILE:///usr/bin/xterm" << true << Navigation::Drop;
+        QTest::newRow("script") << kService << "javascript:alert(1)" << true << Navigation::Drop;
+        QTest::newRow("the program's own link") << kService << "vantorix://auth?code=1" << true << Navigation::Drop;
+        QTest::newRow("the program's sign-in link")
+            << kService << "vantorix-auth://callback?code=1" << true << Navigation::Drop;
         QTest::newRow("about") << kService << "about:blank" << false << Navigation::Allow;
         QTest::newRow("blob") << kService << "blob:https://app.vantorix.example/1" << false << Navigation::Allow;
         QTest::newRow("no address") << kService << "" << true << Navigation::Drop;
@@ -61,6 +67,29 @@ private Q_SLOTS:
         QFETCH(bool, clicked);
         QFETCH(Navigation, decision);
         QCOMPARE(workflowpolicy::navigation(QUrl(url), clicked, origin), decision);
+    }
+
+    // The store's own check of what the editor hands out.
+    void handedOutsideOnlyWhenSafe_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("https") << "https://elsewhere.example/" << true;
+        QTest::newRow("http to loopback") << "http://localhost:9000/" << true;
+        QTest::newRow("http elsewhere") << "http://elsewhere.example/" << false;
+        QTest::newRow("mail") << "mailto:a@example.com" << true;
+        QTest::newRow("other scheme") << "zoommtg://join?x=1" << true;
+        QTest::newRow("file") << "file:///usr/bin/xterm" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:text/html,x" << false;
+        QTest::newRow("own link") << "vantorix://open" << false;
+        QTest::newRow("no scheme") << "relative/path" << false;
+    }
+    void handedOutsideOnlyWhenSafe()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, handed);
+        QCOMPARE(workflowpolicy::mayHandOutside(QUrl(url)), handed);
     }
 
     void windowOpeningIsHttpsOnly_data()

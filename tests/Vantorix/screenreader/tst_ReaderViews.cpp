@@ -6,6 +6,7 @@
 #include "Lectorine/engine/ScreenReaderSettings.h"
 #include "Lectorine/interface/ScreenReaderCenter.h"
 #include "Lectorine/interface/views/ScreenReaderBarPanel.h"
+#include "Lectorine/interface/views/SelectionReadPill.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryFrontmostApplication.h"
@@ -16,6 +17,8 @@
 #include "support/TestRunner.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,10 +27,49 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 class ReaderViewsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The Read aloud pill: the speaker in white before its words, the
+    // reader's key after them dimmed (never full white), no key when off.
+    void readAloudPillDrawsItsSymbolAndADimmedKey()
+    {
+        const QColor accent(36, 115, 242);
+        SelectionReadPill pill(accent);
+        pill.setKey(QStringLiteral("Alt+Esc"));
+        pill.resize(pill.sizeHint());
+        QImage shot(pill.size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        pill.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto count = [&shot](int fromX, int toX, const std::function<bool(const QColor &)> &is) {
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = std::max(0, fromX); x < std::min(shot.width(), toX); ++x)
+                    n += is(shot.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto white = [](const QColor &c) { return c.lightness() > 240; };
+        const int symbolFrom = int(SelectionReadPill::kPadX);
+        const int wordsFrom = int(pill.wordsLeft());
+        QVERIFY2(count(symbolFrom, wordsFrom - 1, white) > 12, "no speaker before the words");
+        QFont keyFont = pill.font();
+        keyFont.setPixelSize(11);
+        const int keyFrom = pill.width() - int(SelectionReadPill::kPadX)
+            - QFontMetrics(keyFont).horizontalAdvance(pill.key());
+        const auto keyInk = [&accent](const QColor &c) { return c.red() > accent.red() + 60; };
+        QVERIFY2(count(keyFrom, pill.width(), keyInk) > 6, "no key after the words");
+        QCOMPARE(count(keyFrom, pill.width(), white), 0);
+        QVERIFY(count(wordsFrom, keyFrom - 4, white) > 20); // the words themselves are white
+        // The corners are clear around the capsule.
+        QCOMPARE(shot.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(shot.pixelColor(shot.width() - 1, shot.height() - 1).alpha(), 0);
+        const int wide = pill.width();
+        pill.setKey(QString());
+        QVERIFY(pill.sizeHint().width() < wide);
+    }
+
     void thePdfPageMarksTheSpokenWord()
     {
         ManualClock clock;

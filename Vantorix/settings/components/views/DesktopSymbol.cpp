@@ -107,6 +107,11 @@ const QHash<QString, QString> &symbolIcons()
         {QStringLiteral("code.square.fill"), QStringLiteral("code-square")},
         {QStringLiteral("arrow.up.right"), QStringLiteral("arrow-up-right")},
         {QStringLiteral("arrow.up"), QStringLiteral("arrow-up")},
+        // The employee chat's pop-out, the chat hub's workspace picker and
+        // the clipboard preview's file card.
+        {QStringLiteral("arrow.up.forward.app.fill"), QStringLiteral("popout")},
+        {QStringLiteral("rectangle.3.group"), QStringLiteral("groups")},
+        {QStringLiteral("doc.fill"), QStringLiteral("doctext")},
     };
     return table;
 }

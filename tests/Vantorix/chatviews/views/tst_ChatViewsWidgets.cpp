@@ -15,6 +15,7 @@
 #include "chatviews/views/ChatSendButton.h"
 #include "chatviews/views/EmployeeRowButton.h"
 #include "settings/views/ElidedLabel.h"
+#include "settings/components/views/DesktopSymbol.h"
 #include "chatviews/views/NewEmployeeSheet.h"
 #include "chatviews/views/ToolCallCard.h"
 #include "chatviews/views/ChatMessageRow.h"
@@ -38,6 +39,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -404,13 +406,100 @@ private Q_SLOTS:
     {
         HubRig rig;
         auto hub = rig.hub();
-        QCOMPARE(hub->companyPicker()->currentText(), QStringLiteral("All companies"));
+        const auto items = [](QMenu *menu) {
+            QStringList out;
+            for (QAction *a : menu->actions())
+                out << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->iconText() + (a->isChecked() ? QStringLiteral(" ✓") : QString()));
+            return out;
+        };
+        QCOMPARE(hub->companyTitle(), QStringLiteral("All companies"));
+        QCOMPARE(hub->workspaceTitle(), QStringLiteral("Personal"));
+        QCOMPARE(items(hub->companyMenu()), QStringList{QStringLiteral("All companies ✓")});
+        QVERIFY(items(hub->workspaceMenu()).contains(QStringLiteral("Personal ✓")));
         VantorixContexts c;
-        c.companies = {VantorixCompany{"c1", "Alpha", {}, {}}, VantorixCompany{"c2", "Beta", {}, {}}};
+        c.companies = {VantorixCompany{"c1", "Alpha", {}, {}}, VantorixCompany{"c2", "Beta", {}, {}},
+                       VantorixCompany{"c3", "R&D", {}, {}}};
         c.active_company_id = QStringLiteral("c2");
         hub->applyContexts(c);
-        QCOMPARE(hub->companyPicker()->currentText(), QStringLiteral("Beta"));
-        QCOMPARE(hub->workspacePicker()->currentText(), QStringLiteral("Personal"));
+        QCOMPARE(hub->companyTitle(), QStringLiteral("Beta"));
+        QCOMPARE(hub->workspaceTitle(), QStringLiteral("Personal"));
+        // Names as the service gives them ("&" marks no shortcut).
+        QCOMPARE(items(hub->companyMenu()),
+                 (QStringList{QStringLiteral("All companies"), QStringLiteral("-"), QStringLiteral("Alpha"),
+                              QStringLiteral("Beta ✓"), QStringLiteral("R&D")}));
+        // Choosing an item moves the check and the title.
+        hub->companyMenu()->actions().value(2)->trigger();
+        QCOMPARE(hub->companyTitle(), QStringLiteral("Alpha"));
+        QCOMPARE(items(hub->companyMenu()).value(2), QStringLiteral("Alpha ✓"));
+    }
+
+    // The header's controls as drawn: the red close circle, the pickers as
+    // menu buttons with their symbols, no combo box nor text button.
+    void hubHeaderControls()
+    {
+        HubRig rig;
+        auto hub = rig.hub();
+        hub->resize(900, 600);
+        hub->show();
+        QVERIFY(QTest::qWaitForWindowExposed(hub.get()));
+        for (const QComboBox *box : hub->findChildren<QComboBox *>())
+            QVERIFY2(!hub->conversation() || hub->conversation()->isAncestorOf(box), qPrintable(box->objectName()));
+        auto *close = hub->findChild<QAbstractButton *>(QStringLiteral("hubClose"));
+        QVERIFY(close);
+        QCOMPARE(close->toolTip(), QStringLiteral("Close"));
+        QCOMPARE(close->accessibleName(), QStringLiteral("Close"));
+        QVERIFY(close->text().isEmpty());
+        QCOMPARE(close->size(), QSize(12, 12));
+        const QImage shot = hub->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect circle(close->mapTo(hub.get(), QPoint(0, 0)), close->size());
+        const QColor middle = shot.pixelColor(circle.center());
+        QVERIFY2(middle.red() > 180 && middle.green() < 90 && middle.blue() < 90, qPrintable(middle.name()));
+        const QColor corner = shot.pixelColor(circle.topLeft());
+        QVERIFY2(corner.red() - corner.green() < 60, qPrintable(corner.name())); // a circle, not a square
+        for (QPushButton *picker : {hub->workspacePicker(), hub->companyPicker()}) {
+            QVERIFY(picker->menu());
+            QCOMPARE(picker->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        }
+        QCOMPARE(static_cast<ChatPillButton *>(hub->workspacePicker())->look().leading,
+                 QStringLiteral("rectangle.3.group"));
+        QCOMPARE(static_cast<ChatPillButton *>(hub->companyPicker())->look().leading, QStringLiteral("building.2"));
+        QCOMPARE(static_cast<ChatPillButton *>(hub->companyPicker())->look().trailing, QStringLiteral("chevron.down"));
+        bool clicked = false;
+        ChatHubView::Deps d;
+        d.defaults = &rig.defaults;
+        d.onClose = [&clicked] { clicked = true; };
+        ChatHubView closing(std::move(d));
+        closing.findChild<QAbstractButton *>(QStringLiteral("hubClose"))->click();
+        QVERIFY(clicked);
+    }
+
+    // The employee page's pop-out: the symbol in its 30 by 30 tile, the
+    // tooltip "Open desktop sidebar".
+    void employeePagePopOut()
+    {
+        HubRig rig;
+        rig.store.setSelectedEmployeeId(rig.store.employees().first().id);
+        QStringList popped;
+        EmployeeChatPage::Deps d;
+        d.store = &rig.store;
+        d.chat = rig.chat.get();
+        d.avatars = &rig.avatars;
+        d.onPopOut = [&popped](const QString &id) { popped << id; };
+        EmployeeChatPage page(std::move(d));
+        page.resize(720, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QPushButton *pop = page.popOutButton();
+        QVERIFY(pop);
+        QCOMPARE(pop->toolTip(), QStringLiteral("Open desktop sidebar"));
+        QCOMPARE(pop->accessibleName(), QStringLiteral("Open desktop sidebar"));
+        QVERIFY(pop->text().isEmpty());
+        QCOMPARE(pop->size(), QSize(30, 30));
+        QCOMPARE(static_cast<ChatPillButton *>(pop)->look().leading, QStringLiteral("arrow.up.forward.app.fill"));
+        QVERIFY(!desktopsymbol::iconName(QStringLiteral("arrow.up.forward.app.fill")).isEmpty());
+        pop->click();
+        QCOMPARE(popped, QStringList{rig.store.employees().first().id});
     }
 
     void newEmployeeFormKeys()

@@ -262,21 +262,24 @@ private Q_SLOTS:
             rig.sync, rig.list, {[] { return QStringLiteral("0123456789"); }, [] { return true; }}};
         DictionaryPage page(model);
         const auto hint = [&page] { return page.findChild<QLabel *>("dictionary-sync-hint"); };
-        // An empty dictionary that loaded well has nothing failing to tell of.
-        rig.load();
-        QCOMPARE(page.shownTexts().value(0), QStringLiteral("No words yet"));
-        QVERIFY(!hint());
-        // Once a load fails, the hint and what it knows of the account.
-        rig.fetchFails = true;
-        rig.load();
-        QTRY_VERIFY(hint());
-        QCOMPARE(hint()->text(), QStringLiteral("If syncing keeps failing, sign out and reconnect."));
-        QCOMPARE(hint()->toolTip(), QStringLiteral("Account 01234567…, sign-in token present"));
-        QCOMPARE(page.shownTexts().value(0), QStringLiteral("No words yet"));
-        // The next load that succeeds takes it away again.
-        rig.fetchFails = false;
+        // The empty page tells how to mend a sync that keeps failing, after a
+        // load that went well as after one that failed, with what it knows of
+        // the account.
+        for (const bool fails : {false, true, false}) {
+            rig.fetchFails = fails;
+            rig.load();
+            QTRY_VERIFY(hint());
+            QCOMPARE(page.shownTexts().value(0), QStringLiteral("No words yet"));
+            QCOMPARE(hint()->text(), QStringLiteral("If syncing keeps failing, sign out and reconnect."));
+            QCOMPARE(hint()->toolTip(), QStringLiteral("Account 01234567…, sign-in token present"));
+        }
+        // A dictionary with words has no empty state, nor its hint.
+        rig.words = {entry("1", "New York", "New York")};
         rig.load();
         QTRY_VERIFY(!hint());
+        rig.words.clear();
+        rig.load();
+        QTRY_VERIFY(hint());
         QCOMPARE(page.header()->subtitleLabel()->text(),
                  QStringLiteral("Names and words, spelled right on every device"));
     }

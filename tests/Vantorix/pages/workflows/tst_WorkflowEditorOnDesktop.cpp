@@ -1,14 +1,15 @@
 // The workflows page with the real editor program on a private desktop,
 // against the stand-in's web pages: the editor's window is embedded and the
-// workspace's sidebar hidden; a link to another site leaves the editor where
-// it was and opens once outside, and so do a mail link and a window opened for
-// another site, while file: and custom links go nowhere; the same account and
+// workspace's sidebar hidden; a link to another site opens inside the editor,
+// a window opened for another site opens once outside, file: links go
+// nowhere; the same account and
 // origin keep the same editor, another account has another web store (no
 // cookie crosses), signing out empties the account's store (its folders go);
 // an editor that ends says so and "Try again" starts it again. A mail link
 // clicked in the editor (through its own input path: the engine hands such
 // links out only on a user's click) reaches the desktop's mail application through
-// the program's own opener (the desktop's default for mailto: links).
+// the program's own opener (the desktop's default for mailto: links), and a
+// link of another scheme that scheme's handler; a clicked file: link goes nowhere.
 
 #include "pages/WorkflowBrowserStore.h"
 #include "pages/views/WorkflowsPage.h"
@@ -112,26 +113,39 @@ private Q_SLOTS:
         const QString cookie = rig.run(QStringLiteral("document.cookie")).toString();
         QVERIFY2(cookie.startsWith(QStringLiteral("workspace=")), qPrintable(cookie));
 
-        // Links: another site and a mail address open outside, once; file: and a custom scheme go nowhere.
         // Links clicked by script: the engine hands a mail link out only on
-        // a user's gesture, so here the web links and the window openings
-        // count (a mail link clicked on screen is the next check).
+        // a user's gesture, so here the window openings count (a mail link
+        // clicked on screen is the next check); file: goes nowhere.
         const QUrl workflows = rig.store->currentUrl();
-        for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("file"), QStringLiteral("custom"),
-                                    QStringLiteral("open-foreign")})
+        for (const QString &link : {QStringLiteral("file"), QStringLiteral("custom"), QStringLiteral("open-foreign")})
             rig.run(QStringLiteral("document.getElementById('%1').click(); true").arg(link));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 20000);
+        const QUrl openedElsewhere(QStringLiteral("https://elsewhere.example/opened"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.opened.contains(openedElsewhere), 20000);
         QTest::qWait(1000);
         QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
         QVERIFY(rig.store->currentUrl().query().isEmpty());
         rig.run(QStringLiteral("document.getElementById('open-own').click(); true"));
-        QCOMPARE(rig.opened,
-                 (QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.example/")),
-                              QUrl(QStringLiteral("https://elsewhere.example/opened"))}));
         // The window opened for its own origin loaded in the editor itself.
         QTRY_COMPARE_WITH_TIMEOUT(rig.store->currentUrl().query(), QStringLiteral("opened=1"), 10000);
         QVERIFY(rig.workflowsShown());
         QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
+        for (const QUrl &url : std::as_const(rig.opened))
+            QVERIFY2(url.scheme() != QLatin1String("file") && url.host() != workflows.host(),
+                     qPrintable(url.toString()));
+
+        // A clicked link to another site (this server under its other
+        // name) opens inside the editor, not in the browser.
+        const qsizetype openedBefore = rig.opened.size();
+        const QString otherHost = workflows.host() == QLatin1String("localhost") ? QStringLiteral("127.0.0.1")
+                                                                                 : QStringLiteral("localhost");
+        rig.run(
+            QStringLiteral("var a = document.createElement('a');"
+                           "a.href = location.protocol + '//%1:' + location.port + '/vantorix/dashboard?site=other';"
+                           "document.body.appendChild(a); a.click(); true")
+                .arg(otherHost));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->currentUrl().host(), otherHost, 10000);
+        QCOMPARE(rig.store->currentUrl().query(), QStringLiteral("site=other"));
+        QCOMPARE(rig.opened.size(), openedBefore);
 
         // The same account (written differently) keeps the editor; another has its own store.
         const qint64 pid = rig.store->editorPid();
@@ -192,13 +206,14 @@ private Q_SLOTS:
             QFile entry(data + QStringLiteral("/applications/fake-mailer.desktop"));
             QVERIFY(entry.open(QIODevice::WriteOnly));
             entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Mailer\nExec=%1 %u\n"
-                                       "MimeType=x-scheme-handler/mailto;\n")
+                                       "MimeType=x-scheme-handler/mailto;x-scheme-handler/vantorix-custom;\n")
                             .arg(mailer)
                             .toUtf8());
             entry.close();
             QFile defaults(config + QStringLiteral("/mimeapps.list"));
             QVERIFY(defaults.open(QIODevice::WriteOnly));
-            defaults.write("[Default Applications]\nx-scheme-handler/mailto=fake-mailer.desktop\n");
+            defaults.write("[Default Applications]\nx-scheme-handler/mailto=fake-mailer.desktop\n"
+                           "x-scheme-handler/vantorix-custom=fake-mailer.desktop\n");
         }
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -241,6 +256,35 @@ private Q_SLOTS:
         QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
         QTest::qWait(500);
         QCOMPARE(rig.opened.size(), 1);
+
+        // A link of another scheme goes to the desktop's handler of that
+        // scheme as well; a file: link goes nowhere.
+        const auto clickLink = [&rig](const QString &id) {
+            const QJsonArray r = QJsonDocument::fromJson(
+                                     rig.run(QStringLiteral(
+                                                 "var r = document.getElementById('%1').getBoundingClientRect();"
+                                                 " JSON.stringify([r.left, r.top, r.width, r.height])")
+                                                 .arg(id))
+                                         .toString()
+                                         .toUtf8())
+                                     .array();
+            rig.store->clickAt(QPoint(int(r.at(0).toDouble() + r.at(2).toDouble() / 2),
+                                      int(r.at(1).toDouble() + r.at(3).toDouble() / 2)));
+        };
+        clickLink(QStringLiteral("file"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.run(QStringLiteral("window.clickedId")).toString(), QStringLiteral("file"), 5000);
+        clickLink(QStringLiteral("custom"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.run(QStringLiteral("window.clickedId")).toString(), QStringLiteral("custom"),
+                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 10000);
+        QCOMPARE(rig.opened.last(), QUrl(QStringLiteral("vantorix-custom:run")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile again(written);
+                return again.open(QIODevice::ReadOnly) && again.readAll().contains("vantorix-custom:run");
+            }(),
+            10000);
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
     }
 };
 

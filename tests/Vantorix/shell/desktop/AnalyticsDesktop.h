@@ -14,6 +14,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -67,6 +68,33 @@ inline bool openAnalyticsPage(desktop::App &app, LinuxAccessibility &accessibili
         return false;
     desktop::click(link->center());
     return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Analytics"), 5000);
+}
+
+// A day's bar as screen readers see it: the element of the program's
+// windows named `name` whose text tells words, with its description and
+// actions.
+struct ShownDayBar {
+    QString value;
+    QString description;
+    QStringList actions;
+};
+inline std::optional<ShownDayBar> dayBarNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
+{
+    std::optional<ShownDayBar> found;
+    desktop::walkProgramTree(
+        accessibility, pid,
+        [&found, &name](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXTitle")).value_or(QString()) != name)
+                return false;
+            const QString value = tree.text(node, QStringLiteral("AXValue")).value_or(QString());
+            if (!value.contains(QStringLiteral("word")))
+                return false;
+            found = ShownDayBar{value, tree.text(node, QStringLiteral("AXDescription")).value_or(QString()),
+                                tree.actions(node)};
+            return true;
+        },
+        10000);
+    return found;
 }
 
 inline bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)

@@ -97,13 +97,27 @@ inline void openAgents(const QRect &frame)
     return true;
 }
 
-// "Pop out" on the AI Employee page; the floating chat's window once it
-// shows the conversation, or none (the step that did not happen is said).
+// The AI Employee page's pop-out, the symbol in its 30 by 30 tile named
+// "Open desktop sidebar" (the sidebar's rows have a smaller one of that
+// name); the floating chat's window once it shows the conversation, or none
+// (the step that did not happen is said).
 inline QString popOut(LinuxAccessibility &accessibility, desktop::App &app)
 {
-    const std::optional<QRect> button = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Pop out"));
+    std::optional<QRect> button;
+    desktop::walkProgramTree(
+        accessibility, app.pid(),
+        [&button](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXTitle")).value_or(QString()) != QLatin1String("Open desktop sidebar"))
+                return false;
+            const std::optional<QRectF> frame = tree.frame(node);
+            if (!frame || frame->toRect().size() != QSize(30, 30))
+                return false;
+            button = frame->toRect();
+            return true;
+        },
+        10000);
     if (!button) {
-        failedStep(app, "the page shows no Pop out");
+        failedStep(app, "the page shows no pop-out of 30 by 30 named \"Open desktop sidebar\"");
         return {};
     }
     desktop::click(button->center());

@@ -31,9 +31,30 @@ private Q_SLOTS:
             {"app", "Ledger"}, {"title", "Q4 report"}, {"s_ms", nine}, {"e_ms", nine + 90 * 60 * 1000}};
         data.timeBuildingAnswers = 2;
         QVERIFY2(app.startAsHostedService(), qPrintable(app.log()));
-        QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
+        // The Home page's week: today's bar is an element of its own for
+        // screen readers, and its press opens Analytics.
+        QVERIFY(desktop::openDesktopWindowFromTheTray(app));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home")), qPrintable(app.log()));
+        const QString weekday = QLocale().dayName(QDate::currentDate().dayOfWeek(), QLocale::LongFormat);
+        const std::optional<ShownDayBar> homeBar = dayBarNamed(accessibility, app.pid(), weekday);
+        QVERIFY2(homeBar, qPrintable(QStringLiteral("no bar of %1 on the Home page").arg(weekday)));
+        QCOMPARE(homeBar->value, QStringLiteral("4,321 words"));
+        QCOMPARE(homeBar->description, QStringLiteral("Opens Analytics on this day"));
+        QVERIFY2(desktop::pressControl(accessibility, app.pid(), weekday), qPrintable(app.log().right(2000)));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Analytics"), 5000),
+                 qPrintable(app.log().right(2000)));
         const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
         QVERIFY2(analyticsShownWith(window, QStringLiteral("4,321 words")), qPrintable(app.log()));
+        // The chart's bars, one element a day, today's the best.
+        const QString spokenToday = QLocale().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM d"));
+        const std::optional<ShownDayBar> chartBar = dayBarNamed(accessibility, app.pid(), spokenToday);
+        QVERIFY2(chartBar, qPrintable(QStringLiteral("no bar of %1 in the chart").arg(spokenToday)));
+        QCOMPARE(chartBar->value, QStringLiteral("4,321 words, best day"));
+        const QString spokenBefore = QLocale().toString(QDate::currentDate().addDays(-3),
+                                                        QStringLiteral("dddd, MMMM d"));
+        const std::optional<ShownDayBar> before = dayBarNamed(accessibility, app.pid(), spokenBefore);
+        QVERIFY(before);
+        QCOMPARE(before->value, QStringLiteral("100 words"));
         // The service's figures: no ", this computer" in the captions; the applications' list.
         QVERIFY2(analyticsShownWith(window, QStringLiteral("Where you dictated")), qPrintable(app.log()));
         QVERIFY(!desktop::joined(desktop::linesShownIn(window)).contains(QStringLiteral("this computer")));

@@ -173,6 +173,35 @@ private Q_SLOTS:
             }
             desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
             QVERIFY2(app.waitForLog(QStringLiteral("[ChatHubView] Sidebar width 520"), 5000), qPrintable(app.log()));
+
+            // The header: a company picker that is a menu button of its
+            // symbol and title, and the close control, a red circle that
+            // hides the hub.
+            const std::optional<QRect> company = desktop::controlNamed(
+                accessibility, app.pid(), QRegularExpression(QStringLiteral("^Company: .+")));
+            QVERIFY2(company, "no company picker named by its title");
+            desktop::click(company->center());
+            QString menu;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                        if (w != hub
+                            && desktop::joined(desktop::linesShownIn(w)).contains(QStringLiteral("All companies")))
+                            return !(menu = w).isEmpty();
+                    return false;
+                }(),
+                10000);
+            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(menu), 5000);
+            const std::optional<QRect> close = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Close"));
+            QVERIFY2(close, "no Close control in the hub");
+            QVERIFY2(close->width() <= 14 && close->height() <= 14,
+                     qPrintable(QStringLiteral("Close is %1 by %2").arg(close->width()).arg(close->height())));
+            const QImage screen = desktop::screenshot();
+            const QColor middle = screen.pixelColor(close->center());
+            QVERIFY2(middle.red() > 170 && middle.green() < 110 && middle.blue() < 110, qPrintable(middle.name()));
+            desktop::click(close->center());
+            QTRY_VERIFY_WITH_TIMEOUT(chatHubWindow().isEmpty(), 5000);
             app.stop();
         }
         // After a restart the hub opens at the dragged width.

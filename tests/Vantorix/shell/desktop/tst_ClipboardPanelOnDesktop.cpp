@@ -23,9 +23,11 @@
 // Keys through XTest as a keyboard sends them.
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -373,6 +375,17 @@ private Q_SLOTS:
         const QString copied = QStringLiteral("a line long enough to be previewed beside the history panel");
         QCOMPARE(field.command("copy text " + QUrl::toPercentEncoding(copied)), QByteArray("ok"));
         QVERIFY2(QTest::qWaitFor([&] { return historyRows(copied) == "1"; }, kPanelStepMs), qPrintable(app.log()));
+        // A file copied after it, as a file manager copies one.
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        const QString report = files.filePath(QStringLiteral("quarterly-report.pdf"));
+        {
+            QFile file(report);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+        }
+        QCOMPARE(field.command("copy files " + QUrl::toPercentEncoding(QUrl::fromLocalFile(report).toString())),
+                 QByteArray("ok"));
 
         desktop::run(QStringLiteral("xdotool"),
                      {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("400")});
@@ -410,6 +423,45 @@ private Q_SLOTS:
         // shows that nothing took it away).
         QTest::qWait(1000);
         QVERIFY(desktop::isViewable(preview));
+
+        // The file's row: its preview card leads the name with the orange
+        // document symbol.
+        std::optional<QRect> fileRow;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return (fileRow = desktop::shownRowFrame(accessibility, app.pid(),
+                                                                  QStringLiteral("quarterly-report")))
+                             .has_value();
+                     },
+                     kPanelStepMs),
+                 qPrintable(app.log().right(2000)));
+        for (const QPoint &at : {fileRow->center() + QPoint(-8, 0), fileRow->center()})
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QString filePreview;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         filePreview = desktop::visibleWindowsNamed(QStringLiteral("Clipboard Preview")).value(0);
+                         return !filePreview.isEmpty() && filePreview != preview;
+                     },
+                     kPanelStepMs),
+                 "no preview of the file shown");
+        int orange = 0;
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                const QRect card = desktop::windowGeometry(filePreview);
+                const QImage screen = desktop::screenshot();
+                orange = 0;
+                const QRect lead(card.left(), card.top(), 50, std::min(card.height(), 50));
+                for (int y = lead.top(); y <= lead.bottom(); ++y)
+                    for (int x = lead.left(); x <= lead.right(); ++x) {
+                        const QColor c = screen.pixelColor(x, y);
+                        orange += c.red() > 220 && c.green() > 110 && c.green() < 185 && c.blue() < 70 ? 1 : 0;
+                    }
+                return orange > 40;
+            },
+            kPanelStepMs);
+        QVERIFY2(drawn, qPrintable(QStringLiteral("%1 orange pixels where the file's symbol goes").arg(orange)));
 
         keys.tap(XK_Escape);
         QVERIFY(QTest::qWaitFor(

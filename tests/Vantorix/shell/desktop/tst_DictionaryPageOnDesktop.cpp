@@ -1,5 +1,5 @@
 // The dictionary page in the real program on a private desktop, reached from
-// the sidebar: a word typed into "Add a word or phrase" with Return reaches
+// the sidebar: the empty page tells how to mend a failing sync; a word typed into "Add a word or phrase" with Return reaches
 // the stand-in, and the page lists it under "All words" as a "Word", with the
 // header counting "1 word".
 
@@ -64,6 +64,17 @@ private Q_SLOTS:
         QVERIFY(row);
         desktop::click(row->center());
         QVERIFY(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Dictionary"), 5000));
+        // Nothing stored yet, and nothing failed: the empty page and its hint
+        // for a sync that keeps failing, the account's diagnostics as its tooltip.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return dictionaryShows(accessibility, app.pid(),
+                                                {QStringLiteral("No words yet"),
+                                                 QStringLiteral("If syncing keeps failing, sign out and reconnect.")});
+                     },
+                     10000),
+                 qPrintable(app.log().right(2000)));
+        QVERIFY(!app.log().contains(QStringLiteral("[DictionarySync] Failed to load dictionary")));
         // The word field fills the composer's first row, left of "Replace with…".
         const std::optional<QRect> replace = desktop::controlNamed(accessibility, app.pid(),
                                                                    QStringLiteral("Replace with…"));

@@ -10,6 +10,7 @@
 
 #include "DesktopSession.h"
 #include "ScreenComparison.h"
+#include "WindowShape.h"
 
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
@@ -108,6 +109,42 @@ private Q_SLOTS:
         const QString offer = windowNamed(QStringLiteral("^Read aloud button$"));
         QVERIFY2(!offer.isEmpty(), qPrintable(app.log().right(3000)));
         VERIFY_SHOWN_AS_DRAWN(shots, QStringLiteral("the Read aloud offer"));
+        {
+            // The rounded pill alone: its window is shaped to what it draws,
+            // so its corners show what lies behind (here the field under it).
+            const QRect pill = desktop::windowGeometry(offer);
+            const QRect local(QPoint(0, 0), pill.size());
+            QRegion shape;
+            // The outline is given once the window's first paints are over.
+            const bool rounded = QTest::qWaitFor(
+                [&] {
+                    shape = desktop::boundingShape(offer);
+                    return shape.contains(local.center()) && !shape.contains(local.topLeft())
+                        && !shape.contains(local.topRight()) && !shape.contains(local.bottomLeft())
+                        && !shape.contains(local.bottomRight());
+                },
+                5000);
+            QVERIFY2(rounded,
+                     qPrintable(QStringLiteral("the pill's window shows %1 of its %2 by %3 pixels")
+                                    .arg(shape.boundingRect().width() * shape.boundingRect().height())
+                                    .arg(pill.width())
+                                    .arg(pill.height())));
+            const QImage screen = desktop::screenshot();
+            QVERIFY(!screen.isNull());
+            // The reader's key at the pill's right end is dimmed: lighter
+            // than the pill, never the words' full white.
+            const QColor fill = screen.pixelColor(pill.left() + 5, pill.center().y());
+            int ink = 0;
+            int brightest = 0;
+            for (int y = pill.top() + 4; y <= pill.bottom() - 4; ++y)
+                for (int x = pill.right() - 12 - 16; x < pill.right() - 12; ++x) {
+                    const int light = screen.pixelColor(x, y).lightness();
+                    ink += light > fill.lightness() + 40 ? 1 : 0;
+                    brightest = std::max(brightest, light);
+                }
+            QVERIFY2(ink > 4, qPrintable(QStringLiteral("%1 pixels of the key").arg(ink)));
+            QVERIFY2(brightest < 240, qPrintable(QStringLiteral("the key reads as bright as %1").arg(brightest)));
+        }
 
         // Pressed: the bar and the mark over the spoken word, held there.
         desktop::click(desktop::windowGeometry(offer).center());

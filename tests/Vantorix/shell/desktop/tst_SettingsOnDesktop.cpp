@@ -3,7 +3,9 @@
 // accessibility tree puts its controls: the General pane's "Start at login"
 // switch removes the desktop's autostart entry (which the first start wrote)
 // and writes it again; the Account pane's "Log Out" shows the sign-in page at
-// once, the token leaves the keyring and the stand-in hears the disconnect; "Delete…" against a paid plan
+// once, the token leaves the keyring and the stand-in hears the disconnect,
+// and a code typed after a click on the code boxes signs in again; "Delete…"
+// against a paid plan
 // shows "Open Billing", then deletes the stand-in's user and signs out; a
 // deletion the service holds keeps "Deleting…" through Escape; Escape leaves
 // the page opened with Ctrl+, before any click in it.
@@ -91,6 +93,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             int(keyring.read(SessionCredentialStore::kService, SessionCredentialStore::kAccount).status),
             int(SecretStore::Status::NotFound), 5000);
+
+        // Back in with an e-mailed code: a click on the code boxes, as a user
+        // gives them the keyboard, then the six digits typed.
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Continue with email")));
+        // The address field, just above "Email me a code".
+        const std::optional<QRect> send = desktop::controlNamed(accessibility, app.pid(),
+                                                                QStringLiteral("Email me a code"));
+        QVERIFY2(send, "no address step");
+        desktop::click(QPoint(send->center().x(), send->top() - 10 - 23));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                      QStringLiteral("dee@example.com")});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QString code;
+        QTRY_VERIFY_WITH_TIMEOUT(!(code = app.service().emailCode(QStringLiteral("dee@example.com"))).isEmpty(), 10000);
+        const std::optional<QRect> boxes = desktop::controlNamed(accessibility, app.pid(),
+                                                                 QStringLiteral("6-digit code"));
+        QVERIFY2(boxes, "no code field on the sign-in page");
+        for (int box = 0; box < 3; ++box)
+            desktop::click(QPoint(boxes->left() + boxes->width() * (2 * box + 1) / 12, boxes->center().y()));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), code});
+        QTRY_VERIFY_WITH_TIMEOUT(!app.service()
+                                      .state()
+                                      .requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/auth/email/verify"))
+                                      .isEmpty(),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            int(keyring.read(SessionCredentialStore::kService, SessionCredentialStore::kAccount).status),
+            int(SecretStore::Status::Ok), 10000);
         app.stop();
     }
 
