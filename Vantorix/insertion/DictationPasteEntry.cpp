@@ -364,12 +364,16 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
                              const QString &method, const std::optional<QString> &appName) {
         if (!self)
             return;
-        // Without a field the keys went to the window in front.
-        const std::optional<RunningApplication> front = hasTarget ? std::nullopt : self->m_s.applications.frontmost();
+        // Without a field the keys went to the window in front then, which
+        // may have left the front since (typing stopped there); with none,
+        // the text is pasted where the user goes next.
+        std::optional<RunningApplication> window = self->m_s.controller.lastInsertionApplication();
+        if (!hasTarget && !window)
+            window = self->m_s.applications.frontmost();
         // A terminal known by its screen rather than its class pasted too.
         self->reportPasteOutcome(method, appName, text, decision,
                                  terminal || method.startsWith(QLatin1String("terminal_paste"))
-                                     || (front && classification::isTerminal(*front)));
+                                     || (window && classification::isTerminal(*window)));
     };
     m_s.controller.enqueue(std::move(request));
 }

@@ -88,7 +88,7 @@ bool SimulatedDesktop::writeSelection(int id, const QString &text)
     if (it == m_fields.end() || !it->selectionWritable || !m_apps.isRunning(it->pid))
         return false;
     writeAs(it->writes, it->delayMs, m_scheduler, [this, id, text] { insertInto(id, text); });
-    return true;
+    return !it->writesAnswerFailure;
 }
 
 bool SimulatedDesktop::setSelection(int id, TextRange range)

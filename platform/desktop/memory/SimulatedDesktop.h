@@ -62,6 +62,8 @@ public:
         bool trimsPastes = false;
         qint64 delayMs = 0; // for Behaviour::Delay, on the scheduler
         std::function<QString(const QString &)> rewrite; // applied to inserted text
+        // A write is answered as failed, whether or not it was applied.
+        bool writesAnswerFailure = false;
         // Where its text shows: lines of `lineChars` UTF-16 units (one line
         // when 0) from `padding` inside the frame's top left, each unit `charWidth` wide and
         // `lineHeight` high, moved up by `scrolled`; no text boxes while
