@@ -487,7 +487,8 @@ QCoro::Task<bool> DictationPasteController::isTargetFocused(const Target &target
         // says it is focused after its paragraph): the target has the keys
         // while it still says it is focused.
         const ElementState announced = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 1000);
-        if (!announced.exists || KeyDestination::isTextInput(announced) || announced.secure || KeyDestination::isTerminalElement(announced))
+        if (!announced.exists || KeyDestination::isTextInput(announced) || announced.secure
+            || KeyDestination::isTerminalElement(announced))
             co_return false;
         const ElementState own = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
         if (!own.exists || !own.focused.value_or(false))
@@ -528,4 +529,3 @@ QCoro::Task<std::optional<QString>> DictationPasteController::selectedText(Eleme
 {
     co_return co_await m_s.accessibility.selectedText(element);
 }
-

@@ -26,8 +26,6 @@
 
 #include "support/FieldHelperProcess.h"
 
-#include "platform/desktop/linux/LinuxAccessibility.h"
-
 #include <utility>
 
 namespace {
@@ -397,6 +395,7 @@ private Q_SLOTS:
         const QString take = QStringLiteral("Room 1234 at 5.");
         app.service().state().scriptTranscription(take);
         const qsizetype before = insertions(app);
+        const QStringList windowsBefore = desktop::visibleWindowsOf(app.pid());
         QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
         QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
         const QString method =
@@ -421,15 +420,20 @@ private Q_SLOTS:
         // Not inserted, and not said to be: the notice tells where the text is.
         QVERIFY2(method == QLatin1String("clipboard_only") || method.endsWith(QLatin1String("_unconfirmed")),
                  qPrintable(app.log()));
-        const QString appName = app.log()
-                                    .section(QStringLiteral("[DictationPasteController] method="), -1)
-                                    .section(QStringLiteral(" app="), 1)
-                                    .section(QLatin1Char(' '), 0, 0);
-        const QString notice = method == QLatin1String("clipboard_only")
-            ? QStringLiteral("Text copied. Focus a text field and press Ctrl+V to paste.")
-            : QStringLiteral("Couldn't paste into %1. Your text is on the clipboard; press Ctrl+V.").arg(appName);
-        LinuxAccessibility accessibility;
-        QVERIFY2(desktop::waitForText(accessibility, app.pid(), notice), qPrintable(notice));
+        // The notice shows in a window of its own, read from its pixels.
+        const QString words = method == QLatin1String("clipboard_only") ? QStringLiteral("Text copied")
+                                                                        : QStringLiteral("paste into");
+        QString shown;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                             if (!windowsBefore.contains(w)
+                                 && (shown = desktop::joined(desktop::linesShownIn(w))).contains(words))
+                                 return true;
+                         return false;
+                     },
+                     kStepMs),
+                 qPrintable(QStringLiteral("no notice with \"%1\"; shown: %2").arg(words, shown)));
         QCOMPARE(clipboardText(), take);
         QCOMPARE(textOf(mousepadPid, kEditableText), QStringLiteral("Mouse text."));
         if (front == QLatin1String("xcalc")) {
