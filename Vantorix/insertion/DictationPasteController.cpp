@@ -349,19 +349,34 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
     // A terminal's paste key runs each line of what it pastes.
     if (classification::isTerminal(target.application))
         r->text = DictationTextRules::withoutKeyBreaks(r->text);
-    // Some fields trim what is pasted (Chromium's address bar): a leading space is typed as a key.
+    // Some fields trim what is pasted (Chromium's address bar): a leading
+    // space is typed as a key. The take's first character is typed after it:
+    // rich text keeps a space typed at its end as a no-break one (Chromium's
+    // contenteditable), and makes it a plain space again only as the next
+    // character is typed, never as text is pasted after it.
     const bool spaceTyped = r->text.size() > 1 && r->text.at(0) == QLatin1Char(' ') && !r->text.at(1).isSpace();
-    const QString pasted = spaceTyped && !r->concealed ? r->text.mid(1) : r->text;
+    qsizetype lead = 0;
+    if (spaceTyped && !r->concealed) {
+        lead = r->text.at(1).isHighSurrogate() && r->text.size() > 2 && r->text.at(2).isLowSurrogate() ? 3 : 2;
+        // Something is left to paste.
+        if (lead >= r->text.size())
+            lead = 1;
+    }
+    const QString pasted = r->text.mid(lead);
     const std::optional<QString> clip = m_s.pasteboard.plainText();
     if (!clip || *clip != pasted)
         putOnPasteboard(pasted, r->concealed);
     const ElementState before = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
     const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, before, target);
     const bool inFront = co_await isTargetFocused(target);
-    if (pasted != r->text && !(inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(1))))
+    if (pasted != r->text && !(inFront && m_conditions.allowsKeyboardEvents() && m_s.keys.type(r->text.left(lead))))
         putOnPasteboard(r->text, r->concealed); // the space goes with the paste after all
     if (inFront && pressKeyFor(target, KeySender::Key::Paste)) {
         const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
+        // The paste has been taken (or will not be): the clipboard holds the
+        // whole text again, unless something else was copied meanwhile.
+        if (pasted != r->text && m_s.pasteboard.plainText() == pasted)
+            putOnPasteboard(r->text, r->concealed);
         co_await handleVerification(r, isRetry ? QStringLiteral("cmd_v_retry") : QStringLiteral("cmd_v_focused"),
                                     outcome, isRetry);
         co_return;

@@ -178,25 +178,49 @@ private Q_SLOTS:
 
     // A field that trims what is pasted into it still gets the space that
     // parts the take from the text before the caret: typed as a key first.
-    void pastedTakeKeepsItsSpaceWhereThePasteIsTrimmed()
+    // The space that parts the take from the text before the caret reaches
+    // the field as a plain space: in a field that trims what is pasted
+    // (an address bar), and in rich text that keeps a space typed at its
+    // end as a no-break space until a character is typed after it
+    // (Chromium's). It is typed as a key first, with the take's first
+    // character; the rest is pasted.
+    void pastedTakeKeepsItsPlainSpace_data()
     {
+        QTest::addColumn<bool>("trimsPastes");
+        QTest::addColumn<QString>("take");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the paste trimmed") << true << "Viele Grüße."
+                                           << " V";
+        QTest::newRow("a typed space kept unbroken") << false << "Viele Grüße."
+                                                     << " V";
+        QTest::newRow("a first character outside the basic plane") << false << "😀 smile."
+                                                                   << " 😀";
+    }
+    void pastedTakeKeepsItsPlainSpace()
+    {
+        QFETCH(bool, trimsPastes);
+        QFETCH(QString, take);
+        QFETCH(QString, typed);
         DesktopRig rig;
         rig.conditions.spacing = true;
         rig.launch(DesktopRig::kNotes, QStringLiteral("Notes"), QStringLiteral("firefox"));
         SimulatedDesktop::Field f;
         f.value = QStringLiteral("Start.");
         f.selection = {6, 0};
-        f.trimsPastes = true;
+        f.trimsPastes = trimsPastes;
+        f.typedEndSpaceUnbroken = !trimsPastes;
         const int field = rig.focusedField(f);
-        rig.insert(QStringLiteral("Viele Grüße."), rig.remember());
+        rig.insert(take, rig.remember());
         rig.advance();
         QCOMPARE(rig.results.size(), 1);
         QCOMPARE(rig.results[0].method, QStringLiteral("cmd_v_focused"));
-        QCOMPARE(rig.value(field), QStringLiteral("Start. Viele Grüße."));
+        QCOMPARE(rig.value(field), QStringLiteral("Start. ") + take);
         const QStringList keys = rig.desktop.keys;
-        const qsizetype space = keys.indexOf(QStringLiteral("type: @%1").arg(DesktopRig::kNotes));
+        const qsizetype space = keys.indexOf(QStringLiteral("type:%1@%2").arg(typed).arg(DesktopRig::kNotes));
         QVERIFY2(space >= 0 && space < keys.indexOf(QStringLiteral("ctrl+v@%1").arg(DesktopRig::kNotes)),
                  qPrintable(keys.join(QLatin1Char(' '))));
+        // The clipboard holds the whole take, its space included.
+        QCOMPARE(rig.desktop.clipboard().text, QLatin1Char(' ') + take);
     }
 
     void diagnosticsAndTargetSources()
