@@ -242,10 +242,11 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
                                                                       std::optional<RunningApplication> frontOffTheBus)
 {
     // A window whose text cannot be read (toolkits without the accessibility
-    // bus, terminals) may still have a field in its active window: typed keys
-    // reach it whatever the toolkit binds to its paste keys, and nothing can
-    // be read back to verify it. One that is on the bus and shows no focused
-    // field has none, unless it is a terminal or the user typed into it.
+    // bus, terminals, no field focused) may still have a field in its active
+    // window: typed keys reach it whatever the toolkit binds to its paste
+    // keys, and nothing can be read back to verify it; KeyDestination says
+    // which such windows get typed keys, which their paste key alone, and
+    // which none.
     QPointer<DictationPasteController> self(this);
     const bool known = frontOffTheBus.has_value();
     const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
