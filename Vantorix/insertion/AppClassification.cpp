@@ -125,6 +125,12 @@ bool isTerminal(const RunningApplication &app)
     return terminals.contains(app.desktopId.toLower());
 }
 
+bool pastesClipboardByNoKey(const RunningApplication &app)
+{
+    static const QStringList terminals = {QStringLiteral("xterm"), QStringLiteral("uxterm")};
+    return terminals.contains(app.desktopId.toLower());
+}
+
 bool isKeyboardEditor(const RunningApplication &app)
 {
     // The toolkit names the window's class after the program's name: Debian's

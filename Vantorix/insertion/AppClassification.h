@@ -28,6 +28,10 @@ bool isWebBrowser(const RunningApplication &app);
 void installBrowserVerdicts(BrowserVerdicts *verdicts); // not owned
 // A terminal emulator, by its window class.
 bool isTerminal(const RunningApplication &app);
+// A terminal none of whose keys pastes the clipboard as it comes (xterm's:
+// Shift+Insert pastes the mouse's selection, Ctrl+Shift+V types a control
+// character), by its window class.
+bool pastesClipboardByNoKey(const RunningApplication &app);
 // An editor whose window takes typed text though it shows no focused element
 // on the accessibility bus, by its window class (a build's own class among
 // them: "Emacs-gtk"), and whose Ctrl+V is no paste.

@@ -12,6 +12,7 @@
 // tracking tick refreshes it ten times a second.
 
 #include "insertion/InsertionVerification.h"
+#include "insertion/KeyDestination.h"
 #include "insertion/PasteConditions.h"
 #include "insertion/PasteTarget.h"
 #include "insertion/core/PasteDestination.h"
@@ -100,7 +101,8 @@ public:
     // sentence's end …, never the keys themselves; see InputEvent::Typed);
     // none once a click, a key that moves the caret or erases past what is
     // known came between. The window counts as a text input once anyone typed
-    // into it since it came to the front.
+    // text into it since it came to the front; a click alone does not make
+    // it one (see KeyDestination).
     //
     // A window that came to the front is followed so from then on, while its
     // focus is read (an application that is starting may take seconds to
@@ -111,6 +113,10 @@ public:
         quint64 window = 0;
         bool typedInto = false;
         std::optional<QString> before;
+        // Clicked into since it came to the front: its own input, if it has
+        // one, may have the caret, so no field of another application
+        // stands for it; but the click is no evidence of an input.
+        bool clickedInto = false;
         // Its focus not read yet since it came to the front: typing into it
         // replaces the remembered field only once the reading says it has no
         // readable field.
@@ -140,17 +146,6 @@ public:
     QCoro::Task<std::optional<SelectionSnapshot>> selectionSnapshot(ElementRef element);
     QCoro::Task<Target> makeTarget(const Focused &focused);
     Target targetOf(const Focused &focused, const ElementState &state) const;
-    static bool isTextInput(const ElementState &state);
-    // A terminal's screen (VTE's): not a field, but it takes typed keys.
-    static bool isTerminalElement(const ElementState &state);
-    // An editor or terminal known by its class whose focused element is
-    // something else than a text field (a panel): it takes typed keys.
-    static bool takesTypedTextByClass(const RunningApplication &front, const ElementState &state);
-    // A focused element that is a control (a button, a list, a menu …): the
-    // window holds no text input while nobody typed or clicked into it. Any
-    // other element that is no text field (a panel, a canvas, a document's
-    // frame) may stand for an input drawn by the application itself.
-    static bool isControl(const ElementState &state);
 
     // The last focus reading of another application (at most one tick old),
     // or a text input of this program focused now.
@@ -180,6 +175,9 @@ public:
     // the remembered field, and gets the text while something that is not a
     // text input is in front.
     const std::optional<RunningApplication> &lastKeyboardWindow() const { return m_lastKeyboardWindow; }
+    // The application the last finished insertion went to: its target's, or
+    // the window in front that its keys went to (none: neither).
+    const std::optional<RunningApplication> &lastInsertionApplication() const { return m_lastInsertionApplication; }
 
     // Records a paste made elsewhere (the simple paste) and watches whether it
     // landed; a confirmed one is reported by manualPasteConfirmed.
@@ -197,6 +195,8 @@ Q_SIGNALS:
 
 private:
     struct Running;
+    // The field's text and selection as read, when the selection lies inside the text.
+    static std::optional<SelectionSnapshot> snapshotOf(const ElementState &state);
     QCoro::Task<void> process(PendingInsertion request);
     QCoro::Task<void> insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry);
     // `frontOffTheBus`: the application in front, read with nothing waited
@@ -255,10 +255,6 @@ private:
     QCoro::Task<AskedPaste> pasteConfirmedByRequest(std::shared_ptr<Running> r, RunningApplication front,
                                                     bool frontJustRead);
     bool pastesByRequest(const RunningApplication &front) const;
-    // Whether Ctrl+V is the window's paste key as far as its class tells: not
-    // in a terminal (a shell's quoted insert) nor in an editor known by its
-    // class (a page down), whatever class the user started it under.
-    static bool bindsPasteKey(const RunningApplication &front);
     // The window in front shows a terminal's screen: it is kept to read
     // back what is pasted there.
     // `reading`: its state as just read with it (none: not read).
@@ -278,6 +274,9 @@ private:
     // the text as a text input of its own: a terminal (by its class or its
     // focused element's role), or one typed into since it came to the front.
     bool takesTypedText(const RunningApplication &front, bool terminalRole) const;
+    // The user typed text into the window in front since it came there (or
+    // this program's text landed there).
+    bool typedInto(const RunningApplication &front) const;
     // Reads the focus after delayMs, or sooner when a reading is due sooner.
     void scheduleReading(qint64 delayMs);
     void readFocus();
@@ -309,6 +308,7 @@ private:
     // The window whose focus was read last (pid, window).
     std::optional<std::pair<qint64, quint64>> m_windowRead;
     std::optional<RunningApplication> m_lastKeyboardWindow;
+    std::optional<RunningApplication> m_lastInsertionApplication;
     // The terminal screen seen last (a window's focused element of the
     // terminal role).
     struct TerminalScreen {

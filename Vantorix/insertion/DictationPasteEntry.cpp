@@ -364,12 +364,17 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
                              const QString &method, const std::optional<QString> &appName) {
         if (!self)
             return;
-        // Without a field the keys went to the window in front.
-        const std::optional<RunningApplication> front = hasTarget ? std::nullopt : self->m_s.applications.frontmost();
+        // Without a field the keys went to the window in front then, which
+        // may have left the front since (typing stopped there); with none,
+        // the text is pasted where the user goes next.
+        std::optional<RunningApplication> window = self->m_s.controller.lastInsertionApplication();
+        if (!hasTarget && !window)
+            window = self->m_s.applications.frontmost();
         // A terminal known by its screen rather than its class pasted too.
         self->reportPasteOutcome(method, appName, text, decision,
                                  terminal || method.startsWith(QLatin1String("terminal_paste"))
-                                     || (front && classification::isTerminal(*front)));
+                                     || (window && classification::isTerminal(*window)),
+                                 window && classification::pastesClipboardByNoKey(*window));
     };
     m_s.controller.enqueue(std::move(request));
 }
@@ -381,22 +386,27 @@ void DictationPasteEntry::showInfoToast(const QString &message)
 }
 
 void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::optional<QString> &appName,
-                                             const QString &text, const AutoEnterDecision &decision, bool terminal)
+                                             const QString &text, const AutoEnterDecision &decision, bool terminal,
+                                             bool noPasteKey)
 {
     if (m_vm)
         m_vm->recordPasteTriggered(appName, characterCount(text), method, method.endsWith(QLatin1String("+return")),
                                    m_s.controller.lastPasteDiagnostics());
+    // Where no key pastes the clipboard (xterm), the notices name none: the
+    // text is pasted in another window.
+    const QString press = noPasteKey ? QString() : QStringLiteral("; press %1").arg(dictationPasteKeys(terminal));
     if (method == kClipboardOnly) {
-        showInfoToast(textCopiedToast(terminal));
+        showInfoToast(textCopiedToast(terminal && !noPasteKey));
     } else if (method.endsWith(QLatin1String("_unconfirmed"))) {
-        showInfoToast(QStringLiteral("Couldn't paste into %1. Your text is on the clipboard; press %2.")
-                          .arg(appName.value_or(QStringLiteral("the app")), dictationPasteKeys(terminal)));
+        showInfoToast(QStringLiteral("Couldn't paste into %1. Your text is on the clipboard%2.")
+                          .arg(appName.value_or(QStringLiteral("the app")), press));
     } else if (method.endsWith(QLatin1String("_unverified"))) {
         // Nothing could be read back: the text stays on the clipboard.
-        showInfoToast(QStringLiteral("Pasted — if nothing appeared, press %1").arg(dictationPasteKeys(terminal)));
+        showInfoToast(noPasteKey
+                          ? QStringLiteral("Pasted — if nothing appeared, your text is on the clipboard")
+                          : QStringLiteral("Pasted — if nothing appeared, press %1").arg(dictationPasteKeys(terminal)));
     } else if (method == QLatin1String("typed_keys_partial")) {
-        showInfoToast(QStringLiteral("Typing stopped before the end. Your text is on the clipboard; press %1.")
-                          .arg(dictationPasteKeys(terminal)));
+        showInfoToast(QStringLiteral("Typing stopped before the end. Your text is on the clipboard%1.").arg(press));
     } else {
         Q_EMIT pasteSucceeded();
         autoenter::logDecision(decision);

@@ -89,7 +89,7 @@ private:
     void requeuePasteIfCaptureStarted(const QString &text, const std::optional<QString> &appName,
                                       std::optional<PasteDestination> destination);
     void reportPasteOutcome(const QString &method, const std::optional<QString> &appName, const QString &text,
-                            const AutoEnterDecision &decision, bool terminal);
+                            const AutoEnterDecision &decision, bool terminal, bool noPasteKey = false);
     void showInfoToast(const QString &message);
     std::optional<QString> frontmostName() const;
     std::optional<PasteDestination> rememberedDestination() const;

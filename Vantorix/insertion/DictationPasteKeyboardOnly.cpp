@@ -13,7 +13,6 @@
 
 #include "platform/Clock.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -89,8 +88,11 @@ void applyKey(std::optional<QString> &before, InputEvent::Typed typed)
 
 bool DictationPasteController::takesTypedText(const RunningApplication &front, bool terminalRole) const
 {
-    if (terminalRole || classification::isTerminal(front) || classification::isKeyboardEditor(front))
-        return true;
+    return KeyDestination::takesTypedText(front, terminalRole, typedInto(front));
+}
+
+bool DictationPasteController::typedInto(const RunningApplication &front) const
+{
     return m_windowTyping && m_windowTyping->pid == front.pid && m_windowTyping->window == front.window
         && m_windowTyping->typedInto;
 }
@@ -149,8 +151,9 @@ void DictationPasteController::userInput(const InputEvent &event)
         if (typing.before)
             verboseLog(QStringLiteral("[DictationPasteController] text before the caret unknown: a click"));
         typing.before.reset();
-        // Clicked into: the window's own input, if it has one, has the caret.
-        typing.typedInto = true;
+        // Clicked into: the window's own input, if it has one, has the
+        // caret; but a viewer's page or a dialog's message takes clicks too.
+        typing.clickedInto = true;
         return;
     }
     if (isTyping(event.typed) && !typing.typedInto) {
@@ -239,10 +242,11 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
                                                                       std::optional<RunningApplication> frontOffTheBus)
 {
     // A window whose text cannot be read (toolkits without the accessibility
-    // bus, terminals) may still have a field in its active window: typed keys
-    // reach it whatever the toolkit binds to its paste keys, and nothing can
-    // be read back to verify it. One that is on the bus and shows no focused
-    // field has none, unless it is a terminal or the user typed into it.
+    // bus, terminals, no field focused) may still have a field in its active
+    // window: typed keys reach it whatever the toolkit binds to its paste
+    // keys, and nothing can be read back to verify it; KeyDestination says
+    // which such windows get typed keys, which their paste key alone, and
+    // which none.
     QPointer<DictationPasteController> self(this);
     const bool known = frontOffTheBus.has_value();
     const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
@@ -260,29 +264,36 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         co_return;
     }
     noteFront(now);
-    // A process just found off the bus, or found to take typed text, is not
-    // asked again. One on the bus that shows no field (none focused, or a
-    // surface it draws itself) and that nobody typed or clicked into since it
-    // came to the front may hold an input of its own (a page not exposed yet)
-    // or none: it gets the text only by pasting it (its paste key, confirmed
-    // by its request for the text), and no key is typed there.
-    bool pasteOnly = false;
-    if (!known) {
-        const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
-        if (!self)
-            co_return;
-        pasteOnly = exposed && !takesTypedText(*front, false);
+    // Keys are typed only into a window known to hold a text input (a
+    // terminal or an editor by its class, or one the user typed text into
+    // since it came to the front). One that may hold an input nobody typed
+    // into (off the bus, no field focused, a surface it draws itself, a
+    // page clicked) gets the text only by pasting it: its paste key,
+    // confirmed by its request for the text. A control focused there gets
+    // no key.
+    const bool terminalScreenSeen = m_terminalScreen && m_terminalScreen->pid == now->pid
+        && m_terminalScreen->window == now->window;
+    // Its typing from its last time in front counts too.
+    const bool controlFocused = followTyping(*now).controlFocused;
+    const KeyDestination::Keys allowed = KeyDestination::keysFor(now, terminalScreenSeen, typedInto(*now),
+                                                                 controlFocused);
+    if (allowed == KeyDestination::Keys::None) {
+        verboseLog(QStringLiteral("[DictationPasteController] %1 shows a control; the text stays on the clipboard")
+                       .arg(front->name));
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
     }
-    if (!pasteOnly || pastesByRequest(*now))
+    const bool pasteOnly = allowed == KeyDestination::Keys::PasteKeyOnly;
+    if (!pasteOnly || pastesByRequest(*now)) {
         r->keyboardOnlyApp = front->name;
+        r->keyboardOnlyWindow = *now;
+    }
     // A terminal whose screen can be read takes the text by its paste key,
     // and what lands is read back there.
     // The window in front was read with nothing waited for since, unless
     // the terminal's screen was read.
     bool frontJustRead = true;
-    const bool terminalScreenSeen = m_terminalScreen && m_terminalScreen->pid == now->pid
-        && m_terminalScreen->window == now->window;
-    const bool typedInto = !pasteOnly;
+    const bool typesKeys = !pasteOnly;
     if (terminalScreenSeen) {
         frontJustRead = false;
         const bool pasted = co_await pasteIntoTerminalScreen(r, *now);
@@ -334,7 +345,7 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         }
         if (asked == AskedPaste::NotAsked)
             frontJustRead = false;
-        if (asked == AskedPaste::Skipped && !typedInto) {
+        if (asked == AskedPaste::Skipped && !typesKeys) {
             co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
             co_return;
         }
@@ -344,7 +355,7 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // where the paste key is no paste (terminals, editors by their class),
     // in bursts that stop when the window leaves the front or a take begins.
     const bool typesLongText = !pastesByRequest(*now);
-    if (typedInto && (typesLongText || characterCount(r->text) <= kLongestTypedText)) {
+    if (typesKeys && (typesLongText || characterCount(r->text) <= kLongestTypedText)) {
         const qsizetype typed = typeInto(*now, r->text, frontJustRead);
         if (asked == AskedPaste::NotAsked && m_s.pasteRequests)
             m_s.pasteRequests->refuseText(now->pid, now->window, kRefusedAfterTypingMs);
@@ -381,15 +392,16 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // either way, and what is before the caret is unknown after it.
     if (m_windowTyping)
         m_windowTyping->before.reset();
-    const bool ownPasteKey = bindsPasteKey(*now);
+    const bool ownPasteKey = KeyDestination::bindsPasteKey(*now);
     const std::optional<RunningApplication> last = m_s.applications.frontmost();
-    if (!typedInto || !ownPasteKey || !last || last->pid != now->pid || last->window != now->window
+    if (!typesKeys || !ownPasteKey || !last || last->pid != now->pid || last->window != now->window
         || !m_conditions.allowsKeyboardEvents() || !m_s.keys.press(KeySender::Key::Paste)) {
         verboseLog(QStringLiteral("[DictationPasteController] %1: no key gives the text there; %2 chars left on the "
                                   "clipboard")
                        .arg(front->name)
                        .arg(characterCount(r->text)));
         r->keyboardOnlyApp.reset();
+        r->keyboardOnlyWindow.reset();
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
@@ -442,7 +454,7 @@ void DictationPasteController::forgetWindowTyping(const QString &why, bool keep)
         const qint64 pid = m_windowTyping->pid;
         const quint64 window = m_windowTyping->window;
         m_typingAway.removeIf([pid, window](const WindowTyping &t) { return t.pid == pid && t.window == window; });
-        if (keep && (m_windowTyping->typedInto || m_windowTyping->before)) {
+        if (keep && (m_windowTyping->typedInto || m_windowTyping->clickedInto || m_windowTyping->before)) {
             m_typingAway.append(*m_windowTyping);
             m_typingAway.last().awaitingReading = false;
             while (m_typingAway.size() > kWindowsTypingKept)
@@ -469,28 +481,15 @@ void DictationPasteController::noteFront(const std::optional<RunningApplication>
 bool DictationPasteController::typedOrClickedInto(const RunningApplication &front) const
 {
     if (m_windowTyping && m_windowTyping->pid == front.pid && m_windowTyping->window == front.window)
-        return m_windowTyping->typedInto;
+        return m_windowTyping->typedInto || m_windowTyping->clickedInto;
     return std::any_of(m_typingAway.cbegin(), m_typingAway.cend(), [&front](const WindowTyping &t) {
-        return t.pid == front.pid && t.window == front.window && t.typedInto;
+        return t.pid == front.pid && t.window == front.window && (t.typedInto || t.clickedInto);
     });
 }
 
 bool DictationPasteController::pastesByRequest(const RunningApplication &front) const
 {
-    return m_s.pasteRequests && m_s.pasteRequests->isAvailable() && bindsPasteKey(front);
-}
-
-bool DictationPasteController::bindsPasteKey(const RunningApplication &front)
-{
-    if (classification::isTerminal(front) || classification::isKeyboardEditor(front))
-        return false;
-    // A terminal or editor started under a class of the user's choice
-    // ("xterm -class Notes") is still known by its program: a Ctrl+V there
-    // would reach the program in it.
-    RunningApplication program = front;
-    program.desktopId = QFileInfo(front.executable).fileName().toLower();
-    return program.desktopId.isEmpty()
-        || (!classification::isTerminal(program) && !classification::isKeyboardEditor(program));
+    return m_s.pasteRequests && m_s.pasteRequests->isAvailable() && KeyDestination::bindsPasteKey(front);
 }
 
 QCoro::Task<DictationPasteController::AskedPaste>

@@ -14,4 +14,6 @@ struct DictationPasteController::Running {
     // The application in front, typed or pasted into by the keyboard alone
     // because its text cannot be read (off the accessibility bus, a terminal).
     std::optional<QString> keyboardOnlyApp;
+    // That window's application.
+    std::optional<RunningApplication> keyboardOnlyWindow;
 };

@@ -84,7 +84,7 @@ QCoro::Task<bool> DictationPasteController::pasteIntoTerminalScreen(std::shared_
     }
     m_terminalScreen->reading.reset();
     const std::optional<QString> shownBefore = beforeCursor(before);
-    if (!isTerminalElement(before) || !shownBefore) {
+    if (!KeyDestination::isTerminalElement(before) || !shownBefore) {
         verboseLog(QStringLiteral("[DictationPasteController] %1: the terminal's screen cannot be read; typing")
                        .arg(front.name));
         m_terminalScreen.reset();

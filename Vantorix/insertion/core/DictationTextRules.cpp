@@ -412,6 +412,13 @@ QString withoutControlCharacters(const QString &text)
             out.append(QLatin1Char('\n'));
         } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) {
             continue;
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out.append(c);
+            out.append(text.at(++i));
+        } else if (c.isSurrogate()) {
+            // Half of a pair alone is no character: no field keeps it as
+            // written (nor can a key type it).
+            out.append(QChar(QChar::ReplacementCharacter));
         } else {
             out.append(c);
         }

@@ -143,7 +143,10 @@ quint64 LinuxFrontmostApplication::activeWindow(bool *fromWindowManager) const
     // Both questions at once: one round trip.
     const xcb_get_property_cookie_t activeCookie = xcb_ewmh_get_active_window(&m_ewmh->c, m_screen);
     const xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(m_connection);
-    const bool managed = xcb_ewmh_get_active_window_reply(&m_ewmh->c, activeCookie, &active, nullptr) && active != 0;
+    // A window manager keeps the property; it names none while no window
+    // is active (the last one minimised), whatever then holds the input
+    // focus (the manager's own window): nothing is in front.
+    const bool managed = xcb_ewmh_get_active_window_reply(&m_ewmh->c, activeCookie, &active, nullptr);
     Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_connection, focusCookie, nullptr));
     if (managed) {
         *fromWindowManager = true;
@@ -312,7 +315,7 @@ std::optional<RunningApplication> LinuxFrontmostApplication::frontmost() const
     bool fromWindowManager = false;
     const quint64 window = activeWindow(&fromWindowManager);
     if (fromWindowManager) {
-        m_cached.emplace(applicationOfWindow(window));
+        m_cached.emplace(window ? applicationOfWindow(window) : std::nullopt);
         return *m_cached;
     }
     // Without a window manager nothing announces focus changes, so the focus

@@ -88,7 +88,7 @@ bool SimulatedDesktop::writeSelection(int id, const QString &text)
     if (it == m_fields.end() || !it->selectionWritable || !m_apps.isRunning(it->pid))
         return false;
     writeAs(it->writes, it->delayMs, m_scheduler, [this, id, text] { insertInto(id, text); });
-    return true;
+    return !it->writesAnswerFailure;
 }
 
 bool SimulatedDesktop::setSelection(int id, TextRange range)
@@ -162,8 +162,17 @@ void SimulatedDesktop::typeText(const QString &text)
 void SimulatedDesktop::typeText(const QString &text, qint64 pid)
 {
     keys << QStringLiteral("type:%1@%2").arg(text).arg(pid);
-    if (const std::optional<int> id = pid ? focusedField(pid) : std::nullopt)
-        insertInto(*id, text);
+    const std::optional<int> id = pid ? focusedField(pid) : std::nullopt;
+    if (!id)
+        return;
+    Field &f = m_fields[*id];
+    const qint64 caret = f.selection.location;
+    if (f.typedEndSpaceUnbroken && caret > 0 && caret <= f.value.size() && f.value.at(caret - 1) == QChar(0x00A0)
+        && !text.isEmpty() && !text.front().isSpace())
+        f.value[caret - 1] = QLatin1Char(' ');
+    insertInto(*id, text);
+    if (f.typedEndSpaceUnbroken && text.endsWith(QLatin1Char(' ')) && f.selection.location == f.value.size())
+        f.value.back() = QChar(0x00A0);
 }
 
 void SimulatedDesktop::writeClipboard(const ClipboardWrite &write)

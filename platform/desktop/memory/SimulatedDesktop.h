@@ -62,6 +62,12 @@ public:
         bool trimsPastes = false;
         qint64 delayMs = 0; // for Behaviour::Delay, on the scheduler
         std::function<QString(const QString &)> rewrite; // applied to inserted text
+        // A write is answered as failed, whether or not it was applied.
+        bool writesAnswerFailure = false;
+        // Rich text that keeps a space typed at the end of its text as a
+        // no-break space, made a plain one again by the next typed character
+        // (not by a paste).
+        bool typedEndSpaceUnbroken = false;
         // Where its text shows: lines of `lineChars` UTF-16 units (one line
         // when 0) from `padding` inside the frame's top left, each unit `charWidth` wide and
         // `lineHeight` high, moved up by `scrolled`; no text boxes while

@@ -88,6 +88,16 @@ struct DesktopRig {
         return controller.lastTarget();
     }
 
+    // The user types a space into the window in front (its watch is told
+    // the key's kind): from then on it is known to take typed text.
+    void userTypesInFront()
+    {
+        remember();
+        InputEvent key;
+        key.typed = InputEvent::Typed::Space;
+        userInput.deliver(key);
+    }
+
     void insert(const QString &text, std::optional<PasteTarget> target = std::nullopt, bool pressReturn = false)
     {
         controller.enqueue(

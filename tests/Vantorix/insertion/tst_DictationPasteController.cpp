@@ -142,27 +142,85 @@ private Q_SLOTS:
         QVERIFY(!rig.controller.isBusy());
     }
 
+    // A write answered as failed that changed the field all the same (a
+    // text the application took in its own way) is verified and never
+    // pasted again: the take lands once. One that left the field as it was
+    // is pasted.
+    void refusedWriteIsPastedOnlyIntoAnUnchangedField_data()
+    {
+        QTest::addColumn<Behaviour>("writes");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("pastesSent");
+        QTest::newRow("the field changed") << Behaviour::Apply << "ax_selected_text" << 0;
+        QTest::newRow("the field unchanged") << Behaviour::Ignore << "cmd_v_focused" << 1;
+    }
+    void refusedWriteIsPastedOnlyIntoAnUnchangedField()
+    {
+        QFETCH(Behaviour, writes);
+        QFETCH(QString, method);
+        QFETCH(int, pastesSent);
+        DesktopRig rig;
+        SimulatedDesktop::Field f;
+        f.value = QStringLiteral("Start. ");
+        f.selection = TextRange{7, 0};
+        f.writes = writes;
+        f.writesAnswerFailure = true;
+        const int field = rig.focusedField(f);
+        rig.insert(QStringLiteral("Meet them."), rig.remember());
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.desktop.keys.filter(QStringLiteral("ctrl+v")).size(), pastesSent);
+        // Once, by whichever way it came.
+        QCOMPARE(rig.value(field), QStringLiteral("Start. Meet them."));
+        QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("Meet them."));
+    }
+
     // A field that trims what is pasted into it still gets the space that
     // parts the take from the text before the caret: typed as a key first.
-    void pastedTakeKeepsItsSpaceWhereThePasteIsTrimmed()
+    // The space that parts the take from the text before the caret reaches
+    // the field as a plain space: in a field that trims what is pasted
+    // (an address bar), and in rich text that keeps a space typed at its
+    // end as a no-break space until a character is typed after it
+    // (Chromium's). It is typed as a key first, with the take's first
+    // character; the rest is pasted.
+    void pastedTakeKeepsItsPlainSpace_data()
     {
+        QTest::addColumn<bool>("trimsPastes");
+        QTest::addColumn<QString>("take");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the paste trimmed") << true << "Viele Grüße."
+                                           << " V";
+        QTest::newRow("a typed space kept unbroken") << false << "Viele Grüße."
+                                                     << " V";
+        QTest::newRow("a first character outside the basic plane") << false << "😀 smile."
+                                                                   << " 😀";
+    }
+    void pastedTakeKeepsItsPlainSpace()
+    {
+        QFETCH(bool, trimsPastes);
+        QFETCH(QString, take);
+        QFETCH(QString, typed);
         DesktopRig rig;
         rig.conditions.spacing = true;
         rig.launch(DesktopRig::kNotes, QStringLiteral("Notes"), QStringLiteral("firefox"));
         SimulatedDesktop::Field f;
         f.value = QStringLiteral("Start.");
         f.selection = {6, 0};
-        f.trimsPastes = true;
+        f.trimsPastes = trimsPastes;
+        f.typedEndSpaceUnbroken = !trimsPastes;
         const int field = rig.focusedField(f);
-        rig.insert(QStringLiteral("Viele Grüße."), rig.remember());
+        rig.insert(take, rig.remember());
         rig.advance();
         QCOMPARE(rig.results.size(), 1);
         QCOMPARE(rig.results[0].method, QStringLiteral("cmd_v_focused"));
-        QCOMPARE(rig.value(field), QStringLiteral("Start. Viele Grüße."));
+        QCOMPARE(rig.value(field), QStringLiteral("Start. ") + take);
         const QStringList keys = rig.desktop.keys;
-        const qsizetype space = keys.indexOf(QStringLiteral("type: @%1").arg(DesktopRig::kNotes));
+        const qsizetype space = keys.indexOf(QStringLiteral("type:%1@%2").arg(typed).arg(DesktopRig::kNotes));
         QVERIFY2(space >= 0 && space < keys.indexOf(QStringLiteral("ctrl+v@%1").arg(DesktopRig::kNotes)),
                  qPrintable(keys.join(QLatin1Char(' '))));
+        // The clipboard holds the whole take, its space included.
+        QCOMPARE(rig.desktop.clipboard().text, QLatin1Char(' ') + take);
     }
 
     void diagnosticsAndTargetSources()
@@ -341,10 +399,10 @@ private Q_SLOTS:
         QCOMPARE(rig.value(field), QStringLiteral("one.two."));
     }
 
-    // An application that is not on the accessibility bus gets the text typed
-    // into its active window, under the same guards as every key; the paste
-    // key only where a character has no key. One that is on the bus and shows
-    // no focused field gets nothing.
+    // An application that is not on the accessibility bus, and that the user
+    // typed into, gets the text typed into its active window, under the same
+    // guards as every key; the paste key only where a character has no key.
+    // One that is on the bus and shows no focused field gets nothing.
     void applicationWithoutAccessibility_data()
     {
         QTest::addColumn<QString>("desktopId");
@@ -388,10 +446,12 @@ private Q_SLOTS:
         SimulatedDesktop::Field f;
         f.pid = kPlain;
         const int field = rig.focusedField(f);
-        if (onTheBus)
+        if (onTheBus) {
             rig.desktop.focusNothing(kPlain);
-        else
+        } else {
             rig.desktop.inaccessible.insert(kPlain);
+            rig.userTypesInFront();
+        }
         rig.desktop.untypeable = untypeable;
         rig.recording = recording;
         rig.insert(QStringLiteral("hello there"));
@@ -399,7 +459,10 @@ private Q_SLOTS:
         QCOMPARE(rig.results.size(), 1);
         QCOMPARE(rig.results[0].method, method);
         const bool sent = !key.isEmpty();
-        QCOMPARE(rig.results[0].appName, sent ? std::optional<QString>(QStringLiteral("Plain")) : std::nullopt);
+        // While a take records, the window typed into is named though
+        // nothing reached it.
+        QCOMPARE(rig.results[0].appName,
+                 sent || recording ? std::optional<QString>(QStringLiteral("Plain")) : std::nullopt);
         QCOMPARE(rig.desktop.keys, sent ? QStringList{key + QStringLiteral("@200")} : QStringList{});
         QCOMPARE(rig.value(field), sent ? QStringLiteral("hello there") : QString());
         // Whatever happened, the text is on the clipboard too.
@@ -426,6 +489,7 @@ private Q_SLOTS:
         f.pid = kPlain;
         const int field = rig.focusedField(f);
         rig.desktop.inaccessible.insert(kPlain);
+        rig.userTypesInFront();
         // The guards are asked before the insertion and before each key: the
         // eighth time finds things changed, a few keys into the text.
         int asked = 0;
@@ -502,6 +566,8 @@ private Q_SLOTS:
         f.pid = kPlain;
         const int field = rig.focusedField(f);
         rig.desktop.inaccessible.insert(kPlain);
+        // The user's space there: the window takes typed text.
+        rig.userTypesInFront();
         rig.insert(first);
         InputEvent event;
         // This program's keys come back through the monitor while it types.
@@ -512,7 +578,7 @@ private Q_SLOTS:
         }
         rig.advance();
         QVERIFY(rig.controller.windowTyping().has_value());
-        QCOMPARE(rig.controller.windowTyping()->before, std::optional<QString>(first));
+        QCOMPARE(rig.controller.windowTyping()->before, std::optional<QString>(QLatin1Char(' ') + first));
         QVERIFY(rig.userInput.isWatching());
         if (between == QLatin1String("modifier")) {
             event.modifierKey = true;
@@ -567,6 +633,7 @@ private Q_SLOTS:
         QCOMPARE(rig.value(field),
                  QStringLiteral("the quick brown fox jumped over the lazy dog and then it went home"));
         rig.desktop.focusField(otherField);
+        rig.userTypesInFront();
         rig.insert(QStringLiteral("elsewhere"));
         rig.advance();
         QCOMPARE(rig.value(otherField), QStringLiteral("elsewhere"));
@@ -594,6 +661,7 @@ private Q_SLOTS:
         f.pid = kPlain;
         const int plain = rig.focusedField(f);
         rig.desktop.inaccessible.insert(kPlain);
+        rig.userTypesInFront();
         const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
         QCOMPARE(d.frontWithoutAccessibility, kPlain);
         if (otherInFront)

@@ -151,7 +151,10 @@ private Q_SLOTS:
     void outcomeToasts_data()
     {
         // 0 applies, 1 ignores everything, 2 no field; a terminal in front
-        // (off the bus): 3 with keys refused, 4 with a character no key gives;
+        // (off the bus): 3 with keys refused, 4 with a character no key gives,
+        // 9 the typing stopped as another window came to the front; xterm,
+        // whose keys paste no clipboard: 10 with keys refused, 11 the typing
+        // stopped;
         // a terminal's screen on the bus, of a class not known as a terminal's:
         // 5 the paste shown there, 6 never shown.
         QTest::addColumn<int>("behaviour");
@@ -175,6 +178,14 @@ private Q_SLOTS:
         QTest::newRow("pasted off the bus, the text asked for") << 7 << QString() << 1;
         QTest::newRow("pasted off the bus, nothing asked, no keys for the text")
             << 8 << "Couldn't paste into Tk field. Your text is on the clipboard; press Ctrl+V." << 0;
+        // The notice names the key of the window typed into, which is no
+        // longer in front.
+        QTest::newRow("typing stopped in a terminal")
+            << 9 << "Typing stopped before the end. Your text is on the clipboard; press Ctrl+Shift+V." << 0;
+        QTest::newRow("clipboard only, xterm in front")
+            << 10 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
+        QTest::newRow("typing stopped in xterm")
+            << 11 << "Typing stopped before the end. Your text is on the clipboard." << 0;
     }
     void outcomeToasts()
     {
@@ -187,6 +198,25 @@ private Q_SLOTS:
             if (behaviour == 1)
                 f.writes = f.pastes = SimulatedDesktop::Behaviour::Ignore;
             rig.desk.focusedField(f);
+        } else if (behaviour >= 9) {
+            constexpr qint64 kTerminal = 200;
+            const bool xterm = behaviour >= 10;
+            rig.desk.launch(kTerminal, xterm ? QStringLiteral("XTerm") : QStringLiteral("LXTerminal"),
+                            xterm ? QStringLiteral("xterm") : QStringLiteral("lxterminal"));
+            SimulatedDesktop::Field f;
+            f.pid = kTerminal;
+            rig.desk.focusedField(f);
+            rig.desk.desktop.inaccessible.insert(kTerminal);
+            if (behaviour == 10) {
+                rig.desk.conditions.keysAllowed = [] { return false; };
+            } else {
+                // A few keys into the text, another window comes to the front.
+                rig.desk.conditions.keysAllowed = [&rig, asked = 0]() mutable {
+                    if (++asked == 8)
+                        rig.desk.desktop.applications().setFrontmost(DesktopRig::kNotes);
+                    return true;
+                };
+            }
         } else if (behaviour >= 7) {
             constexpr qint64 kTk = 200;
             rig.desk.launch(kTk, QStringLiteral("Tk field"), QStringLiteral("wish"));
@@ -218,7 +248,7 @@ private Q_SLOTS:
             rig.desk.focusedField(f);
         } else if (behaviour >= 3) {
             constexpr qint64 kTerminal = 200;
-            rig.desk.launch(kTerminal, QStringLiteral("XTerm"), QStringLiteral("xterm"));
+            rig.desk.launch(kTerminal, QStringLiteral("LXTerminal"), QStringLiteral("lxterminal"));
             SimulatedDesktop::Field f;
             f.pid = kTerminal;
             rig.desk.focusedField(f);

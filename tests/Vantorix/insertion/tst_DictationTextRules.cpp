@@ -111,6 +111,16 @@ private Q_SLOTS:
             << QStringLiteral("x yz\u2028w");
         QTest::newRow("letters outside ASCII stay")
             << QStringLiteral("Café, Привет 😀") << QStringLiteral("Café, Привет 😀") << QStringLiteral("Café, Привет 😀");
+        // A surrogate without its pair is no character: no field holds it as
+        // written, so its reading never equals the text.
+        const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral(" b") + QChar(0xDFFF);
+        QTest::newRow("unpaired surrogates")
+            << lone << QStringLiteral("a\uFFFD b\uFFFD") << QStringLiteral("a\uFFFD b\uFFFD");
+        const QString reversed = QStringLiteral("x") + QChar(0xDE00) + QChar(0xD83D) + QStringLiteral("y");
+        QTest::newRow("a pair in the wrong order")
+            << reversed << QStringLiteral("x\uFFFD\uFFFDy") << QStringLiteral("x\uFFFD\uFFFDy");
+        QTest::newRow("a high surrogate at the end, after a pair")
+            << QStringLiteral("😀") + QChar(0xD83D) << QStringLiteral("😀\uFFFD") << QStringLiteral("😀\uFFFD");
     }
     void controlCharacters()
     {

@@ -35,9 +35,9 @@ private Q_SLOTS:
     // A window in front whose text cannot be read takes the text, in place
     // of the field remembered in another application, when it is a terminal
     // (by its class or its element's role), an editor known by its class
-    // (whatever element it shows focused but a text field), off the bus, or
-    // when the user typed into it since it came to the front. One on the bus
-    // that shows no field and nobody typed into may hold an input of its own:
+    // (whatever element it shows focused but a text field), or when the user
+    // typed into it since it came to the front. One that shows no field (off
+    // the bus or on it) and nobody typed into may hold an input of its own:
     // it gets the text only by its paste key (confirmed by its request, which
     // this desktop does not show), never a field in another application. A
     // control focused (a button) leaves the remembered field to take the
@@ -58,7 +58,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("terminal off the bus, nothing typed") << "xterm" << false << "text" << false << true << "keys";
         QTest::newRow("window off the bus, typed into") << "wish" << false << "text" << true << true << "keys";
-        QTest::newRow("window off the bus, nothing typed") << "wish" << false << "text" << false << false << "keys";
+        QTest::newRow("window off the bus, nothing typed")
+            << "wish" << false << "text" << false << false << "clipboard";
         QTest::newRow("no focused element, typed into") << "wish" << true << "" << true << true << "keys";
         QTest::newRow("no focused element, nothing typed") << "wish" << true << "" << false << false << "clipboard";
         QTest::newRow("an editor by its class") << "emacs" << true << "" << false << true << "keys";
@@ -146,6 +147,98 @@ private Q_SLOTS:
             QVERIFY(rig.desktop.keys.isEmpty());
             QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("meet them"));
         }
+    }
+
+    // A field of Notes is remembered; then a window whose text cannot be
+    // read comes in front of it. Only one the user typed text into takes
+    // keys; a click is no evidence of an input (a viewer's page, a
+    // dialog's message). One that may hold an input gets its paste key
+    // alone, and is pasted into only when it asks for the text; a control
+    // focused gets no key. Where nothing landed, the text is on the
+    // clipboard and the outcome says so.
+    void keysOnlyIntoAWindowTypedInto_data()
+    {
+        QTest::addColumn<bool>("onTheBus");
+        // The element shown focused (off the bus: "text", unread).
+        QTest::addColumn<QString>("focusedRole");
+        // What the user did there: "" nothing, "click", "type" ("Start.").
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("asksForTheText");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList pasteKey{"ctrl+v@200"};
+        QTest::newRow("off the bus, untouched, nobody asks") << false << "text"
+                                                             << "" << false << "cmd_v_focused_unconfirmed" << pasteKey;
+        QTest::newRow("off the bus, untouched, asks") << false << "text"
+                                                      << "" << true << "cmd_v_requested" << pasteKey;
+        QTest::newRow("off the bus, clicked, nobody asks")
+            << false << "text"
+            << "click" << false << "cmd_v_focused_unconfirmed" << pasteKey;
+        QTest::newRow("a viewer's page clicked, nobody asks")
+            << true << "scroll pane"
+            << "click" << false << "cmd_v_focused_unconfirmed" << pasteKey;
+        QTest::newRow("a dialog clicked, its button focused") << true << "push button"
+                                                              << "click" << false << "clipboard_only" << QStringList();
+        QTest::newRow("off the bus, typed into, nobody asks")
+            << false << "text"
+            << "type" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+    }
+    void keysOnlyIntoAWindowTypedInto()
+    {
+        QFETCH(bool, onTheBus);
+        QFETCH(QString, focusedRole);
+        QFETCH(QString, user);
+        QFETCH(bool, asksForTheText);
+        QFETCH(QString, method);
+        QFETCH(QStringList, keys);
+        DesktopRig rig;
+        rig.conditions.spacing = true;
+        rig.pasteRequests.watching = true;
+        const int notes = rig.focusedField();
+        QVERIFY(rig.remember());
+        constexpr qint64 kPlain = 200;
+        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("plain"));
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        f.value = QStringLiteral("Start.");
+        f.selection = TextRange{6, 0};
+        if (focusedRole != QLatin1String("text")) {
+            f.role = focusedRole;
+            f.textRole = false;
+            f.selectionWritable = false;
+        }
+        if (!asksForTheText)
+            f.pastes = SimulatedDesktop::Behaviour::Ignore;
+        const int plain = rig.focusedField(f);
+        if (!onTheBus)
+            rig.desktop.inaccessible.insert(kPlain);
+        rig.remember();
+        QVERIFY(rig.userInput.isWatching());
+        InputEvent event;
+        if (user == QLatin1String("click")) {
+            event.kind = InputEvent::Kind::MouseDown;
+            rig.userInput.deliver(event);
+        } else if (user == QLatin1String("type")) {
+            event.typed = InputEvent::Typed::Word;
+            for (int i = 0; i < 5; ++i)
+                rig.userInput.deliver(event);
+            event.typed = InputEvent::Typed::SentenceEnd;
+            rig.userInput.deliver(event);
+        }
+        rig.remember();
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        QVERIFY(!d.target);
+        insertAt(rig, d, QStringLiteral("Meet them."));
+        rig.advance(15000);
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.desktop.keys, keys);
+        QCOMPARE(rig.value(notes), QString());
+        const bool landed = method == QLatin1String("cmd_v_requested") || method == QLatin1String("typed_keys");
+        if (focusedRole == QLatin1String("text"))
+            QCOMPARE(rig.value(plain).count(QStringLiteral("Meet them.")), landed ? 1 : 0);
+        if (!landed)
+            QVERIFY(rig.desktop.clipboardText().value_or(QString()).endsWith(QStringLiteral("Meet them.")));
     }
 
     // A terminal the user typed "Start." into replaced the field remembered
@@ -446,33 +539,51 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("method");
+        // Nothing typed there: no evidence of an input, no key.
         QTest::newRow("nothing typed") << ""
-                                       << "Meet them";
+                                       << ""
+                                       << "clipboard_only";
         QTest::newRow("Start.") << "wwwww."
-                                << " Meet them";
+                                << " Meet them"
+                                << "typed_keys";
         QTest::newRow("a word") << "ww"
-                                << " meet them";
+                                << " meet them"
+                                << "typed_keys";
         QTest::newRow("a word and a space") << "ww "
-                                            << "meet them";
+                                            << "meet them"
+                                            << "typed_keys";
         QTest::newRow("a comma") << "ww,"
-                                 << "meet them";
+                                 << "meet them"
+                                 << "typed_keys";
         QTest::newRow("erased back to the full stop") << "ww.w<"
-                                                      << " Meet them";
+                                                      << " Meet them"
+                                                      << "typed_keys";
         QTest::newRow("erased all that was typed") << "w<"
-                                                   << "Meet them";
+                                                   << "Meet them"
+                                                   << "typed_keys";
         QTest::newRow("a new line") << "ww.n"
-                                    << "Meet them";
+                                    << "Meet them"
+                                    << "typed_keys";
         QTest::newRow("a key that moves the caret") << "ww.?"
-                                                    << "Meet them";
+                                                    << "Meet them"
+                                                    << "typed_keys";
         QTest::newRow("typed after moving the caret") << "?w"
-                                                      << " meet them";
+                                                      << " meet them"
+                                                      << "typed_keys";
         QTest::newRow("a click") << "ww.c"
-                                 << "Meet them";
+                                 << "Meet them"
+                                 << "typed_keys";
+        // A click alone is no evidence of an input either.
+        QTest::newRow("only a click") << "c"
+                                      << ""
+                                      << "clipboard_only";
     }
     void spacesAfterTheUsersTypingOffTheBus()
     {
         QFETCH(QString, keys);
         QFETCH(QString, expected);
+        QFETCH(QString, method);
         DesktopRig rig;
         rig.conditions.spacing = true;
         constexpr qint64 kPlain = 200;
@@ -499,7 +610,7 @@ private Q_SLOTS:
         rig.insert(QStringLiteral("Meet them"));
         rig.advance();
         QCOMPARE(rig.results.size(), 1);
-        QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys"));
+        QCOMPARE(rig.results[0].method, method);
         QCOMPARE(rig.value(field), expected);
     }
 

@@ -14,6 +14,7 @@
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/desktop/memory/MemoryInputEventMonitor.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -92,8 +93,11 @@ class LinuxInsertionTest : public QObject {
         LinuxAccessibility accessibility;
         XTestKeySender keys;
         QtPasteboard pasteboard;
-        DictationPasteController controller{
-            {accessibility, frontmost, keys, pasteboard, clock, scheduler, QCoreApplication::applicationPid()}};
+        // The user's keys, as a test tells their kinds.
+        MemoryInputEventMonitor userInput;
+        DictationPasteController controller{{accessibility, frontmost, keys, pasteboard, clock, scheduler,
+                                             QCoreApplication::applicationPid(), nullptr, nullptr, nullptr,
+                                             &userInput}};
         QStringList methods;
 
         bool ready() { return frontmost.isAvailable() && keys.isAvailable() && accessibility.waitForProbe(10000); }
@@ -328,9 +332,9 @@ private Q_SLOTS:
         QCOMPARE(d.frontmost.frontmost().value_or(RunningApplication{}).window, target.application.window);
     }
 
-    // Applications that are not on the accessibility bus get the text typed
-    // into their active window, a character no key of the layout makes by a
-    // borrowed key code. The clipboard holds the text either way.
+    // Applications that are not on the accessibility bus, once the user typed
+    // there, get the text typed into their active window, a character no key
+    // of the layout makes by a borrowed key code. The clipboard holds the text either way.
     void typesIntoATkWindow_data()
     {
         QTest::addColumn<QString>("text");
@@ -361,6 +365,12 @@ private Q_SLOTS:
             QVERIFY(!reading.exposed);
             QVERIFY(!reading.focused);
         }
+        // The user typed a space there: the window takes typed text.
+        QCoro::waitFor(d.controller.rememberFocusedField(1000));
+        QVERIFY(d.userInput.isWatching());
+        InputEvent space;
+        space.typed = InputEvent::Typed::Space;
+        d.userInput.deliver(space);
         QCOMPARE(d.insert(text, std::nullopt), method);
         QTRY_COMPARE_WITH_TIMEOUT(tk.value("value"), text, 5000);
         QCOMPARE(QGuiApplication::clipboard()->text(), text);

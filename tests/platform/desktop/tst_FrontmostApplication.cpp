@@ -9,6 +9,8 @@
 #include <csignal>
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -82,6 +84,34 @@ private Q_SLOTS:
         // An application that quits in front is not reported any more.
         QCOMPARE(::kill(pid_t(first.pid()), SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid != first.pid(), 5000);
+    }
+
+    // Under a window manager, the last window minimised leaves none active:
+    // nothing is in front, whatever window then holds the input focus (the
+    // manager's own). On a bare X server the entry has nothing to show.
+    void noneInFrontOnceTheLastWindowIsMinimised()
+    {
+        VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
+        QProcess wm;
+        wm.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (!wm.waitForFinished(5000) || !wm.readAllStandardOutput().contains("window id"))
+            QSKIP("needs a window manager (the platform_desktop_openbox entry)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("needs xdotool (scripts/setup)");
+        LinuxFrontmostApplication reader;
+        testsupport::FieldHelperProcess first;
+        QVERIFY(first.start(QStringLiteral("fieldhelper")));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
+        const quint64 window = reader.frontmost()->window;
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)}),
+            0);
+        QTRY_VERIFY_WITH_TIMEOUT(!reader.frontmost(), 5000);
+        // Brought back, it is in front again.
+        RunningApplication target;
+        target.pid = first.pid();
+        QVERIFY(reader.activate(target));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
     }
 
     // A reader made while an application is already in front (the program

@@ -22,7 +22,8 @@ private Q_SLOTS:
         Application chromium{QStringLiteral("chromium"),
                              chromiumArguments(profile, QUrl::fromLocalFile(page).toString()),
                              focusedOfRole(QStringLiteral("section"))};
-        chromium.richText = true;
+        // The space that joins a take to the text before it is a plain one
+        // (read as it stands, no no-break space taken for a space).
         threeTakes(chromium);
     }
 

@@ -11,12 +11,22 @@
 //   focused): the take lands in the cell, not in mousepad's field;
 // - xterm: what the service answers never reaches the shell as keys of its
 //   own (a carriage return, a tab, a backspace), and a take over a thousand
-//   characters lands whole.
+//   characters lands whole;
+// - a window that holds no text input in front of mousepad's remembered
+//   field (xcalc nobody typed into, evince with its page clicked, a yes/no
+//   dialog with its message clicked): no key of the take reaches it, and the
+//   take stays on the clipboard, reported as not inserted; with no window
+//   in front at all (mousepad minimised) the take goes to mousepad's field,
+//   read back there, and nowhere else;
+// - a take holding unpaired surrogates lands once, each one a replacement
+//   character.
 
 #include "ApplicationFieldsRig.h"
 #include "TerminalSink.h"
 
 #include "support/FieldHelperProcess.h"
+
+#include <utility>
 
 namespace {
 
@@ -87,6 +97,44 @@ bool mousepadTyped(Started &mousepad)
         return false;
     desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "40", "Mouse text."});
     return QTest::qWaitFor([&] { return textOf(pid, kEditableText) == QStringLiteral("Mouse text."); }, kStepMs);
+}
+
+// The window's pixels as the X server holds them (xwd), once two readings in
+// a row agree; empty when the window cannot be read.
+QByteArray settledPixels(const QString &windowId)
+{
+    QByteArray last;
+    QByteArray now;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            last = std::exchange(now,
+                                 output(QStringLiteral("xwd"), {"-silent", "-id", windowId}).value_or(QByteArray()));
+            return !now.isEmpty() && now == last;
+        },
+        kStepMs);
+    return settled ? now : QByteArray();
+}
+
+// The clipboard's text as another application pastes it.
+QString clipboardText()
+{
+    return QString::fromUtf8(
+        output(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}).value_or(QByteArray("(nothing)")));
+}
+
+// The shown window of that class, once it is the active one (xcalc names
+// no process).
+QString activeWindowOfClass(const QString &windowClass)
+{
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            found = desktop::run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", windowClass})
+                        .section(QLatin1Char('\n'), 0, 0);
+            return !found.isEmpty() && desktop::run(QStringLiteral("xdotool"), {"getactivewindow"}) == found;
+        },
+        kStepMs);
+    return found;
 }
 
 bool insertionDone(desktop::App &app, qsizetype before)
@@ -265,6 +313,178 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("the cell holds \"%1\"\n%2").arg(landed.value_or(QStringLiteral("(none)")), app.log())));
         QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QStringLiteral("Mouse text."));
+        app.stop();
+    }
+
+    // mousepad's field holds "Mouse text." and is remembered; then a window
+    // that holds no text input comes in front of it, or none does.
+    void windowWithoutTextInputInFront_data()
+    {
+        QTest::addColumn<QString>("front");
+        QTest::newRow("xcalc, nobody typed there") << "xcalc";
+        QTest::newRow("evince, its page clicked") << "evince";
+        QTest::newRow("a yes/no dialog, its message clicked") << "dialog";
+        QTest::newRow("no window in front (mousepad minimised)") << "none";
+    }
+    void windowWithoutTextInputInFront()
+    {
+        QFETCH(QString, front);
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        for (const char *program : {"mousepad", "xcalc", "evince", "zenity", "xclip", "xwd"})
+            if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+                QSKIP("needs mousepad, xcalc, evince, zenity, xclip and xwd (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        Started mousepad;
+        QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
+        const qint64 mousepadPid = mousepad.process.processId();
+
+        Started other;
+        other.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QString window;
+        // What shows that nothing reached the window in front: its pixels.
+        QByteArray pixels;
+        const auto zoomShown = [&other] {
+            return textOf(other.process.processId(), [](const QJsonObject &e) {
+                return e.value(QLatin1String("text")).toString().endsWith(QLatin1Char('%'));
+            });
+        };
+        std::optional<QString> zoom;
+        if (front == QLatin1String("xcalc")) {
+            other.process.start(QStringLiteral("xcalc"), {});
+            QVERIFY(other.process.waitForStarted(5000));
+            window = activeWindowOfClass(QStringLiteral("xcalc"));
+            QVERIFY2(!window.isEmpty(), qPrintable(desktop::describeActiveWindow()));
+            pixels = settledPixels(window);
+            QVERIFY(!pixels.isEmpty());
+        } else if (front == QLatin1String("evince")) {
+            const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+            QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"),
+                                       {pdf, QStringLiteral("A page to read")}),
+                     0);
+            other.process.start(QStringLiteral("evince"), {pdf});
+            QVERIFY(other.process.waitForStarted(5000));
+            window = activeWindowOfClass(QStringLiteral("evince"));
+            QVERIFY2(!window.isEmpty(), qPrintable(desktop::describeActiveWindow()));
+            QVERIFY2(QTest::qWaitFor([&] { return (zoom = zoomShown()).has_value(); }, kStepMs),
+                     "evince shows no zoom level");
+            desktop::click(desktop::windowGeometry(window).center());
+        } else if (front == QLatin1String("dialog")) {
+            other.process.start(QStringLiteral("zenity"),
+                                {QStringLiteral("--question"), QStringLiteral("--text=Delete everything?")});
+            QVERIFY(other.process.waitForStarted(5000));
+            window = activeWindowOfClass(QStringLiteral("zenity"));
+            QVERIFY2(!window.isEmpty(), qPrintable(desktop::describeActiveWindow()));
+            // The message, above the buttons.
+            const QRect frame = desktop::windowGeometry(window);
+            desktop::click(QPoint(frame.center().x(), frame.top() + frame.height() / 3));
+        } else {
+            desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "windowminimize"});
+            QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() != mousepadPid; }, kStepMs),
+                     qPrintable(desktop::describeActiveWindow()));
+        }
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        const QString take = QStringLiteral("Room 1234 at 5.");
+        app.service().state().scriptTranscription(take);
+        const qsizetype before = insertions(app);
+        const QStringList windowsBefore = desktop::visibleWindowsOf(app.pid());
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        const QString method =
+            app.log().section(QStringLiteral("[DictationPasteController] method="), -1).section(QLatin1Char(' '), 0, 0);
+        if (front == QLatin1String("none")) {
+            // The remembered field takes the take, once.
+            std::optional<QString> landed;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return (landed = textOf(mousepadPid, kEditableText))
+                                 == QStringLiteral("Mouse text. Room 1234 at 5.");
+                         },
+                         kStepMs),
+                     qPrintable(QStringLiteral("mousepad holds \"%1\"\n%2")
+                                    .arg(landed.value_or(QStringLiteral("(none)")), app.log())));
+            // Written through the accessibility service or pasted, and read back.
+            QVERIFY2(method == QLatin1String("ax_selected_text") || method == QLatin1String("cmd_v_focused"),
+                     qPrintable(method));
+            app.stop();
+            return;
+        }
+        // Not inserted, and not said to be: the notice tells where the text is.
+        QVERIFY2(method == QLatin1String("clipboard_only") || method.endsWith(QLatin1String("_unconfirmed")),
+                 qPrintable(app.log()));
+        // The notice shows in a window of its own, read from its pixels.
+        const QString words = method == QLatin1String("clipboard_only") ? QStringLiteral("Text copied")
+                                                                        : QStringLiteral("paste into");
+        QString shown;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                             if (!windowsBefore.contains(w)
+                                 && (shown = desktop::joined(desktop::linesShownIn(w))).contains(words))
+                                 return true;
+                         return false;
+                     },
+                     kStepMs),
+                 qPrintable(QStringLiteral("no notice with \"%1\"; shown: %2").arg(words, shown)));
+        QCOMPARE(clipboardText(), take);
+        QCOMPARE(textOf(mousepadPid, kEditableText), QStringLiteral("Mouse text."));
+        if (front == QLatin1String("xcalc")) {
+            QVERIFY2(settledPixels(window) == pixels, "xcalc's display changed");
+        } else if (front == QLatin1String("evince")) {
+            QCOMPARE(zoomShown(), zoom);
+            QCOMPARE(other.process.state(), QProcess::Running);
+        } else {
+            // Nothing pressed its buttons: the dialog still asks.
+            QVERIFY2(!QTest::qWaitFor([&] { return other.process.state() == QProcess::NotRunning; }, 1000),
+                     "the dialog was answered");
+        }
+        app.stop();
+    }
+
+    // A take holding unpaired surrogates (the service's "\ud800" and
+    // "\udfff") lands in mousepad's field once, each one a replacement
+    // character.
+    void takeWithUnpairedSurrogates()
+    {
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+            QSKIP("needs mousepad (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        Started mousepad;
+        QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("One ") + QChar(0xD800) + QStringLiteral(" two ")
+                                                  + QChar(0xDFFF) + QStringLiteral(" three."));
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        // The insertion has ended, a paste after it included: the field
+        // holds the take once.
+        const QString expected = QStringLiteral("Mouse text. One ") + QChar(0xFFFD) + QStringLiteral(" two ")
+            + QChar(0xFFFD) + QStringLiteral(" three.");
+        std::optional<QString> landed;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (landed = textOf(mousepad.process.processId(), kEditableText)) == expected; },
+                            kStepMs),
+            qPrintable(
+                QStringLiteral("mousepad holds \"%1\"\n%2").arg(landed.value_or(QStringLiteral("(none)")), app.log())));
         app.stop();
     }
 
