@@ -43,7 +43,7 @@ constexpr qint64 kRefusedAfterTypingMs = 3000;
 
 bool isTyping(InputEvent::Typed typed)
 {
-    return typed != InputEvent::Typed::Unknown;
+    return typed != InputEvent::Typed::Unknown && typed != InputEvent::Typed::Unchanged;
 }
 
 // The text before the caret after a key of this kind: each kind stands as one
@@ -54,6 +54,8 @@ void applyKey(std::optional<QString> &before, InputEvent::Typed typed)
     switch (typed) {
     case InputEvent::Typed::Unknown:
         before.reset();
+        return;
+    case InputEvent::Typed::Unchanged:
         return;
     case InputEvent::Typed::Erase:
         if (before && !before->isEmpty())

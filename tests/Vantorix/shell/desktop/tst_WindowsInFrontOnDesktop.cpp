@@ -11,7 +11,11 @@
 //   focused): the take lands in the cell, not in mousepad's field;
 // - xterm: what the service answers never reaches the shell as keys of its
 //   own (a carriage return, a tab, a backspace), and a take over a thousand
-//   characters lands whole.
+//   characters lands whole;
+// - a long take typed into xterm while the user clicks into mousepad: the
+//   typing stops at the click, nothing lands in mousepad, the user is told;
+// - "Start." typed into xterm or a Tk window, Alt+Tab to mousepad and back
+//   (the keys the user presses): the take is spaced after "Start.".
 
 #include "ApplicationFieldsRig.h"
 #include "TerminalSink.h"
@@ -98,6 +102,40 @@ bool insertionDone(desktop::App &app, qsizetype before)
 qsizetype insertions(desktop::App &app)
 {
     return app.log().count(QStringLiteral("[DictationPasteController] method="));
+}
+
+QString activeWindow()
+{
+    return desktop::run(QStringLiteral("xdotool"), {"getactivewindow"});
+}
+
+// The window in front put where the test wants it, side by side with others.
+void placeActiveWindow(int x, int y, int width, int height)
+{
+    const QString window = activeWindow();
+    desktop::run(QStringLiteral("xdotool"),
+                 {"windowsize", "--sync", window, QString::number(width), QString::number(height)});
+    desktop::run(QStringLiteral("xdotool"), {"windowmove", "--sync", window, QString::number(x), QString::number(y)});
+}
+
+// mousepad in front, its field empty.
+bool mousepadStarted(Started &mousepad)
+{
+    mousepad.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mousepad.process.start(QStringLiteral("mousepad"), {});
+    if (!mousepad.process.waitForStarted(5000))
+        return false;
+    const qint64 pid = mousepad.process.processId();
+    return QTest::qWaitFor([&] { return desktop::activeWindowPid() == pid && textOf(pid, kEditableText) == QString(); },
+                           kStepMs);
+}
+
+// The user's Alt+Tab: the window manager brings the window used before to
+// the front.
+bool altTabTo(const QString &window)
+{
+    desktop::run(QStringLiteral("xdotool"), {"key", "alt+Tab"});
+    return QTest::qWaitFor([&] { return activeWindow() == window; }, kStepMs);
 }
 
 } // namespace
@@ -315,6 +353,144 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return (typed = sink.typed()).endsWith(last); }, kStepMs),
                  qPrintable(QStringLiteral("the shell got \"%1\"\n%2").arg(typed.right(200), app.log())));
         QCOMPARE(typed, arrives);
+        app.stop();
+    }
+
+    // A long take typed into xterm; meanwhile the user clicks into mousepad
+    // beside it. The typing stops at the click: what came before it is in
+    // the shell, nothing in mousepad, and the user is told the rest is on
+    // the clipboard.
+    void clickIntoAnotherWindowWhileALongTakeIsTyped()
+    {
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+            QSKIP("needs xterm and mousepad (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+
+        Started mousepad;
+        QVERIFY2(mousepadStarted(mousepad), qPrintable(desktop::describeActiveWindow()));
+        const QString mousepadWindow = activeWindow();
+        placeActiveWindow(660, 60, 560, 400);
+        TerminalSink sink;
+        QVERIFY(sink.start(QStringLiteral("xterm"), dir));
+        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        placeActiveWindow(20, 60, 560, 400);
+
+        QString take;
+        for (int i = 0; take.size() < 20000; ++i)
+            take += (i ? QStringLiteral(" word") : QStringLiteral("word")) + QString::number(i);
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(take);
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        // Once the typing is under way, the user clicks into mousepad's text.
+        QVERIFY2(QTest::qWaitFor([&] { return sink.typed().size() > 200; }, kStepMs),
+                 qPrintable(QStringLiteral("the shell got \"%1\"\n%2").arg(sink.typed().right(200), app.log())));
+        const QStringList windowsBefore = desktop::visibleWindowsOf(app.pid());
+        desktop::run(QStringLiteral("xdotool"), {"mousemove", "--window", mousepadWindow, "200", "200", "click", "1"});
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(app.log().contains(QStringLiteral("method=typed_keys_partial")), qPrintable(app.log()));
+        // The notice the user sees, as the screen shows it.
+        QString notice, shown;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                             if (!windowsBefore.contains(w) && desktop::isViewable(w))
+                                 notice = w;
+                         return !notice.isEmpty()
+                             && (shown = desktop::joined(desktop::linesShownIn(notice)))
+                                    .contains(QStringLiteral("Typing stopped before the end"));
+                     },
+                     kStepMs),
+                 qPrintable(QStringLiteral("shown: \"%1\"\n%2").arg(shown, app.log())));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindow() == mousepadWindow; }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        // What the shell got is the take's beginning, short of its end.
+        const QString typed = sink.typed();
+        QVERIFY2(
+            take.startsWith(typed) && typed.size() < take.size(),
+            qPrintable(
+                QStringLiteral("the shell got %1 characters ending \"%2\"").arg(typed.size()).arg(typed.right(80))));
+        QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QString());
+        app.stop();
+    }
+
+    // "Start." typed into a window off the accessibility bus, then Alt+Tab
+    // to mousepad and Alt+Tab back, as the user presses them: the Tab went
+    // down while the window was still in front, and changed none of its
+    // text. The take is spaced after "Start.".
+    void altTabAwayAndBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("xterm") << "xterm";
+        QTest::newRow("a Tk text window") << "tk";
+    }
+    void altTabAwayAndBack()
+    {
+        QFETCH(QString, window);
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()
+            || QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+                != 0)
+            QSKIP("needs xterm, mousepad and Python's Tk module (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+
+        Started mousepad;
+        QVERIFY2(mousepadStarted(mousepad), qPrintable(desktop::describeActiveWindow()));
+        const QString mousepadWindow = activeWindow();
+
+        TerminalSink sink;
+        testsupport::FieldHelperProcess tk;
+        std::function<QString()> landed;
+        if (window == QLatin1String("xterm")) {
+            QVERIFY(sink.start(QStringLiteral("xterm"), dir));
+            QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
+                     qPrintable(desktop::describeActiveWindow()));
+            landed = [&] { return sink.typed(); };
+        } else {
+            QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"), {source(QStringLiteral("tk_text.py"))}));
+            QVERIFY2(QTest::qWaitFor(
+                         [] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); }, kStepMs),
+                     qPrintable(desktop::describeActiveWindow()));
+            QCOMPARE(tk.command("focus"), QByteArray("ok"));
+            landed = [&] { return tk.value("text"); };
+        }
+        const QString typedWindow = activeWindow();
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
+        QVERIFY2(QTest::qWaitFor([&] { return landed() == kTyped; }, kStepMs), qPrintable(landed()));
+
+        QVERIFY2(altTabTo(mousepadWindow), qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(altTabTo(typedWindow), qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QString text;
+        QVERIFY2(QTest::qWaitFor([&] { return (text = landed()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
+                 qPrintable(QStringLiteral("the window holds \"%1\"\n%2").arg(text, app.log())));
+        QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QString());
         app.stop();
     }
 };
