@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -394,6 +395,12 @@ void tst_RecordingWindow::modeLabelShowsAsSoonAsTheTakeTurns()
     SurfaceRig::deliver();
     QCOMPARE(r.controller->displayMode(), BarDisplayMode::Recording);
     r.clock.advance(1000);
+    // The fade-in is over: the bar's frame-by-frame repaints stop, and only
+    // the meter's steps (80 ms) go on.
+    const QList<QTimer *> timers = r.window->findChildren<QTimer *>();
+    QTRY_VERIFY(std::none_of(timers.cbegin(), timers.cend(), [](const QTimer *t) {
+        return t->isActive() && !t->isSingleShot() && t->interval() < 80;
+    }));
     r.window->repaint();
     const quintptr id = quintptr(r.window->winId());
     const int plainWidth = r.surfaces.boundingRegions.value(id).boundingRect().width();

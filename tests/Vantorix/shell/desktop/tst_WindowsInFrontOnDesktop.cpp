@@ -421,7 +421,12 @@ private Q_SLOTS:
             take.startsWith(typed) && typed.size() < take.size(),
             qPrintable(
                 QStringLiteral("the shell got %1 characters ending \"%2\"").arg(typed.size()).arg(typed.right(80))));
-        QCOMPARE(textOf(mousepad.process.processId(), kEditableText), QString());
+        std::optional<QString> inMousepad;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return (inMousepad = textOf(mousepad.process.processId(), kEditableText)).has_value(); },
+                     kStepMs),
+                 "mousepad's field was not read");
+        QVERIFY2(inMousepad->isEmpty(), qPrintable(QStringLiteral("mousepad got \"%1\"").arg(*inMousepad)));
         app.stop();
     }
 
