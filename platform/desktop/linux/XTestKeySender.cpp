@@ -533,16 +533,18 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     const QList<uint> characters = text.toUcs4();
     qsizetype typed = 0;
     for (qsizetype i = 0; i < presses->size();) {
-        // Asked before each burst, not each character: the focus, the
-        // pointer, the window in front (the guard) and the keyboard. The
-        // focus is read by a round trip, so the burst before has reached its
-        // window and every press the server had before it is known here: no
-        // burst follows a press, and none is queued behind a change of focus.
-        Window now = None;
+        // Asked before each burst, not each character: the window in front
+        // (the guard), the keyboard, the focus and the pointer. The focus is
+        // read last, right before the burst, by a round trip: the burst before
+        // has reached its window and every press the server had until then is
+        // known here, so no burst follows a press, and none is queued behind
+        // a change of focus.
+        if (!mayPress() || anyKeyDown(lastBurst, i == 0 ? keymap : nullptr))
+            break;
+        Window now = focus;
         if (i > 0)
             XGetInputFocus(display(), &now, &revert);
-        if ((i > 0 && now != focus) || (watchingPointer && pointerPressed()) || !mayPress()
-            || anyKeyDown(lastBurst, i == 0 ? keymap : nullptr))
+        if (now != focus || (watchingPointer && pointerPressed()))
             break;
         lastBurst.clear();
         const qsizetype end = std::min(presses->size(), i + kBurstCharacters);

@@ -466,8 +466,17 @@ private Q_SLOTS:
                                                     << "Meet them";
         QTest::newRow("typed after moving the caret") << "?w"
                                                       << " meet them";
-        QTest::newRow("a click") << "ww.c"
-                                 << "Meet them";
+        // What was typed is likely still before the caret: the take never
+        // glues to it.
+        // Alt+Tab's Tab, still in this window: no text changes.
+        QTest::newRow("a window switch") << "ww.t"
+                                         << " Meet them";
+        QTest::newRow("a click into what was typed") << "ww.c"
+                                                     << " Meet them";
+        QTest::newRow("a click, then a key that moves the caret") << "ww.c?"
+                                                                  << "Meet them";
+        QTest::newRow("a click, then erased") << "ww.c<"
+                                              << " Meet them";
     }
     void spacesAfterTheUsersTypingOffTheBus()
     {
@@ -487,7 +496,7 @@ private Q_SLOTS:
             {QLatin1Char('w'), InputEvent::Typed::Word},        {QLatin1Char(' '), InputEvent::Typed::Space},
             {QLatin1Char('.'), InputEvent::Typed::SentenceEnd}, {QLatin1Char(','), InputEvent::Typed::Punctuation},
             {QLatin1Char('n'), InputEvent::Typed::LineBreak},   {QLatin1Char('<'), InputEvent::Typed::Erase},
-            {QLatin1Char('?'), InputEvent::Typed::Unknown}};
+            {QLatin1Char('?'), InputEvent::Typed::Unknown},     {QLatin1Char('t'), InputEvent::Typed::Unchanged}};
         for (const QChar k : keys) {
             InputEvent event;
             if (k == QLatin1Char('c'))

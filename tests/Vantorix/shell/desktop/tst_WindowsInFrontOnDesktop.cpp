@@ -63,6 +63,41 @@ QStringList plainChromiumArguments(const QTemporaryDir &profile, const QString &
     return args << url;
 }
 
+// A page whose text area fills the window's top part, not focused: the user
+// clicks into it. The window's title shows the area's text ("T:<text>").
+QString clickedPage(const QTemporaryDir &dir)
+{
+    const QString page = dir.filePath(QStringLiteral("clicked.html"));
+    QFile f(page);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("<!doctype html><html><head><title>T:</title></head><body>"
+                "<textarea id=\"area\" style=\"width:90vw;height:50vh\"></textarea><script>"
+                "const area = document.getElementById('area');"
+                "setInterval(() => { document.title = 'T:' + area.value; }, 50);"
+                "</script></body></html>");
+    return QUrl::fromLocalFile(page).toString();
+}
+
+// The text the title of the window in front shows after "T:", without the
+// browser's own part.
+std::optional<QString> titledText()
+{
+    const QString title = desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"});
+    for (const QString &suffix : {QStringLiteral(" - Chromium"), QStringLiteral(" — Mozilla Firefox")})
+        if (title.startsWith(QLatin1String("T:")) && title.endsWith(suffix))
+            return title.mid(2, title.size() - 2 - suffix.size());
+    return std::nullopt;
+}
+
+// The desktop's accessibility switch (org.a11y.Status on the bus launcher).
+void setAccessibilitySwitch(bool on)
+{
+    desktop::run(QStringLiteral("dbus-send"),
+                 {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                  "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                  on ? QStringLiteral("variant:boolean:true") : QStringLiteral("variant:boolean:false")});
+}
+
 const Pick kEditableText = [](const QJsonObject &e) {
     return e.value(QLatin1String("role")).toString() == QLatin1String("text") && has(e, "editable");
 };
@@ -427,6 +462,71 @@ private Q_SLOTS:
                      kStepMs),
                  "mousepad's field was not read");
         QVERIFY2(inMousepad->isEmpty(), qPrintable(QStringLiteral("mousepad got \"%1\"").arg(*inMousepad)));
+        app.stop();
+    }
+
+    // A browser started while the desktop's accessibility switch was off,
+    // its page's text area clicked into and "Start." typed there: the take
+    // lands spaced after it.
+    void browserStartedWhileTheAccessibilitySwitchWasOff_data()
+    {
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("Firefox") << "firefox-esr";
+        QTest::newRow("Chromium") << "chromium";
+    }
+    void browserStartedWhileTheAccessibilitySwitchWasOff()
+    {
+        QFETCH(QString, browser);
+        if (!ready())
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        if (QStandardPaths::findExecutable(browser).isEmpty())
+            QSKIP("needs the browser (scripts/setup)");
+        QTemporaryDir dir;
+        const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
+        QCOMPARE(samples.size(), 1);
+        setAccessibilitySwitch(false);
+        const auto switchBack = qScopeGuard([] { setAccessibilitySwitch(true); });
+        Started started;
+        started.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (browser == QLatin1String("chromium")) {
+            started.process.start(browser, plainChromiumArguments(dir, clickedPage(dir)));
+        } else {
+            QDir().mkpath(dir.filePath(QStringLiteral("profile")));
+            started.process.start(browser,
+                                  {QStringLiteral("--no-remote"), QStringLiteral("--profile"),
+                                   dir.filePath(QStringLiteral("profile")), clickedPage(dir)});
+        }
+        QVERIFY(started.process.waitForStarted(5000));
+        QVERIFY2(QTest::qWaitFor([] { return titledText() == QString(); }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        const QString window = activeWindow();
+
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindow() == window; }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        // The user clicks into the area and types there.
+        desktop::run(QStringLiteral("xdotool"), {"mousemove", "--window", window, "300", "300", "click", "1"});
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
+        QVERIFY2(QTest::qWaitFor([] { return titledText() == kTyped; }, kStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+        // A click into the area below its text: the caret stays after it,
+        // and nothing tells the program what lies before it but the page.
+        desktop::run(QStringLiteral("xdotool"), {"mousemove", "--window", window, "300", "320", "click", "1"});
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
+        const qsizetype before = insertions(app);
+        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        std::optional<QString> landed;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (landed = titledText()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
+            qPrintable(QStringLiteral("the area holds \"%1\"\n%2")
+                           .arg(landed.value_or(QStringLiteral("(not shown)")), app.log())));
         app.stop();
     }
 
