@@ -124,6 +124,9 @@ public:
         // Its focused element is a control (a button, a list …): typing
         // there never makes it the window that takes the text.
         bool controlFocused = false;
+        // What was before the caret (text typed here since it came to the
+        // front) was lost to a click: some of it is likely still before it.
+        bool clickedIntoText = false;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);

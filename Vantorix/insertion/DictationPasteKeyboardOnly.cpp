@@ -42,7 +42,7 @@ constexpr qint64 kRefusedAfterTypingMs = 3000;
 
 bool isTyping(InputEvent::Typed typed)
 {
-    return typed != InputEvent::Typed::Unknown;
+    return typed != InputEvent::Typed::Unknown && typed != InputEvent::Typed::Unchanged;
 }
 
 // The text before the caret after a key of this kind: each kind stands as one
@@ -53,6 +53,8 @@ void applyKey(std::optional<QString> &before, InputEvent::Typed typed)
     switch (typed) {
     case InputEvent::Typed::Unknown:
         before.reset();
+        return;
+    case InputEvent::Typed::Unchanged:
         return;
     case InputEvent::Typed::Erase:
         if (before && !before->isEmpty())
@@ -150,6 +152,7 @@ void DictationPasteController::userInput(const InputEvent &event)
     if (event.kind == InputEvent::Kind::MouseDown) {
         if (typing.before)
             verboseLog(QStringLiteral("[DictationPasteController] text before the caret unknown: a click"));
+        typing.clickedIntoText = typing.clickedIntoText || (typing.before && !typing.before->isEmpty());
         typing.before.reset();
         // Clicked into: the window's own input, if it has one, has the
         // caret; but a viewer's page or a dialog's message takes clicks too.
@@ -162,6 +165,9 @@ void DictationPasteController::userInput(const InputEvent &event)
         if (!typing.awaitingReading && !typing.controlFocused)
             rememberKeyboardWindow(*front);
     }
+    // A key that moves the caret leaves no telling where it is.
+    if (event.typed == InputEvent::Typed::Unknown)
+        typing.clickedIntoText = false;
     applyKey(typing.before, event.typed);
 }
 
@@ -304,8 +310,14 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
     // window since it came to the front (this program's text, the kinds of
     // the user's keys) stands for it.
     WindowTyping &typing = followTyping(*now);
-    if (typing.before) {
-        const QString spaced = spacedText(r->text, typing.before, typing.before->size(), 0);
+    // Lost to a click into the text typed there: the take is spaced as after
+    // a sentence, so it never glues to a word (a space too many is the
+    // lesser harm).
+    const std::optional<QString> before = typing.before ? typing.before
+        : typing.clickedIntoText                        ? std::optional(QStringLiteral("."))
+                                                        : std::nullopt;
+    if (before) {
+        const QString spaced = spacedText(r->text, before, before->size(), 0);
         if (spaced != r->text) {
             r->text = spaced;
             putOnPasteboard(r->text, r->concealed);

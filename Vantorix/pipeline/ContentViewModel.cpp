@@ -544,12 +544,18 @@ void ContentViewModel::releaseCapture()
 }
 void ContentViewModel::prepareTake(RecordingMode mode, bool voiceToChat)
 {
+    const bool changed = m_take.currentRecordingMode != mode;
     m_take.currentRecordingMode = mode;
     m_take.isVoiceToChat = voiceToChat;
+    if (changed)
+        Q_EMIT takeModeChanged();
 }
 void ContentViewModel::translateNextTake(const std::optional<TakeTranslation> &translation)
 {
+    if (m_take.activeTranslation == translation)
+        return;
     m_take.activeTranslation = translation;
+    Q_EMIT takeModeChanged();
 }
 void ContentViewModel::queuePaste(const QueuedPaste &paste)
 {

@@ -259,6 +259,8 @@ public:
     // The next take's mode (dictation or chat) and whether it is voice chat.
     void prepareTake(RecordingMode mode, bool voiceToChat = false);
     // A translation for the next take only (the translation hot key).
+    // Both tell takeModeChanged when they change the take's mode or its
+    // translation (also while it records: a modifier pressed during a take).
     void translateNextTake(const std::optional<TakeTranslation> &translation);
     // A take asked for while the saved account is still being read (the
     // launch's keyring read) starts once it is known; a stop asked for
@@ -395,6 +397,8 @@ Q_SIGNALS:
     // The capture is over and the microphone is free again (queued after the stop).
     void captureIdle();
     void pendingWebCommandChanged();
+    // The take's mode (dictation or chat) or its own translation changed.
+    void takeModeChanged();
     void audioLevelChanged();
     void isRecordingChanged();
     void permissionStatusMessageChanged();

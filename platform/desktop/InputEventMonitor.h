@@ -22,9 +22,12 @@ struct InputEvent {
     // What a key press does to the text before the caret, by kind only:
     // types a letter or digit (Word), a space or tab, a sentence's end (. ! ?),
     // other punctuation, a line break (Return, Enter), erases the character
-    // before the caret (BackSpace); Unknown: anything else (a key that moves
-    // the caret, a shortcut with Ctrl, Alt or Super, a key not read).
-    enum class Typed { Unknown, Word, Space, SentenceEnd, Punctuation, LineBreak, Erase };
+    // before the caret (BackSpace); Unchanged: no window's text at all (a
+    // chord that switches windows, Alt+Tab, Super+Tab: the window being left
+    // still has the focus when its Tab goes down); Unknown: anything else (a
+    // key that moves the caret, a shortcut with Ctrl, Alt or Super, a key not
+    // read).
+    enum class Typed { Unknown, Word, Space, SentenceEnd, Punctuation, LineBreak, Erase, Unchanged };
     // The modifiers held at a key press.
     enum Modifier : quint32 { Shift = 1, Control = 2, Alt = 4, Super = 8, CapsLock = 16, OtherModifier = 32 };
     Kind kind = Kind::KeyDown;

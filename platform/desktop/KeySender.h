@@ -28,7 +28,9 @@ public:
     // Types the characters in short bursts, asking `mayPress` right before
     // each burst (at most a few words); once it answers false nothing more is
     // typed. A key the user holds down meanwhile stops the typing too, so the
-    // user's own keys never land in more than one burst of ours. Answers how
+    // user's own keys never land in more than one burst of ours, and so do a
+    // press of the pointer and a move of the keyboard's focus (a click into
+    // another window): no burst follows them. Answers how
     // much of the text (in UTF-16 units) was typed: 0 when the layout has no
     // key for one of its characters (then nothing is typed at all).
     virtual qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress)

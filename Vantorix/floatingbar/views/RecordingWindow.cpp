@@ -120,6 +120,11 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     };
     connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, reshape);
     connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, reshape);
+    // A take turned to chat or translation shows its label and tint at once,
+    // not at the meter's next move (none while the user is still silent).
+    connect(m_s.viewModel, &ContentViewModel::takeModeChanged, this, reshape);
+    connect(m_s.viewModel, &ContentViewModel::translationEnabledChanged, this, reshape);
+    connect(m_s.viewModel, &ContentViewModel::selectedTranslationLanguageChanged, this, reshape);
     // The unreachable pill swaps with the resting handle with the resting
     // view's ease.
     connect(m_s.status, &FloatingBarStatus::isServiceUnreachableChanged, this, [this] {

@@ -19,6 +19,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -376,7 +377,9 @@ bool XTestKeySender::layoutKnown()
     while (XPending(display()) > 0) {
         XEvent event;
         XNextEvent(display(), &event);
-        changed = true;
+        // A press of the pointer's, left from a typing's watch.
+        if (event.type != GenericEvent)
+            changed = true;
     }
     if (changed)
         m_layout.reset();
@@ -455,6 +458,53 @@ bool XTestKeySender::type(const QString &text)
     return true;
 }
 
+bool XTestKeySender::watchPointer(bool on)
+{
+    if (m_pointerOpcode == 0) {
+        int opcode = 0, event = 0, error = 0, major = 2, minor = 0;
+        const bool known = XQueryExtension(display(), "XInputExtension", &opcode, &event, &error)
+            && XIQueryVersion(display(), &major, &minor) == Success;
+        m_pointerOpcode = known ? opcode : -1;
+    }
+    if (m_pointerOpcode < 0)
+        return false;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on)
+        XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask;
+    mask.deviceid = XIAllDevices;
+    mask.mask_len = sizeof bits;
+    mask.mask = bits;
+    XISelectEvents(display(), DefaultRootWindow(display()), &mask, 1);
+    // A press made once this returns is reported.
+    if (on)
+        XSync(display(), False);
+    return true;
+}
+
+bool XTestKeySender::pointerPressed()
+{
+    bool pressed = false;
+    while (XEventsQueued(display(), QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display(), &event);
+        XGenericEventCookie *cookie = &event.xcookie;
+        if (cookie->type != GenericEvent) {
+            m_layout.reset(); // the keyboard's map or group changed (see layoutKnown)
+            continue;
+        }
+        if (cookie->extension != m_pointerOpcode || cookie->evtype != XI_RawButtonPress
+            || !XGetEventData(display(), cookie))
+            continue;
+        const int button = static_cast<const XIRawEvent *>(cookie->data)->detail;
+        XFreeEventData(display(), cookie);
+        // A wheel's steps scroll; they move no focus.
+        if (button < 4 || button > 7)
+            pressed = true;
+    }
+    return pressed;
+}
+
 qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<bool()> &mayPress)
 {
     QMutexLocker lock(&m_mutex);
@@ -463,6 +513,16 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     const std::optional<QList<QList<unsigned char>>> presses = strokesOf(text);
     if (!presses)
         return 0;
+    // The window that has the keys now: the server sends each key to the
+    // focus as it is when the key reaches it, whatever the window manager
+    // tells of the window in front (it tells of a click's change after the
+    // focus moved).
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display(), &focus, &revert);
+    // A press of the pointer's from now on (a click into another window
+    // moves the focus a moment later) stops the typing as a key does.
+    const bool watchingPointer = watchPointer(true);
     // The modifiers just released are left out of the first check (they may
     // not be up yet), as each burst's own keys are out of the next one's: a
     // key down then is one the user holds.
@@ -474,10 +534,17 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
     qsizetype typed = 0;
     for (qsizetype i = 0; i < presses->size();) {
         // Asked before each burst, not each character: the window in front
-        // (the guard) and the keyboard. A window change or a key of the user's
-        // stops the typing at the next burst; at most one burst lands where
-        // the user's change sent it.
+        // (the guard), the keyboard, the focus and the pointer. The focus is
+        // read last, right before the burst, by a round trip: the burst before
+        // has reached its window and every press the server had until then is
+        // known here, so no burst follows a press, and none is queued behind
+        // a change of focus.
         if (!mayPress() || anyKeyDown(lastBurst, i == 0 ? keymap : nullptr))
+            break;
+        Window now = focus;
+        if (i > 0)
+            XGetInputFocus(display(), &now, &revert);
+        if (now != focus || (watchingPointer && pointerPressed()))
             break;
         lastBurst.clear();
         const qsizetype end = std::min(presses->size(), i + kBurstCharacters);
@@ -489,5 +556,8 @@ qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<boo
         // The whole burst in one write.
         XFlush(display());
     }
+    if (watchingPointer)
+        watchPointer(false);
+    XSync(display(), False);
     return typed;
 }

@@ -41,8 +41,9 @@ public:
     // all (false) when it needs more borrowed codes than the map has free.
     bool type(const QString &text) override;
     // The same, in bursts of up to kBurstCharacters characters, each sent in
-    // one write: before each burst the guard is asked and the keyboard's state
-    // read; a key held down there (the user's) stops it.
+    // one write: before each burst the guard is asked, the input focus and
+    // the keyboard's state read; a change of the focus, a key held down (the
+    // user's) or a press of the pointer since the typing began stops it.
     qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
     bool pressCombination(const QStringList &keys) override;
     bool modifierHeld() const override;
@@ -73,6 +74,12 @@ private:
     // Whether any key but `ours` is held down now (or in `keymap`, a
     // state just read).
     bool anyKeyDown(const QList<unsigned char> &ours, const char *keymap = nullptr);
+    // Selects (or no longer) the presses of any pointer's buttons on this
+    // connection; false when the server cannot report them.
+    bool watchPointer(bool on);
+    // Whether a button (not a wheel's step) was pressed since the last look,
+    // from the events read so far; other events there are the layout's.
+    bool pointerPressed();
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
     // The same keys without the flush.
@@ -96,6 +103,8 @@ private:
     std::unique_ptr<QObject> m_context;
     std::optional<Layout> m_layout;
     bool m_watchingLayout = false;
+    // The input extension's major opcode: 0 not asked yet, -1 none.
+    int m_pointerOpcode = 0;
 
 public:
     // The characters typed between two checks of the window in front and the

@@ -571,9 +571,21 @@ private Q_SLOTS:
         QTest::newRow("typed after moving the caret") << "?w"
                                                       << " meet them"
                                                       << "typed_keys";
-        QTest::newRow("a click") << "ww.c"
-                                 << "Meet them"
-                                 << "typed_keys";
+        // What was typed is likely still before the caret: the take never
+        // glues to it.
+        // Alt+Tab's Tab, still in this window: no text changes.
+        QTest::newRow("a window switch") << "ww.t"
+                                         << " Meet them"
+                                         << "typed_keys";
+        QTest::newRow("a click into what was typed") << "ww.c"
+                                                     << " Meet them"
+                                                     << "typed_keys";
+        QTest::newRow("a click, then a key that moves the caret") << "ww.c?"
+                                                                  << "Meet them"
+                                                                  << "typed_keys";
+        QTest::newRow("a click, then erased") << "ww.c<"
+                                              << " Meet them"
+                                              << "typed_keys";
         // A click alone is no evidence of an input either.
         QTest::newRow("only a click") << "c"
                                       << ""
@@ -598,7 +610,7 @@ private Q_SLOTS:
             {QLatin1Char('w'), InputEvent::Typed::Word},        {QLatin1Char(' '), InputEvent::Typed::Space},
             {QLatin1Char('.'), InputEvent::Typed::SentenceEnd}, {QLatin1Char(','), InputEvent::Typed::Punctuation},
             {QLatin1Char('n'), InputEvent::Typed::LineBreak},   {QLatin1Char('<'), InputEvent::Typed::Erase},
-            {QLatin1Char('?'), InputEvent::Typed::Unknown}};
+            {QLatin1Char('?'), InputEvent::Typed::Unknown},     {QLatin1Char('t'), InputEvent::Typed::Unchanged}};
         for (const QChar k : keys) {
             InputEvent event;
             if (k == QLatin1Char('c'))

@@ -70,9 +70,15 @@ private Q_SLOTS:
         QVERIFY(keys.press(KeySender::Key::Return));
         QVERIFY(keys.press(KeySender::Key::Paste));
         QVERIFY(keys.pressCombination({QStringLiteral("Left")}));
+        // The window manager's switches between windows change no text; Ctrl's
+        // Tab is the window's own.
+        QVERIFY(keys.pressCombination({QStringLiteral("Alt"), QStringLiteral("Tab")}));
+        QVERIFY(keys.pressCombination({QStringLiteral("Alt"), QStringLiteral("Shift"), QStringLiteral("Tab")}));
+        QVERIFY(keys.pressCombination({QStringLiteral("Ctrl"), QStringLiteral("Tab")}));
         using T = InputEvent::Typed;
-        const QList<T> expected{T::Word,        T::Word,  T::SentenceEnd, T::Space,   T::Word,
-                                T::Punctuation, T::Erase, T::LineBreak,   T::Unknown, T::Unknown};
+        const QList<T> expected{T::Word,        T::Word,      T::SentenceEnd, T::Space,   T::Word,
+                                T::Punctuation, T::Erase,     T::LineBreak,   T::Unknown, T::Unknown,
+                                T::Unchanged,   T::Unchanged, T::Unknown};
         QTRY_COMPARE_WITH_TIMEOUT(typed.size(), expected.size(), 5000);
         QTest::qWait(200); // a press told twice would have come by now
         QCOMPARE(typed, expected);

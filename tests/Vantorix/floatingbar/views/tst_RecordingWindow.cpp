@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void webCommandFieldFadesWithItsRow();
     void stopButtonEndsTheActiveRecordingMode();
     void serviceUnreachableShowsItsWholeTitle();
+    void modeLabelShowsAsSoonAsTheTakeTurns_data();
+    void modeLabelShowsAsSoonAsTheTakeTurns();
 };
 
 void tst_RecordingWindow::contentChange_data()
@@ -357,6 +360,67 @@ void tst_RecordingWindow::serviceUnreachableShowsItsWholeTitle()
     r.status->setServiceConnected(true);
     SurfaceRig::deliver();
     QVERIFY2(r.render() == handle, qPrintable(differences(r.render(), handle)));
+}
+
+namespace {
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void tst_RecordingWindow::modeLabelShowsAsSoonAsTheTakeTurns_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::newRow("Shift: chat") << "chat";
+    QTest::newRow("Alt: a translation") << "translation";
+}
+
+// A modifier pressed while the user is still silent turns the take: the
+// capsule widens to its label and is painted at once, with no move of the
+// meter (the hand-driven clock stands still, so the bars never move).
+void tst_RecordingWindow::modeLabelShowsAsSoonAsTheTakeTurns()
+{
+    QFETCH(QString, turn);
+    BarViewRig r;
+    r.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r.window.get()));
+    TakeStateDriver(*r.vm).setIsRecording(true);
+    SurfaceRig::deliver();
+    QCOMPARE(r.controller->displayMode(), BarDisplayMode::Recording);
+    r.clock.advance(1000);
+    // The fade-in is over: the bar's frame-by-frame repaints stop, and only
+    // the meter's steps (80 ms) go on.
+    const QList<QTimer *> timers = r.window->findChildren<QTimer *>();
+    QTRY_VERIFY(std::none_of(timers.cbegin(), timers.cend(), [](const QTimer *t) {
+        return t->isActive() && !t->isSingleShot() && t->interval() < 80;
+    }));
+    r.window->repaint();
+    const quintptr id = quintptr(r.window->winId());
+    const int plainWidth = r.surfaces.boundingRegions.value(id).boundingRect().width();
+    QVERIFY(plainWidth > 20);
+    const QImage plain = r.window->grab().toImage();
+
+    PaintCounter counter;
+    r.window->installEventFilter(&counter);
+    if (turn == QLatin1String("chat"))
+        r.vm->prepareTake(RecordingMode::ChatCompletion);
+    else
+        r.vm->translateNextTake(TakeTranslation{QStringLiteral("en"), QStringLiteral("es")});
+    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY2(r.surfaces.boundingRegions.value(id).boundingRect().width() > plainWidth + 10,
+                 qPrintable(QStringLiteral("%1 wide, %2 before")
+                                .arg(r.surfaces.boundingRegions.value(id).boundingRect().width())
+                                .arg(plainWidth)));
+    // The wider capsule and its label are in the picture.
+    const QImage turned = r.window->grab().toImage();
+    QVERIFY(ink(turned, turned.rect()) > ink(plain, plain.rect()) + 100);
 }
 
 VANTORIX_TEST(tst_RecordingWindow)

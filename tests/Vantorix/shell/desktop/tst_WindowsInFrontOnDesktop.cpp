@@ -21,7 +21,7 @@
 // - a take holding unpaired surrogates lands once, each one a replacement
 //   character.
 
-#include "ApplicationFieldsRig.h"
+#include "WindowsOnDesktop.h"
 #include "TerminalSink.h"
 
 #include "support/FieldHelperProcess.h"
@@ -54,35 +54,6 @@ std::optional<QString> areaText()
         return std::nullopt;
     return title.mid(2, title.size() - 2 - suffix.size());
 }
-
-// Chromium as users start it: no accessibility switch.
-QStringList plainChromiumArguments(const QTemporaryDir &profile, const QString &url)
-{
-    QStringList args{QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
-                     QStringLiteral("--no-first-run"),
-                     QStringLiteral("--no-default-browser-check"),
-                     QStringLiteral("--disable-gpu"),
-                     QStringLiteral("--password-store=basic"),
-                     QStringLiteral("--disable-dev-shm-usage")};
-    if (geteuid() == 0)
-        args << QStringLiteral("--no-sandbox");
-    return args << url;
-}
-
-const Pick kEditableText = [](const QJsonObject &e) {
-    return e.value(QLatin1String("role")).toString() == QLatin1String("text") && has(e, "editable");
-};
-
-struct Started {
-    QProcess process;
-    ~Started()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 // mousepad in front with "Mouse text." typed into its field: the field the
 // program remembers.
@@ -135,17 +106,6 @@ QString activeWindowOfClass(const QString &windowClass)
         },
         kStepMs);
     return found;
-}
-
-bool insertionDone(desktop::App &app, qsizetype before)
-{
-    return QTest::qWaitFor(
-        [&] { return app.log().count(QStringLiteral("[DictationPasteController] method=")) > before; }, kStepMs);
-}
-
-qsizetype insertions(desktop::App &app)
-{
-    return app.log().count(QStringLiteral("[DictationPasteController] method="));
 }
 
 } // namespace
