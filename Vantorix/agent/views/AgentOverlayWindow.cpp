@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -209,7 +210,16 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     // A status can be a whole sentence ("Paused — press the dictation key
     // to talk, …"): it wraps within the card rather than running past it.
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
+    // The secondary style: the text colour at 55 %, which reads on the
+    // card's fill in either appearance (the palette's mid grey did not).
+    QFont statusFont = m_status->font();
+    statusFont.setPixelSize(11);
+    m_status->setFont(statusFont);
+    QPalette statusPalette = m_status->palette();
+    QColor secondaryText = statusPalette.color(QPalette::WindowText);
+    secondaryText.setAlphaF(0.55f);
+    statusPalette.setColor(QPalette::WindowText, secondaryText);
+    m_status->setPalette(statusPalette);
     titles->addWidget(title);
     titles->addWidget(m_status);
     header->addLayout(titles, 1);
