@@ -115,8 +115,8 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
         };
         auto views = std::make_shared<InspectorViews>();
         wm.setHoverInspectorFactories(
-            [scr, manager, views, windows = m_s.windows](
-                HoverInspectorTool &, const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
+            [scr, manager, views, windows = m_s.windows](HoverInspectorTool &,
+                                                         const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
                 auto *view = new HoverInspectorHighlightView(*manager,
                                                              surfacewindow::toWindowSystem(scr->space(), screenFrame));
                 views->overlay = view;
