@@ -13,12 +13,16 @@
 //   its presets as radio buttons;
 // - the microphone's "Open Settings" shows no help while the microphone
 //   can be used;
+// - an approval card is answered with Tab and Return, closed with Esc;
 // - Ctrl+Q in the desktop window quits the program.
 
 #include "DesktopSession.h"
 #include "ScreenComparison.h"
 
+#include "devservice/agent/AgentStandIn.h"
+
 #include "api/APISettings.h"
+#include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -26,6 +30,7 @@
 #include "support/TestRunner.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -113,8 +118,17 @@ private:
     {
         if (m_app)
             return m_app->pid() > 0;
+        // The Chat page under the sidebar's More: its message field holds the keyboard when shown.
+        {
+            const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
+            settings::write(*settingsFile, settingspagessettings::kShowChat, true);
+            settingsFile->synchronize();
+        }
         m_app = std::make_unique<desktop::App>();
-        if (!m_app->start())
+        // The approvals' answers go to the resume address on the service's web origin.
+        m_agent = devservice::AgentStandIn::install(m_app->service());
+        if (!m_app->service().start()
+            || !m_app->start({QStringLiteral("--local-web"), m_app->service().webBaseUrl().toString()}))
             return false;
         if (!m_app->waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), 30000))
             return false;
@@ -132,6 +146,7 @@ private:
     QString failure() const { return m_app ? m_app->log().right(3000) : QStringLiteral("not started"); }
 
     std::unique_ptr<desktop::App> m_app;
+    devservice::AgentStandIn *m_agent = nullptr;
     std::unique_ptr<LinuxAccessibility> m_accessibility;
 
 private Q_SLOTS:
@@ -334,6 +349,73 @@ private Q_SLOTS:
                     == QLatin1String("hardware");
             },
             kStepMs));
+    }
+
+    // An approval card answered from the keyboard: the window manager's
+    // window switch gives it the keys, Tab moves to Reject and Return
+    // presses it; Esc closes the next card unanswered.
+    void approvalCardFromTheKeyboard()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        QVERIFY2(started(), qPrintable(failure()));
+        QVERIFY2(QTest::qWaitFor([&] { return m_app->socket().openConnections() > 0; }, kStepMs),
+                 qPrintable(failure()));
+        const auto prompt = [&](const QString &token) {
+            const QStringList before = desktop::visibleWindowsOf(m_app->pid());
+            const int pushed = m_app->socket().pushAll(
+                {{"type", "hitl_prompt"},
+                 {"data",
+                  QJsonObject{{"token", token}, {"workflow_name", "Deploy"}, {"question", "Ship v2 to everyone?"}}}});
+            if (pushed != 1)
+                return QString();
+            QString card;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (const QString &w : desktop::visibleWindowsOf(m_app->pid()))
+                        if (desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w})
+                                == QLatin1String("Vantorix")
+                            && desktop::windowGeometry(w).width() == 360)
+                            card = w;
+                    return !card.isEmpty();
+                },
+                kStepMs);
+            return card;
+        };
+        // The window manager's switch (Alt+Tab) until the card is in front.
+        const auto switchTo = [&](const QString &card) {
+            for (int i = 0; i < 6; ++i) {
+                if (desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toLongLong()
+                    == card.toLongLong())
+                    return true;
+                key(QStringLiteral("alt+Tab"));
+                (void)QTest::qWaitFor(
+                    [&] {
+                        return desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toLongLong()
+                            == card.toLongLong();
+                    },
+                    1000);
+            }
+            return false;
+        };
+
+        const QString card = prompt(QStringLiteral("tok-keys"));
+        QVERIFY2(!card.isEmpty(), qPrintable(failure()));
+        QVERIFY2(switchTo(card), qPrintable(desktop::describeActiveWindow()));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_agent->answers().isEmpty(); }, kStepMs),
+                 "Tab and Return on the approval card sent no answer");
+        QCOMPARE(m_agent->answers().first().body.value("token").toString(), QStringLiteral("tok-keys"));
+        QCOMPARE(m_agent->answers().first().body.value("kind").toString(), QStringLiteral("reject"));
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(card), kStepMs);
+
+        const QString next = prompt(QStringLiteral("tok-esc"));
+        QVERIFY2(!next.isEmpty(), qPrintable(failure()));
+        QVERIFY2(switchTo(next), qPrintable(desktop::describeActiveWindow()));
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!desktop::isViewable(next), "Esc left the approval card up", kStepMs);
+        QCOMPARE(m_agent->answers().size(), 1);
     }
 
     // Last: the program ends.
