@@ -22,7 +22,6 @@
 #include "devservice/agent/AgentStandIn.h"
 
 #include "api/APISettings.h"
-#include "settings/core/SettingsPagesSettings.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
@@ -30,6 +29,7 @@
 #include "support/TestRunner.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -118,12 +118,6 @@ private:
     {
         if (m_app)
             return m_app->pid() > 0;
-        // The Chat page under the sidebar's More: its message field holds the keyboard when shown.
-        {
-            const std::unique_ptr<UserDefaults> settingsFile = desktop::programSettings();
-            settings::write(*settingsFile, settingspagessettings::kShowChat, true);
-            settingsFile->synchronize();
-        }
         m_app = std::make_unique<desktop::App>();
         // The approvals' answers go to the resume address on the service's web origin.
         m_agent = devservice::AgentStandIn::install(m_app->service());
@@ -181,8 +175,6 @@ private Q_SLOTS:
                 return black == 0;
             },
             5000);
-        qInfo() << "icon" << icon << "black" << black << "tray colour"
-                << shot.pixelColor(desktop::trayIcon().topLeft() + QPoint(1, 1));
         QVERIFY2(black == 0, kept(shot, QStringLiteral("tray")).constData());
     }
 
