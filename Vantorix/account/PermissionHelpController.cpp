@@ -2,6 +2,8 @@
 
 #include "account/AccountSettings.h"
 
+#include "foundation/FileLog.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/Permissions.h"
 #include "platform/PrivacySettings.h"
@@ -37,6 +39,17 @@ void PermissionHelpController::show(PrivacyPane pane)
 
 void PermissionHelpController::showNow(PrivacyPane pane)
 {
+    // The microphone's advice is for a microphone the program cannot use;
+    // with one it can, there is nothing to turn on (and nothing opened).
+    if (pane == PrivacyPane::Microphone) {
+        m_permissions.refresh();
+        if (privacypane::isGranted(pane, m_permissions)) {
+            verboseLog(QStringLiteral("[PermissionHelpController] Microphone available: no help shown"));
+            if (m_pane == PrivacyPane::Microphone)
+                hide();
+            return;
+        }
+    }
     const bool opened = m_settings.openPane(privacypane::settingsAnchor(pane)) || m_settings.openSettingsApplication();
     const bool changed = pane != m_pane || opened != m_settingsOpened;
     m_pane = pane;

@@ -46,8 +46,16 @@ QString settingsAnchor(PrivacyPane pane)
 
 QString firstLine(PrivacyPane pane)
 {
-    return pane == PrivacyPane::Accessibility ? QStringLiteral("Drag this app up to")
-                                              : QStringLiteral("Turn on Vantorix in");
+    switch (pane) {
+    case PrivacyPane::Accessibility:
+        return QStringLiteral("Drag this app up to");
+    case PrivacyPane::Microphone:
+        // The desktop asks no consent for the microphone: what can be off is
+        // the input the sound server records from.
+        return QStringLiteral("Choose the microphone in");
+    default:
+        return QStringLiteral("Turn on Vantorix in");
+    }
 }
 
 QString secondLine(PrivacyPane pane)
@@ -56,7 +64,7 @@ QString secondLine(PrivacyPane pane)
     case PrivacyPane::Accessibility:
         return QStringLiteral("Accessibility");
     case PrivacyPane::Microphone:
-        return QStringLiteral("Microphone");
+        return QStringLiteral("Sound settings");
     case PrivacyPane::Contacts:
         return QStringLiteral("Contacts");
     case PrivacyPane::Automation:

@@ -335,6 +335,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     PageParts parts{account, options, *dictionary, *suggestions, *dictionary};
     deps.pages = applicationPages(parts);
     deps.navigation = options.navigation;
+    deps.quit = options.settingsPage.quit;
     auto desktop = std::make_unique<DesktopWindow>(std::move(deps));
     dictionary->setParent(desktop.get());
     return desktop;

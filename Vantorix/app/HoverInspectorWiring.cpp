@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <memory>
 
 namespace wiring {
 
@@ -106,11 +107,20 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
         ScreenProvider *scr = m_s.screens;
         HoverInspectorManager *manager = m_manager.get();
         WindowManager *windows = &wm;
+        // The overlay and the panel, whichever is made first: the overlay's
+        // frame leaves out the panel's place.
+        struct InspectorViews {
+            QPointer<HoverInspectorHighlightView> overlay;
+            QPointer<QWidget> panel;
+        };
+        auto views = std::make_shared<InspectorViews>();
         wm.setHoverInspectorFactories(
-            [scr, manager, windows = m_s.windows](HoverInspectorTool &,
-                                                  const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
+            [scr, manager, views, windows = m_s.windows](HoverInspectorTool &,
+                                                         const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
                 auto *view = new HoverInspectorHighlightView(*manager,
                                                              surfacewindow::toWindowSystem(scr->space(), screenFrame));
+                views->overlay = view;
+                view->setPanel(views->panel);
                 surfacewindow::configure(view, true);
                 view->setWindowTitle(QStringLiteral("Hover Inspector Highlight"));
                 // Shaped to the line and the tag it draws: the screen-wide
@@ -129,8 +139,11 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
                     Qt::QueuedConnection);
                 return std::make_unique<WidgetWindow>(view, true, *scr);
             },
-            [scr, manager, windows, app = m_s.app](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
+            [scr, manager, windows, views, app = m_s.app](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
                 auto *view = new HoverInspectorInfoView(*manager, app->pasteboard());
+                views->panel = view;
+                if (views->overlay)
+                    views->overlay->setPanel(view);
                 // Closed on the next turn: the button's own click is still running.
                 QObject::connect(view, &HoverInspectorInfoView::closeRequested, windows, [windows] {
                     QTimer::singleShot(0, windows, [windows] { windows->closeHoverInspector(); });

@@ -30,6 +30,11 @@ OnboardingTryStepView::OnboardingTryStepView(TryStepModel *model, bool reduceMot
     m_receiver = new QPlainTextEdit(m_frame);
     m_receiver->setFixedSize(2, 2);
     m_receiver->setAccessibleName(QString());
+    // It holds the focus for the dictated words but is no Tab stop: Tab
+    // leaves it for the step's own controls (Skip) instead of typing a tab
+    // into it, and Shift+Tab never lands on it.
+    m_receiver->setFocusPolicy(Qt::ClickFocus);
+    m_receiver->setTabChangesFocus(true);
     auto *faint = new QGraphicsOpacityEffect(m_receiver);
     faint->setOpacity(0.01);
     m_receiver->setGraphicsEffect(faint);

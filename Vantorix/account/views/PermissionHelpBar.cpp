@@ -114,8 +114,10 @@ QStringList PermissionHelpBar::lines() const
 {
     const PrivacyPane pane = m_controller.pane();
     if (!m_controller.settingsOpened())
-        return {QStringLiteral("No settings program opened."),
-                QStringLiteral("Turn on Vantorix in ") + privacypane::secondLine(pane)};
+        return {
+            QStringLiteral("No settings program opened."),
+            (pane == PrivacyPane::Accessibility ? QStringLiteral("Turn on Vantorix in") : privacypane::firstLine(pane))
+                + QLatin1Char(' ') + privacypane::secondLine(pane)};
     return {privacypane::firstLine(pane), privacypane::secondLine(pane)};
 }
 

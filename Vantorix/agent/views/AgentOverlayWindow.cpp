@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -209,7 +210,10 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     // A status can be a whole sentence ("Paused — press the dictation key
     // to talk, …"): it wraps within the card rather than running past it.
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
+    QFont statusFont = m_status->font();
+    statusFont.setPixelSize(11);
+    m_status->setFont(statusFont);
+    applyStatusInk();
     titles->addWidget(title);
     titles->addWidget(m_status);
     header->addLayout(titles, 1);
@@ -529,6 +533,25 @@ bool AgentOverlayWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The secondary style: the card's text colour at 55 %, which reads on the
+// card's fill in either appearance (the palette's mid grey did not), set
+// again when the palette changes.
+void AgentOverlayWindow::applyStatusInk()
+{
+    QPalette statusPalette = m_status->palette();
+    QColor secondaryText = palette().color(QPalette::WindowText);
+    secondaryText.setAlphaF(0.55f);
+    statusPalette.setColor(QPalette::WindowText, secondaryText);
+    m_status->setPalette(statusPalette);
+}
+
+void AgentOverlayWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_status)
+        applyStatusInk();
 }
 
 void AgentOverlayWindow::paintEvent(QPaintEvent *)

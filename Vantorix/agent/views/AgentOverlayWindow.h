@@ -59,10 +59,12 @@ public:
     bool isToolRowExpanded(const QString &id) const { return m_expanded.value(id); }
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyStatusInk();
     void refresh();
     void applyAnswer();
     void fitAnswerHeight();

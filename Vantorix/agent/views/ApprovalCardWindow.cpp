@@ -11,6 +11,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,7 +40,8 @@ QString buttonStyle(bool isDefault, bool destructive)
         : isDefault                   ? QStringLiteral("rgb(36,115,242)")
                                       : QStringLiteral("palette(text)");
     return QStringLiteral("QPushButton { border: none; padding: 10px; font-size: 13px; color: %1; font-weight: %2; "
-                          "background: transparent; } QPushButton:hover { background: rgba(128,128,128,20); }")
+                          "background: transparent; } QPushButton:hover { background: rgba(128,128,128,20); } "
+                          "QPushButton:focus { background: rgba(128,128,128,40); }")
         .arg(color, isDefault ? QStringLiteral("600") : QStringLiteral("400"));
 }
 
@@ -62,6 +64,9 @@ QPushButton *ApprovalCardWindow::addButton(QVBoxLayout *into, const QString &tit
     auto *button = new QPushButton(title, m_content);
     button->setStyleSheet(buttonStyle(isDefault, destructive));
     button->setCursor(Qt::PointingHandCursor);
+    // Each is a Tab stop; Return presses the one the keyboard is on.
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoDefault(true);
     connect(button, &QPushButton::clicked, this, std::move(action));
     m_buttons << button;
     if (into)
@@ -193,6 +198,10 @@ void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(c
     if (m_surfaces)
         m_surfaces->setOnAllDesktops(winId());
     applyMaterial();
+    // The keyboard starts on the first button (Approve), for when the card
+    // is given it (the window manager's window switch, a click on it).
+    if (!m_buttons.isEmpty() && !m_reply)
+        m_buttons.first()->setFocus(Qt::OtherFocusReason);
     if (keyboard) {
         activateWindow();
         if (m_reply) {
@@ -282,8 +291,32 @@ void ApprovalCardWindow::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+void ApprovalCardWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && event->key() == Qt::Key_Escape) {
+        // As the close button: the card goes, nothing is answered.
+        if (auto dismissed = m_dismissed)
+            dismissed();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Return on the card itself answers with its first button (Approve).
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (!focused || !m_buttons.contains(focused))
+            focused = m_buttons.isEmpty() ? nullptr : m_buttons.first();
+        if (focused) {
+            focused->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ApprovalCardWindow::mousePressEvent(QMouseEvent *event)
 {
+    // A press on the card gives it the keyboard (Tab, Return, Esc).
+    activateWindow();
     m_dragFrom = event->globalPosition().toPoint() - pos();
     QWidget::mousePressEvent(event);
 }

@@ -5,7 +5,9 @@
 // for (Approve and Reject, one button per option, or a reply field with its
 // button), and a close button while the pointer is over it. A card with a
 // reply field ("free_text", "edit_draft") takes the keyboard when it shows;
-// the others show without taking it. A new prompt replaces the card. Its
+// the others show without taking it. Given the keyboard, Tab moves between
+// its buttons, Return presses the one it is on (Approve at first) and Esc
+// closes the card as its close button does. A new prompt replaces the card. Its
 // material is translucent and blurred behind with a compositing manager, an
 // opaque fill in the card's shape without one (CardMaterial).
 
@@ -58,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

@@ -1,7 +1,10 @@
 #include "audio/views/AudioQualitySettingsSection.h"
 
+#include "audio/views/AudioQualitySectionAccessible.h"
+
 #include "settings/core/FormatByteCount.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,7 +54,27 @@ SectionLayout layoutSection(int width)
 AudioQualitySettingsSection::AudioQualitySettingsSection(UserDefaults &settings, QWidget *parent)
     : QWidget(parent), m_model(settings)
 {
+    AudioQualitySectionAccessible::installFactory();
     setMinimumWidth(360);
+    // Read out by its title: it names the group and its radio buttons.
+    setAccessibleName(QStringLiteral("Audio quality"));
+}
+
+QString AudioQualitySettingsSection::explanation()
+{
+    return audioquality::kExplanation;
+}
+
+QRect AudioQualitySettingsSection::rowRect(int index) const
+{
+    const auto rows = audioquality::layoutSection(width()).rows;
+    return index >= 0 && index < rows.size() ? rows.at(index) : QRect();
+}
+
+bool AudioQualitySettingsSection::isRowSelected(int index) const
+{
+    const auto all = audioquality::allCases();
+    return index >= 0 && index < all.size() && m_model.isSelected(all.at(index));
 }
 
 QSize AudioQualitySettingsSection::sizeHint() const
@@ -66,6 +89,13 @@ void AudioQualitySettingsSection::selectRow(int index)
         return;
     m_model.choose(all.at(index));
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent changed(this, checked);
+        changed.setChild(index);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void AudioQualitySettingsSection::showEvent(QShowEvent *event)

@@ -2,7 +2,8 @@
 // The "Audio Quality" section of the settings page: an explanation, one
 // selectable card per preset and a note that the choice applies to the next
 // recording. The model decides (audioquality::SettingsModel); this widget only
-// lays out, paints and forwards clicks.
+// lays out, paints and forwards clicks; assistive technology sees it
+// through AudioQualitySectionAccessible.
 
 #include "audio/AudioQualityPresets.h"
 
@@ -36,6 +37,11 @@ public:
     QSize sizeHint() const override;
     // The row's action, as a click on its card.
     void selectRow(int index);
+    // The preset card's place in the section, and whether it is the choice.
+    QRect rowRect(int index) const;
+    bool isRowSelected(int index) const;
+    // The text under the section's title.
+    static QString explanation();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

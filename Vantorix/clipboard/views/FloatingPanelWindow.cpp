@@ -2,6 +2,7 @@
 
 #include "clipboard/views/PanelKeyboardGrab.h"
 
+#include "floatingbar/views/SurfaceWindow.h"
 #include "foundation/FileLog.h"
 
 #include "platform/desktop/WindowSurfaces.h"
@@ -10,7 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainterPath>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,20 +66,21 @@ void FloatingPanelWindow::present(const QRect &frame, int fadeInMs)
 
 void FloatingPanelWindow::applyOutline()
 {
-    const qreal ratio = devicePixelRatioF();
     const QRectF filled = m_options.outline ? QRectF(*m_options.outline) : QRectF(rect());
-    const QRectF device(filled.topLeft() * ratio, filled.size() * ratio);
-    if (m_surfaces->blendsTransparentPixels()) {
-        m_surfaces->clearBoundingRegion(winId());
-        // Frosted where the compositing manager blurs.
-        QPainterPath rounded;
-        rounded.addRoundedRect(device, m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
-        m_surfaces->setBlurBehind(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
-        return;
-    }
-    QPainterPath rounded;
-    rounded.addRoundedRect(device, m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
-    m_surfaces->setBoundingRegion(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
+    const double radius = m_options.cornerRadius;
+    // The rounded card is the window's outline and where it takes clicks,
+    // given as every floating surface gives its own (with or without a
+    // compositing manager: the window is made at the screen's depth).
+    QPointer<FloatingPanelWindow> self(this);
+    surfacewindow::applyShape(this, *m_surfaces, surfacewindow::roundedRegion(filled, radius), [self, filled, radius] {
+        return self
+            ? surfacewindow::devicePixels(surfacewindow::roundedRegion(filled, radius), self->devicePixelRatioF())
+            : QRegion();
+    });
+    // Frosted where the compositing manager blurs.
+    if (m_surfaces->blendsTransparentPixels())
+        m_surfaces->setBlurBehind(
+            winId(), surfacewindow::devicePixels(surfacewindow::roundedRegion(filled, radius), devicePixelRatioF()));
 }
 
 // The window manager maps the window a moment after show(): the grab is

@@ -7,8 +7,8 @@
 // is activated instead. The program's own system-wide keys go to their
 // handlers (the grab keeps them from firing); other keys go to the
 // content's focused widget; an Escape the content leaves reaches the
-// window's escape action. Without a compositing manager
-// the window is cut to its rounded outline. A drag on any part of the panel
+// window's escape action. The window is cut to its rounded outline (the
+// floating surfaces' shaping), blurred behind with a compositing manager. A drag on any part of the panel
 // that does not take the press itself (its background, labels) moves the
 // window, under the pointing hand.
 

@@ -91,6 +91,10 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
 
     auto *hide = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(hide, &QShortcut::activated, this, [this] { WindowTrafficLights::hideWindow(window()); });
+    if (m_deps.quit) {
+        auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+        connect(quit, &QShortcut::activated, this, [this] { m_deps.quit(); });
+    }
     auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(settings, &QShortcut::activated, this, [this] {
         if (layer() == Layer::Main)

@@ -11,7 +11,7 @@
 // The window has no title bar: its own close, minimise and full-screen
 // buttons sit 14 pt from its top-left corner, and a press on its background,
 // where no control takes it, moves it. Ctrl+W hides it like the close
-// button; Ctrl+, opens Settings. Hiding keeps the window, its frame, page
+// button; Ctrl+, opens Settings; Ctrl+Q quits the program. Hiding keeps the window, its frame, page
 // and state for the next showing.
 
 #include "api/SignInRecords.h"
@@ -75,6 +75,8 @@ public:
         // After a sign-in here: the socket in full mode, reconnected.
         std::function<void()> reconnectFullMode;
         std::function<void()> signOut;
+        // Ctrl+Q: quits the program, as the status menu's Quit does (none: the key does nothing).
+        std::function<void()> quit;
         std::function<void(const QString &path)> openWebPage;
         std::function<QString()> staffAddress;
     };

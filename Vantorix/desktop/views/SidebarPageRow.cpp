@@ -54,8 +54,7 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
     p.setFont(font());
     // A title longer than the row (an employee's name) ends in "…".
     if (!title.isEmpty())
-        drawLine(p, m_titleLayout, fontMetrics().elidedText(this->text(), Qt::ElideRight, int(title.width())), p.font(),
-                 title, Qt::AlignLeft);
+        drawLine(p, m_titleLayout, elidedTitle(int(title.width())), p.font(), title, Qt::AlignLeft);
     if (m_selected) {
         drawCapsule(p);
     } else if (!m_hint.isEmpty()) {
@@ -109,6 +108,18 @@ void SidebarPageRow::drawCapsule(QPainter &p)
     QPainterPath path;
     path.addRoundedRect(capsule, 1.5, 1.5);
     p.fillPath(path, desktoppalette::accentBlue());
+}
+
+const QString &SidebarPageRow::elidedTitle(int width)
+{
+    const QString &title = text();
+    if (width != m_elidedWidth || title != m_elidedFrom || font() != m_elidedFont) {
+        m_elidedTitle = fontMetrics().elidedText(title, Qt::ElideRight, width);
+        m_elidedFrom = title;
+        m_elidedFont = font();
+        m_elidedWidth = width;
+    }
+    return m_elidedTitle;
 }
 
 void SidebarPageRow::drawLine(QPainter &p, std::unique_ptr<QTextLayout> &layout, const QString &text, const QFont &font,

@@ -7,6 +7,7 @@
 #include "settings/views/PageRowButton.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QTextLayout>
 #include <memory>
@@ -39,11 +40,18 @@ private:
     // row's size and colour: filling the rounded shape afresh at each paint
     // was the other large part of it.
     void drawHighlight(QPainter &p);
+    // The title as it fits `width`, cut with "…" once for each width, title
+    // and font: measuring it at every paint cost as much as the layout did.
+    const QString &elidedTitle(int width);
     void drawCapsule(QPainter &p);
 
     QString m_hint;
     QString m_symbol;
     bool m_selected = false;
+    QString m_elidedTitle;
+    QString m_elidedFrom;
+    QFont m_elidedFont;
+    int m_elidedWidth = -1;
     std::unique_ptr<QTextLayout> m_titleLayout;
     std::unique_ptr<QTextLayout> m_hintLayout;
     QImage m_highlight;

@@ -78,6 +78,15 @@ bool DrawnOutlines::keepsOutlineOf(const QWidget *window)
         && window->testAttribute(Qt::WA_WState_Created);
 }
 
+bool DrawnOutlines::isTrayIconWindow(const QWidget *window)
+{
+    // Qt's window for the status icon, which the system tray embeds: the
+    // tray draws its own background beneath it and Qt draws the icon's
+    // transparent pixels over that. Made at the screen's depth and shaped,
+    // its corners read black in a tray that gives no ARGB visual.
+    return window->objectName() == QLatin1String("QSystemTrayIconSys");
+}
+
 bool DrawnOutlines::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -87,7 +96,7 @@ bool DrawnOutlines::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     auto *window = static_cast<QWidget *>(watched);
-    if (!window->isWindow() || window->windowType() == Qt::Desktop)
+    if (!window->isWindow() || window->windowType() == Qt::Desktop || isTrayIconWindow(window))
         return false;
     // Every window of the program, before it is mapped.
     if (type == QEvent::Show)

@@ -48,6 +48,9 @@ public:
     bool isPending() const { return m_timer.isActive() || !m_pending.isEmpty(); }
     // Whether the window's native window is made at the screen's depth.
     static bool hasOpaqueNative(const QWidget *window);
+    // Whether the window is the status icon's in the system tray, which this
+    // leaves as Qt makes it.
+    static bool isTrayIconWindow(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "screencontext/HoverInspectorManager.h"
 #include "screencontext/views/HoverInspectorFormat.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,6 +32,45 @@ void HoverInspectorHighlightView::setScreenFrame(const QRect &screenFrame)
 {
     m_screenFrame = screenFrame;
     update();
+}
+
+void HoverInspectorHighlightView::setPanel(QWidget *panel)
+{
+    if (m_panel == panel)
+        return;
+    if (m_panel)
+        m_panel->removeEventFilter(this);
+    m_panel = panel;
+    if (panel)
+        panel->installEventFilter(this);
+    update();
+    Q_EMIT outlineChanged();
+}
+
+bool HoverInspectorHighlightView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            update();
+            Q_EMIT outlineChanged();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect HoverInspectorHighlightView::panelRect() const
+{
+    if (!m_panel || !m_panel->isVisible())
+        return {};
+    const QRect frame = m_panel->frameGeometry();
+    return QRect(mapFromGlobal(frame.topLeft()), frame.size());
 }
 
 void HoverInspectorHighlightView::showEvent(QShowEvent *event)
@@ -94,7 +134,8 @@ QRegion HoverInspectorHighlightView::outline() const
     QRegion drawn = QRegion(outer);
     if (inner.isValid())
         drawn -= QRegion(inner);
-    return drawn + QRegion(tagRect(frame).adjusted(-1, -1, 1, 1).toAlignedRect());
+    drawn += QRegion(tagRect(frame).adjusted(-1, -1, 1, 1).toAlignedRect());
+    return drawn - QRegion(panelRect());
 }
 
 void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
@@ -106,6 +147,8 @@ void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
     m_painted = highlight();
     if (m_painted.isEmpty())
         return;
+    if (const QRect panel = panelRect(); !panel.isEmpty())
+        p.setClipRegion(QRegion(rect()) - QRegion(panel));
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent(0, 200, 230);
     // The line only: the element inside stays as its application draws it.

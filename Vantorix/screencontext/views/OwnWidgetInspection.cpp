@@ -126,8 +126,6 @@ std::optional<HoveredElementInfo> inspect(quintptr window, QPointF point)
     } else {
         info.axFrame = QRectF(QPointF(widget->mapToGlobal(QPoint(0, 0))) * ratio, QSizeF(widget->size()) * ratio);
     }
-    // The widget's class stands where the bus would give a subrole.
-    info.subrole = className;
     info.identifier = nonEmpty(widget->objectName());
     info.windowTitle = nonEmpty(top->windowTitle());
     info.allAttributes.append({QStringLiteral("Class"), className});

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,16 +34,50 @@ MenuLanguagesRow::MenuLanguagesRow(QWidget *parent)
     column->addWidget(m_list);
     m_list->setFixedHeight(260);
     m_popup->setFixedWidth(200);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QString code = item->data(Qt::UserRole).toString();
-        if (code.isEmpty() && item->flags() == Qt::NoItemFlags)
-            return;
-        if (code.isEmpty())
-            chooseAutoDetect();
-        else
-            toggle(code);
-    });
+    connect(m_list, &QListWidget::itemClicked, this, &MenuLanguagesRow::choose);
+    m_list->installEventFilter(this);
     setSelection({});
+}
+
+void MenuLanguagesRow::choose(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString code = item->data(Qt::UserRole).toString();
+    if (code.isEmpty() && item->flags() == Qt::NoItemFlags)
+        return;
+    const int row = m_list->row(item);
+    if (code.isEmpty())
+        chooseAutoDetect();
+    else
+        toggle(code);
+    // The list is filled anew: the keyboard stays on the row it chose.
+    if (m_list->hasFocus())
+        m_list->setCurrentRow(row);
+}
+
+bool MenuLanguagesRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            choose(m_list->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuLanguagesRow::focusList()
+{
+    int row = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->text().endsWith(QString::fromUtf8("✓"))) {
+            row = i;
+            break;
+        }
+    m_list->setCurrentRow(row);
+    m_list->setFocus(Qt::PopupFocusReason);
 }
 
 QString MenuLanguagesRow::valueText() const
@@ -92,6 +127,7 @@ void MenuLanguagesRow::toggleOpen()
         screen = m_button->screen();
     m_popup->move(popoverrules::popupPosition(anchor, m_popup->size(), screen->availableGeometry()));
     m_popup->show();
+    focusList();
 }
 
 void MenuLanguagesRow::fillList()

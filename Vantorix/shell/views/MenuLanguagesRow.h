@@ -9,6 +9,7 @@
 
 class QPushButton;
 class QListWidget;
+class QListWidgetItem;
 
 class MenuLanguagesRow : public QWidget {
     Q_OBJECT
@@ -28,7 +29,14 @@ Q_SIGNALS:
     // The user changed the ticked languages (an empty list: auto-detect).
     void languagesChanged(const QStringList &codes);
 
+protected:
+    // Return, Enter or Space in the open list chooses its current row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void choose(QListWidgetItem *item);
+    // The list takes the keyboard, on the row of the current choice.
+    void focusList();
     void fillList();
     void write(const QStringList &codes);
 

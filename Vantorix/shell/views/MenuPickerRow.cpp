@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,13 +45,45 @@ MenuPickerRow::MenuPickerRow(const QString &title, Options options, QWidget *par
     column->addWidget(m_list);
     m_list->setFixedHeight(popoverrules::pickerListHeight(int(m_options.size())));
     m_popup->setFixedWidth(200);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        setSelection(item->data(Qt::UserRole).toString());
-        m_popup->hide();
-        Q_EMIT picked(m_selection);
-    });
+    connect(m_list, &QListWidget::itemClicked, this, &MenuPickerRow::choose);
+    m_list->installEventFilter(this);
     fillList();
     setSelection({});
+}
+
+void MenuPickerRow::choose(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    setSelection(item->data(Qt::UserRole).toString());
+    m_popup->hide();
+    Q_EMIT picked(m_selection);
+}
+
+bool MenuPickerRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            choose(m_list->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuPickerRow::focusList()
+{
+    int row = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->data(Qt::UserRole).toString() == m_selection) {
+            row = i;
+            break;
+        }
+    m_list->setCurrentRow(row);
+    // With a search field the typing goes there; Down moves into the list.
+    if (!m_search)
+        m_list->setFocus(Qt::PopupFocusReason);
 }
 
 QString MenuPickerRow::valueText() const
@@ -84,6 +117,7 @@ void MenuPickerRow::toggleOpen()
         screen = m_button->screen();
     m_popup->move(popoverrules::popupPosition(anchor, m_popup->size(), screen->availableGeometry()));
     m_popup->show();
+    focusList();
 }
 
 bool MenuPickerRow::isOpen() const

@@ -9,6 +9,7 @@
 class QPushButton;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class MenuPickerRow : public QWidget {
     Q_OBJECT
@@ -31,7 +32,14 @@ Q_SIGNALS:
     // The user picked a value from the list.
     void picked(const QString &value);
 
+protected:
+    // Return, Enter or Space in the open list chooses its current row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void choose(QListWidgetItem *item);
+    // The list takes the keyboard, on the row of the current choice.
+    void focusList();
     void fillList();
 
     Options m_options;

@@ -2,9 +2,11 @@
 
 #include "shell/views/MenuBarView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -63,6 +65,21 @@ void PopoverWindow::hideEverything()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         w->hide();
+}
+
+void PopoverWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Return on a button presses it, as Space does: a button outside a
+    // dialog leaves Return to its window, which is here.
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+            button && button->isEnabled() && isAncestorOf(button)) {
+            button->animateClick();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopoverWindow::hideEvent(QHideEvent *e)

@@ -1,6 +1,7 @@
 #pragma once
 // The popover: a frameless tool window under the status item (else at the
-// pointer) holding the popover's content; it takes the keyboard focus.
+// pointer) holding the popover's content; it takes the keyboard focus, and
+// Return presses the button the keyboard is on.
 
 #include "shell/ShellRoles.h"
 
@@ -32,6 +33,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *) override;
 
 private:

@@ -25,6 +25,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -63,7 +64,10 @@ const QHash<QString, QString> &statusMenuIcons()
 // The menu's key equivalents (Ctrl+Q) while it is open. Qt matches an
 // action's shortcut against the window it is in; an item of a menu that
 // pops up by itself is in none, so its shortcut is only shown: the menu's
-// keys are matched here.
+// keys are matched here. Down and Up step over the rows that are widgets
+// (the header, the model's stops), which show no highlight: the first Down
+// of a menu the pointer is not over lands on the header otherwise, and
+// nothing seems to happen.
 class StatusMenuKeyEquivalents : public QObject {
 public:
     explicit StatusMenuKeyEquivalents(QMenu *menu) : QObject(menu), m_menu(menu) { menu->installEventFilter(this); }
@@ -74,6 +78,19 @@ protected:
         if (watched != m_menu || event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_stepping && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            // Qt's own step (it never opens a sub-menu), again while it lands on a widget.
+            m_stepping = true;
+            QKeyEvent step(QEvent::KeyPress, key->key(), key->modifiers());
+            for (qsizetype i = 0; i < m_menu->actions().size(); ++i) {
+                QCoreApplication::sendEvent(m_menu, &step);
+                if (!m_menu || !qobject_cast<QWidgetAction *>(m_menu->activeAction()))
+                    break;
+            }
+            m_stepping = false;
+            return true;
+        }
         if (!(key->modifiers() & Qt::ControlModifier))
             return false;
         const QKeySequence pressed(key->keyCombination());
@@ -95,6 +112,7 @@ protected:
 
 private:
     QPointer<QMenu> m_menu;
+    bool m_stepping = false;
 };
 
 } // namespace

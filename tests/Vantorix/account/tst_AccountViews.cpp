@@ -142,6 +142,7 @@ private Q_SLOTS:
     void returnReachesThePage_data();
     void returnReachesThePage();
     void tryStepShowsTheTakeActivity();
+    void tryStepTabReachesSkip();
     void keycaps_data();
     void keycaps();
     void keyPromptKeepsItsPress();
@@ -509,6 +510,29 @@ void AccountViewsTest::tryStepShowsTheTakeActivity()
     QCOMPARE(mark->kind(), TakeActivityMark::Kind::None);
 }
 
+// The try step's hidden receiver holds the focus for the take's words but
+// is no Tab stop: Tab leaves it for the step's own controls (Skip), typing
+// no tab into it, and going round the step never lands on it again.
+void AccountViewsTest::tryStepTabReachesSkip()
+{
+    harness::Harness h;
+    OnboardingTryStepView view(new TryStepModel(*h.vm, h.clock, {[] { return QStringList{"F5"}; }, nullptr, nullptr}),
+                               true, nullptr);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view.receiver()));
+    bool skip = false;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() != view.receiver(), qPrintable(QStringLiteral("Tab %1").arg(i + 1)));
+        const auto *button = qobject_cast<GlassButton *>(QApplication::focusWidget());
+        skip = skip || (button && button->text() == QLatin1String("Skip"));
+    }
+    QVERIFY(skip);
+    QVERIFY(view.receiver()->toPlainText().isEmpty());
+}
+
 void AccountViewsTest::keycaps_data()
 {
     QTest::addColumn<double>("phase");
@@ -681,6 +705,17 @@ void AccountViewsTest::helpPanelWithoutASettingsProgram()
     QCoreApplication::processEvents();
     QVERIFY(controller.settingsOpened());
     QCOMPARE(bar.lines(), (QStringList{"Turn on Vantorix in", "Contacts"}));
+
+    // A microphone the program cannot use: the desktop asks no consent for
+    // it, the advice is the sound settings' input.
+    permissions.microphone = Permissions::Status::Denied;
+    controller.show(PrivacyPane::Microphone);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar.lines(), (QStringList{"Choose the microphone in", "Sound settings"}));
+    settings.applicationOpensOk = false;
+    controller.show(PrivacyPane::Microphone);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar.lines(), (QStringList{"No settings program opened.", "Choose the microphone in Sound settings"}));
 }
 
 // The panel never takes the keyboard: Esc in the program's window that

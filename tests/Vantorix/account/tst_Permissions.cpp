@@ -92,6 +92,7 @@ private Q_SLOTS:
     void helpPollClosesOnceGranted();
     void secondShowKeepsOnePanelAndTimer();
     void grantedAlreadyKeepsThePanel();
+    void availableMicrophoneShowsNoHelp();
     void sectionBanner_data();
     void sectionBanner();
     void sectionCardsAndActions();
@@ -168,9 +169,9 @@ void PermissionsTest::helpPollClosesOnceGranted()
 void PermissionsTest::grantedAlreadyKeepsThePanel()
 {
     HelpRig rig;
-    rig.permissions.microphone = Permissions::Status::Authorized;
-    rig.show(PrivacyPane::Microphone);
-    QCOMPARE(rig.settings.openedPanes, QStringList{"Privacy_Microphone"});
+    rig.permissions.contacts = Permissions::Status::Authorized;
+    rig.show(PrivacyPane::Contacts);
+    QCOMPARE(rig.settings.openedPanes, QStringList{"Privacy_Contacts"});
     QVERIFY(rig.panel && rig.panel->shown);
     rig.clock.advance(2000);
     QVERIFY(rig.panel->shown);
@@ -179,6 +180,28 @@ void PermissionsTest::grantedAlreadyKeepsThePanel()
     rig.settings.front = PrivacySettings::Front::Other;
     rig.clock.advance(500);
     QVERIFY(!rig.panel->shown);
+}
+
+// The microphone's advice is for a microphone the program cannot use: with
+// one it can, nothing opens, and a panel up for it closes.
+void PermissionsTest::availableMicrophoneShowsNoHelp()
+{
+    HelpRig rig;
+    rig.permissions.microphone = Permissions::Status::Authorized;
+    rig.show(PrivacyPane::Microphone);
+    QVERIFY(rig.settings.openedPanes.isEmpty());
+    QCOMPARE(rig.settings.applicationOpens, 0);
+    QVERIFY(!rig.panel || !rig.panel->shown);
+    QVERIFY(!rig.controller.isPolling());
+
+    HelpRig up;
+    up.permissions.microphone = Permissions::Status::Denied;
+    up.show(PrivacyPane::Microphone);
+    QVERIFY(up.panel && up.panel->shown);
+    up.permissions.microphone = Permissions::Status::Authorized;
+    up.show(PrivacyPane::Microphone);
+    QVERIFY(!up.panel->shown);
+    QVERIFY(!up.controller.isPolling());
 }
 
 void PermissionsTest::secondShowKeepsOnePanelAndTimer()

@@ -55,7 +55,8 @@ private Q_SLOTS:
         const auto labelInfo = ownwidget::inspect(id, centreOf(label));
         QVERIFY(labelInfo);
         QCOMPARE(labelInfo->role, QStringLiteral("AXStaticText"));
-        QCOMPARE(labelInfo->subrole, std::optional<QString>(QStringLiteral("QLabel")));
+        // The desktop's elements have no subrole: the class is an attribute, not one.
+        QVERIFY(!labelInfo->subrole);
         QCOMPARE(labelInfo->title, std::optional<QString>(QStringLiteral("Shopping list")));
         QCOMPARE(labelInfo->windowTitle, std::optional<QString>(QStringLiteral("Notes")));
         // Its frame where the screen shows it.

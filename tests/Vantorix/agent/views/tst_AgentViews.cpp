@@ -27,8 +27,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QPalette>
 #include <QTest>
 #include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -166,6 +169,52 @@ private Q_SLOTS:
         QCOMPARE(r.agent.phase(), AgentModeController::Phase::Speaking);
         const QColor speaking = badgeWash(r.render(QStringLiteral("speaking")));
         QVERIFY2(speaking.green() > speaking.red(), qPrintable(speaking.name()));
+    }
+
+    // The status line under "Agent" ("Listening… ask me anything") reads on
+    // the card: its ink against the card's fill at the contrast of body text
+    // (4.5:1), in either appearance.
+    void statusLineReadsOnTheCard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void statusLineReadsOnTheCard()
+    {
+        QFETCH(bool, dark);
+        OverlayRig r;
+        if (dark) {
+            QPalette palette = r.overlay.palette();
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+            r.overlay.setPalette(palette);
+        }
+        settings::write(r.defaults, agentsettings::kHandsFree, false);
+        r.agent.activate(QString());
+        QLabel *status = nullptr;
+        for (QLabel *label : r.overlay.findChildren<QLabel *>())
+            if (label->text() == r.agent.statusText() && !label->text().isEmpty())
+                status = label;
+        QVERIFY(status);
+        const QImage image = r.render(dark ? QStringLiteral("status-dark") : QStringLiteral("status-light"));
+        const QRect line(status->mapTo(&r.overlay, QPoint(0, 0)), status->size());
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        // The card's fill where the line's text is not (its top left corner),
+        // and the pixel of the line farthest from it: the ink.
+        const double fill = luminance(image.pixelColor(line.topLeft()));
+        double ink = fill;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x) {
+                const double l = luminance(image.pixelColor(x, y));
+                if (std::abs(l - fill) > std::abs(ink - fill))
+                    ink = l;
+            }
+        const double contrast = (std::max(fill, ink) + 0.05) / (std::min(fill, ink) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(contrast, 0, 'f', 2)));
     }
 
     // The card is in its corner of the screen's work area from the moment its
