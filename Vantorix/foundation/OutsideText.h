@@ -40,11 +40,12 @@ QString bounded(const QString &text, qsizetype maxCharacters);
 QString wrappable(const QString &text, qsizetype maxCharacters = kBlockCharacters);
 
 // A tooltip that shows text as it is written whatever it holds, bounded to a
-// block: a text Qt reads as plain is itself, any other the markup of itself
-// (escaped, spaces and line breaks kept), at most kToolTipLines lines (the
-// last of a cut text ends in "…"), a long line made to wrap (markup, with a
-// zero-width space in a long unbroken run), so no tag or entity in it is read
-// as markup and no image it names is opened. Empty stays empty (no tooltip).
+// block and to kToolTipLines lines (a cut text ends in "…"): a text Qt reads
+// as plain is itself, any other (or one with a line too long for a screen)
+// the markup of itself (escaped, spaces and line breaks kept, a long unbroken
+// run given places to break), so no tag or entity in it is read as markup, no
+// image it names is opened, and it wraps within its screen. Empty stays empty
+// (no tooltip).
 QString toolTip(const QString &text);
 
 // A window title: one line, bounded to a line; "[*]" in it stays as written

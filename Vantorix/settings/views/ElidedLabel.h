@@ -1,11 +1,12 @@
 #pragma once
 // A one-line plain-text label that never asks its layout for the room of its
 // whole text: it asks for that room as its preferred width, takes what it is
-// given, and cuts the text with "…" when that is too little. It measures at
-// most a line's worth of characters of its text (outside text of megabytes is
-// cut before it is measured). The whole text
-// stays the label's text (and its accessible name), and shows as its tooltip,
-// as plain text, while the shown text is cut.
+// given, and cuts the text with "…" when that is too little (or wraps to a
+// few lines and cuts the last, see setMaximumLines). It measures at most a
+// line's worth of characters of its text: outside text of megabytes is cut
+// before it is measured. The whole text stays the label's text (and its
+// accessible name), and shows as its tooltip, as plain text, while the shown
+// text is cut.
 
 #include <QLabel>
 
