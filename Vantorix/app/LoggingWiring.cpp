@@ -32,8 +32,10 @@ void writeToFileLog(QtMsgType type, const QMessageLogContext &context, const QSt
 {
     if (isOwnCategory(context.category) && ((type != QtDebugMsg && type != QtInfoMsg) || verboseLoggingEnabled()))
         fileLog(message);
+    // The console gets the same escapes as the file: a message may carry
+    // outside text, and the terminal would run its sequences.
     if (const QtMessageHandler previous = previousHandler.load())
-        previous(type, context, message);
+        previous(type, context, filelog::escaped(message));
 }
 
 void filterCategory(QLoggingCategory *category)

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -119,7 +120,9 @@ void appendLogLine(LogFileState &state, const QString &message)
     }
 
     const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    writeAll(state.fd, (stamp + QLatin1Char(' ') + cappedLine(message) + QLatin1Char('\n')).toUtf8());
+    // Escaped before it is cut, so the escapes count towards the line's length.
+    const QString line = cappedLine(filelog::escaped(message.left(filelog::kLineLimit + 1)));
+    writeAll(state.fd, (stamp + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8());
 }
 
 // One dedicated writer thread, created on first use and kept for the process.
@@ -199,11 +202,48 @@ void setVerboseLoggingEnabled(bool on)
 
 void writeVerboseLine(const QString &message)
 {
-    qInfo("%s", qUtf8Printable(message));
+    // The console is a terminal as much as the file is.
+    qInfo("%s", qUtf8Printable(filelog::escaped(message)));
     fileLog(message);
 }
 
 namespace filelog {
+
+QString escaped(const QString &text)
+{
+    const auto isControl = [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (!isControl(c)) {
+            out.append(c);
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\n':
+            out.append(QLatin1String("\\n"));
+            break;
+        case '\r':
+            out.append(QLatin1String("\\r"));
+            break;
+        case '\t':
+            out.append(QLatin1String("\\t"));
+            break;
+        default:
+            if (c.unicode() < 0x80)
+                out.append(QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')));
+            else
+                out.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+        }
+    }
+    return out;
+}
 
 QString logFileURL()
 {

@@ -4,7 +4,10 @@
 // fileLog() may be called from any thread and returns at once: the line is
 // stamped with the local time ("HH:mm:ss.SSS ") and appended by one dedicated
 // writer thread, so lines never interleave and keep their order. A line longer
-// than 16,000 characters is cut there and ends with "…". Once the file has
+// than 16,000 characters is cut there and ends with "…". A line is written
+// with its control characters escaped (a line break as "\n", an escape as
+// "\x1b" …): text from outside in a message can neither start a line of its
+// own nor send a terminal that shows the log a sequence. Once the file has
 // grown past 2,000,000 bytes it becomes "vantorix.log.1" (replacing the one
 // before) and a new file starts, so the lines before a long one survive. A
 // file deleted or replaced by another program is re-opened at the next line;
@@ -45,6 +48,12 @@ namespace filelog {
 inline constexpr qint64 kSizeLimit = 2000000;
 // A longer message is cut to this many characters, followed by "…".
 inline constexpr qsizetype kLineLimit = 16000;
+
+// text with every control character written as an escape: "\n", "\r" and
+// "\t" for a line break, a return and a tab, "\xHH" for the others below 0x80,
+// "\uHHHH" for those above (and the line and paragraph separators); the rest
+// stays as it is.
+QString escaped(const QString &text);
 
 // The log file's path; creates the log folder (a failure is ignored).
 QString logFileURL();

@@ -57,9 +57,10 @@ ChatMessageRow::ChatMessageRow(const ChatMessage &message, const std::optional<A
         auto *headerRow = new QHBoxLayout;
         headerRow->setContentsMargins(4, 0, 0, 0);
         headerRow->setSpacing(6);
-        m_senderName = chatviews::label(header->name, 9, QFont::DemiBold, this);
+        // The name and the role take what room the row has, cut with "…".
+        m_senderName = chatviews::elidedLabel(header->name, 9, QFont::DemiBold, this);
         headerRow->addWidget(m_senderName);
-        auto *role = chatviews::label(header->role, 8.5, QFont::Normal, this);
+        auto *role = chatviews::elidedLabel(header->role, 8.5, QFont::Normal, this);
         role->setForegroundRole(QPalette::PlaceholderText);
         headerRow->addWidget(role);
         headerRow->addStretch(1);

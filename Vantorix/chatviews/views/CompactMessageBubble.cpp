@@ -1,5 +1,7 @@
 #include "chatviews/views/CompactMessageBubble.h"
 
+#include "settings/views/ElidedLabel.h"
+
 #include "chatviews/EmployeeChatPageModel.h"
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/EmployeeAvatarView.h"
@@ -32,8 +34,7 @@ CompactMessageBubble::CompactMessageBubble(const ChatMessage &message, QColor ac
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     if (!m_own && employee) {
-        m_name = new QLabel(employee->name, this);
-        m_name->setTextFormat(Qt::PlainText);
+        m_name = new ElidedLabel(employee->name, this);
         m_name->setContentsMargins(4, 0, 0, 0);
         QFont font = m_name->font();
         font.setPointSizeF(10);

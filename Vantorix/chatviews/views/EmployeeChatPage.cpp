@@ -602,10 +602,10 @@ void EmployeeChatPage::refreshEmptyState(const AIEmployee &employee)
         glow.setAlphaF(0.3f);
         shadow->setColor(glow);
     }
-    m_emptyTitle->setText(
+    m_emptyTitle->setText(outsidetext::wrappable(
         (m_deps.floating ? QStringLiteral("Say hi to ") : QStringLiteral("Start a conversation with "))
-        + employee.name);
-    m_emptyRole->setText(employee.role);
+        + outsidetext::bounded(employee.name, outsidetext::kLineCharacters)));
+    m_emptyRole->setText(outsidetext::wrappable(employee.role, outsidetext::kLineCharacters));
     if (!m_cardGrid)
         return;
     const QString cardsFor = employee.role + QLatin1Char('\x1f') + accent.name();

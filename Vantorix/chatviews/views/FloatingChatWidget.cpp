@@ -1,5 +1,7 @@
 #include "chatviews/views/FloatingChatWidget.h"
 
+#include "settings/views/ElidedLabel.h"
+
 #include "foundation/OutsideText.h"
 
 #include "chatviews/FloatingChatRules.h"
@@ -46,9 +48,7 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(14, 12, 14, 12);
     header->setSpacing(10);
-    m_title = new QLabel(QStringLiteral("Vantorix"), m_header);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title = new ElidedLabel(QStringLiteral("Vantorix"), m_header);
     header->addWidget(m_title, 1);
     m_collapse = new FloatingChatIconButton(FloatingChatIconButton::Symbol::Minus, QStringLiteral("Collapse sidebar"),
                                             m_header);

@@ -1,5 +1,7 @@
 #include "meetings/views/CallRecordingBanner.h"
 
+#include "foundation/OutsideText.h"
+
 #include "meetings/views/MeetingNoticeRow.h"
 #include "meetings/views/MeetingStatusLabel.h"
 #include "meetings/views/MeetingWidgets.h"
@@ -31,7 +33,7 @@ CallRecordingBanner::CallRecordingBanner(CallRecordingBannerModel::Services serv
     red.setColor(QPalette::WindowText, QColor(255, 59, 48));
     dot->setPalette(red);
     top->addWidget(dot);
-    m_title = meetingwidgets::text(QString(), 13, QFont::DemiBold, false, m_session, false);
+    m_title = meetingwidgets::line(QString(), 13, QFont::DemiBold, false, m_session);
     top->addWidget(m_title);
     m_elapsed = meetingwidgets::text(QString(), 12, QFont::Normal, true, m_session, false);
     top->addWidget(m_elapsed);
@@ -76,8 +78,8 @@ void CallRecordingBanner::refresh()
         h->setSpacing(10);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        lines->addWidget(meetingwidgets::text(r.firstLine, 12, QFont::Medium, false, row, false));
-        auto *second = meetingwidgets::text(r.secondLine, 11, QFont::Normal, !r.problem, row);
+        lines->addWidget(meetingwidgets::line(r.firstLine, 12, QFont::Medium, false, row));
+        auto *second = meetingwidgets::text(outsidetext::wrappable(r.secondLine), 11, QFont::Normal, !r.problem, row);
         if (r.problem) {
             QPalette pal = second->palette();
             pal.setColor(QPalette::WindowText, QColor(255, 149, 0));

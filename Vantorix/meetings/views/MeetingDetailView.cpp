@@ -230,10 +230,10 @@ MeetingDetailView::MeetingDetailView(const MeetingsViewServices &services, const
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    m_title = meetingwidgets::text(QString(), 18, QFont::DemiBold, false, this);
+    m_title = meetingwidgets::line(QString(), 18, QFont::DemiBold, false, this, 2);
     m_title->setObjectName(QStringLiteral("meeting-detail-title"));
     titles->addWidget(m_title);
-    m_facts = meetingwidgets::text(QString(), 12, QFont::Normal, true, this, false);
+    m_facts = meetingwidgets::line(QString(), 12, QFont::Normal, true, this);
     m_facts->setObjectName(QStringLiteral("meeting-detail-facts"));
     titles->addWidget(m_facts);
     header->addLayout(titles, 1);
@@ -339,7 +339,8 @@ void MeetingDetailView::refresh()
         m_statusRow->setVisible(statusRow);
         m_status->setVisible(m.status != QLatin1String("done"));
         m_status->setAppearance(meetingrules::statusAppearance(m, m_s.store.callRecordings().session()));
-        m_statusDetail->setText(m.status_detail.value_or(QString()));
+        m_statusDetail->setText(
+            outsidetext::wrappable(m.status_detail.value_or(QString()), outsidetext::kLineCharacters));
         m_statusDetail->setVisible(m.status_detail && !m.status_detail->isEmpty());
     }
 
@@ -363,7 +364,7 @@ void MeetingDetailView::refresh()
         if (transcript == MeetingDetailModel::Transcript::Loading)
             m_transcriptNote->setText(QStringLiteral("Loading the transcript\u2026"));
         else if (transcript == MeetingDetailModel::Transcript::Error)
-            m_transcriptNote->setText(m_model.loadError().value_or(QString()));
+            m_transcriptNote->setText(outsidetext::wrappable(m_model.loadError().value_or(QString())));
         QPalette notePal = m_transcriptNote->palette();
         notePal.setColor(QPalette::WindowText,
                          transcript == MeetingDetailModel::Transcript::Error ? QColor(255, 149, 0)

@@ -37,7 +37,7 @@ MeetingHistoryCard::MeetingHistoryCard(const MeetingsViewServices &services, con
     m_status->setObjectName(QStringLiteral("meeting-card-status"));
     header->addWidget(m_status);
     column->addLayout(header);
-    m_title = meetingwidgets::text(QString(), 15, QFont::DemiBold, false, this, false);
+    m_title = meetingwidgets::line(QString(), 15, QFont::DemiBold, false, this);
     m_title->setObjectName(QStringLiteral("meeting-card-title"));
     column->addWidget(m_title);
     m_subtitle = meetingwidgets::text(QString(), 14, QFont::Normal, false, this);
@@ -88,7 +88,7 @@ void MeetingHistoryCard::refresh()
     m_title->setText(m_meeting.displayTitle());
     setAccessibleName(outsidetext::accessibleText(m_meeting.displayTitle()));
     const auto subtitle = meetingrules::cardSubtitle(m_meeting, here);
-    m_subtitle->setText(subtitle.value_or(QString()));
+    m_subtitle->setText(outsidetext::wrappable(subtitle.value_or(QString()), outsidetext::kLineCharacters));
     m_subtitle->setVisible(subtitle.has_value());
     QPalette pal = palette();
     const bool hasSummary = m_meeting.summary && !m_meeting.summary->isEmpty();

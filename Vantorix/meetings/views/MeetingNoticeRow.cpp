@@ -1,5 +1,7 @@
 #include "meetings/views/MeetingNoticeRow.h"
 
+#include "foundation/OutsideText.h"
+
 #include "meetings/views/MeetingWidgets.h"
 #include "settings/components/views/ComponentGlyphView.h"
 
@@ -47,7 +49,7 @@ void MeetingNoticeRow::setNotice(const std::optional<MeetingsStore::Notice> &not
     setVisible(notice.has_value());
     if (!notice)
         return;
-    m_message->setText(notice->message);
+    m_message->setText(outsidetext::wrappable(notice->message));
     m_url = notice->upgradeURL ? meetingrules::webLink(notice->upgradeURL->toString()) : std::nullopt;
     m_upgrade->setVisible(m_url.has_value());
 }

@@ -3,6 +3,7 @@
 #include "meetings/views/MeetingWidgets.h"
 
 #include "settings/views/DesktopPalette.h"
+#include "settings/views/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -10,11 +11,10 @@
 
 namespace meetingwidgets {
 
-QLabel *text(const QString &content, int pixelSize, QFont::Weight weight, bool secondary, QWidget *parent, bool wrap)
+namespace {
+
+QLabel *styledLabel(QLabel *label, int pixelSize, QFont::Weight weight, bool secondary)
 {
-    auto *label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
@@ -25,6 +25,24 @@ QLabel *text(const QString &content, int pixelSize, QFont::Weight weight, bool s
         label->setPalette(pal);
     }
     return label;
+}
+
+} // namespace
+
+QLabel *text(const QString &content, int pixelSize, QFont::Weight weight, bool secondary, QWidget *parent, bool wrap)
+{
+    auto *label = new QLabel(content, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    return styledLabel(label, pixelSize, weight, secondary);
+}
+
+QLabel *line(const QString &content, int pixelSize, QFont::Weight weight, bool secondary, QWidget *parent,
+             int maximumLines)
+{
+    auto *label = new ElidedLabel(content, parent);
+    label->setMaximumLines(maximumLines);
+    return styledLabel(label, pixelSize, weight, secondary);
 }
 
 QColor statusColour(meetingrules::StatusColour colour, const QPalette &palette)

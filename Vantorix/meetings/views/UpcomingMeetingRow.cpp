@@ -19,8 +19,8 @@ UpcomingMeetingRow::UpcomingMeetingRow(const MeetingsViewServices &services, con
     row->setSpacing(12);
     auto *info = new QVBoxLayout;
     info->setSpacing(3);
-    info->addWidget(meetingwidgets::text(event.title, 13, QFont::Medium, false, this, false));
-    m_details = meetingwidgets::text(QString(), 11, QFont::Normal, true, this, false);
+    info->addWidget(meetingwidgets::line(event.title, 13, QFont::Medium, false, this));
+    m_details = meetingwidgets::line(QString(), 11, QFont::Normal, true, this);
     info->addWidget(m_details);
     row->addLayout(info, 1);
     m_status = new MeetingStatusLabel(this);

@@ -6,6 +6,7 @@
 #include "pages/DictionaryRowTexts.h"
 #include "pages/views/ReplacementSymbol.h"
 #include "settings/components/views/RowIconButton.h"
+#include "settings/views/ElidedLabel.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -21,15 +22,12 @@ namespace {
 
 QLabel *entryRowLabel(const QString &text, double points, bool secondary, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    // One line: a long replacement is cut, not wrapped.
-    label->setText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    // One line: a long word, phrase or replacement is cut with "…", never
+    // wrapped, and never widens the row.
+    auto *label = new ElidedLabel(text, parent);
     QFont f = label->font();
     f.setPointSizeF(points);
     label->setFont(f);
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (secondary) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, desktoppalette::secondary(parent));
@@ -57,7 +55,6 @@ DictionaryEntryRow::DictionaryEntryRow(const DictionaryWord &entry, QWidget *par
     auto *wordLine = new QHBoxLayout;
     wordLine->setSpacing(6);
     QLabel *word = entryRowLabel(entry.word, 13.5, false, this);
-    word->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wordLine->addWidget(word);
     if (const std::optional<QString> shown = dictionaryrow::shownReplacement(entry)) {
         m_symbol = new ReplacementSymbol(dictionaryrow::replacementSymbol(dictionaryrow::isSecret(*entry.shortcut)),

@@ -141,6 +141,26 @@ private Q_SLOTS:
         QCOMPARE(console.contains(own), inFileLog);
     }
 
+    // A message carrying outside text reaches the file log and the console
+    // with its control characters escaped, also another library's (the
+    // console only): it forges no line and sends no terminal a sequence.
+    void controlCharactersReachTheLogEscaped()
+    {
+        ConsoleCapture console;
+        wiring::installLogging();
+        const QString tail = QStringLiteral("\x1b[2J\r\n00:00:00.000 [AppDelegate] forged") + QChar(0);
+        const QString escapedTail = QStringLiteral("\\x1b[2J\\r\\n00:00:00.000 [AppDelegate] forged\\x00");
+        const QString own = uniqueLine("InputTap");
+        const QString other = uniqueLine("Other");
+        qCWarning(lcAudio).noquote() << own + tail;
+        qCWarning(lcOtherLibrary).noquote() << other + tail;
+        const QString log = logText();
+        QVERIFY2(log.contains(own + escapedTail + QLatin1Char('\n')), qPrintable(log.right(300)));
+        QVERIFY(!log.contains(QStringLiteral("\x1b")));
+        QVERIFY(console.contains(own + escapedTail));
+        QVERIFY(console.contains(other + escapedTail));
+    }
+
     // The switch follows "vantorix_verbose_logging" as it changes, from any
     // thread, and a debug line's expression is evaluated only while it is on.
     void verboseSwitchFollowsItsSetting()

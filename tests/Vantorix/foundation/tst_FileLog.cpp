@@ -71,7 +71,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("afterStamp");
         QTest::newRow("plain") << "[Test] launching" << QByteArray("[Test] launching\n");
         QTest::newRow("empty message") << "" << QByteArray("\n");
-        QTest::newRow("line feed kept") << "[Test] a\nb" << QByteArray("[Test] a\nb\n");
+        // Control characters are escaped: outside text in a message can
+        // neither forge a line of its own nor reach a terminal that shows the log.
+        QTest::newRow("line feed escaped") << "[Test] a\nb" << QByteArray("[Test] a\\nb\n");
+        QTest::newRow("a forged line")
+            << "[TranscriptRouter] Pasted transcribed text: hi\r\n09:00:00.000 [AppDelegate] Signed out"
+            << QByteArray(
+                   "[TranscriptRouter] Pasted transcribed text: hi\\r\\n09:00:00.000 [AppDelegate] Signed out\n");
+        QTest::newRow("escape sequences, bell and NUL")
+            << QString::fromUtf8("[Test] \x1b]0;owned\x07\x1b[2J").append(QChar(0)).append(QStringLiteral("end"))
+            << QByteArray("[Test] \\x1b]0;owned\\x07\\x1b[2J\\x00end\n");
+        QTest::newRow("tab, delete, C1 and separators") << QStringLiteral("[Test] a\tb\x7f\u009b31m\u2028\u2029")
+                                                        << QByteArray("[Test] a\\tb\\x7f\\u009b31m\\u2028\\u2029\n");
+        QTest::newRow("backslashes and marks stay")
+            << QStringLiteral("[Test] C:\\n é ✓") << QStringLiteral("[Test] C:\\n é ✓\n").toUtf8();
         QTest::newRow("utf-8") << "[Test] Grüße ✓" << QString("[Test] Grüße ✓\n").toUtf8();
     }
     void firstLineCreatesFolderAndFile()

@@ -18,12 +18,17 @@
 #include "platform/memory/MemorySystemControl.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QToolTip>
 #include <QTest>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +60,15 @@ QString shownToolTip(const QString &tip, QStringList *asked)
     document.documentLayout()->documentSize(); // images are asked for as the text is laid out
     *asked = document.asked;
     return document.toPlainText();
+}
+
+// The window of the tooltip Qt shows, if any.
+QWidget *shownToolTipWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 struct RowRig {
@@ -130,9 +144,90 @@ private Q_SLOTS:
     {
         const QString huge = QStringLiteral("<b>") + QString(5'000'000, QLatin1Char('x'));
         QStringList asked;
+        // Shown as written, but for the places to break its unbroken run.
         const QString shown = shownToolTip(outsidetext::toolTip(huge), &asked);
-        QCOMPARE(shown, outsidetext::bounded(huge, outsidetext::kBlockCharacters));
+        QCOMPARE(QString(shown).remove(QChar(0x200B)), outsidetext::bounded(huge, outsidetext::kBlockCharacters));
         QVERIFY(outsidetext::toolTip(QString()).isEmpty());
+    }
+
+    // A tooltip of 2,000 characters in many lines (or in long ones) is cut
+    // to so many lines, ending in "…", and the tooltip Qt shows for it is no
+    // taller than its screen.
+    void aManyLineToolTipIsBoundedInLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a thousand short lines") << QStringLiteral("a\n").repeated(1000);
+        QTest::newRow("markup on every line") << QStringLiteral("<b>\n").repeated(500);
+        QTest::newRow("long lines") << (QString(150, QLatin1Char('w')) + QLatin1Char('\n')).repeated(13);
+        QTest::newRow("one unbroken line") << QString(5000, QLatin1Char('w'));
+    }
+    void aManyLineToolTipIsBoundedInLines()
+    {
+        QFETCH(QString, text);
+        QStringList asked;
+        const QString shown = shownToolTip(outsidetext::toolTip(text), &asked);
+        QVERIFY2(shown.endsWith(QStringLiteral("\u2026")), qPrintable(shown.right(20)));
+        int lines = 0;
+        for (const QString &line : QString(shown).remove(QChar(0x200B)).split(QLatin1Char('\n')))
+            lines += int(std::max<qsizetype>(
+                1, (line.size() + outsidetext::kToolTipLineCharacters - 1) / outsidetext::kToolTipLineCharacters));
+        QVERIFY2(lines <= outsidetext::kToolTipLines, qPrintable(QString::number(lines)));
+        QVERIFY(text.startsWith(QString(shown).remove(QChar(0x200B)).chopped(1)));
+
+        QWidget anchor;
+        anchor.resize(100, 30);
+        anchor.show();
+        QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), outsidetext::toolTip(text), &anchor);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = shownToolTipWindow()) && tip->isVisible());
+        const QRect screen = tip->screen()->geometry();
+        QVERIFY2(tip->height() <= screen.height() && tip->width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(tip->width())
+                                .arg(tip->height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QToolTip::hideText();
+    }
+
+    // Text for a wrapping label gets a place to break in every long unbroken
+    // run (never inside a pair of units or before a mark), and a label that
+    // wraps it asks for no more width than a run's.
+    void wrappableTextBreaksLongRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wrappable");
+        const QChar zw(0x200B);
+        const QString run(outsidetext::kUnbrokenRunCharacters, QLatin1Char('x'));
+        QTest::newRow("short words stay") << QStringLiteral("a few short words") << QStringLiteral("a few short words");
+        QTest::newRow("a run exactly as long stays") << run << run;
+        QTest::newRow("a longer run breaks") << run + run + QLatin1Char('y') << run + zw + run + zw + QLatin1Char('y');
+        QTest::newRow("white space starts a run afresh") << run.left(10) + QLatin1Char(' ') + run
+                + QLatin1Char('y') << run.left(10) + QLatin1Char(' ') + run + zw + QLatin1Char('y');
+        QTest::newRow("a pair of units stays whole")
+            << run.chopped(1) + QStringLiteral("\U0001F600z")
+            << run.chopped(1) + QStringLiteral("\U0001F600") + zw + QLatin1Char('z');
+        QTest::newRow("a mark stays with its letter")
+            << run + QStringLiteral("\u0301z") << run + QStringLiteral("\u0301") + zw + QLatin1Char('z');
+    }
+    void wrappableTextBreaksLongRuns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wrappable);
+        QCOMPARE(outsidetext::wrappable(text), wrappable);
+    }
+    void aWrappingLabelOfAnUnbrokenRunStaysNarrow()
+    {
+        QLabel label;
+        label.setTextFormat(Qt::PlainText);
+        label.setWordWrap(true);
+        label.setText(outsidetext::wrappable(QString(100'000, QLatin1Char('W'))));
+        const int run = label.fontMetrics().horizontalAdvance(
+            QString(outsidetext::kUnbrokenRunCharacters, QLatin1Char('W')));
+        QVERIFY2(label.minimumSizeHint().width() <= run + 10,
+                 qPrintable(QString::number(label.minimumSizeHint().width())));
+        QCOMPARE(label.text().remove(QChar(0x200B)),
+                 outsidetext::bounded(QString(100'000, QLatin1Char('W')), outsidetext::kBlockCharacters));
     }
 
     void windowTitlesKeepTheirText()

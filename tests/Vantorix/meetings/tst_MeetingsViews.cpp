@@ -19,6 +19,7 @@
 #include "meetings/views/NewMeetingSheet.h"
 #include "settings/views/DesktopPalette.h"
 #include "settings/views/SettingsRow.h"
+#include "support/PastTheEdge.h"
 #include "support/TestRunner.h"
 #include "meetings/views/UpcomingMeetingRow.h"
 #include "transcription/TranscriptionModel.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -289,6 +291,51 @@ private Q_SLOTS:
         QTRY_VERIFY(section.noticeRow()->isVisible());
         QCOMPARE(section.noticeRow()->message()->text(), QStringLiteral("Upgrade to change this."));
         QVERIFY(!section.autoJoinRow()->isOn());
+    }
+
+    // A title of 100,000 unbroken characters, and a status detail and summary
+    // like it, widen neither the page nor the detail window: the card cuts
+    // the title to its line, the detail's header to two lines, and every
+    // button and the close control stay on the window.
+    void anUnbrokenTitleWidensNothing()
+    {
+        ViewRig v;
+        QVERIFY(v.rig.f.started);
+        v.rig.signIn();
+        QJsonObject meeting = meetingJson("long", "processing");
+        meeting.insert("title", QString(100000, QLatin1Char('W')));
+        meeting.insert("status_detail", QString(100000, QLatin1Char('d')));
+        meeting.insert("summary", QString(100000, QLatin1Char('s')));
+        v.rig.served().meetings << meeting;
+        MeetingsPageModel model(*v.rig.store, v.services.toast);
+        MeetingsPage page(model, v.services);
+        page.resize(900, 700);
+        page.show();
+        v.rig.run(v.rig.store->refreshMeetings());
+        QTRY_COMPARE(page.cards().size(), 1);
+        QTRY_VERIFY(page.cards().first()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList past = testsupport::pastTheRightEdge(&page);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral("; "))));
+        const auto *cardTitle = page.cards().first()->findChild<QLabel *>(QStringLiteral("meeting-card-title"));
+        QVERIFY(cardTitle);
+        QVERIFY2(cardTitle->property("shownText").toString().endsWith(QStringLiteral("\u2026")),
+                 qPrintable(cardTitle->property("shownText").toString().left(80)));
+
+        page.openDetail(page.cards().first()->meeting());
+        MeetingDetailView *detail = page.detailView();
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList pastInDetail = testsupport::pastTheRightEdge(detail);
+        QVERIFY2(pastInDetail.isEmpty(), qPrintable(pastInDetail.join(QStringLiteral("; "))));
+        QVERIFY2(detail->width() <= detail->screen()->geometry().width(), qPrintable(QString::number(detail->width())));
+        const auto *title = detail->findChild<QLabel *>(QStringLiteral("meeting-detail-title"));
+        QVERIFY(title);
+        const QString shown = title->property("shownText").toString();
+        QVERIFY2(shown.endsWith(QStringLiteral("\u2026")) && shown.count(QLatin1Char('\n')) == 1,
+                 qPrintable(shown.left(80)));
+        detail->close();
     }
 
     void thePhraseEditorStopsAtTwentyRows()

@@ -19,6 +19,7 @@
 #include "chatviews/views/NewEmployeeSheet.h"
 #include "chatviews/views/ToolCallCard.h"
 #include "chatviews/views/ChatMessageRow.h"
+#include "chatviews/views/CompactMessageBubble.h"
 #include "chatviews/views/MarkdownContentView.h"
 #include "chatviews/ChatMessageRules.h"
 
@@ -31,6 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
+#include "support/PastTheEdge.h"
 #include "support/TestRunner.h"
 
 #include <QComboBox>
@@ -332,6 +334,84 @@ private Q_SLOTS:
                                     .arg(box.right())
                                     .arg(width)));
         }
+    }
+
+    // A long employee name and role in a reply's sender header, spaced or
+    // unbroken, keep every row, bubble and avatar within the page: the chat
+    // page, the employee chat and the floating chat (whose replies carry the
+    // name alone). The name is cut with "…".
+    void aLongSenderStaysWithinThePage_data()
+    {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("role");
+        const QString unbroken(300, QLatin1Char('N'));
+        const QString spacedName = kLongEmployeeName + QLatin1Char(' ') + kLongEmployeeName;
+        const QString spacedRole = kLongEmployeeRole + QLatin1Char(' ') + kLongEmployeeRole;
+        for (const auto &[surface, width] :
+             {std::pair(QStringLiteral("chat page"), 892), std::pair(QStringLiteral("employee chat"), 892),
+              std::pair(QStringLiteral("floating chat"), 420)}) {
+            QTest::addRow("%s, spaced", qPrintable(surface)) << surface << width << spacedName << spacedRole;
+            QTest::addRow("%s, unbroken", qPrintable(surface)) << surface << width << unbroken << unbroken;
+        }
+    }
+    void aLongSenderStaysWithinThePage()
+    {
+        QFETCH(QString, surface);
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        QFETCH(QString, role);
+        HubRig rig;
+        QList<AIEmployee> employees = rig.store.employees();
+        employees.first().name = name;
+        employees.first().role = role;
+        rig.store.setEmployees(employees);
+        const QString id = employees.first().id;
+        rig.store.setSelectedEmployeeId(id);
+        const QList<ChatMessage> messages{ChatMessage("user", "Which steps have no owner?"),
+                                          ChatMessage("assistant", "Two of them.")};
+        rig.store.setMessages(messages, id);
+        std::unique_ptr<ChatPageModel> model;
+        std::unique_ptr<QWidget> page;
+        if (surface == QLatin1String("chat page")) {
+            ChatPageModel::Sources s;
+            s.chat = rig.chat.get();
+            s.history = [messages] { return messages; };
+            model = std::make_unique<ChatPageModel>(std::move(s));
+            ChatPage::Speaker speaker;
+            speaker.selected = [&rig] { return rig.store.selectedEmployee(); };
+            speaker.avatars = &rig.avatars;
+            page = std::make_unique<ChatPage>(*model, nullptr, std::move(speaker));
+        } else {
+            EmployeeChatPage::Deps d;
+            d.store = &rig.store;
+            d.chat = rig.chat.get();
+            d.avatars = &rig.avatars;
+            d.floating = surface == QLatin1String("floating chat");
+            page = std::make_unique<EmployeeChatPage>(std::move(d));
+        }
+        page->resize(width, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        // The reply is shown under its sender's name.
+        const auto senderOf = [&page]() -> QLabel * {
+            for (ChatMessageRow *row : page->findChildren<ChatMessageRow *>())
+                if (row->senderName())
+                    return row->senderName();
+            for (CompactMessageBubble *bubble : page->findChildren<CompactMessageBubble *>())
+                if (bubble->nameLabel())
+                    return bubble->nameLabel();
+            return nullptr;
+        };
+        QLabel *sender = nullptr;
+        QTRY_VERIFY((sender = senderOf()) && sender->isVisible());
+        QCOMPARE(sender->text(), name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList past = testsupport::pastTheRightEdge(page.get());
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral("; "))));
+        const QString shown = drawnText(sender);
+        QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown.left(80)));
     }
 
     void hubSearchFiltersTheRows()

@@ -18,6 +18,7 @@
 
 #include "Holdwell/store/core/ClipboardSecrets.h"
 #include "Vantorix/pages/DictionaryRig.h"
+#include "support/PastTheEdge.h"
 #include "support/TestRunner.h"
 
 #include <QApplication>
@@ -286,6 +287,40 @@ private Q_SLOTS:
 
     // The kind gives way to the buttons under the pointer; a click edits in
     // place; Save is off for a blank word; Return saves; Delete goes at once.
+    // A long word or phrase (with or without a shortcut's replacement beside
+    // it) is cut with "…" in its row: the row stays within the page, its kind
+    // and its Edit and Delete buttons on it.
+    void aLongWordStaysInItsRow_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("an unbroken word") << QString(400, QLatin1Char('W')) << QString();
+        QTest::newRow("a phrase of 99 characters")
+            << QStringLiteral("Westminster quarterly finance review with the whole team ").repeated(2).left(99)
+            << QString();
+        QTest::newRow("a shortcut with a long replacement")
+            << QString(120, QLatin1Char('M')) << QString(300, QLatin1Char('R'));
+    }
+    void aLongWordStaysInItsRow()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, shortcut);
+        PageRig rig;
+        rig.words = {shortcut.isEmpty() ? entry("1", word, word) : entry("1", word, word, shortcut)};
+        rig.load();
+        DictionaryPage &page = rig.show();
+        auto *row = qobject_cast<DictionaryEntryRow *>(page.entryRow(QStringLiteral("1")));
+        QVERIFY(row);
+        QTRY_VERIFY(row->isVisible());
+        row->setHovered(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList past = testsupport::pastTheRightEdge(&page);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral("; "))));
+        for (QWidget *button : {static_cast<QWidget *>(row->editButton()), static_cast<QWidget *>(row->deleteButton())})
+            QVERIFY(
+                QRect(QPoint(0, 0), page.size()).contains(QRect(button->mapTo(&page, QPoint(0, 0)), button->size())));
+    }
+
     void entryRowsEditInPlace()
     {
         PageRig rig;
