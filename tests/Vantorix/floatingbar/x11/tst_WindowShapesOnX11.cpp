@@ -410,12 +410,6 @@ private Q_SLOTS:
         QTRY_VERIFY(paints.count > 0);
         const shownshapes::Reading first = shownshapes::read(&bar);
         QVERIFY(first.read);
-        {
-            QImage img = bar.grab().toImage();
-            img.save("/tmp/hs-bar-grab.png");
-            screenOfShapes().copy(bar.geometry()).save("/tmp/hs-bar-screen.png");
-            qDebug() << bar.geometry() << first.describe();
-        }
         QVERIFY2(first.drawnOutside == 0, qPrintable(first.describe()));
         VERIFY_SHAPES();
         TakeStateDriver(*r.vm).setIsRecording(false);
