@@ -397,6 +397,12 @@ void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::o
     const QString press = noPasteKey ? QString() : QStringLiteral("; press %1").arg(dictationPasteKeys(terminal));
     if (method == kClipboardOnly) {
         showInfoToast(textCopiedToast(terminal && !noPasteKey));
+    } else if (method == QLatin1String("cmd_v_requested_unconfirmed")) {
+        // The window took the text on its paste key, but nothing tells where
+        // it went (a page may take a paste outside any field).
+        showInfoToast(QStringLiteral("Pasted into %1 with %2, but it couldn't be checked. Your text is also on the "
+                                     "clipboard.")
+                          .arg(appName.value_or(QStringLiteral("the app")), dictationPasteKeys(false)));
     } else if (method.endsWith(QLatin1String("_unconfirmed"))) {
         showInfoToast(QStringLiteral("Couldn't paste into %1. Your text is on the clipboard%2.")
                           .arg(appName.value_or(QStringLiteral("the app")), press));

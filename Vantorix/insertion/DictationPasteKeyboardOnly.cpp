@@ -340,6 +340,17 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         asked = co_await pasteConfirmedByRequest(r, *now, frontJustRead);
         if (!self)
             co_return;
+        // A browser's page asks for the clipboard wherever it listens for a
+        // paste, a blank area of it too: nobody typed text there, so its
+        // request is no evidence the text landed, and it stays on the
+        // clipboard (and counts as no text typed there).
+        if (asked == AskedPaste::Asked && pasteOnly && classification::isWebBrowser(*now)) {
+            verboseLog(QStringLiteral("[DictationPasteController] %1 is a browser nobody typed text into: its request "
+                                      "for the text does not show where it went")
+                           .arg(front->name));
+            co_await finish(r, QStringLiteral("cmd_v_requested_unconfirmed"), false, std::nullopt);
+            co_return;
+        }
         if (asked == AskedPaste::Asked) {
             rememberOwnInsertion(*now, r->text);
             co_await finish(r, QStringLiteral("cmd_v_requested"), false, std::nullopt);

@@ -186,6 +186,11 @@ private Q_SLOTS:
             << 10 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
         QTest::newRow("typing stopped in xterm")
             << 11 << "Typing stopped before the end. Your text is on the clipboard." << 0;
+        // A browser off the bus nobody typed into: 12 its page asks for the
+        // text after Ctrl+V, and nothing tells where it went.
+        QTest::newRow("pasted into a browser's page, the text asked for")
+            << 12 << "Pasted into Firefox with Ctrl+V, but it couldn't be checked. Your text is also on the clipboard."
+            << 0;
     }
     void outcomeToasts()
     {
@@ -198,7 +203,7 @@ private Q_SLOTS:
             if (behaviour == 1)
                 f.writes = f.pastes = SimulatedDesktop::Behaviour::Ignore;
             rig.desk.focusedField(f);
-        } else if (behaviour >= 9) {
+        } else if (behaviour >= 9 && behaviour <= 11) {
             constexpr qint64 kTerminal = 200;
             const bool xterm = behaviour >= 10;
             rig.desk.launch(kTerminal, xterm ? QStringLiteral("XTerm") : QStringLiteral("LXTerminal"),
@@ -219,9 +224,16 @@ private Q_SLOTS:
             }
         } else if (behaviour >= 7) {
             constexpr qint64 kTk = 200;
-            rig.desk.launch(kTk, QStringLiteral("Tk field"), QStringLiteral("wish"));
+            const bool browser = behaviour == 12;
+            rig.desk.launch(kTk, browser ? QStringLiteral("Firefox") : QStringLiteral("Tk field"),
+                            browser ? QStringLiteral("firefox") : QStringLiteral("wish"));
             SimulatedDesktop::Field f;
             f.pid = kTk;
+            if (browser) {
+                // A blank area of the page: it asks, and takes nothing.
+                f.pastes = SimulatedDesktop::Behaviour::Ignore;
+                f.asksOnPaste = QStringList{QStringLiteral("UTF8_STRING")};
+            }
             if (behaviour == 8) {
                 f.pastes = SimulatedDesktop::Behaviour::Ignore;
                 rig.desk.desktop.untypeable = QStringLiteral("h");
@@ -234,6 +246,8 @@ private Q_SLOTS:
             QCOMPARE(rig.desk.value(field), behaviour == 7 ? QStringLiteral("hello there") : QString());
             QCOMPARE(rig.toast(), toast);
             QCOMPARE(rig.succeeded, succeeded);
+            if (browser)
+                QCOMPARE(rig.desk.desktop.clipboardText(), std::optional<QString>(QStringLiteral("hello there")));
             return;
         } else if (behaviour >= 5) {
             constexpr qint64 kTerminal = 200;

@@ -155,40 +155,60 @@ private Q_SLOTS:
     // dialog's message). One that may hold an input gets its paste key
     // alone, and is pasted into only when it asks for the text; a control
     // focused gets no key. Where nothing landed, the text is on the
-    // clipboard and the outcome says so.
+    // clipboard and the outcome says so. A browser's page asks for the text
+    // wherever it listens for a paste, a blank area of it too: there the
+    // request confirms nothing unless the user typed text into it.
     void keysOnlyIntoAWindowTypedInto_data()
     {
+        // The window's class (a browser's among them).
+        QTest::addColumn<QString>("app");
         QTest::addColumn<bool>("onTheBus");
         // The element shown focused (off the bus: "text", unread).
         QTest::addColumn<QString>("focusedRole");
         // What the user did there: "" nothing, "click", "type" ("Start.").
         QTest::addColumn<QString>("user");
         QTest::addColumn<bool>("asksForTheText");
+        // It asks for the text on its paste key, and nothing lands (a
+        // page's blank area).
+        QTest::addColumn<bool>("dropsTheText");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("keys");
         const QStringList pasteKey{"ctrl+v@200"};
-        QTest::newRow("off the bus, untouched, nobody asks") << false << "text"
-                                                             << "" << false << "cmd_v_focused_unconfirmed" << pasteKey;
-        QTest::newRow("off the bus, untouched, asks") << false << "text"
-                                                      << "" << true << "cmd_v_requested" << pasteKey;
+        QTest::newRow("off the bus, untouched, nobody asks")
+            << "plain" << false << "text"
+            << "" << false << false << "cmd_v_focused_unconfirmed" << pasteKey;
+        QTest::newRow("off the bus, untouched, asks") << "plain" << false << "text"
+                                                      << "" << true << false << "cmd_v_requested" << pasteKey;
         QTest::newRow("off the bus, clicked, nobody asks")
-            << false << "text"
-            << "click" << false << "cmd_v_focused_unconfirmed" << pasteKey;
+            << "plain" << false << "text"
+            << "click" << false << false << "cmd_v_focused_unconfirmed" << pasteKey;
         QTest::newRow("a viewer's page clicked, nobody asks")
-            << true << "scroll pane"
-            << "click" << false << "cmd_v_focused_unconfirmed" << pasteKey;
-        QTest::newRow("a dialog clicked, its button focused") << true << "push button"
-                                                              << "click" << false << "clipboard_only" << QStringList();
+            << "plain" << true << "scroll pane"
+            << "click" << false << false << "cmd_v_focused_unconfirmed" << pasteKey;
+        QTest::newRow("a dialog clicked, its button focused")
+            << "plain" << true << "push button"
+            << "click" << false << false << "clipboard_only" << QStringList();
         QTest::newRow("off the bus, typed into, nobody asks")
-            << false << "text"
-            << "type" << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+            << "plain" << false << "text"
+            << "type" << false << false << "typed_keys" << QStringList{"ctrl+v@200", "type: Meet them.@200"};
+        QTest::newRow("a browser's blank page area clicked, the page asks")
+            << "firefox" << false << "text"
+            << "click" << true << true << "cmd_v_requested_unconfirmed" << pasteKey;
+        QTest::newRow("a browser untouched, the page asks")
+            << "google-chrome" << false << "text"
+            << "" << true << true << "cmd_v_requested_unconfirmed" << pasteKey;
+        QTest::newRow("a browser's field typed into, it asks")
+            << "firefox" << false << "text"
+            << "type" << true << false << "cmd_v_requested" << pasteKey;
     }
     void keysOnlyIntoAWindowTypedInto()
     {
+        QFETCH(QString, app);
         QFETCH(bool, onTheBus);
         QFETCH(QString, focusedRole);
         QFETCH(QString, user);
         QFETCH(bool, asksForTheText);
+        QFETCH(bool, dropsTheText);
         QFETCH(QString, method);
         QFETCH(QStringList, keys);
         DesktopRig rig;
@@ -197,7 +217,7 @@ private Q_SLOTS:
         const int notes = rig.focusedField();
         QVERIFY(rig.remember());
         constexpr qint64 kPlain = 200;
-        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("plain"));
+        rig.launch(kPlain, app, app);
         SimulatedDesktop::Field f;
         f.pid = kPlain;
         f.value = QStringLiteral("Start.");
@@ -207,8 +227,10 @@ private Q_SLOTS:
             f.textRole = false;
             f.selectionWritable = false;
         }
-        if (!asksForTheText)
+        if (!asksForTheText || dropsTheText)
             f.pastes = SimulatedDesktop::Behaviour::Ignore;
+        if (dropsTheText)
+            f.asksOnPaste = QStringList{QStringLiteral("UTF8_STRING")};
         const int plain = rig.focusedField(f);
         if (!onTheBus)
             rig.desktop.inaccessible.insert(kPlain);
@@ -239,6 +261,18 @@ private Q_SLOTS:
             QCOMPARE(rig.value(plain).count(QStringLiteral("Meet them.")), landed ? 1 : 0);
         if (!landed)
             QVERIFY(rig.desktop.clipboardText().value_or(QString()).endsWith(QStringLiteral("Meet them.")));
+        if (!dropsTheText)
+            return;
+        // A paste nothing confirmed is no text typed there: the next take
+        // gets the paste key alone again, never keys at a page.
+        rig.remember();
+        const DictationPasteController::Destination again = QCoro::waitFor(rig.controller.currentDestination());
+        insertAt(rig, again, QStringLiteral("And then."));
+        rig.advance(15000);
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.results[1].method, method);
+        QCOMPARE(rig.desktop.keys, keys + keys);
+        QCOMPARE(rig.value(plain), QStringLiteral("Start."));
     }
 
     // A terminal the user typed "Start." into replaced the field remembered

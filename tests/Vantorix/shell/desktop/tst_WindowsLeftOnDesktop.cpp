@@ -6,7 +6,9 @@
 //   (the keys the user presses): the take is spaced after "Start.";
 // - a browser started while the desktop's accessibility switch was off, its
 //   text area clicked into after "Start." was typed there: the take is
-//   spaced after it.
+//   spaced after it; only a blank area of its page clicked, nothing typed:
+//   nothing tells where the take went, and the user is told it is on the
+//   clipboard.
 
 #include "TerminalSink.h"
 #include "WindowsOnDesktop.h"
@@ -39,6 +41,31 @@ std::optional<QString> titledText()
         if (title.startsWith(QLatin1String("T:")) && title.endsWith(suffix))
             return title.mid(2, title.size() - 2 - suffix.size());
     return std::nullopt;
+}
+
+// A notice of the program's shown since `windowsBefore`, as the screen
+// shows it, holding `words`.
+bool noticeShown(desktop::App &app, const QStringList &windowsBefore, const QString &words, QString &shown)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                if (!windowsBefore.contains(w) && desktop::isViewable(w)
+                    && (shown = desktop::joined(desktop::linesShownIn(w))).contains(words))
+                    return true;
+            return false;
+        },
+        kStepMs);
+}
+
+// The width of a window, from the X server.
+int windowWidth(const QString &window)
+{
+    const QString shell = desktop::run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window});
+    for (const QString &line : shell.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            return line.mid(6).toInt();
+    return 0;
 }
 
 // The desktop's accessibility switch (org.a11y.Status on the bus launcher).
@@ -160,16 +187,23 @@ private Q_SLOTS:
 
     // A browser started while the desktop's accessibility switch was off,
     // its page's text area clicked into and "Start." typed there: the take
-    // lands spaced after it.
+    // lands spaced after it. Only a blank area of the page clicked, nothing
+    // typed: the page may take the paste key there whatever it does with
+    // it, so the take is no success; it stays on the clipboard and the
+    // notice says so.
     void browserStartedWhileTheAccessibilitySwitchWasOff_data()
     {
         QTest::addColumn<QString>("browser");
-        QTest::newRow("Firefox") << "firefox-esr";
-        QTest::newRow("Chromium") << "chromium";
+        QTest::addColumn<bool>("typedInto");
+        QTest::newRow("Firefox, its text area typed into") << "firefox-esr" << true;
+        QTest::newRow("Chromium, its text area typed into") << "chromium" << true;
+        QTest::newRow("Firefox, a blank area clicked") << "firefox-esr" << false;
+        QTest::newRow("Chromium, a blank area clicked") << "chromium" << false;
     }
     void browserStartedWhileTheAccessibilitySwitchWasOff()
     {
         QFETCH(QString, browser);
+        QFETCH(bool, typedInto);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
         if (QStandardPaths::findExecutable(browser).isEmpty())
@@ -200,6 +234,34 @@ private Q_SLOTS:
                  qPrintable(app.log()));
         QVERIFY2(QTest::qWaitFor([&] { return activeWindow() == window; }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
+        if (!typedInto) {
+            // The page right of its text area, where nothing takes text.
+            const int width = windowWidth(window);
+            QVERIFY(width > 200);
+            desktop::run(QStringLiteral("xdotool"),
+                         {"mousemove", "--window", window, QString::number(width - 15), "300", "click", "1"});
+            const QStringList windowsBefore = desktop::visibleWindowsOf(app.pid());
+            const qsizetype before = insertions(app);
+            QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
+            QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+            const QString log = app.log();
+            const qsizetype at = log.lastIndexOf(QStringLiteral("[DictationPasteController] method="));
+            const QString method = log.mid(at).section(QLatin1Char('='), 1, 1).section(QLatin1Char(' '), 0, 0);
+            qInfo("%s: %s", qPrintable(browser), qPrintable(method));
+            QVERIFY2(method == QLatin1String("clipboard_only") || method.endsWith(QLatin1String("_unconfirmed")),
+                     qPrintable(log));
+            QString shown;
+            QVERIFY2(noticeShown(app, windowsBefore, QStringLiteral("Ctrl+V"), shown),
+                     qPrintable(QStringLiteral("shown: \"%1\"\n%2").arg(shown, app.log())));
+            QCOMPARE(desktop::run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}),
+                     QStringLiteral("Call Peter."));
+            QCOMPARE(titledText(), std::optional<QString>(QString()));
+            app.stop();
+            return;
+        }
         // The user clicks into the area and types there.
         desktop::run(QStringLiteral("xdotool"), {"mousemove", "--window", window, "300", "300", "click", "1"});
         desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
@@ -209,9 +271,6 @@ private Q_SLOTS:
         // and nothing tells the program what lies before it but the page.
         desktop::run(QStringLiteral("xdotool"), {"mousemove", "--window", window, "300", "320", "click", "1"});
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
         const qsizetype before = insertions(app);
         QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
         QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
