@@ -10,6 +10,8 @@
 
 #include "support/FieldHelperProcess.h"
 
+#include <algorithm>
+
 namespace {
 
 // Chromium as users start it: no accessibility switch.
@@ -79,6 +81,13 @@ inline bool noticeShown(desktop::App &app, const QStringList &windowsBefore, con
             return false;
         },
         kStepMs);
+}
+
+// Whether every one of those programs is installed.
+inline bool installed(const QStringList &programs)
+{
+    return std::all_of(programs.begin(), programs.end(),
+                       [](const QString &p) { return !QStandardPaths::findExecutable(p).isEmpty(); });
 }
 
 // The program started and done initialising.

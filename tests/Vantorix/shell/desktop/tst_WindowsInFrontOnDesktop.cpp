@@ -92,8 +92,8 @@ private Q_SLOTS:
         QFETCH(bool, mousepadRemembered);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()
-            || (mousepadRemembered && QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()))
+        if (!installed({QStringLiteral("chromium")})
+            || (mousepadRemembered && !installed({QStringLiteral("mousepad")})))
             QSKIP("needs chromium and mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()
+        if (!installed({QStringLiteral("mousepad")})
             || QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                  {QStringLiteral("-c"), QStringLiteral("import tkinter")})
                 != 0)
@@ -175,8 +175,7 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("gnumeric")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        if (!installed({QStringLiteral("gnumeric"), QStringLiteral("mousepad")}))
             QSKIP("needs gnumeric and mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
@@ -232,9 +231,8 @@ private Q_SLOTS:
         QFETCH(QString, front);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        for (const char *program : {"mousepad", "xcalc", "evince", "zenity", "xclip", "xwd"})
-            if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
-                QSKIP("needs mousepad, xcalc, evince, zenity, xclip and xwd (scripts/setup)");
+        if (!installed({"mousepad", "xcalc", "evince", "zenity", "xclip", "xwd"}))
+            QSKIP("needs mousepad, xcalc, evince, zenity, xclip and xwd (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
@@ -338,7 +336,7 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        if (!installed({QStringLiteral("mousepad")}))
             QSKIP("needs mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
@@ -385,7 +383,7 @@ private Q_SLOTS:
         QFETCH(QString, arrives);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+        if (!installed({QStringLiteral("xterm")}))
             QSKIP("needs xterm (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});

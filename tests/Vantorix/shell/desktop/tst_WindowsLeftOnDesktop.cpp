@@ -51,8 +51,7 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        if (!installed({QStringLiteral("xterm"), QStringLiteral("mousepad")}))
             QSKIP("needs xterm and mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
@@ -118,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, browser);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(browser).isEmpty())
+        if (!installed({browser}))
             QSKIP("needs the browser (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
@@ -178,8 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()
+        if (!installed({QStringLiteral("xterm"), QStringLiteral("mousepad")})
             || QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                  {QStringLiteral("-c"), QStringLiteral("import tkinter")})
                 != 0)
