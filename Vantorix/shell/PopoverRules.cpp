@@ -80,6 +80,11 @@ int pickerListHeight(int optionCount)
     return std::min(31 * optionCount, 240);
 }
 
+bool choosesListRow(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
 const QList<Tier> &tiers()
 {
     static const QList<Tier> fixed{

@@ -24,6 +24,9 @@ QStringList toggleLanguage(const QStringList &selection, const QString &code, in
 QList<QPair<QString, QString>> filteredOptions(const QList<QPair<QString, QString>> &options, const QString &search);
 // The list's height: 31 points per option, at most 240.
 int pickerListHeight(int optionCount);
+// Whether that key, pressed in a menu row's list, chooses its current row
+// as a click does (Return, Enter, Space).
+bool choosesListRow(int key);
 
 // The popover's model slider: three tiers of transcription model, in stop order.
 struct Tier {

@@ -45,6 +45,21 @@ class DevServiceControlTest : public QObject {
     QUrl api(const QString &path) const { return at(service->apiBaseUrl(), path); }
     QUrl web(const QString &path) const { return at(service->webBaseUrl(), path); }
 
+    // "hi" posted to the chat route, its answer asked for as a stream.
+    QNetworkReply *postStreamedChat(QNetworkAccessManager &nam, int transferTimeoutMs) const
+    {
+        QNetworkRequest request(api("/vantorix/chat"));
+        request.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
+        request.setRawHeader("Accept", "text/event-stream");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setTransferTimeout(transferTimeoutMs);
+        return nam.post(
+            request,
+            QJsonDocument(
+                QJsonObject{{"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}})
+                .toJson());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -256,16 +271,7 @@ private Q_SLOTS:
         service->state().scriptChat(script);
 
         QNetworkAccessManager nam;
-        QNetworkRequest request(api("/vantorix/chat"));
-        request.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
-        request.setRawHeader("Accept", "text/event-stream");
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        request.setTransferTimeout(5000);
-        QNetworkReply *reply = nam.post(
-            request,
-            QJsonDocument(
-                QJsonObject{{"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}})
-                .toJson());
+        QNetworkReply *reply = postStreamedChat(nam, 5000);
         QByteArray received;
         bool pieceBeforeEnd = false;
         connect(reply, &QNetworkReply::readyRead, this, [&] {
@@ -297,16 +303,7 @@ private Q_SLOTS:
         const qint64 before = residentBytes();
         QVERIFY(before > 0);
         QNetworkAccessManager nam;
-        QNetworkRequest request(api("/vantorix/chat"));
-        request.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
-        request.setRawHeader("Accept", "text/event-stream");
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        request.setTransferTimeout(100000);
-        QNetworkReply *answer = nam.post(
-            request,
-            QJsonDocument(
-                QJsonObject{{"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}})
-                .toJson());
+        QNetworkReply *answer = postStreamedChat(nam, 100000);
         answer->setReadBufferSize(64 * 1024);
         QByteArray pending;
         qsizetype matched = 0; // how much of the reply came, in order

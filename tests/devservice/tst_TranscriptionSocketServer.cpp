@@ -31,6 +31,15 @@
 
 namespace {
 
+// The stand-in's transcription socket.
+QUrl socketUrl(const devservice::DevService &service)
+{
+    QUrl url = service.apiBaseUrl();
+    url.setScheme(QStringLiteral("ws"));
+    url.setPath(QStringLiteral("/vantorix"));
+    return url;
+}
+
 // Spoken text as 16 kHz mono 16-bit samples (flite, then sox); empty when a
 // tool is missing.
 QByteArray spoken(const QString &text)
@@ -149,9 +158,7 @@ private Q_SLOTS:
         QVERIFY(service.start());
         const devservice::Session session = service.signIn(QStringLiteral("ren@example.com"),
                                                            QStringLiteral("device-1"));
-        QUrl url = service.apiBaseUrl();
-        url.setScheme(QStringLiteral("ws"));
-        url.setPath(QStringLiteral("/vantorix"));
+        const QUrl url = socketUrl(service);
         QStringList answers;
         Client a(url, session.token, &answers);
         QTRY_VERIFY(a.heardType(QStringLiteral("connected")));
@@ -198,9 +205,7 @@ private Q_SLOTS:
         devservice::TranscriptionSocketServer::install(service);
         QVERIFY(service.start());
         const devservice::Session first = service.signIn(QStringLiteral("ren@example.com"), QStringLiteral("device-1"));
-        QUrl url = service.apiBaseUrl();
-        url.setScheme(QStringLiteral("ws"));
-        url.setPath(QStringLiteral("/vantorix"));
+        const QUrl url = socketUrl(service);
         QStringList answers;
         Client a(url, first.token, &answers);
         QTRY_VERIFY(a.heardType(QStringLiteral("connected")));
@@ -257,9 +262,7 @@ private Q_SLOTS:
         server->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
         QVERIFY(service.start());
         const QString token = service.signIn(QStringLiteral("ren@example.com"), QStringLiteral("device-1")).token;
-        QUrl url = service.apiBaseUrl();
-        url.setScheme(QStringLiteral("ws"));
-        url.setPath(QStringLiteral("/vantorix"));
+        const QUrl url = socketUrl(service);
 
         // The workers are held busy: no recognition can finish (and they are
         // let go however the test ends, before the service waits for them).

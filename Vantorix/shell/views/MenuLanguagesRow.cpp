@@ -58,12 +58,10 @@ void MenuLanguagesRow::choose(QListWidgetItem *item)
 
 bool MenuLanguagesRow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            choose(m_list->currentItem());
-            return true;
-        }
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && popoverrules::choosesListRow(static_cast<QKeyEvent *>(event)->key())) {
+        choose(m_list->currentItem());
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

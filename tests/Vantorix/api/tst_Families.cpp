@@ -24,6 +24,19 @@ QCoro::Task<void> uploadOutcome(APIService &api, QList<ContactInfo> contacts, QS
         *failed = true;
     }
 }
+
+// An address book of that many people, "Person 0" on "+47 100000" onwards.
+QList<ContactInfo> numberedContacts(int count)
+{
+    QList<ContactInfo> contacts;
+    for (int i = 0; i < count; ++i) {
+        ContactInfo c;
+        c.firstName = QStringLiteral("Person %1").arg(i);
+        c.phoneNumber = QStringLiteral("+47 %1").arg(100000 + i);
+        contacts << c;
+    }
+    return contacts;
+}
 } // namespace
 
 class FamiliesTest : public QObject {
@@ -716,13 +729,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         f.signIn();
-        QList<ContactInfo> contacts;
-        for (int i = 0; i < 1201; ++i) {
-            ContactInfo c;
-            c.firstName = QStringLiteral("Person %1").arg(i);
-            c.phoneNumber = QStringLiteral("+47 %1").arg(100000 + i);
-            contacts << c;
-        }
+        const QList<ContactInfo> contacts = numberedContacts(1201);
         const auto out = run(f.api->uploadContacts(contacts));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         const auto posts = f.state().requestsTo("POST", "/vantorix/contacts/batch-upload");
@@ -744,13 +751,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         f.signIn();
-        QList<ContactInfo> contacts;
-        for (int i = 0; i < 1201; ++i) {
-            ContactInfo c;
-            c.firstName = QStringLiteral("Person %1").arg(i);
-            c.phoneNumber = QStringLiteral("+47 %1").arg(100000 + i);
-            contacts << c;
-        }
+        const QList<ContactInfo> contacts = numberedContacts(1201);
         const QString path = QStringLiteral("/vantorix/contacts/batch-upload");
         devservice::FailureRule rule;
         rule.method = "POST";

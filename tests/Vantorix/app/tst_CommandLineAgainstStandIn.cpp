@@ -49,11 +49,9 @@ class CommandLineAgainstStandIn : public QObject {
 
     QString folder(const QString &name) const { return m_root.filePath(name); }
 
-    // Starts the program in the sandbox with the take; the sign-in code is
-    // typed when it asks for it. Output collects what it prints.
-    std::unique_ptr<QProcess> start(QString *output)
+    // The user's environment with its home and XDG folders in the sandbox.
+    QProcessEnvironment sandboxEnvironment() const
     {
-        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", folder("home"));
         env.insert("XDG_DATA_HOME", folder("data"));
@@ -61,6 +59,15 @@ class CommandLineAgainstStandIn : public QObject {
         env.insert("XDG_CACHE_HOME", folder("cache"));
         env.insert("XDG_CONFIG_HOME", folder("config"));
         env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        return env;
+    }
+
+    // Starts the program in the sandbox with the take; the sign-in code is
+    // typed when it asks for it. Output collects what it prints.
+    std::unique_ptr<QProcess> start(QString *output)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = sandboxEnvironment();
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
@@ -211,13 +218,7 @@ private Q_SLOTS:
         const QStringList arguments{"--headless", "--local-server", m_service->apiBaseUrl().toString(), "--sign-in",
                                     kEmail};
         QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", folder("home"));
-        env.insert("XDG_DATA_HOME", folder("data"));
-        env.insert("XDG_STATE_HOME", folder("state"));
-        env.insert("XDG_CACHE_HOME", folder("cache"));
-        env.insert("XDG_CONFIG_HOME", folder("config"));
-        env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        QProcessEnvironment env = sandboxEnvironment();
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;

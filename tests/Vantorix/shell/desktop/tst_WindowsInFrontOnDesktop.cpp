@@ -22,50 +22,18 @@
 //   character.
 
 #include "WindowsOnDesktop.h"
-#include "TerminalSink.h"
-
-#include "support/FieldHelperProcess.h"
 
 #include <utility>
 
 namespace {
 
-// A page whose text area the page focuses itself; the window's title shows
-// the area's text ("T:<text>"), read from the X server.
-QString titledPage(const QTemporaryDir &dir)
-{
-    const QString page = dir.filePath(QStringLiteral("area.html"));
-    QFile f(page);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("<!doctype html><html><head><title>T:</title></head><body>"
-                "<textarea id=\"area\" rows=\"6\" cols=\"60\"></textarea><script>"
-                "const area = document.getElementById('area'); area.focus();"
-                "setInterval(() => { document.title = 'T:' + area.value; }, 50);"
-                "</script></body></html>");
-    return QUrl::fromLocalFile(page).toString();
-}
-
-// The text of the page's area, as the active window's title shows it.
-std::optional<QString> areaText()
-{
-    const QString title = desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"});
-    const QString suffix = QStringLiteral(" - Chromium");
-    if (!title.startsWith(QLatin1String("T:")) || !title.endsWith(suffix))
-        return std::nullopt;
-    return title.mid(2, title.size() - 2 - suffix.size());
-}
-
 // mousepad in front with "Mouse text." typed into its field: the field the
 // program remembers.
 bool mousepadTyped(Started &mousepad)
 {
-    mousepad.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mousepad.process.start(QStringLiteral("mousepad"), {});
-    if (!mousepad.process.waitForStarted(5000))
+    if (!mousepadStarted(mousepad))
         return false;
     const qint64 pid = mousepad.process.processId();
-    if (!QTest::qWaitFor([&] { return desktop::activeWindowPid() == pid && textOf(pid, kEditableText); }, kStepMs))
-        return false;
     desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "40", "Mouse text."});
     return QTest::qWaitFor([&] { return textOf(pid, kEditableText) == QStringLiteral("Mouse text."); }, kStepMs);
 }
@@ -124,39 +92,32 @@ private Q_SLOTS:
         QFETCH(bool, mousepadRemembered);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()
-            || (mousepadRemembered && QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()))
+        if (!installed({QStringLiteral("chromium")})
+            || (mousepadRemembered && !installed({QStringLiteral("mousepad")})))
             QSKIP("needs chromium and mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
 
         Started mousepad;
         if (mousepadRemembered)
             QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
 
         Started chromium;
-        chromium.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        chromium.process.start(QStringLiteral("chromium"), plainChromiumArguments(dir, titledPage(dir)));
-        QVERIFY(chromium.process.waitForStarted(5000));
+        QVERIFY(chromium.start(
+            QStringLiteral("chromium"),
+            plainChromiumArguments(dir, titledPage(dir, QStringLiteral("area.html"), "rows=\"6\" cols=\"60\"", true))));
         // The page is shown, its area focused by the page itself; nothing is
         // typed or clicked there.
-        QVERIFY2(QTest::qWaitFor([] { return areaText() == QString(); }, kStepMs),
+        QVERIFY2(QTest::qWaitFor([] { return titledText() == QString(); }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
         const QString take = QStringLiteral("Meet me at noon.");
-        app.service().state().scriptTranscription(take);
-        const qsizetype before = insertions(app);
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(takeInserted(app, take, samples[0]), qPrintable(app.log()));
         std::optional<QString> landed;
-        QVERIFY2(QTest::qWaitFor([&] { return (landed = areaText()) == take; }, kStepMs),
+        QVERIFY2(QTest::qWaitFor([&] { return (landed = titledText()) == take; }, kStepMs),
                  qPrintable(QStringLiteral("the page's area holds \"%1\"\n%2")
                                 .arg(landed.value_or(QStringLiteral("(not shown)")), app.log())));
         if (mousepadRemembered)
@@ -173,7 +134,7 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()
+        if (!installed({QStringLiteral("mousepad")})
             || QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                  {QStringLiteral("-c"), QStringLiteral("import tkinter")})
                 != 0)
@@ -182,17 +143,11 @@ private Q_SLOTS:
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
 
         testsupport::FieldHelperProcess tk;
-        QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"), {source(QStringLiteral("tk_text.py"))}));
-        QVERIFY2(QTest::qWaitFor([] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); },
-                                 kStepMs),
-                 qPrintable(desktop::describeActiveWindow()));
-        QCOMPARE(tk.command("focus"), QByteArray("ok"));
-        const QString tkWindow = desktop::run(QStringLiteral("xdotool"), {"getactivewindow"});
+        QVERIFY2(tkTextInFront(tk), qPrintable(desktop::describeActiveWindow()));
+        const QString tkWindow = activeWindow();
         desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "60", kTyped});
         QVERIFY2(QTest::qWaitFor([&] { return tk.value("text") == kTyped; }, kStepMs), qPrintable(tk.value("text")));
 
@@ -203,12 +158,7 @@ private Q_SLOTS:
                      [&] { return desktop::run(QStringLiteral("xdotool"), {"getactivewindow"}) == tkWindow; }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
-        const qsizetype before = insertions(app);
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(takeInserted(app, QStringLiteral("Call Peter."), samples[0]), qPrintable(app.log()));
         QString landed;
         QVERIFY2(QTest::qWaitFor([&] { return (landed = tk.value("text")) == QStringLiteral("Start. Call Peter."); },
                                  kStepMs),
@@ -225,23 +175,18 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("gnumeric")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        if (!installed({QStringLiteral("gnumeric"), QStringLiteral("mousepad")}))
             QSKIP("needs gnumeric and mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
         Started mousepad;
         QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
 
         Started gnumeric;
-        gnumeric.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        gnumeric.process.start(QStringLiteral("gnumeric"), {QStringLiteral("--no-splash")});
-        QVERIFY(gnumeric.process.waitForStarted(5000));
+        QVERIFY(gnumeric.start(QStringLiteral("gnumeric"), {QStringLiteral("--no-splash")}));
         const qint64 pid = gnumeric.process.processId();
         // The sheet's cell A1 is selected once the formula bar shows it.
         const auto namedCell = [](const QJsonObject &e) {
@@ -261,12 +206,7 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return cellText() == kTyped; }, kStepMs),
                  qPrintable(cellText().value_or(QStringLiteral("(none)"))));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
-        const qsizetype before = insertions(app);
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(takeInserted(app, QStringLiteral("Call Peter."), samples[0]), qPrintable(app.log()));
         std::optional<QString> landed;
         QVERIFY2(
             QTest::qWaitFor([&] { return (landed = cellText()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
@@ -291,22 +231,18 @@ private Q_SLOTS:
         QFETCH(QString, front);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        for (const char *program : {"mousepad", "xcalc", "evince", "zenity", "xclip", "xwd"})
-            if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
-                QSKIP("needs mousepad, xcalc, evince, zenity, xclip and xwd (scripts/setup)");
+        if (!installed({"mousepad", "xcalc", "evince", "zenity", "xclip", "xwd"}))
+            QSKIP("needs mousepad, xcalc, evince, zenity, xclip and xwd (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
         Started mousepad;
         QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
         const qint64 mousepadPid = mousepad.process.processId();
 
         Started other;
-        other.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QString window;
         // What shows that nothing reached the window in front: its pixels.
         QByteArray pixels;
@@ -317,8 +253,7 @@ private Q_SLOTS:
         };
         std::optional<QString> zoom;
         if (front == QLatin1String("xcalc")) {
-            other.process.start(QStringLiteral("xcalc"), {});
-            QVERIFY(other.process.waitForStarted(5000));
+            QVERIFY(other.start(QStringLiteral("xcalc"), {}));
             window = activeWindowOfClass(QStringLiteral("xcalc"));
             QVERIFY2(!window.isEmpty(), qPrintable(desktop::describeActiveWindow()));
             pixels = settledPixels(window);
@@ -328,17 +263,15 @@ private Q_SLOTS:
             QCOMPARE(QProcess::execute(qEnvironmentVariable("VANTORIX_PDF_FIXTURE"),
                                        {pdf, QStringLiteral("A page to read")}),
                      0);
-            other.process.start(QStringLiteral("evince"), {pdf});
-            QVERIFY(other.process.waitForStarted(5000));
+            QVERIFY(other.start(QStringLiteral("evince"), {pdf}));
             window = activeWindowOfClass(QStringLiteral("evince"));
             QVERIFY2(!window.isEmpty(), qPrintable(desktop::describeActiveWindow()));
             QVERIFY2(QTest::qWaitFor([&] { return (zoom = zoomShown()).has_value(); }, kStepMs),
                      "evince shows no zoom level");
             desktop::click(desktop::windowGeometry(window).center());
         } else if (front == QLatin1String("dialog")) {
-            other.process.start(QStringLiteral("zenity"),
-                                {QStringLiteral("--question"), QStringLiteral("--text=Delete everything?")});
-            QVERIFY(other.process.waitForStarted(5000));
+            QVERIFY(other.start(QStringLiteral("zenity"),
+                                {QStringLiteral("--question"), QStringLiteral("--text=Delete everything?")}));
             window = activeWindowOfClass(QStringLiteral("zenity"));
             QVERIFY2(!window.isEmpty(), qPrintable(desktop::describeActiveWindow()));
             // The message, above the buttons.
@@ -350,14 +283,9 @@ private Q_SLOTS:
                      qPrintable(desktop::describeActiveWindow()));
         }
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
         const QString take = QStringLiteral("Room 1234 at 5.");
-        app.service().state().scriptTranscription(take);
-        const qsizetype before = insertions(app);
         const QStringList windowsBefore = desktop::visibleWindowsOf(app.pid());
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(takeInserted(app, take, samples[0]), qPrintable(app.log()));
         const QString method =
             app.log().section(QStringLiteral("[DictationPasteController] method="), -1).section(QLatin1Char(' '), 0, 0);
         if (front == QLatin1String("none")) {
@@ -384,15 +312,7 @@ private Q_SLOTS:
         const QString words = method == QLatin1String("clipboard_only") ? QStringLiteral("Text copied")
                                                                         : QStringLiteral("paste into");
         QString shown;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         for (const QString &w : desktop::visibleWindowsOf(app.pid()))
-                             if (!windowsBefore.contains(w)
-                                 && (shown = desktop::joined(desktop::linesShownIn(w))).contains(words))
-                                 return true;
-                         return false;
-                     },
-                     kStepMs),
+        QVERIFY2(noticeShown(app, windowsBefore, words, shown),
                  qPrintable(QStringLiteral("no notice with \"%1\"; shown: %2").arg(words, shown)));
         QCOMPARE(clipboardText(), take);
         QCOMPARE(textOf(mousepadPid, kEditableText), QStringLiteral("Mouse text."));
@@ -416,25 +336,19 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        if (!installed({QStringLiteral("mousepad")}))
             QSKIP("needs mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
         Started mousepad;
         QVERIFY2(mousepadTyped(mousepad), qPrintable(desktop::describeActiveWindow()));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        app.service().state().scriptTranscription(QStringLiteral("One ") + QChar(0xD800) + QStringLiteral(" two ")
-                                                  + QChar(0xDFFF) + QStringLiteral(" three."));
-        const qsizetype before = insertions(app);
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        const QString take = QStringLiteral("One ") + QChar(0xD800) + QStringLiteral(" two ") + QChar(0xDFFF)
+            + QStringLiteral(" three.");
+        QVERIFY2(takeInserted(app, take, samples[0]), qPrintable(app.log()));
         // The insertion has ended, a paste after it included: the field
         // holds the take once.
         const QString expected = QStringLiteral("Mouse text. One ") + QChar(0xFFFD) + QStringLiteral(" two ")
@@ -469,26 +383,17 @@ private Q_SLOTS:
         QFETCH(QString, arrives);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+        if (!installed({QStringLiteral("xterm")}))
             QSKIP("needs xterm (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
         TerminalSink sink;
-        QVERIFY(sink.start(QStringLiteral("xterm"), dir));
-        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(xtermInFront(sink, dir), qPrintable(desktop::describeActiveWindow()));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        app.service().state().scriptTranscription(take);
-        const qsizetype before = insertions(app);
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(takeInserted(app, take, samples[0]), qPrintable(app.log()));
         // The shell got the text's last word: every byte before it is there.
         const QString last = arrives.section(QLatin1Char(' '), -1);
         QString typed;

@@ -10,53 +10,9 @@
 //   nothing tells where the take went, and the user is told it is on the
 //   clipboard.
 
-#include "TerminalSink.h"
 #include "WindowsOnDesktop.h"
 
-#include "support/FieldHelperProcess.h"
-
 namespace {
-
-// A page whose text area fills the window's top part, not focused: the user
-// clicks into it. The window's title shows the area's text ("T:<text>").
-QString clickedPage(const QTemporaryDir &dir)
-{
-    const QString page = dir.filePath(QStringLiteral("clicked.html"));
-    QFile f(page);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("<!doctype html><html><head><title>T:</title></head><body>"
-                "<textarea id=\"area\" style=\"width:90vw;height:50vh\"></textarea><script>"
-                "const area = document.getElementById('area');"
-                "setInterval(() => { document.title = 'T:' + area.value; }, 50);"
-                "</script></body></html>");
-    return QUrl::fromLocalFile(page).toString();
-}
-
-// The text the title of the window in front shows after "T:", without the
-// browser's own part.
-std::optional<QString> titledText()
-{
-    const QString title = desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"});
-    for (const QString &suffix : {QStringLiteral(" - Chromium"), QStringLiteral(" — Mozilla Firefox")})
-        if (title.startsWith(QLatin1String("T:")) && title.endsWith(suffix))
-            return title.mid(2, title.size() - 2 - suffix.size());
-    return std::nullopt;
-}
-
-// A notice of the program's shown since `windowsBefore`, as the screen
-// shows it, holding `words`.
-bool noticeShown(desktop::App &app, const QStringList &windowsBefore, const QString &words, QString &shown)
-{
-    return QTest::qWaitFor(
-        [&] {
-            for (const QString &w : desktop::visibleWindowsOf(app.pid()))
-                if (!windowsBefore.contains(w) && desktop::isViewable(w)
-                    && (shown = desktop::joined(desktop::linesShownIn(w))).contains(words))
-                    return true;
-            return false;
-        },
-        kStepMs);
-}
 
 // The width of a window, from the X server.
 int windowWidth(const QString &window)
@@ -86,18 +42,6 @@ void placeActiveWindow(int x, int y, int width, int height)
     desktop::run(QStringLiteral("xdotool"), {"windowmove", "--sync", window, QString::number(x), QString::number(y)});
 }
 
-// mousepad in front, its field empty.
-bool mousepadStarted(Started &mousepad)
-{
-    mousepad.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mousepad.process.start(QStringLiteral("mousepad"), {});
-    if (!mousepad.process.waitForStarted(5000))
-        return false;
-    const qint64 pid = mousepad.process.processId();
-    return QTest::qWaitFor([&] { return desktop::activeWindowPid() == pid && textOf(pid, kEditableText) == QString(); },
-                           kStepMs);
-}
-
 // The user's Alt+Tab: the window manager brings the window used before to
 // the front.
 bool altTabTo(const QString &window)
@@ -119,25 +63,20 @@ private Q_SLOTS:
     {
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        if (!installed({QStringLiteral("xterm"), QStringLiteral("mousepad")}))
             QSKIP("needs xterm and mousepad (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
 
         Started mousepad;
         QVERIFY2(mousepadStarted(mousepad), qPrintable(desktop::describeActiveWindow()));
         const QString mousepadWindow = activeWindow();
         placeActiveWindow(660, 60, 560, 400);
         TerminalSink sink;
-        QVERIFY(sink.start(QStringLiteral("xterm"), dir));
-        QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(xtermInFront(sink, dir), qPrintable(desktop::describeActiveWindow()));
         placeActiveWindow(20, 60, 560, 400);
 
         QString take;
@@ -156,17 +95,8 @@ private Q_SLOTS:
         QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
         QVERIFY2(app.log().contains(QStringLiteral("method=typed_keys_partial")), qPrintable(app.log()));
         // The notice the user sees, as the screen shows it.
-        QString notice, shown;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         for (const QString &w : desktop::visibleWindowsOf(app.pid()))
-                             if (!windowsBefore.contains(w) && desktop::isViewable(w))
-                                 notice = w;
-                         return !notice.isEmpty()
-                             && (shown = desktop::joined(desktop::linesShownIn(notice)))
-                                    .contains(QStringLiteral("Typing stopped before the end"));
-                     },
-                     kStepMs),
+        QString shown;
+        QVERIFY2(noticeShown(app, windowsBefore, QStringLiteral("Typing stopped before the end"), shown),
                  qPrintable(QStringLiteral("shown: \"%1\"\n%2").arg(shown, app.log())));
         QVERIFY2(QTest::qWaitFor([&] { return activeWindow() == mousepadWindow; }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
@@ -206,32 +136,31 @@ private Q_SLOTS:
         QFETCH(bool, typedInto);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(browser).isEmpty())
+        if (!installed({browser}))
             QSKIP("needs the browser (scripts/setup)");
         QTemporaryDir dir;
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         setAccessibilitySwitch(false);
         const auto switchBack = qScopeGuard([] { setAccessibilitySwitch(true); });
+        // The text area fills the window's top part, not focused: the user
+        // clicks into it.
+        const QString page = titledPage(dir, QStringLiteral("clicked.html"), "style=\"width:90vw;height:50vh\"", false);
         Started started;
-        started.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (browser == QLatin1String("chromium")) {
-            started.process.start(browser, plainChromiumArguments(dir, clickedPage(dir)));
+            QVERIFY(started.start(browser, plainChromiumArguments(dir, page)));
         } else {
             QDir().mkpath(dir.filePath(QStringLiteral("profile")));
-            started.process.start(browser,
+            QVERIFY(started.start(browser,
                                   {QStringLiteral("--no-remote"), QStringLiteral("--profile"),
-                                   dir.filePath(QStringLiteral("profile")), clickedPage(dir)});
+                                   dir.filePath(QStringLiteral("profile")), page}));
         }
-        QVERIFY(started.process.waitForStarted(5000));
         QVERIFY2(QTest::qWaitFor([] { return titledText() == QString(); }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         const QString window = activeWindow();
 
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
         QVERIFY2(QTest::qWaitFor([&] { return activeWindow() == window; }, kStepMs),
                  qPrintable(desktop::describeActiveWindow()));
         xtest::Keyboard keys;
@@ -297,8 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         if (!ready())
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty()
+        if (!installed({QStringLiteral("xterm"), QStringLiteral("mousepad")})
             || QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                  {QStringLiteral("-c"), QStringLiteral("import tkinter")})
                 != 0)
@@ -307,9 +235,7 @@ private Q_SLOTS:
         const QStringList samples = desktop::speakSentences(dir, {QStringLiteral("a short note for you")});
         QCOMPARE(samples.size(), 1);
         desktop::App app;
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(programReady(app), qPrintable(app.log()));
 
         Started mousepad;
         QVERIFY2(mousepadStarted(mousepad), qPrintable(desktop::describeActiveWindow()));
@@ -319,16 +245,10 @@ private Q_SLOTS:
         testsupport::FieldHelperProcess tk;
         std::function<QString()> landed;
         if (window == QLatin1String("xterm")) {
-            QVERIFY(sink.start(QStringLiteral("xterm"), dir));
-            QVERIFY2(QTest::qWaitFor([&] { return desktop::activeWindowPid() == sink.process.processId(); }, kStepMs),
-                     qPrintable(desktop::describeActiveWindow()));
+            QVERIFY2(xtermInFront(sink, dir), qPrintable(desktop::describeActiveWindow()));
             landed = [&] { return sink.typed(); };
         } else {
-            QVERIFY(tk.startProgram(QStringLiteral("/usr/bin/python3"), {source(QStringLiteral("tk_text.py"))}));
-            QVERIFY2(QTest::qWaitFor(
-                         [] { return desktop::describeActiveWindow().contains(QLatin1String("\"tktext\"")); }, kStepMs),
-                     qPrintable(desktop::describeActiveWindow()));
-            QCOMPARE(tk.command("focus"), QByteArray("ok"));
+            QVERIFY2(tkTextInFront(tk), qPrintable(desktop::describeActiveWindow()));
             landed = [&] { return tk.value("text"); };
         }
         const QString typedWindow = activeWindow();
@@ -338,12 +258,7 @@ private Q_SLOTS:
         QVERIFY2(altTabTo(mousepadWindow), qPrintable(desktop::describeActiveWindow()));
         QVERIFY2(altTabTo(typedWindow), qPrintable(desktop::describeActiveWindow()));
 
-        xtest::Keyboard keys;
-        QVERIFY(keys.isValid());
-        app.service().state().scriptTranscription(QStringLiteral("Call Peter."));
-        const qsizetype before = insertions(app);
-        QVERIFY2(dictateOnce(app, keys, samples[0]), qPrintable(app.log()));
-        QVERIFY2(insertionDone(app, before), qPrintable(app.log()));
+        QVERIFY2(takeInserted(app, QStringLiteral("Call Peter."), samples[0]), qPrintable(app.log()));
         QString text;
         QVERIFY2(QTest::qWaitFor([&] { return (text = landed()) == QStringLiteral("Start. Call Peter."); }, kStepMs),
                  qPrintable(QStringLiteral("the window holds \"%1\"\n%2").arg(text, app.log())));

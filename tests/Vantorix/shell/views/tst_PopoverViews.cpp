@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QPushButton>
 #include <QPointer>
@@ -529,6 +530,44 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(reached.size() >= atLeast, qPrintable(QString::number(reached.size())));
+    }
+
+    // In a status menu row's open list Return, Enter and Space choose the
+    // current row as a click does; other keys choose nothing.
+    void menuRowListsChooseByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("chooses");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+        QTest::newRow("a letter") << int(Qt::Key_B) << false;
+    }
+    void menuRowListsChooseByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, chooses);
+        MenuPickerRow picker(QStringLiteral("Mode"), {{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}});
+        picker.show();
+        picker.toggleOpen();
+        QVERIFY(picker.isOpen());
+        picker.list()->setCurrentRow(1);
+        QSignalSpy picked(&picker, &MenuPickerRow::picked);
+        QTest::keyClick(picker.list(), Qt::Key(key));
+        QCOMPARE(picked.size(), chooses ? 1 : 0);
+        QCOMPARE(picker.selection(), chooses ? QStringLiteral("b") : QString());
+        QCOMPARE(picker.isOpen(), !chooses);
+
+        MenuLanguagesRow languages;
+        languages.show();
+        languages.toggleOpen();
+        // The first language, below "Auto-detect" and the divider.
+        languages.list()->setCurrentRow(2);
+        const QString code = languages.list()->item(2)->data(Qt::UserRole).toString();
+        QVERIFY(!code.isEmpty());
+        QTest::keyClick(languages.list(), Qt::Key(key));
+        QCOMPARE(languages.selection(), chooses ? QStringList{code} : QStringList());
     }
 
     void badgeDot()
