@@ -69,7 +69,8 @@ bool FocusRestoration::isActiveWithoutTextFocus() const
 {
     if (!m_probe.hasWindow() || !m_probe.windowIsActive())
         return false;
-    return m_probe.windowFocus() != Responder::TextInput;
+    const Responder focus = m_probe.windowFocus();
+    return focus != Responder::TextInput && focus != Responder::Popup;
 }
 
 void FocusRestoration::attemptRestore()

@@ -1,7 +1,8 @@
 #pragma once
 // Gives a chat input its keyboard focus back: when its window is active and no
 // text input of that window holds the focus, the input that last had the
-// focus (application-wide) takes it again. Triggers: the input losing focus
+// focus (application-wide) takes it again; never while a popup of the program
+// (a menu) has the keys. Triggers: the input losing focus
 // (after 0.15 s), its window becoming active (after 0.05 s) and a 0.5 s
 // watchdog while the input is shown. At most three restores start within a
 // burst of 2 s; each is followed up twice, 0.18 s apart, until it takes.
@@ -19,7 +20,8 @@
 class FocusRestoration : public QObject {
     Q_OBJECT
 public:
-    enum class Responder { None, Window, TextInput, Other };
+    // Popup: a popup window of the program (a menu) has the keys, over the input's window.
+    enum class Responder { None, Window, TextInput, Other, Popup };
 
     // What the widget side answers about the input and its window.
     struct Probe {

@@ -24,6 +24,10 @@ RestoreFocusFilter::RestoreFocusFilter(QWidget *input, const QString &id, FocusR
     probe.hasWindow = [in] { return in && in->window(); };
     probe.windowIsActive = [in] { return in && in->window()->isActiveWindow(); };
     probe.windowFocus = [in] {
+        // An open menu keeps the keys: the window stays active under it, and
+        // giving the input its focus would take the menu's arrows.
+        if (const QWidget *popup = QApplication::activePopupWidget(); in && popup && popup != in->window())
+            return FocusRestoration::Responder::Popup;
         QWidget *focus = in ? in->window()->focusWidget() : nullptr;
         if (!focus)
             return FocusRestoration::Responder::None;

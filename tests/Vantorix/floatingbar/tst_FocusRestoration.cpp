@@ -1,6 +1,6 @@
 // Focus restoration of the chat inputs on a hand-driven clock: the triggers,
-// the input that last had the focus, another text input's choice, the
-// follow-ups and the burst limit of the watchdog.
+// the input that last had the focus, another text input's choice, an open
+// menu's keys, the follow-ups and the burst limit of the watchdog.
 
 #include "floatingbar/FocusRestoration.h"
 
@@ -14,7 +14,7 @@ namespace {
 struct FocusWindow {
     FocusRestoration::Inputs inputs; // the program's
     bool active = true;
-    QString focus; // an input's id, "other-text", "button" or empty
+    QString focus; // an input's id, "other-text", "button", "popup" or empty
     bool sticks = true; // whether giving the focus takes
     QHash<QString, bool> flags;
     int writes = 0;
@@ -29,6 +29,8 @@ struct FocusWindow {
                 return FocusRestoration::Responder::None;
             if (focus == QLatin1String("button"))
                 return FocusRestoration::Responder::Other;
+            if (focus == QLatin1String("popup"))
+                return FocusRestoration::Responder::Popup;
             return FocusRestoration::Responder::TextInput;
         };
         p.isFocused = [this, id] { return flags.value(id); };
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void clickElsewhereGivesFocusBack();
     void comingBackToTheWindow();
     void anotherTextInputKeepsIt();
+    void anOpenMenuKeepsTheKeys();
     void onlyTheLastFocusedInputRestores();
     void failingRestoreIsLimited();
     void claimedFocusIsSetAgain();
@@ -102,6 +105,26 @@ void tst_FocusRestoration::anotherTextInputKeepsIt()
     clock.advance(2000);
     QCOMPARE(w.focus, QStringLiteral("other-text"));
     QCOMPARE(w.writes, 0);
+}
+
+void tst_FocusRestoration::anOpenMenuKeepsTheKeys()
+{
+    ManualClock clock;
+    FocusWindow w;
+    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), w.inputs, clock, clock);
+    chat.appeared();
+    w.focus = QStringLiteral("chat");
+    chat.focusChanged(true);
+    // A click on a button that opens a menu: the window stays active under it.
+    w.focus = QStringLiteral("popup");
+    chat.focusChanged(false);
+    clock.advance(2000); // the lost focus's try, the watchdog's and their follow-ups
+    QCOMPARE(w.focus, QStringLiteral("popup"));
+    QCOMPARE(w.writes, 0);
+    // The menu closes with the focus nowhere: the watchdog brings it back.
+    w.focus.clear();
+    clock.advance(500);
+    QCOMPARE(w.focus, QStringLiteral("chat"));
 }
 
 void tst_FocusRestoration::onlyTheLastFocusedInputRestores()

@@ -14,8 +14,12 @@
 // - the microphone's "Open Settings" shows no help while the microphone
 //   can be used;
 // - an approval card is answered with Tab and Return, closed with Esc;
+// - the sidebar's account menu, opened by a click while an employee's
+//   message field has the keys, takes the arrows (its ring moves and stays)
+//   and leaves the field the keys again at Esc, each time it opens;
 // - Ctrl+Q in the desktop window quits the program.
 
+#include "ChatDesktop.h"
 #include "DesktopSession.h"
 #include "ScreenComparison.h"
 
@@ -37,6 +41,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -108,6 +114,46 @@ bool hasFocus(LinuxAccessibility &accessibility, qint64 pid, const QString &name
     });
 }
 
+// The program's shown text field lowest in `frame` (a page's message field,
+// below its conversation) and whether it has the keyboard; none when there is none.
+std::optional<std::pair<QRect, bool>> lowestTextField(LinuxAccessibility &accessibility, qint64 pid, const QRect &frame)
+{
+    std::optional<std::pair<QRect, bool>> found;
+    desktop::walkProgramTree(accessibility, pid, [&](AccessibleTree &tree, const NodeRef &node) {
+        if (tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXTextField")
+            || !tree.flag(node, QStringLiteral("AXShowing")).value_or(true))
+            return false;
+        const std::optional<QRectF> at = tree.frame(node);
+        if (!at || !frame.contains(at->center().toPoint()) || (found && found->first.center().y() >= at->center().y()))
+            return false;
+        found = std::make_pair(at->toRect(), tree.flag(node, QStringLiteral("AXFocused")).value_or(false));
+        return false; // every one, for the lowest
+    });
+    return found;
+}
+
+// The sidebar's account button: the lowest button of the window's left part,
+// at least as tall as the avatar's row.
+std::optional<QRect> accountButton(LinuxAccessibility &accessibility, qint64 pid, const QRect &frame)
+{
+    std::optional<QRect> found;
+    const QRect sidebar(frame.left(), frame.top(), 260, frame.height());
+    desktop::walkProgramTree(
+        accessibility, pid,
+        [&](AccessibleTree &tree, const NodeRef &node) {
+            if (tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXButton"))
+                return false;
+            const std::optional<QRectF> at = tree.frame(node);
+            if (!at || at->height() < 50 || !sidebar.contains(at->center().toPoint())
+                || (found && found->center().y() >= at->center().y()))
+                return false;
+            found = at->toRect();
+            return false;
+        },
+        10000);
+    return found;
+}
+
 } // namespace
 
 class KeyboardAndSurfacesOnDesktop : public QObject {
@@ -121,6 +167,8 @@ private:
         m_app = std::make_unique<desktop::App>();
         // The approvals' answers go to the resume address on the service's web origin.
         m_agent = devservice::AgentStandIn::install(m_app->service());
+        // The sidebar's picker, the way to an employee's page.
+        chatdesktop::showWorkspaceSwitcher();
         if (!m_app->service().start()
             || !m_app->start({QStringLiteral("--local-web"), m_app->service().webBaseUrl().toString()}))
             return false;
@@ -296,6 +344,85 @@ private Q_SLOTS:
                                  kStepMs),
                  "the panel never showed the element's rows");
         QVERIFY(!desktop::textShown(*bus, m_app->pid(), QStringLiteral("Subrole")));
+    }
+
+    // The account menu at the sidebar's foot, clicked with the pointer while
+    // the AI Employee page's message field has the keys, twice: Down puts the
+    // ring on its first row and it stays there while the screen settles, the
+    // field without the keyboard; Down and Up move the ring; Esc closes the
+    // menu and the field has the keys again.
+    void profileMenuTakesTheArrowsFromTheMessageField()
+    {
+        if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool, xwd)");
+        QVERIFY2(started(), qPrintable(failure()));
+        LinuxAccessibility *bus = accessibility();
+        QVERIFY(bus);
+        QVERIFY2(desktop::openDesktopWindowFromTheTray(*m_app), qPrintable(failure()));
+        const QString main = chatdesktop::mainWindow();
+        QVERIFY(chatdesktop::openFirstEmployee(*m_app, main));
+        const QRect frame = desktop::windowGeometry(main);
+        std::optional<std::pair<QRect, bool>> field;
+        const auto fieldFocused = [&] {
+            field = lowestTextField(*bus, m_app->pid(), frame);
+            return field && field->second;
+        };
+        QVERIFY(
+            QTest::qWaitFor([&] { return (field = lowestTextField(*bus, m_app->pid(), frame)).has_value(); }, kStepMs));
+        for (int round = 1; round <= 2; ++round) {
+            const QString where = QStringLiteral("round %1").arg(round);
+            desktop::click(field->first.center());
+            QVERIFY2(QTest::qWaitFor(fieldFocused, kStepMs), qPrintable(where + ": the message field has no focus"));
+            const std::optional<QRect> account = accountButton(*bus, m_app->pid(), frame);
+            QVERIFY2(account, "the sidebar shows no account button");
+            const QStringList before = desktop::visibleWindowsOf(m_app->pid());
+            desktop::click(account->center());
+            const QString menu = newWindowAfter(m_app->pid(), before, 150);
+            QVERIFY2(!menu.isEmpty(), qPrintable(where + ": a click on the account button opened no menu"));
+            auto closing = qScopeGuard([&] {
+                key(QStringLiteral("Escape"));
+                (void)QTest::qWaitFor([&] { return !desktop::isViewable(menu); }, kStepMs);
+            });
+            const QRect box = desktop::windowGeometry(menu);
+            const auto ringAt = [&](const QImage &shot) { return highlightBounds(shot, box); };
+            const auto failed = [&](const QString &what, const QRect &ring) {
+                return QStringLiteral("%1: %2 (ring at %3,%4 %5x%6, message field %7); %8")
+                    .arg(where, what)
+                    .arg(ring.x())
+                    .arg(ring.y())
+                    .arg(ring.width())
+                    .arg(ring.height())
+                    .arg(fieldFocused() ? QStringLiteral("focused") : QStringLiteral("not focused"))
+                    .arg(QString::fromUtf8(kept(desktop::screenshot(), QStringLiteral("profile-menu"))));
+            };
+            key(QStringLiteral("Down"));
+            QRect first;
+            QVERIFY2(QTest::qWaitFor([&] { return !(first = ringAt(desktop::screenshot())).isEmpty(); }, 5000),
+                     qPrintable(failed(QStringLiteral("Down put no ring on a row"), first)));
+            // Still there once the screen is at rest, the field left without the keys.
+            first = ringAt(screencompare::settledShot());
+            QVERIFY2(!first.isEmpty(), qPrintable(failed(QStringLiteral("the ring went from the menu"), first)));
+            QVERIFY2(!fieldFocused(), qPrintable(failed(QStringLiteral("the message field took the keys"), first)));
+            key(QStringLiteral("Down"));
+            QRect second;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             second = ringAt(desktop::screenshot());
+                             return !second.isEmpty() && second.top() > first.bottom();
+                         },
+                         5000),
+                     qPrintable(failed(QStringLiteral("a second Down moved no ring down"), second)));
+            key(QStringLiteral("Up"));
+            QRect back;
+            QVERIFY2(QTest::qWaitFor([&] { return (back = ringAt(desktop::screenshot())) == first; }, 5000),
+                     qPrintable(failed(QStringLiteral("Up did not bring the ring back"), back)));
+            closing.dismiss();
+            key(QStringLiteral("Escape"));
+            QVERIFY2(QTest::qWaitFor([&] { return !desktop::isViewable(menu); }, kStepMs),
+                     qPrintable(where + ": Esc left the menu open"));
+            QVERIFY2(QTest::qWaitFor(fieldFocused, kStepMs),
+                     qPrintable(where + ": the message field had no keys again after the menu"));
+        }
     }
 
     void settingsReadAsTheyAre()
