@@ -11,7 +11,7 @@
 namespace desktopentries {
 
 // "$XDG_DATA_HOME/applications", then "applications" in each of
-// "$XDG_DATA_DIRS", with their specification's fallbacks; the user's first.
+// "$XDG_DATA_DIRS", with the base-directory fallbacks; the user's first.
 QStringList applicationFolders();
 
 // The desktop ids (file name without ".desktop", a subfolder joined with '-',
